@@ -8,6 +8,7 @@
 #include "CommandsLibrary.h"
 #include "GuidesLibrary.h"
 #include "PanesLibrary.h"
+#include "RecordingLibrary.h"
 #include "ScriptLibrary.h"
 #include "StickersLibrary.h"
 #include "WorkbenchLibrary.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     RegisterStickersLibrary();
     RegisterAppPanesLibrary();
     RegisterWorkbenchLibrary();
+    RegisterRecordingLibrary();
     int result = 0;
     {
         CVTLApp app;

@@ -74,7 +74,9 @@ struct SRule
 template <size_t N> bool Listed(long menu, const long (&menus)[N])
 {
     for (long listed : menus)
-        if (listed != 0 && listed == menu)
+        // Ids compare as the 32-bit words they are: a menu read from a
+        // resource with the high bit set comes back negative.
+        if (listed != 0 && uint32_t(listed) == uint32_t(menu))
             return true;
     return false;
 }

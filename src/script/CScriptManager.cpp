@@ -69,6 +69,7 @@ long CScriptManager::Reset()
     m_fRecorderStarted = 0;
     m_FileState.Reset();
     m_fStrokeBlockClosed = 1;
+    m_aDeferredLines.clear();
     m_nWriteError = 0;
     SetScriptState(kStateIdle);
     m_fSavePending = 0;

@@ -8,6 +8,7 @@
 #include "CMemBlock.h"
 #include "CScriptAnnotationManager.h"
 #include "CScriptManagerFace.h"
+#include "CTabletPoint.h"
 #include "CTimer.h"
 #include "gCArray.h"
 #include "gCCmdTarget.h"
@@ -347,7 +348,8 @@ public:
     [[nodiscard]] long Script(const gCString& name, const gCString& type, const gCString& value) override;
     // A line its caller composed.
     [[nodiscard]] long RecordCommandEvent(const gCString& line) override;
-    // Closes a stroke block that is still open.
+    // Nothing to do while the pen is down: the command's lines wait for the
+    // stroke's end (WriteLine). The sticky write error.
     [[nodiscard]] long EnsureStrokeBlockClosed();
     // A binary command: its opening line, lines of two tabs and a text
     // (an empty text writes none), the closing line after the last text.
@@ -372,15 +374,41 @@ public:
     // painting carries no recording.
     [[nodiscard]] long ScriptCanvasXForm() override { return 0; }
     [[nodiscard]] long ScriptToolSettingEffect(long, long, uint32_t, float) override { return 0; }
-    [[nodiscard]] long RecordStrokeEventStart(const CStrokeHeaderInfo&, CToolBaseFace*) override { return 0; }
-    [[nodiscard]] long RecordStrokeEventMove(const CTabletPoint&, int32_t, CToolBaseFace*) override { return 0; }
-    [[nodiscard]] long RecordStrokeEventEnd(const CTabletPoint&, int32_t, CToolBaseFace*) override { return 0; }
     [[nodiscard]] long ScriptTextLayerAutoAdd(long) override { return 0; }
     [[nodiscard]] long ScriptCanvasHighlight(const gCRPoint&, float, uint32_t) override { return 0; }
     [[nodiscard]] long ScriptDismissHighlight() override { return 0; }
     // INCOMPLETE: the samples a waiting script asks for come with the
     // interpreter's waits.
     void SetInputSample(const CTabletPoint&, long, long, long) override {}
+
+    // --- Strokes, tool settings and the fill texture (CScriptManagerStroke.cpp,
+    // CScriptManagerPreset.cpp) ---
+    // Pen down: the stroke's settings and fill texture where due, then the
+    // StrokeEvent block's header. Pen samples and pen up: one timed line
+    // each (a sample equal to the last written is left out; the release is
+    // always written), pen up closing the block. A command that comes while
+    // the pen is down waits and is written after the block, so a stroke is
+    // never cut short. 0, or the sticky write error.
+    [[nodiscard]] long RecordStrokeEventStart(const CStrokeHeaderInfo& header, CToolBaseFace* tool) override;
+    [[nodiscard]] long RecordStrokeEventMove(const CTabletPoint& point, int32_t breakFlag,
+                                             CToolBaseFace* tool) override;
+    [[nodiscard]] long RecordStrokeEventEnd(const CTabletPoint& point, int32_t breakFlag,
+                                            CToolBaseFace* tool) override;
+    // The fields of a sample: location, pressure, tilt, direction, wheel
+    // and barrel, each after a tab.
+    static void AppendTabletPointProperties(gCString& line, const CTabletPoint& point);
+    // A stroke block still open is closed at once (its pen up will write
+    // nothing), and the commands waiting on it follow.
+    [[nodiscard]] long CloseStrokeBlock();
+    // A tool's whole settings as a ToolPreset command; with bit 0 of the
+    // startup flags the type joins the described tools first. Always 0.
+    [[nodiscard]] long ScriptToolPresetChange(uint32_t toolType, const gCString& toolName, const gCMemFile& data);
+    // The texture as a CurrentFillTexture command, with its image as PNG
+    // when it has one: 0, or the encoder's code.
+    [[nodiscard]] long ScriptFillTexture(const CTextureFillManager::CTexture& texture) override;
+    // Writes the stroke's tool settings the first time its type paints in
+    // this recording, and the fill texture before the first texture fill.
+    void DescribeStrokeTool(CToolBaseFace* tool);
 
     // --- Members, in their order ---
     EScriptState m_nScriptState = kStateIdle;
@@ -490,6 +518,25 @@ private:
     // Writes and empties the line buffer.
     [[nodiscard]] long FlushLines();
     std::vector<char16_t> m_aLineBuffer;
+
+    // Stroke lines: one line built in place and handed to the file, no
+    // allocation per sample once the buffer has grown.
+    void BeginStrokeLine();
+    void AppendStrokeText(const char* text);
+    void AppendStrokeReal(float value);
+    void AppendStrokePoint(const CTabletPoint& point);
+    void AppendStrokeTime();
+    [[nodiscard]] long EndStrokeLine();
+    // A line straight to the file, whatever block is open.
+    [[nodiscard]] long WriteFileLine(const gCString& line);
+    // Lines written while a stroke block is open wait here until it closes.
+    [[nodiscard]] long FlushDeferredLines();
+    std::vector<char16_t> m_aStrokeLine;
+    std::vector<char16_t> m_aDeferredLines;
+    // The last sample written and the eraser flag that went with it.
+    CTabletPoint m_ptLastStroke;
+    int32_t m_fLastBreak = 0;
+    int32_t m_fLastInverted = 0;
 
 public:
     // The first write to the record file that failed (0: none).

@@ -43,6 +43,9 @@ long CScriptManager::PersistScriptFile(gCStream& stream)
     if ((m_nScriptState != kStateRecording && m_nScriptState != kStateRecordingPaused) || !m_pRecordFile ||
         !m_pRecordFileRef)
         return 0;
+    // The painting carries whole blocks only.
+    if (long r = CloseStrokeBlock())
+        return r;
     if (long r = m_pRecordFile->Flush())
         return r;
     if (long r = stream.WriteInt32(int32_t(kTagRecording)))

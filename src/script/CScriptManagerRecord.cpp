@@ -222,6 +222,8 @@ long CScriptManager::StopRecording(long save)
 {
     if (m_nScriptState != kStateRecording && m_nScriptState != kStateRecordingPaused)
         return 0;
+    // A stroke still open ends here, with what waited on it.
+    (void)CloseStrokeBlock(); // a failure is kept and told below
     if (save && m_pRecordFile && m_pRecordFileRef && m_fSavePending)
     {
         if (m_nScriptState == kStateRecording)

@@ -73,6 +73,7 @@ long CScriptManager::Pause(long pause)
         switch (m_nScriptState)
         {
         case kStateRecording:
+            (void)CloseStrokeBlock(); // a failure is kept for the save
             // Edits in progress end before the recording pauses (a text
             // layer leaves editing).
             (void)SetBackboneData(msgStopTextEditing, static_cast<gCCmdTarget*>(this), 0); // a notice

@@ -85,22 +85,21 @@ gCString CScriptManager::CommandPreamble()
 
 long CScriptManager::WriteLine(const gCString& line)
 {
-    if (m_nWriteError)
-        return m_nWriteError;
-    if (!m_pRecordFile)
-        return 17;
-    // After a failure the recording ends where it was still whole.
-    if (long r = m_pRecordFile->WriteString(line, 1))
-        m_nWriteError = r;
+    if (m_fStrokeBlockClosed)
+        return WriteFileLine(line);
+    // The pen is down: the line waits for the stroke's end, so that the
+    // stroke's samples stay in one block.
+    m_aDeferredLines.insert(m_aDeferredLines.end(), line.c_str(), line.c_str() + line.GetLength());
+    m_aDeferredLines.insert(m_aDeferredLines.end(), {u'\r', u'\n'});
     return m_nWriteError;
 }
 
 long CScriptManager::EnsureStrokeBlockClosed()
 {
-    if (m_fStrokeBlockClosed)
-        return 0;
-    m_fStrokeBlockClosed = 1;
-    return WriteLine(BlockName(kBlockStrokeEvent, 0) + u"\t\t// Close stroke block");
+    // A command while the pen is down is held back by WriteLine instead of
+    // ending the stroke; only the lifecycle ends a stroke early
+    // (CloseStrokeBlock).
+    return m_nWriteError;
 }
 
 long CScriptManager::Script(const gCString& name)
@@ -150,7 +149,9 @@ long CScriptManager::FlushLines()
 {
     if (m_aLineBuffer.empty())
         return m_nWriteError;
-    if (!m_nWriteError)
+    if (!m_fStrokeBlockClosed)
+        m_aDeferredLines.insert(m_aDeferredLines.end(), m_aLineBuffer.begin(), m_aLineBuffer.end());
+    else if (!m_nWriteError)
     {
         if (!m_pRecordFile)
             m_nWriteError = 17;

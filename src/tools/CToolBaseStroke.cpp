@@ -193,6 +193,7 @@ long CToolBase::ToolDown(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& sample
         header->m_tpPress = sample;
         header->m_fInverted = CTabletPoint::m_fInverted;
         std::copy(std::begin(m_aWindow), std::end(m_aWindow), header->m_aWindow);
+        (void)header->m_aSmoothPoints.Copy(m_aPointBuffer); // without memory the header holds none
         header->m_ptLast = m_ptLast;
         header->m_ptPrev = m_ptPrev;
         header->m_segStart = m_segStart;

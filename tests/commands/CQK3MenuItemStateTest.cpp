@@ -173,6 +173,12 @@ TEST_F(CMenuItemStateTest, TheShortcutsAreAskedThroughEveryRule)
         m_Painting.m_aValues[msgCanUndo] = row.canUndo;
         m_Script.m_nState = row.scriptState;
         EXPECT_EQ(m_Manager.IsItemDisabled(-1, row.item), row.greyed) << row.what;
+        // The scripting menu as its resource gives its id: a negative word.
+        if (row.item == kRecordScript || row.item == kLoadScript)
+        {
+            EXPECT_EQ(m_Manager.IsItemDisabled(long(int32_t(0xB2DFA148u)), row.item), row.greyed)
+                << row.what << " in the scripting menu";
+        }
     }
     // Without a backbone no script can be recorded or loaded.
     CScopedBackboneModule none(nullptr);

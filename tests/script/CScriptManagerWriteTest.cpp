@@ -137,7 +137,7 @@ TEST_F(ScriptWriteTest, AMemoryBlockAndAMemoryFileGiveTheSameLinesAndTheCommandI
     EXPECT_EQ(lines[2].size(), 54u);
 }
 
-TEST_F(ScriptWriteTest, ACommandClosesAnOpenStrokeBlockOnceAndCarriesItsDelay)
+TEST_F(ScriptWriteTest, CommandsWaitForAnOpenStrokeBlockAndCarryTheirDelays)
 {
     CScriptManager manager;
     StartRecordFile(manager);
@@ -149,6 +149,12 @@ TEST_F(ScriptWriteTest, ACommandClosesAnOpenStrokeBlockOnceAndCarriesItsDelay)
     Tick(1500);
     ASSERT_EQ(manager.Script(gCString(u"Brush Size"), gCString(u"real"), gCString(u"0.501961")), 0);
     ASSERT_EQ(manager.RecordCommandEvent(manager.CommandPreamble() + u"\tCommandID: Redo"), 0);
+    // Nothing is written while the stroke is open; a block that has to end
+    // early is closed once, and the commands follow in their order.
+    ASSERT_EQ(manager.m_pRecordFile->Flush(), 0);
+    EXPECT_EQ(manager.m_pRecordFile->GetFileLength(), 0);
+    ASSERT_EQ(manager.CloseStrokeBlock(), 0);
+    ASSERT_EQ(manager.CloseStrokeBlock(), 0);
     EXPECT_EQ(Lines(manager), (std::vector<std::u16string>{
                                   u"</StrokeEvent>\t\t// Close stroke block",
                                   u"Wait: 0.000s\tEvType: Command\tCommandID: Undo",

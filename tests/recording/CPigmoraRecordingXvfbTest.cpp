@@ -1,0 +1,233 @@
+// The real program records a script as a painter makes one: File > Record
+// Script, OK in the start dialog, two strokes of the oil brush, Stop on the
+// record control pane, a name typed in the saver, OK, and a file picked in
+// the save dialog. A second recording is cancelled in the saver: it is
+// asked about first, kept when the painter keeps it, and thrown away only
+// when the painter says so.
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+
+#include "PigmoraSession.h"
+#include "QtTestSupport.h"
+
+// Named, so that its helpers never meet another test file's in a unity build.
+namespace recordingxvfb
+{
+namespace fs = std::filesystem;
+
+// Under a pane's frame strip: the record control pane's stop button, the
+// saver's name line (under its 160-pixel preview).
+const QPoint kContents(0, 24);
+const QPoint kStopButton(134 + 58, 34 + 12);
+const QPoint kSaverName(60, 170 + 8 + 10);
+// The question's second button (discard), 10 pixels right of the first
+// (110 wide, 10 in), 10 above the bottom.
+QPoint kDiscardButton(const SPane& question)
+{
+    return QPoint(10 + 110 + 10 + 55, question.place.height() - 10 - 12);
+}
+// Qt's file dialog is wider than any of the program's panes.
+const QSize kFileDialog(441, 200);
+
+// The file as UTF-16 text (the byte order mark left out).
+std::u16string ScriptText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::u16string text;
+    for (size_t k = 2; k + 1 < bytes.size(); k += 2)
+        text += char16_t(uint8_t(bytes[k]) | uint8_t(bytes[k + 1]) << 8);
+    return text;
+}
+
+long Occurrences(const std::u16string& text, const std::u16string& part)
+{
+    long n = 0;
+    for (size_t at = text.find(part); at != std::u16string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+void Stroke(CPigmoraSession& session, xcb_window_t window, int x, int y)
+{
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x, y) + " mousedown 1"));
+    for (int step = 1; step <= 12; ++step)
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x + 12 * step, y + 3 * step) + " sleep 0.01"));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+}
+
+// A window that shows after the action, given the keyboard as a window
+// manager gives a new dialog; none when none shows.
+template <class TAction> xcb_window_t Brings(CPigmoraSession& session, QSize least, TAction action)
+{
+    const std::set<xcb_window_t> before = ShownWindows(session.Connection());
+    if (!action())
+        return XCB_WINDOW_NONE;
+    const xcb_window_t shown = NewWindow(session.Connection(), before, least);
+    if (shown != XCB_WINDOW_NONE)
+    {
+        const std::string id = std::to_string(shown);
+        (void)session.Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3");
+    }
+    return shown;
+}
+
+bool Key(CPigmoraSession& session, xcb_window_t window, const std::string& key)
+{
+    const std::string id = std::to_string(window);
+    return session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key " + key);
+}
+
+// File > Scripting, once its submenu shows: true. A click that lands while
+// the File menu is still settling closes it; the menu is opened again then.
+bool OpenScriptingMenu(CPigmoraSession& session, xcb_window_t window)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (session.ClickBarItem(window, "File") && session.ClickMenuItem("Scripting") &&
+            WaitUntil([&] { return session.OpenMenus().size() >= 2; }, 3000, 50))
+            return true;
+        (void)session.Run("xdotool key Escape sleep 0.2 key Escape");
+        (void)WaitUntil([&] { return session.OpenMenus().empty(); });
+    }
+    return false;
+}
+
+// File > Record Script and OK in its dialog: the record control pane, or
+// none.
+SPane StartRecording(CPigmoraSession& session, xcb_window_t window, const SPane& shown = SPane())
+{
+    const xcb_window_t dialog = Brings(session, QSize(300, 80), [&]
+                                       { return OpenScriptingMenu(session, window) &&
+                                                session.ClickMenuItem("Record Script"); });
+    if (dialog == XCB_WINDOW_NONE)
+    {
+        std::string menus;
+        for (const std::string& line : TestLogLines(session.Log()))
+            if (line.find("menu") != std::string::npos || line.find("command") != std::string::npos || line.find("pane") != std::string::npos)
+                menus += line.substr(0, 300) + "\n";
+        ADD_FAILURE() << "Record Script shows its dialog\n" << menus;
+        return SPane();
+    }
+    const std::set<xcb_window_t> before = ShownWindows(session.Connection());
+    if (!Key(session, dialog, "Return") || !WaitUntil([&] { return !Shown(session.Connection(), dialog); }))
+    {
+        ADD_FAILURE() << "Return is the dialog's OK";
+        return SPane();
+    }
+    // A record control pane still up from the recording before serves on.
+    if (shown.window != XCB_WINDOW_NONE && Shown(session.Connection(), shown.window))
+        return shown;
+    const xcb_window_t pane = NewWindow(session.Connection(), before, QSize(200, 100));
+    return SPane{pane, pane == XCB_WINDOW_NONE ? QRect() : Geometry(session.Connection(), pane)};
+}
+
+TEST(Pigmora, ARecordedScriptHoldsTheToolTheStrokesAndTheNameAndACancelAsksFirst)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(session.WaitForMenuBar(window));
+
+    const SPane controls = StartRecording(session, window);
+    ASSERT_NE(controls.window, XCB_WINDOW_NONE) << "OK shows the record control pane";
+
+    // No second recording while one runs.
+    ASSERT_TRUE(OpenScriptingMenu(session, window));
+    const std::optional<CPigmoraSession::SMenuItem> record = session.OpenMenuItem("Record Script");
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(record->enabled) << "Record Script is greyed while recording";
+    ASSERT_TRUE(session.Run("xdotool key Escape sleep 0.2 key Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return session.OpenMenus().empty(); }));
+
+    Stroke(session, window, 520, 330);
+    Stroke(session, window, 540, 420);
+
+    const xcb_window_t saver = Brings(session, QSize(280, 200), [&]
+                                      { return ClickInPane(session, controls, kContents + kStopButton); });
+    ASSERT_NE(saver, XCB_WINDOW_NONE) << "Stop shows the saver";
+    const SPane saverPane{saver, Geometry(session.Connection(), saver)};
+    (void)PaneShot(session, saverPane); // clicked once it stands still
+    const xcb_window_t prompt =
+        Brings(session, QSize(100, 40), [&] { return ClickInPane(session, saverPane, kContents + kSaverName); });
+    ASSERT_NE(prompt, XCB_WINDOW_NONE) << "a click on the name asks for it";
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(prompt) + " key ctrl+a"));
+    ASSERT_TRUE(session.Run("xdotool type --delay 15 'Harbour Study'"));
+    ASSERT_TRUE(session.Run("xdotool key Return"));
+    ASSERT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), prompt); }));
+
+    // The dialog proposes the name typed in the saver with the script
+    // extension, in the scripts' folder: Return takes it.
+    const xcb_window_t files = Brings(session, kFileDialog, [&] { return Key(session, saver, "Return"); });
+    ASSERT_NE(files, XCB_WINDOW_NONE) << "OK asks where the script goes";
+    ASSERT_TRUE(Key(session, files, "Return"));
+    fs::path target;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            for (const auto& entry : fs::recursive_directory_iterator(session.Home()))
+                if (entry.path().filename() == "Harbour Study.pigscript" && fs::file_size(entry.path()) > 1000)
+                    target = entry.path();
+            return !target.empty();
+        }))
+        << "the script is written under the proposed name";
+    EXPECT_EQ(target.parent_path().filename(), "Scripts");
+    std::ifstream in(target, std::ios::binary);
+    char mark[2] = {0, 0};
+    in.read(mark, 2);
+    EXPECT_EQ(std::string(mark, 2), std::string("\xFF\xFE", 2));
+    const std::u16string text = ScriptText(target);
+    EXPECT_EQ(Occurrences(text, u"CommandID: ToolPreset\tToolID: 4900 "), 1) << "the oil brush, described once";
+    EXPECT_EQ(Occurrences(text, u"<StrokeEvent>"), 2);
+    EXPECT_EQ(Occurrences(text, u"</StrokeEvent>"), 2);
+    EXPECT_GE(Occurrences(text, u"Harbour Study"), 1);
+    EXPECT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), saver); })) << "the saver goes";
+
+    // A second recording, cancelled: the question keeps it by default.
+    const SPane again = StartRecording(session, window, controls);
+    ASSERT_NE(again.window, XCB_WINDOW_NONE);
+    Stroke(session, window, 500, 300);
+    const xcb_window_t saver2 =
+        Brings(session, QSize(280, 200), [&] { return ClickInPane(session, again, kContents + kStopButton); });
+    ASSERT_NE(saver2, XCB_WINDOW_NONE);
+    const xcb_window_t question = Brings(session, QSize(150, 60), [&] { return Key(session, saver2, "Escape"); });
+    ASSERT_NE(question, XCB_WINDOW_NONE) << "Cancel asks before the recording goes";
+    ASSERT_TRUE(Key(session, question, "Return"));
+    ASSERT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), question); }));
+    EXPECT_TRUE(Shown(session.Connection(), saver2)) << "kept: the saver stays";
+    // Cancel again, and this time the second answer: the recording goes.
+    const xcb_window_t question2 = Brings(session, QSize(150, 60), [&] { return Key(session, saver2, "Escape"); });
+    ASSERT_NE(question2, XCB_WINDOW_NONE);
+    const SPane asked{question2, Geometry(session.Connection(), question2)};
+    (void)PaneShot(session, asked); // clicked once it stands still
+    ASSERT_TRUE(ClickInPane(session, asked, kDiscardButton(asked)));
+    EXPECT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), saver2); })) << "discarded: the saver goes";
+    ASSERT_TRUE(OpenScriptingMenu(session, window));
+    const std::optional<CPigmoraSession::SMenuItem> recordAgain = session.OpenMenuItem("Record Script");
+    ASSERT_TRUE(recordAgain);
+    EXPECT_TRUE(recordAgain->enabled) << "no recording runs any more";
+    ASSERT_TRUE(session.Run("xdotool key Escape sleep 0.2 key Escape"));
+
+    long scripts = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(session.Home()))
+        scripts += entry.path().extension() == ".pigscript" ? 1 : 0;
+    EXPECT_EQ(scripts, 1) << "nothing saved by the cancel";
+
+    (void)session.Terminate(SIGTERM); // a recording and a modal saver are up: no orderly close is asked for
+}
+} // namespace recordingxvfb
