@@ -199,4 +199,61 @@ TEST(Pigmora, ADarkBackdropChosenInThePreferencesStaysAfterARestartAndEscapeKeep
     EXPECT_GT(DarkShare(kept, desk), 80) << "Escape changed nothing";
     ASSERT_EQ(session.Close(window), 0);
 }
+
+// The near-white pixels of a shot: the painting's paper.
+int PaperPixels(const QImage& shot)
+{
+    int count = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+        {
+            const QRgb c = shot.pixel(x, y);
+            count += Channel(c, 16) > 0xF0 && Channel(c, 8) > 0xF0 && Channel(c, 0) > 0xF0 ? 1 : 0;
+        }
+    return count;
+}
+
+// Three turns of the wheel up (or down) over the middle of the canvas, with
+// the Control key held or not; the shot once the view settled.
+QImage Wheel(CPigmoraSession& session, xcb_window_t window, bool control, bool up = true)
+{
+    const QSize size = session.Size(window);
+    const std::string move = session.MoveTo(window, size.width() / 2 - 60, size.height() / 2);
+    const std::string turns = std::string("click --repeat 3 --delay 80 ") + (up ? "4" : "5");
+    (void)session.Run("xdotool " + move + (control ? " keydown ctrl " + turns + " keyup ctrl" : " " + turns));
+    (void)Rest(session, window, 300);
+    return session.Settled(window);
+}
+
+TEST(Pigmora, TheTabletPageDecidesWhetherThePlainWheelZooms)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(Rest(session, window, 300));
+    const int start = PaperPixels(session.Settled(window));
+    ASSERT_GT(start, 1000) << "the painting shows";
+
+    // At first the wheel zooms only with Control held.
+    const int plain = PaperPixels(Wheel(session, window, false));
+    EXPECT_LE(plain, start + start / 20) << "the plain wheel does not zoom";
+    const int control = PaperPixels(Wheel(session, window, true));
+    EXPECT_GT(control, plain + plain / 10) << "Control and the wheel zoom in";
+
+    // The tablet page's toggle turned off: the plain wheel zooms (out, as
+    // the painting now fills the view).
+    SPane pane = OpenPreferences(session, window);
+    ASSERT_NE(pane.window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(ClickInPane(session, pane, PageTop(pane, 1) + QPoint(120, kHeader / 2)));
+    (void)PaneShot(session, pane);
+    ASSERT_TRUE(ClickInPane(session, pane, PageTop(pane, 1) + QPoint(0, kHeader + 1) + kWheelToggle));
+    (void)PaneShot(session, pane);
+    ASSERT_TRUE(EndPane(session, pane, "Return"));
+    ASSERT_TRUE(Rest(session, window, 300));
+    const int before = PaperPixels(session.Settled(window));
+    const int zoomed = PaperPixels(Wheel(session, window, false, false));
+    EXPECT_LT(zoomed, before - before / 10) << "the plain wheel zooms now";
+    ASSERT_EQ(session.Close(window), 0);
+}
 } // namespace preferencesxvfb
