@@ -8,6 +8,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -254,6 +256,63 @@ TEST(Pigmora, TheTabletPageDecidesWhetherThePlainWheelZooms)
     const int before = PaperPixels(session.Settled(window));
     const int zoomed = PaperPixels(Wheel(session, window, false, false));
     EXPECT_LT(zoomed, before - before / 10) << "the plain wheel zooms now";
+    ASSERT_EQ(session.Close(window), 0);
+}
+
+// The style page's tint menu button, 212 pixels under its header.
+const QPoint kTintMenuButton(60 + 20, 212 + 12);
+
+std::string FileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    std::string text; // the UTF-16 names, read as their low bytes
+    for (size_t k = 0; k < bytes.size(); k += 2)
+        text += bytes[k];
+    return text;
+}
+
+TEST(Pigmora, ACustomTintAddedAndConfirmedIsListedAgainAfterARestart)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    xcb_connection_t* c = session.Connection();
+    xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    const std::filesystem::path tints = session.Home() / "data" / "Pigmora" / "Tints" / "Tints.swatches";
+
+    SPane pane = OpenPreferences(session, window);
+    ASSERT_NE(pane.window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(ClickInPane(session, pane, PageTop(pane, 0) + QPoint(120, kHeader / 2)));
+    (void)PaneShot(session, pane);
+    ASSERT_TRUE(ClickInPane(session, pane, PageTop(pane, 0) + QPoint(0, kHeader + 1) + kTintMenuButton));
+    std::set<xcb_window_t> before = ShownWindows(c);
+    ASSERT_TRUE(session.ClickMenuItem("Add Custom Tint…")) << "the tint menu offers a new tint";
+    const xcb_window_t prompt = NewWindow(c, before, QSize(120, 40));
+    ASSERT_NE(prompt, XCB_WINDOW_NONE) << "the name is asked";
+    const std::string id = std::to_string(prompt);
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+a"));
+    ASSERT_TRUE(session.Run("xdotool type --delay 20 'Harbour'"));
+    ASSERT_TRUE(session.Run("xdotool key Return"));
+    ASSERT_TRUE(WaitUntil([&] { return !Shown(c, prompt); }));
+    EXPECT_FALSE(std::filesystem::exists(tints)) << "nothing is written before OK";
+    ASSERT_TRUE(EndPane(session, pane, "Return"));
+    ASSERT_TRUE(WaitUntil([&] { return FileText(tints).find("Harbour") != std::string::npos; }))
+        << "OK wrote the custom tint";
+    ASSERT_EQ(session.Close(window), 0);
+
+    // The next run lists it: confirmed again, the page writes it back (a
+    // page without custom tints would remove the file).
+    ASSERT_TRUE(session.Start({}, true));
+    window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    const auto written = std::filesystem::last_write_time(tints);
+    pane = OpenPreferences(session, window);
+    ASSERT_NE(pane.window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(EndPane(session, pane, "Return"));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(tints) && std::filesystem::last_write_time(tints) != written; }))
+        << "the listed tint was written again";
+    EXPECT_NE(FileText(tints).find("Harbour"), std::string::npos) << "the tint came back with its name";
     ASSERT_EQ(session.Close(window), 0);
 }
 } // namespace preferencesxvfb
