@@ -182,6 +182,8 @@ long CQK3PrefStyleEntry::AddSwatchWidget(CQK3SwatchInfo* swatch, long builtIn)
     CWidget* tile = CCoWidget::CreateFromRes(kTileResource, nullptr, nullptr);
     if (!tile)
         return 24;
+    // A row across the list, so that the name beside the patch shows.
+    (void)tile->SetWidth(m_pSwatchList->Width(), 0);
     (void)tile->SetUserData(0, uint32_t(swatch->m_nUID));
     auto* control = new CQK2Button;
     if (control->SetupRoot(tile, this, 0, kTileResource))
