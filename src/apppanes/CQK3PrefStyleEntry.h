@@ -45,8 +45,6 @@ public:
     static constexpr int32_t kTileResource = 119030;
     static constexpr int32_t kTilePatch = 119031;
     static constexpr int32_t kTileName = 119032;
-    static constexpr int32_t kGlossImage = 130040;
-    static constexpr long kPictureSlot = 3;
     static constexpr uint32_t kNameOpacity = 160;
     // The menus and their items.
     static constexpr int32_t kTintMenu = 124970;

@@ -4,8 +4,6 @@
 
 #include "CAppBase.h"
 #include "CCoWidget.h"
-#include "CImage.h"
-#include "CLayerMix.h"
 #include "CQK2Button.h"
 #include "CQK3FileLocationManager.h"
 #include "CQK3ScrollBar.h"
@@ -15,7 +13,6 @@
 #include "CQK3UIManagerFace.h"
 #include "CText.h"
 #include "CTxWidget.h"
-#include "CWidgetEffectTexture.h"
 #include "gCErrors.h"
 #include "gCFileIO.h"
 #include "gCStringTable.h"
@@ -192,16 +189,6 @@ long CQK3PrefStyleEntry::AddSwatchWidget(CQK3SwatchInfo* swatch, long builtIn)
         delete tile;
         return 24;
     }
-    if (CWidget* patch = tile->FindByID(kTilePatch))
-        if (CImage* gloss = CImage::CreateFromRes(kGlossImage, nullptr, nullptr))
-        {
-            auto* effect = new CWidgetEffectTexture;
-            (void)effect->SetTexture(gloss, 0); // the effect owns it from here
-            (void)effect->SetBlendMode(CLayerMix::kMixOver, 0);
-            // Over the highlight (slot 0), which the button keeps; the widget
-            // owns the effect from here, even when it is refused.
-            (void)patch->AddEffectO(effect, kPictureSlot, 0);
-        }
     (void)UpdateSwatchContents(swatch, control);
     gCArray<CQK2Control*>& tiles = builtIn ? m_aBuiltInTiles : m_aCustomTiles;
     if (m_pSwatchList->AddChild(tile, 0))
@@ -231,7 +218,7 @@ long CQK3PrefStyleEntry::UpdateSwatchContents(CQK3SwatchInfo* swatch, CQK2Contro
     if (auto* name = dynamic_cast<CTxWidget*>(root->FindByID(kTileName)))
     {
         const bool none = swatch->m_csName.GetLeft(2) == gCString(u"%%");
-        (void)name->SetText(none ? gCString() : swatch->m_csName, 0, 0);
+        (void)name->SetText(none ? gCString() : swatch->m_csName, 1, 0);
         (void)name->SetOpacity(kNameOpacity, 0);
     }
     if (auto* patch = dynamic_cast<CCoWidget*>(root->FindByID(kTilePatch)))

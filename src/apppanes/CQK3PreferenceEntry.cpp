@@ -70,7 +70,7 @@ long CQK3PreferenceEntry::SetupRoot(CWidget* parent, CQK3PreferencesPane* pane, 
     const gCString title = TableText(uint32_t(m_nWidgetID));
     if (auto* text = dynamic_cast<CTxWidget*>(m_pFrame->FindByID(kTitleID)))
         if (!title.IsEmpty() && title.GetLeft(2) != gCString(u"%%"))
-            (void)text->SetText(title, 0, 0);
+            (void)text->SetText(title, 1, 0);
 
     m_pContents = CWidget::CreateFromRes(m_nWidgetID, nullptr, nullptr);
     if (!m_pContents)

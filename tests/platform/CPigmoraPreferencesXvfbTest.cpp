@@ -36,8 +36,8 @@ constexpr int kListTop = 32;
 constexpr int kHeader = 26;
 const QPoint kBackdropButton(32, 164 + 12);
 // The tablet page is the second; its toggle's button at the right of the
-// toggle, 24 + 17 pixels under the page's header.
-const QPoint kWheelToggle(10 + 300 - 20, 24 + 17);
+// toggle, which the page places 5 pixels over the note's bottom (18).
+const QPoint kWheelToggle(10 + 300 - 20, 13 + 17);
 // The precise colour pane: contents 488 × 252, its red, green and blue
 // sliders the rows 3, 4 and 5, 30 pixels apart from 12 down, each track
 // from 80 to 180 of the slider at 228.
