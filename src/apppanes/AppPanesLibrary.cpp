@@ -5,6 +5,7 @@
 #include "CQK3LayerPane.h"
 #include "CQK3LayerPod.h"
 #include "CQK3PodManager.h"
+#include "CQK3PreferencesPane.h"
 #include "CQK3PresetsPod.h"
 #include "CQK3ShadowEditPane.h"
 #include "CQK3ToolPod.h"
@@ -22,6 +23,8 @@ void RegisterAppPanesLibrary()
                                           []() -> CQK3PaneFace* { return new CQK3ShadowEditPane; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK3CanvasMoverPane::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3CanvasMoverPane; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3PreferencesPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3PreferencesPane; });
     CQK3PodManager::RegisterPodMaker(CQK3ToolPod::kPodID, []() -> CQK3Pod* { return new CQK3ToolPod; });
     CQK3PodManager::RegisterPodMaker(CQK3GlassPod::kPodID, []() -> CQK3Pod* { return new CQK3GlassPod; });
     CQK3PodManager::RegisterPodMaker(CQK3PresetsPod::kPodID, []() -> CQK3Pod* { return new CQK3PresetsPod; });

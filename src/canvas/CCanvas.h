@@ -588,6 +588,7 @@ private:
     // The root widget of the application window, and of the canvas widget.
     static CBackdrop* AppBackdrop();
     CBackdrop* WidgetBackdrop() const;
+    long BackdropColourRequest(int64_t value, long flag, bool& done);
     // Redraws the window's root widget now, when the flag is set.
     void RedrawRoot(long redraw) const;
     // The window area's centre, relative to its own top-left corner, of the

@@ -10,6 +10,7 @@
 #include "CStretcher.h"
 #include "CTextLayerFace.h"
 #include "CVTLBackboneFace.h"
+#include "CBackdrop.h"
 #include "CVTLBackdropFace.h"
 #include "CWidget.h"
 #include "CanvasSupport.h"
@@ -121,14 +122,36 @@ long CCanvas::HandleRequest(uint32_t id, const void* data, int64_t value, long f
     case msgExportChannels:
         done = true;
         return m_LayerManager.ExportChannels(reinterpret_cast<SLayerExport*>(value));
-    // INCOMPLETE: msgBackdropColour (the colour around the painting) waits
-    // for the root widget's background colour.
+    case msgBackdropColour:
+        return BackdropColourRequest(value, flag, done);
     default:
         break;
     }
     if (long r = HandleSelectionRequest(id, value, flag, done); r || done)
         return r;
     return HandleViewRequest(id, value, flag, done);
+}
+
+// The colour around the painting is the window's backdrop colour: read, or
+// set (opaque) and the window redrawn. The backdrop keeps it, so the
+// preferences store it at the end of the run.
+long CCanvas::BackdropColourRequest(int64_t value, long flag, bool& done)
+{
+    auto* colour = reinterpret_cast<CPixel*>(value);
+    CBackdrop* backdrop = WidgetBackdrop();
+    if (!backdrop)
+        backdrop = AppBackdrop();
+    if (!colour || !backdrop)
+        return 0;
+    done = true;
+    if (!flag)
+    {
+        *colour = CPixel(backdrop->m_pxBackground.Value() | 0xFF000000u);
+        return 0;
+    }
+    backdrop->m_pxBackground = CPixel(colour->Value() | 0xFF000000u);
+    (void)backdrop->InvalidateClient(1);
+    return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -65,6 +65,7 @@ public:
     const gCString& LastTooltip() const { return m_csTooltip; }
     // How long the pointer rests on a control before its tip shows (ms).
     virtual long TooltipDelay() const { return m_nTooltipDelay; }
+    void SetTooltipDelay(long ms) { m_nTooltipDelay = ms; }
     // The colour panes and controls tint their highlights with (0xAARRGGBB);
     // the panel-colour message changes it.
     uint32_t PanelColour() const { return m_nPanelColour; }

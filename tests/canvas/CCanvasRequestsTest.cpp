@@ -294,3 +294,24 @@ TEST_F(CCanvasRequestsTest, ARefreshOfTheHoverWithAnyValueButOneReturnsAtOnce)
     EXPECT_EQ(canvas.ProcessData(msgRefreshHover, nullptr, 1, 1), 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CCanvasRequestsTest, TheColourAroundThePaintingIsTheWindowsBackdropColour)
+{
+    m_pBackdrop->m_pxBackground = CPixel(0xFF535353u);
+    CPixel colour(0u);
+    ASSERT_EQ(Get(msgBackdropColour, &colour), 0);
+    EXPECT_EQ(colour.Value(), 0xFF535353u);
+    // A colour set is kept opaque, and read back so.
+    colour = CPixel(0x20101214u);
+    ASSERT_EQ(Set(msgBackdropColour, &colour), 0);
+    EXPECT_EQ(m_pBackdrop->m_pxBackground.Value(), 0xFF101214u);
+    CPixel read(0u);
+    ASSERT_EQ(Get(msgBackdropColour, &read), 0);
+    EXPECT_EQ(read.Value(), 0xFF101214u);
+    // Without a colour nothing changes.
+    EXPECT_EQ(canvas.ProcessData(msgBackdropColour, nullptr, 0, 1), 0);
+    EXPECT_EQ(m_pBackdrop->m_pxBackground.Value(), 0xFF101214u);
+}
+} // namespace

@@ -590,7 +590,8 @@ TEST_F(CMenuManagerTest, TheShippedMenuBarOpensEveryMenuItsRulesExpect)
                                         51200, 51201, 51202, 51203,
                                         100914, 100915,
                                         150825, 150826,
-                                        150254, 150285, 150243};
+                                        150254, 150285, 150243,
+                                        124916, 124970, 124971};
     long lists = 0;
     for (long k = 0; k < index.GetEntryCount(); ++k)
     {

@@ -246,7 +246,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The stencil pane's buttons, ruler picture, file and stencil tiles (11).
                                                + 11
                                                // The recording panes' three marks, their list and 23 widgets (27).
-                                               + 27);
+                                               + 27
+                                               // The preferences pane's widgets, page frame and four pages, and the cursor style pictures (54).
+                                               + 54);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
