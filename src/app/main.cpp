@@ -6,6 +6,7 @@
 #include "CollectionsLibrary.h"
 #include "ColourLibrary.h"
 #include "CommandsLibrary.h"
+#include "FiltersLibrary.h"
 #include "GuidesLibrary.h"
 #include "PanesLibrary.h"
 #include "ScriptLibrary.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     RegisterStickersLibrary();
     RegisterAppPanesLibrary();
     RegisterWorkbenchLibrary();
+    RegisterFiltersLibrary();
     int result = 0;
     {
         CVTLApp app;
