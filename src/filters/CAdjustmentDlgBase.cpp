@@ -261,7 +261,7 @@ long CAdjustmentDlgBase::PrepareSlidersForShow()
 CQK2Control* CAdjustmentDlgBase::GetCustomControl(long id) const
 {
     for (long k = 0; k < m_aControls.GetSize(); ++k)
-        if (m_aControls[k]->ID() == id)
+        if (uint32_t(m_aControls[k]->ID()) == uint32_t(id))
             return m_aControls[k];
     return nullptr;
 }

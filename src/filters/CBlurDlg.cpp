@@ -39,7 +39,7 @@ long CBlurDlg::SetupAdjustmentControls(int64_t)
 
 long CBlurDlg::GetControlValue(long id, float& value)
 {
-    if (id != kRadiusSlider)
+    if (uint32_t(id) != uint32_t(kRadiusSlider))
         return 2;
     value = m_rRadius / kMaximumRadius;
     return 0;
@@ -47,7 +47,7 @@ long CBlurDlg::GetControlValue(long id, float& value)
 
 long CBlurDlg::HandleControlValueChange(long id, float value)
 {
-    if (id == kRadiusSlider)
+    if (uint32_t(id) == uint32_t(kRadiusSlider))
         m_rRadius = std::clamp(value * kMaximumRadius, 0.0f, kMaximumRadius);
     return StartAdjustment();
 }

@@ -177,10 +177,16 @@ long CLayerBlur::Apply(const SPass& pass)
                 CPaintCell* cell = cells.GetNext(a16 != 0 ? 0 : 1);
                 if (!cell)
                     continue;
-                const uint32_t red = a16 ? DivideByte(word & 0xFFFF, a16) : 0;
-                cell->m_pxColour = CPixel((cell->m_pxColour.Value() & 0xFF00FFFFu) | red << 16);
+                // Where nothing shows, the colour is left for the second
+                // sweep: in the final pass the cell is also the source
+                // whose colour a preserved clear cell keeps.
+                if (a16)
+                {
+                    const uint32_t red = DivideByte(word & 0xFFFF, a16);
+                    cell->m_pxColour = CPixel((cell->m_pxColour.Value() & 0xFF00FFFFu) | red << 16);
+                }
                 cell->m_nHeight = uint16_t(a16);
-                cell->m_nShine = uint8_t(a16 >> 16);
+                cell->m_nShine = 0;
                 cell->m_nMetal = 0;
             }
             else
@@ -226,7 +232,7 @@ long CLayerBlur::Apply(const SPass& pass)
             CPaintCell* cell = cells.GetNext(keepAlpha ? (sourceAlpha ? 0 : 1) : (word ? 0 : 1));
             if (!cell)
                 continue;
-            const uint32_t a16 = uint32_t(cell->m_nHeight) | uint32_t(cell->m_nShine) << 16;
+            const uint32_t a16 = cell->m_nHeight;
             uint32_t colour = 0;
             if (a16 == 0)
                 colour = keepAlpha && own ? own->m_pxColour.Value() : 0;

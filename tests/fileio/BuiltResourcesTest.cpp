@@ -244,7 +244,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                + 12
                                                + 38
                                                // The stencil pane's buttons, ruler picture, file and stencil tiles (11).
-                                               + 11);
+                                               + 11
+                                               // The blur dialog's root, preview, controls' container and two buttons (5).
+                                               + 5);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
