@@ -111,7 +111,8 @@ long CAdjustmentDlgBase::LocalSetup(int64_t value)
 {
     if (!m_pRoot)
         return 22;
-    (void)m_pRoot->SetKeyDown(&RootKey, this);
+    if (m_pXForm)
+        (void)m_pXForm->SetKeyDown(&RootKey, this);
     (void)m_pRoot->SetHeartbeat(&PanelHeartProc, this);
     m_pControlsContainer = m_pRoot->FindByID(uint32_t(kControlsID));
     CImWidget* preview = PreviewWidget();

@@ -162,7 +162,9 @@ long CAdjustmentDlgBase::MakeRenderedLayer()
     CQK3RendererFace* renderer = backbone ? backbone->CurrentRenderer() : nullptr;
     if (!renderer)
         return 6;
-    gCProgress progress(100, gCString(), 1);
+    // No progress here: the first step runs while the dialog is being shown,
+    // and a progress opened then keeps the dialog's window from taking its
+    // size. Rendering one layer takes a moment only.
     try
     {
         auto rendered = std::make_unique<CImage>();

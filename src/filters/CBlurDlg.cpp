@@ -29,11 +29,11 @@ long CBlurDlg::SetupAdjustmentControls(int64_t)
 {
     if (!UIManager())
         return 0;
-    CQK4SliderCreator creator(-1, 0, 1, 0.0f, kMaximumRadius, 1);
+    // The unit is the pixel; the title is the slider's own string.
+    CQK4SliderCreator creator(long(kPixelUnit), 0, 0, 0.0f, kMaximumRadius, 1);
     const gCStringTable* strings = CAppBase::m_pApp ? CAppBase::m_pApp->GetStringTable() : nullptr;
     if (strings)
-        creator.m_csTitle = strings->GetString(kRadiusTitle, 0);
-    creator.m_csUnit = gCString(u"_");
+        creator.m_csTitle = strings->GetString(uint32_t(kRadiusSlider), 0);
     return AddSlider(kRadiusSlider, &creator, m_rRadius / kMaximumRadius);
 }
 

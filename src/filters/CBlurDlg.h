@@ -14,7 +14,7 @@ public:
     static constexpr long kShowCommand = long(0xB2DFA0A8);
     static constexpr uint32_t kType = 2;
     static constexpr long kRadiusSlider = long(0xB2D05F96);
-    static constexpr uint32_t kRadiusTitle = 0xB2D05F0F;
+    static constexpr uint32_t kPixelUnit = 0xB2D05F0F;
     static constexpr float kDefaultRadius = 4.0f;
     static constexpr float kMaximumRadius = 100.0f;
     // The button codes that drop the preview scratch.
