@@ -298,6 +298,28 @@ TEST_F(BlurDialogTest, ReplayMatchesTheInteractiveApply)
     EXPECT_NE(Cells(0), before);
 }
 
+TEST_F(BlurDialogTest, ARedoAppliesTheRecordedBytesWithoutProtectingAgain)
+{
+    // Layer 1 takes layer 0's stroke; one is blurred from the dialog, the
+    // other by the bytes its undo record kept, as a redo sends them.
+    Paint(1, [](int32_t x, int32_t y) { return Stroke(0, x, y); });
+    CBlurDlg* dialog = Open(0);
+    ASSERT_NE(dialog, nullptr);
+    (void)dialog->HandleControlValueChange(CBlurDlg::kRadiusSlider, 0.07f);
+    (void)dialog->Hide(0, 1, CAdjustmentDlgBase::kOKID);
+    ASSERT_EQ(m_Undo.m_aProtected.size(), 1u);
+    std::vector<uint8_t> bytes = m_Undo.m_aProtected[0].m_aData;
+    const int32_t layer = 1;
+    std::memcpy(bytes.data(), &layer, sizeof layer);
+    EXPECT_EQ(gCCmdTarget::SetBackboneDataStatic(msgApplyBlur, bytes.data(), int64_t(bytes.size())), 0);
+    EXPECT_EQ(m_Undo.m_aProtected.size(), 1u);
+    EXPECT_EQ(Cells(1), Cells(0));
+    // Bytes of another length are not a blur's.
+    const std::vector<uint64_t> before = Cells(1);
+    EXPECT_EQ(gCCmdTarget::SetBackboneDataStatic(msgApplyBlur, bytes.data(), 8), 0);
+    EXPECT_EQ(Cells(1), before);
+}
+
 TEST_F(BlurDialogTest, ReplayLinesThatAdjustOrNot)
 {
     CBlurDlg* dialog = MakeDialog();
