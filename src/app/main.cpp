@@ -6,6 +6,7 @@
 #include "CollectionsLibrary.h"
 #include "ColourLibrary.h"
 #include "CommandsLibrary.h"
+#include "FiltersLibrary.h"
 #include "GuidesLibrary.h"
 #include "PanesLibrary.h"
 #include "RecordingLibrary.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     RegisterAppPanesLibrary();
     RegisterWorkbenchLibrary();
     RegisterRecordingLibrary();
+    RegisterFiltersLibrary();
     int result = 0;
     {
         CVTLApp app;

@@ -131,4 +131,8 @@ public:
     // Before a quarter turn of the document, clockwise for a non-zero
     // direction.
     [[nodiscard]] virtual long ProtectRotatedDocument(long direction) = 0;
+    // Before an adjustment of the layer: the message and parameter bytes
+    // that apply it again, then the layer as it was. 0 or the failure; a
+    // recorder that keeps no history answers 0.
+    [[nodiscard]] virtual long ProtectAdjustedLayer(long, CLayerBase*, uint32_t, const void*, int32_t) { return 0; }
 };

@@ -233,7 +233,7 @@ public:
     // Before an adjustment of the layer: the message and data that apply it
     // again, then the layer as it was.
     [[nodiscard]] long ProtectAdjustedLayer(long index, CLayerBase* layer, uint32_t messageId,
-                                            const void* data, int32_t length);
+                                            const void* data, int32_t length) override;
     // Writes the buffered visibility change as a record of its own; nothing
     // when none is pending.
     [[nodiscard]] long CommitHideOperation();

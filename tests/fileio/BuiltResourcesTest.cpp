@@ -248,7 +248,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The recording panes' three marks, their list and 23 widgets (27).
                                                + 27
                                                // The preferences pane's widgets, page frame and four pages, and the cursor style pictures (54).
-                                               + 54);
+                                               + 54
+                                               // The blur dialog's root, preview, controls' container and two buttons (5).
+                                               + 5);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

@@ -1,0 +1,151 @@
+// The blur dialog of the real program, driven as a painter drives it: a
+// hard-edged stroke, Layer > Effects > Blur…, the radius slider dragged, and
+// after a pause the painting shows the blurred edge; OK keeps it and Ctrl+Z
+// brings back the sharp stroke exactly. Opened again where it was left,
+// Escape leaves the painting as it was.
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+
+#include "../platform/PickerSession.h"
+#include "../platform/PictureChecks.h"
+#include "../platform/PigmoraSession.h"
+
+// Named, so that its helpers never meet another test file's in a unity build.
+namespace blurxvfb
+{
+using picturechecks::Changed;
+using pickersession::Rest;
+
+constexpr uint32_t kShowBlurCommand = 0xB2DFA0A8;
+// The stroke, in the window's content, and the area its edges may blur
+// over.
+constexpr int kStrokeY = 300;
+const QRect kStrokeArea(160, kStrokeY - 90, 520, 180);
+// In the dialog's window: the radius slider's grip at the start radius of
+// 4 on a track of 0 to 100, and the OK button.
+const QPoint kGrip(100, 208);
+const QPoint kOK(205, 255);
+
+// The painting's middle, clear of the view bar, the pods and the picker.
+const QRect kCanvasArea(0, 100, 980, 400);
+
+// Whether the two captures are alike, pixel for pixel, over the area.
+bool Same(const QImage& a, const QImage& b, const QRect& area)
+{
+    return a.copy(area) == b.copy(area);
+}
+
+// A straight horizontal stroke of the brush.
+bool PaintStroke(CPigmoraSession& session, xcb_window_t window)
+{
+    if (!session.Run("xdotool " + session.MoveTo(window, 200, kStrokeY) + " mousedown 1"))
+        return false;
+    for (int step = 1; step <= 24; ++step)
+        if (!session.Run("xdotool " + session.MoveTo(window, 200 + 18 * step, kStrokeY) + " sleep 0.01"))
+            return false;
+    return session.Run("xdotool sleep 0.05 mouseup 1");
+}
+
+long ShowCommands(CPigmoraSession& session)
+{
+    const std::vector<uint32_t> commands = session.Commands();
+    return long(std::count(commands.begin(), commands.end(), kShowBlurCommand));
+}
+
+// Layer > Effects > Blur…, and the dialog's window once it shows.
+SPane OpenBlur(CPigmoraSession& session, xcb_window_t window)
+{
+    SPane pane;
+    const long before = ShowCommands(session);
+    if (!session.ClickBarItem(window, "Layer"))
+    {
+        ADD_FAILURE() << "the Layer menu does not open";
+        return pane;
+    }
+    if (!session.ClickMenuItem("Effects") || !session.ClickMenuItem("Blur…"))
+    {
+        ADD_FAILURE() << "Effects > Blur… is not in the Layer menu";
+        return pane;
+    }
+    if (!WaitUntil([&] { return ShowCommands(session) > before; }))
+    {
+        ADD_FAILURE() << "the show command did not run";
+        return pane;
+    }
+    return FindPane(session, window, 200, 400);
+}
+} // namespace blurxvfb
+
+using namespace blurxvfb;
+
+TEST(Pigmora, TheBlurDialogPreviewsOKKeepsItUndoRestoresAndEscapeChangesNothing)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    const std::string id = std::to_string(window);
+    ASSERT_TRUE(Rest(session, window, 600));
+    const QImage blank = session.Settled(window);
+    ASSERT_TRUE(PaintStroke(session, window));
+    ASSERT_TRUE(Rest(session, window, 600));
+    const QImage sharp =
+        session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) > 500; });
+    ASSERT_GT(Changed(blank, sharp, kStrokeArea), 500) << "the stroke paints";
+
+    // The dialog opens on the painting's layer and previews the start
+    // radius; the slider dragged to a wider one, and after a pause the
+    // painting shows the blurred edge.
+    const SPane pane = OpenBlur(session, window);
+    ASSERT_NE(pane.window, XCB_WINDOW_NONE) << "the blur dialog shows in a window of its own";
+    const QPoint grip = pane.place.topLeft() + kGrip;
+    ASSERT_TRUE(session.Run("xdotool windowraise " + std::to_string(pane.window) + " mousemove " +
+                            std::to_string(grip.x()) + " " + std::to_string(grip.y()) + " mousedown 1"));
+    for (int dx = 5; dx <= 30; dx += 5)
+        ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(grip.x() + dx) + " " +
+                                std::to_string(grip.y()) + " sleep 0.02"));
+    ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
+    const QImage previewed =
+        session.Settled(window, [&](const QImage& shot) { return Changed(sharp, shot, kStrokeArea) > 2000; });
+    EXPECT_GT(Changed(sharp, previewed, kStrokeArea), 2000) << "the painting previews the blur";
+
+    // OK keeps the blur; Ctrl+Z brings the sharp stroke back exactly.
+    const QPoint ok = pane.place.topLeft() + kOK;
+    ASSERT_TRUE(session.Run("xdotool windowraise " + std::to_string(pane.window) + " mousemove " +
+                            std::to_string(ok.x()) + " " + std::to_string(ok.y()) + " click 1"));
+    ASSERT_TRUE(Rest(session, window, 600));
+    ASSERT_TRUE(WaitUntil([&] { return TallestPaneWindow(session.Connection(), 200, 400, window) == XCB_WINDOW_NONE; }))
+        << "OK closes the dialog";
+    const QImage kept = session.Settled(window);
+    EXPECT_GT(Changed(sharp, kept, kStrokeArea), 2000) << "OK keeps the blur";
+    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    const QImage undone =
+        session.Settled(window, [&](const QImage& shot) { return Changed(sharp, shot, kStrokeArea) == 0; });
+    EXPECT_EQ(Changed(sharp, undone, kStrokeArea), 0) << "undo restores the sharp stroke";
+    EXPECT_TRUE(Same(undone, sharp, kCanvasArea)) << "the painting is as it was before the blur";
+
+    // Opened again, the dialog stands where it was left; Escape closes it
+    // and leaves the painting as it was.
+    const SPane again = OpenBlur(session, window);
+    ASSERT_NE(again.window, XCB_WINDOW_NONE);
+    EXPECT_EQ(again.place.topLeft(), pane.place.topLeft());
+    (void)session.Settled(window, [&](const QImage& shot) { return Changed(sharp, shot, kStrokeArea) > 100; });
+    ASSERT_TRUE(session.Run("xdotool windowraise " + std::to_string(again.window) + " windowfocus --sync " +
+                            std::to_string(again.window) + " key Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return TallestPaneWindow(session.Connection(), 200, 400, window) == XCB_WINDOW_NONE; }))
+        << "Escape closes the dialog";
+    ASSERT_TRUE(Rest(session, window, 600));
+    const QImage escaped =
+        session.Settled(window, [&](const QImage& shot) { return Changed(sharp, shot, kStrokeArea) == 0; });
+    EXPECT_EQ(Changed(sharp, escaped, kStrokeArea), 0) << "Escape leaves the painting as it was";
+    EXPECT_TRUE(Same(escaped, sharp, kCanvasArea));
+}
