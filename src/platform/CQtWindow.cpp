@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QString>
+#include <QWindow>
 #include <algorithm>
 #include <new>
 
@@ -41,6 +43,54 @@ bool HasScreens()
 CAppQt* App()
 {
     return dynamic_cast<CAppQt*>(CAppBase::m_pApp);
+}
+
+// Which window holds the keyboard focus. While a menu is open the
+// application's focus is the menu's and its active window stays what it was
+// before the menu opened, so neither tells which window the window system
+// has the focus in. The window that asked for the focus last counts as
+// holding it until the next change of focus is heard of: the answer may
+// still be on its way.
+QPointer<QWindow>& FocusHolder()
+{
+    static QPointer<QWindow> holder;
+    return holder;
+}
+
+QPointer<QWindow>& FocusAsked()
+{
+    static QPointer<QWindow> asked;
+    return asked;
+}
+
+bool IsMenu(const QWindow* window)
+{
+    return window && (window->type() == Qt::Popup || window->type() == Qt::ToolTip);
+}
+
+// Follows the focus from now on, once for each application object.
+void FollowFocus()
+{
+    static QPointer<QGuiApplication> followed;
+    if (!qGuiApp || followed == qGuiApp)
+        return;
+    followed = qGuiApp;
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp,
+                     [](QWindow* window)
+                     {
+                         if (IsMenu(window))
+                             return;
+                         FocusHolder() = window;
+                         FocusAsked() = nullptr;
+                     });
+}
+
+bool HoldsFocus(QWidget* controller)
+{
+    if (controller->isActiveWindow())
+        return true;
+    const QWindow* handle = controller->windowHandle();
+    return handle && (FocusHolder() == handle || FocusAsked() == handle);
 }
 } // namespace
 
@@ -458,19 +508,35 @@ long CQtWindow::ShowWindow(long show)
         // A window that passes the pointer on must leave the focus where
         // it is too.
         if (!m_pController->PassesInput())
+        {
+            FollowFocus();
             m_pController->activateWindow();
+            FocusAsked() = m_pController->windowHandle();
+        }
     }
     else
     {
         // A window hidden while it has the focus leaves the application
         // with none where no window manager hands it on: the application
         // counts as gone to the background and its palettes hide, so that
-        // the next click meant for a pane falls on the painting. The
-        // painting's window takes the focus before this one goes.
+        // the next click meant for a pane falls on the painting, and a menu
+        // open meanwhile closes. The painting's window takes the focus
+        // before this one goes.
         auto* main = dynamic_cast<CQtWindow*>(CWindowBase::AppWindow());
         if (main && main != this && main->m_pController && main->m_pController->isVisible() &&
-            m_pController->isActiveWindow())
-            main->m_pController->activateWindow();
+            HoldsFocus(m_pController))
+        {
+            // Asked of the window itself: a menu over the painting's window
+            // makes that window count as active already, and the focus
+            // would stay here.
+            if (QWindow* handle = main->m_pController->windowHandle())
+            {
+                handle->requestActivate();
+                FocusAsked() = handle;
+            }
+            else
+                main->m_pController->activateWindow();
+        }
         m_pController->hide();
     }
     return 0;

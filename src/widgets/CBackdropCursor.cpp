@@ -143,6 +143,12 @@ long CBackdrop::PassRolloverTest()
     CWidget* found = nullptr;
     if (CWidget* modal = TopModal())
     {
+        // A modal widget of another window holds the pointer: nothing here
+        // is under it. Searched with this window's points, its tree would
+        // name one of its own widgets as this window's, and this window's
+        // hover effects would play while the pointer is elsewhere.
+        if (CBackdrop* home = modal->Backdrop(); home && home != this)
+            return 0;
         if (CWidget* parent = modal->Parent())
             parent->BackdropToLocal(at);
         (void)modal->PassRolloverTest(found, at);

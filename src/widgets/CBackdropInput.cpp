@@ -97,9 +97,16 @@ long CBackdrop::PassMessage(uint32_t id, void* data, uint64_t value)
 long CBackdrop::PassHeartbeat()
 {
     // A soft modal widget (a field being edited) lets the rest of the tree
-    // go on: carets, transitions, animations.
+    // go on: carets, transitions, animations. A hard modal widget in another
+    // window holds input, not time: this window's tree goes on (a dialog
+    // fading out over a modal pane must finish its fade), and the modal
+    // widget is not beaten once more for every window.
     if (CWidget* modal = TopModal(); modal && !modal->m_fSoftModal)
-        return modal->PassHeartbeat();
+    {
+        CBackdrop* home = modal->Backdrop();
+        if (!home || home == this)
+            return modal->PassHeartbeat();
+    }
     return CWidget::PassHeartbeat();
 }
 

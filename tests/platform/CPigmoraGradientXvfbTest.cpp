@@ -196,14 +196,14 @@ TEST(Pigmora, AGradientSavedFromTheEditorIsListedByTheCollectionPaneAfterARestar
     const std::filesystem::path saved =
         session.Home() / "Documents" / "Pigmora" / "Resources" / "Gradients" / "Restart Check.gradient";
     EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(saved); })) << "the gradient file was written";
+    // The dialog fades out and its window goes while the editor stays open.
+    EXPECT_TRUE(WaitUntil([&] { return !Shown(c, dialog); })) << "the dialog's window went";
 
     // The editor closed unchanged, and the program ended as a painter ends it.
     const std::string editorID = std::to_string(editor.window);
     ASSERT_TRUE(session.Run("xdotool windowraise " + editorID + " windowfocus --sync " + editorID +
                             " sleep 0.3 key Escape"));
     ASSERT_TRUE(WaitUntil([&] { return !Shown(c, editor.window); })) << "the editor closed";
-    // Once the editor has gone, no window of the dialog is left either.
-    EXPECT_TRUE(WaitUntil([&] { return !Shown(c, dialog); })) << "the dialog's window went";
     ASSERT_EQ(session.Terminate(SIGTERM), 0);
 
     // The next run, in the same home: the gradient control's menu opens the

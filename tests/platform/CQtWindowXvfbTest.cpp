@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
+#include <QWindow>
 #include <QPixmap>
 #include <QScreen>
 
@@ -8,6 +10,7 @@
 #include <memory>
 
 #include "CAppWindow.h"
+#include "CPaletteWindow.h"
 #include "ImageBackdrop.h"
 #include "QtTestSupport.h"
 #include "XvfbDesktop.h"
@@ -126,5 +129,46 @@ TEST_F(CXvfbDesktop, AWindowWhoseImageIsRedShowsRedOnTheScreen)
             return !beside.isNull() && beside.pixel(2, 2) != 0xFFFF0000u;
         }));
     window->DestroyWindow();
+}
+
+// Without a window manager the window system gives the focus of a window
+// that goes to nobody: the application counts as gone to the background and
+// closes its menus. A window hidden while it holds the focus hands it to
+// the painting's window first, also when the focus came to it while a menu
+// was open (the menu's own focus and the active window then tell nothing).
+TEST_F(CXvfbDesktop, AWindowHiddenWithTheFocusUnderAnOpenMenuHandsItOnAndTheMenuStays)
+{
+    CAppWindow* main = NewWindow();
+    ASSERT_TRUE(ShowCentred(main, new CImageBackdrop(0xFFFF0000), u"Painting"));
+    CAppBase::m_pMainWnd = main;
+    QWindow* mainHandle = main->m_pController->windowHandle();
+    ASSERT_TRUE(Eventually([&] { return QGuiApplication::focusWindow() == mainHandle; }));
+
+    auto menu = std::make_unique<QMenu>(main->m_pController);
+    for (const char* title : {"One", "Two", "Three"})
+        (void)menu->addAction(QString::fromLatin1(title));
+    const gCRect client = main->ClientArea();
+    menu->popup(QPoint(client.left + 20, client.top + 20));
+    ASSERT_TRUE(Eventually([&] { return menu->windowHandle() && menu->windowHandle()->isExposed(); }));
+
+    // A pane's window, as the program's panes have.
+    auto* pane = new CPaletteWindow;
+    pane->AttachBackdrop(new CImageBackdrop(0xFF0000FF), 0);
+    ASSERT_EQ(pane->MakeWindow(gCRect(1200, 700, 1320, 780), 0, 0), 1);
+    pane->ShowWindow(1);
+    QWindow* paneHandle = pane->m_pController->windowHandle();
+    ASSERT_TRUE(Eventually([&] { return QGuiApplication::focusWindow() == paneHandle; }))
+        << "a window shown takes the focus";
+    ASSERT_TRUE(menu->isVisible());
+
+    pane->ShowWindow(0);
+    EXPECT_TRUE(Eventually([&] { return QGuiApplication::focusWindow() == mainHandle; }))
+        << "the painting's window has the focus";
+    EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    EXPECT_TRUE(menu->isVisible()) << "the menu is still open";
+    menu.reset();
+    pane->DestroyWindow();
+    CAppBase::m_pMainWnd = nullptr;
+    main->DestroyWindow();
 }
 } // namespace

@@ -148,7 +148,8 @@ TEST_F(CBackdropCursor, RolloverFindsTheWidgetUnderThePointerOnlyWhileEnabled)
     EXPECT_EQ(backdrop->WidgetRollover(), backdrop);
 
     // A palette window tells the main window what it has under the pointer;
-    // its own modal subtree is all it searches while one is open.
+    // its own modal subtree is all it searches while one is open, and a
+    // modal widget of another window leaves nothing under the pointer.
     auto* palette = new CWindowDouble;
     palette->m_rcClientArea = gCRect(400, 300, 500, 400);
     auto* paletteBackdrop = new CBackdrop;
@@ -162,13 +163,23 @@ TEST_F(CBackdropCursor, RolloverFindsTheWidgetUnderThePointerOnlyWhileEnabled)
     EXPECT_EQ(paletteBackdrop->WidgetRollover(), swatch);
     EXPECT_EQ(backdrop->PaletteWidgetRollover(), swatch);
     EXPECT_EQ(backdrop->PaletteWidgetRolloverIfActive(), swatch);
-    ASSERT_EQ(backdrop->DoModal(button), 0);
+    auto* chip = new CPaintWidget(0xFF0000FF, {10, 10, 40, 30});
+    ASSERT_EQ(swatch->AddChild(chip, 0), 0);
+    ASSERT_EQ(paletteBackdrop->DoModal(chip), 0);
     app.m_ptCursor = gCPoint(405, 305);
     ASSERT_EQ(palette->OnRolloverTest(), 0);
-    EXPECT_EQ(paletteBackdrop->WidgetRollover(), nullptr) << "the point (5, 5) misses the modal button";
+    EXPECT_EQ(paletteBackdrop->WidgetRollover(), nullptr) << "the point (5, 5) misses the modal chip";
     app.m_ptCursor = gCPoint(420, 320);
     ASSERT_EQ(palette->OnRolloverTest(), 0);
-    EXPECT_EQ(paletteBackdrop->WidgetRollover(), button);
+    EXPECT_EQ(paletteBackdrop->WidgetRollover(), chip);
+    (void)paletteBackdrop->EndModal();
+    ASSERT_EQ(backdrop->DoModal(button), 0);
+    ASSERT_EQ(palette->OnRolloverTest(), 0);
+    // Before, the point (20, 20) of the palette was looked for in the main
+    // window and found its button.
+    EXPECT_EQ(paletteBackdrop->WidgetRollover(), nullptr) << "the main window's modal button is not the palette's";
+    EXPECT_EQ(backdrop->PaletteWidgetRollover(), chip) << "left as the palette last told it";
+    ASSERT_EQ(window->OnRolloverTest(), 0);
     (void)backdrop->EndModal();
 
     ASSERT_EQ(backdrop->SetWidgetRolloverEnabled(0), 0);

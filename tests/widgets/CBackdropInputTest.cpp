@@ -204,6 +204,24 @@ TEST_F(CBackdropInput, ASoftModalWidgetLetsTheTreeBeatAHardOneBeatsAlone)
     EXPECT_EQ(CBackdrop::TopModal(), nullptr) << "a null widget is not pushed";
 }
 
+TEST_F(CBackdropInput, AHardModalWidgetHoldsTheHeartbeatOfItsOwnWindowOnly)
+{
+    OpenSecondWindow();
+    CWidget* pane = Add(backdrop, {0, 0, 40, 40});
+    CWidget* beside = Add(backdrop, {50, 50, 60, 60});
+    CWidget* fading = Add(secondBackdrop, {0, 0, 20, 20});
+    ASSERT_EQ(pane->SetHeartbeat(&OnBeat, Named("pane")), 0);
+    ASSERT_EQ(beside->SetHeartbeat(&OnBeat, Named("beside")), 0);
+    ASSERT_EQ(fading->SetHeartbeat(&OnBeat, Named("fading")), 0);
+    ASSERT_EQ(backdrop->DoModal(pane), 0);
+    ASSERT_EQ(window->Heartbeat(), 0);
+    ASSERT_EQ(second->Heartbeat(), 0);
+    // Before, the second window beat the modal pane a second time and its
+    // own widgets never: a dialog there could not finish fading out.
+    EXPECT_EQ(log, (Log{"pane beat", "fading beat"}));
+    (void)backdrop->EndModal();
+}
+
 TEST_F(CBackdropInput, AGestureCapturedAtItsPressFollowsThePointerUntilTheNextReleaseOrPress)
 {
     CWidget* dial = Add(backdrop, {20, 20, 60, 60});
