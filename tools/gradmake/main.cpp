@@ -28,15 +28,11 @@
 #include "CScopedService.h"
 #include "gCFRef.h"
 #include "gCFile.h"
+#include "ToolSupport.h"
 
 namespace
 {
-gCString Text(const std::string& utf8)
-{
-    gCString text;
-    CNativePath::ToString(utf8.data(), utf8.size(), text);
-    return text;
-}
+using toolsupport::Text;
 
 bool Number(const std::string& word, float& value)
 {

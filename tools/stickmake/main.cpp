@@ -34,37 +34,15 @@
 #include "gCFile.h"
 #include "gCImageIO.h"
 #include "gCStringTable.h"
+#include "ToolSupport.h"
 
 namespace
 {
 namespace fs = std::filesystem;
 
-// The application object the sheet code reads its texts through.
-class CToolApp : public CAppBase
-{
-public:
-    explicit CToolApp(gCStringTable* table) { m_pStringTable = table; }
-    ~CToolApp() override { m_pStringTable = nullptr; }
-    long IsSystemCursorVisible() const override { return 1; }
-    void HideSystemCursor() override {}
-    void ShowSystemCursor() override {}
-    long IsFenwixCursorVisible() const override { return 0; }
-    void HideFenwixCursor() override {}
-    void ShowFenwixCursor() override {}
-};
-
-gCString Text(const std::string& utf8)
-{
-    gCString text;
-    CNativePath::ToString(utf8.data(), utf8.size(), text);
-    return text;
-}
-
-int Fail(const std::string& where, const std::string& what)
-{
-    std::fprintf(stderr, "%s: %s\n", where.c_str(), what.c_str());
-    return 1;
-}
+using toolsupport::CToolApp;
+using toolsupport::Fail;
+using toolsupport::Text;
 
 struct SDescription
 {
