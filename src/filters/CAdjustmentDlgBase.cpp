@@ -139,92 +139,80 @@ long CAdjustmentDlgBase::LocalSetup(int64_t value)
     return 0;
 }
 
-long CAdjustmentDlgBase::AddToggle(uint32_t id, long on)
+CWidget* CAdjustmentDlgBase::AddControlRow(int32_t resource, long height)
 {
-    if (!m_pControlsContainer)
-        return 22;
     CAppBase* app = CAppBase::m_pApp;
-    if (!app)
-        return 0;
+    if (!app || !m_pControlsContainer)
+        return nullptr;
     CWidget::CPositioner place;
     place.m_rWidth = float(m_pControlsContainer->Width() - 2);
-    place.m_rHeight = float(kToggleHeight);
+    place.m_rHeight = float(height);
     place.m_fXCentre = 1;
     CCoWidget* area = GenerateShadedArea(&place, m_pControlsContainer, 0, nullptr);
     if (!area)
-        return 0;
-    CWidget* widget = CWidget::CreateFromRes(kToggleResource, app->GetResourceFile(), app->GetResourceIndex());
-    auto fail = [&] {
-        delete widget;
-        (void)m_pControlsContainer->RemoveChild(area, 0);
-        delete area;
-        return 0L;
-    };
-    if (!widget)
-        return fail();
-    CWidget::CPositioner* at = widget->Positioner();
-    at->m_rWidth = 20.0f;
-    at->m_fWidthRelative = 1;
-    at->m_fWidthPercent = 0;
-    at->m_fXCentre = 1;
-    at->m_fYCentre = 1;
-    if (area->AddChild(widget, 0))
-        return fail();
-    (void)widget->RecalcSizePosition(0);
-    auto* toggle = new CQK4ToggleControl;
-    uint32_t controlID = id;
-    if (toggle->SetupRoot(widget, this, AddressOf(&controlID), long(id)) || m_aControls.Add(toggle))
+        return nullptr;
+    CWidget* widget = CWidget::CreateFromRes(resource, app->GetResourceFile(), app->GetResourceIndex());
+    if (widget)
     {
-        delete toggle;
-        (void)area->RemoveChild(widget, 0);
-        return fail();
+        CWidget::CPositioner* at = widget->Positioner();
+        at->m_rWidth = 20.0f;
+        at->m_fWidthRelative = 1;
+        at->m_fWidthPercent = 0;
+        at->m_fXCentre = 1;
+        at->m_fYCentre = 1;
+        if (area->AddChild(widget, 0) == 0)
+        {
+            (void)widget->RecalcSizePosition(0);
+            return widget;
+        }
     }
-    float shown = on ? 1.0f : 0.0f;
-    (void)toggle->ProcessData(msgControlValue, this, AddressOf(&shown), 1);
+    delete widget;
+    (void)m_pControlsContainer->RemoveChild(area, 0);
+    delete area;
+    return nullptr;
+}
+
+void CAdjustmentDlgBase::DropControlRow(CWidget* widget)
+{
+    CWidget* area = widget->Parent();
+    (void)area->RemoveChild(widget, 0);
+    delete widget;
+    (void)m_pControlsContainer->RemoveChild(area, 0);
+    delete area;
+}
+
+template <class Control>
+long CAdjustmentDlgBase::AddControl(int32_t resource, long height, int64_t data, long id, float value)
+{
+    if (!m_pControlsContainer)
+        return 22;
+    // A row that cannot be made leaves the dialog without that control.
+    CWidget* widget = AddControlRow(resource, height);
+    if (!widget)
+        return 0;
+    auto* control = new Control;
+    if (control->SetupRoot(widget, this, data, id) || m_aControls.Add(control))
+    {
+        delete control;
+        DropControlRow(widget);
+        return 0;
+    }
+    (void)control->ProcessData(msgControlValue, this, AddressOf(&value), 1);
     return 0;
+}
+
+long CAdjustmentDlgBase::AddToggle(uint32_t id, long on)
+{
+    uint32_t controlID = id;
+    return AddControl<CQK4ToggleControl>(kToggleResource, kToggleHeight, AddressOf(&controlID), long(id),
+                                         on ? 1.0f : 0.0f);
 }
 
 long CAdjustmentDlgBase::AddSlider(long id, CQK4SliderCreator* creator, float value)
 {
-    if (!m_pControlsContainer)
-        return 22;
-    CAppBase* app = CAppBase::m_pApp;
-    if (!app || !creator)
+    if (!creator && m_pControlsContainer)
         return 0;
-    CWidget::CPositioner place;
-    place.m_rWidth = float(m_pControlsContainer->Width() - 2);
-    place.m_rHeight = float(kSliderHeight);
-    place.m_fXCentre = 1;
-    CCoWidget* area = GenerateShadedArea(&place, m_pControlsContainer, 0, nullptr);
-    if (!area)
-        return 0;
-    CWidget* widget = CWidget::CreateFromRes(kSliderResource, app->GetResourceFile(), app->GetResourceIndex());
-    auto fail = [&] {
-        delete widget;
-        (void)m_pControlsContainer->RemoveChild(area, 0);
-        delete area;
-        return 0L;
-    };
-    if (!widget)
-        return fail();
-    CWidget::CPositioner* at = widget->Positioner();
-    at->m_rWidth = 20.0f;
-    at->m_fWidthRelative = 1;
-    at->m_fWidthPercent = 0;
-    at->m_fXCentre = 1;
-    at->m_fYCentre = 1;
-    if (area->AddChild(widget, 0))
-        return fail();
-    (void)widget->RecalcSizePosition(0);
-    auto* slider = new CQK4Slider;
-    if (slider->SetupRoot(widget, this, AddressOf(creator), id) || m_aControls.Add(slider))
-    {
-        delete slider;
-        (void)area->RemoveChild(widget, 0);
-        return fail();
-    }
-    (void)slider->ProcessData(msgControlValue, this, AddressOf(&value), 1);
-    return 0;
+    return AddControl<CQK4Slider>(kSliderResource, kSliderHeight, AddressOf(creator), id, value);
 }
 
 long CAdjustmentDlgBase::PositionControls()

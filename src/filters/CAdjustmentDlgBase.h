@@ -84,6 +84,13 @@ public:
     virtual long HandleControlValueChange(long, float) { return 0; }
     virtual long AddToggle(uint32_t id, long on);
     virtual long AddSlider(long id, CQK4SliderCreator* creator, float value);
+    // A shaded row under the last control holding the resource's widget; null
+    // (and nothing left behind) when either cannot be made.
+    CWidget* AddControlRow(int32_t resource, long height);
+    // Takes a row of AddControlRow out again with its widget.
+    void DropControlRow(CWidget* widget);
+    template <class Control>
+    long AddControl(int32_t resource, long height, int64_t data, long id, float value);
     virtual long SetPreviewBlank(long redraw);
     virtual long ShowSourceBounds(long redraw);
     virtual long HideSourceBounds(long redraw);
