@@ -25,6 +25,27 @@ const CScriptManager::SScriptBlockID CScriptManager::m_aScriptBlockID[19] = {
     {u"Recorded", 16, 9},    {u"RandSeed", 17, 9}, {u"", 18, 0},
 };
 
+int64_t CScriptManager::TextStart(gCFile& file, int64_t start)
+{
+    // The reader passes over the LF of a CR LF pair and byte-order marks
+    // before the text: the text begins after them.
+    unsigned char bytes[8] = {};
+    int64_t got = 0;
+    if (file.ReadBufferLen(bytes, int64_t(sizeof(bytes)), got))
+        got = 0; // nothing to pass over; the read that follows tells
+    (void)file.SetFilePos(start); // back where it was; a failure shows at the read
+    int64_t k = 0;
+    for (bool first = true; k + 1 < got; k += 2, first = false)
+    {
+        const unsigned a = bytes[k], b = bytes[k + 1];
+        const bool lf = (a == 0x0A && b == 0) || (a == 0 && b == 0x0A);
+        const bool mark = (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF);
+        if (!(mark || (first && lf)))
+            break;
+    }
+    return start + k;
+}
+
 long CScriptManager::ReadLine()
 {
     gCFile* file = m_FileState.m_pScriptFile.get();
@@ -32,6 +53,7 @@ long CScriptManager::ReadLine()
         return 17;
     const int64_t start = file->GetFilePos();
     m_nLineStartPos = start;
+    m_nLineTextPos = TextStart(*file, start);
     if (start == 0)
         m_FileState.m_nBlankLines = 0;
     // The true end of the file: a last line without a line end is a line
