@@ -254,6 +254,18 @@ long CScriptManager::ExecuteValueFunction(std::unique_ptr<CVariable>& value)
             return value ? 0 : 6;
         if (r != 0 && r != 2)
         {
+            // The caller is back, its line and place as they were, so
+            // that nothing of the abandoned call stays behind.
+            while (m_FileState.m_aCallStack.size() >= calls)
+                m_FileState.PopCallState();
+            CCallState& caller = m_FileState.m_CallState;
+            m_csLine = caller.m_csCallerRest;
+            caller.m_csCallerRest = gCString();
+            const CBlockState parameters = caller.m_CurrentBlock;
+            caller.PopBlock();
+            caller.m_nLineNumber = parameters.m_nResumeLine;
+            if (m_FileState.m_pScriptFile)
+                (void)m_FileState.m_pScriptFile->SetFilePos(parameters.m_nResumePos); // the failure is told already
             if (m_nScriptState != kStatePlaybackPaused)
                 SetScriptState(kStatePlaybackPaused);
             return r;

@@ -98,9 +98,7 @@ long CScriptManager::EndOfFile()
         if (!m_aFileStack.empty())
         {
             // Back in the calling file, on the line after the call.
-            CloseScriptFile();
-            m_FileState = std::move(m_aFileStack.back());
-            m_aFileStack.pop_back();
+            (void)PopFile(); // always 0
             const CBlockState& resume = m_FileState.m_CallState.m_CurrentBlock;
             if (!m_FileState.m_pScriptFile)
                 return 17;
@@ -126,14 +124,22 @@ long CScriptManager::EndOfFile()
 
 long CScriptManager::PushFile(const gCFRef& file)
 {
+    // The running file counts with those it runs in.
+    if (m_aFileStack.size() + 1 >= kMaxFiles)
+    {
+        (void)gMessageBox(gCString(u"File Stack overflow"), gCString(u"Message")); // one button, no answer
+        return 16;
+    }
     CFileState nested;
     nested.m_pScriptFileRef = std::make_unique<gCFRef>(file);
     nested.m_pScriptFile = std::make_unique<gCFile>();
     if (long r = nested.m_pScriptFile->Open(nested.m_pScriptFileRef.get(), 1))
         return r;
+    // The calling file reads on from the rest of its line.
     CBlockState& resume = m_FileState.m_CallState.m_CurrentBlock;
-    resume.m_nResumePos = m_FileState.m_pScriptFile ? m_FileState.m_pScriptFile->GetFilePos() : 0;
-    resume.m_nResumeLine = m_FileState.m_CallState.m_nLineNumber + 1;
+    resume.m_nResumePos = FrontPos();
+    resume.m_nResumeLine = m_FileState.m_CallState.m_nLineNumber;
+    m_csLine = gCString();
     // The nested file starts in its own Neutral block.
     m_aFileStack.push_back(std::move(m_FileState));
     m_FileState = std::move(nested);

@@ -22,8 +22,10 @@ public:
     {
         if (m_csLine.GetLength() > 5 && m_csLine.GetLeft(5) == gCString(u"push "))
         {
-            m_nPushResult = PushFile(gCFRef(m_csLine.GetClipLeft(5)));
+            // The statement is read before the file runs.
+            const gCString path = m_csLine.GetClipLeft(5);
             m_csLine = gCString();
+            m_nPushResult = PushFile(gCFRef(path));
             return 2;
         }
         CRunContext run(*this);
