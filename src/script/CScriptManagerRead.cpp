@@ -135,11 +135,21 @@ long CScriptManager::PushFile(const gCFRef& file)
     nested.m_pScriptFile = std::make_unique<gCFile>();
     if (long r = nested.m_pScriptFile->Open(nested.m_pScriptFileRef.get(), 1))
         return r;
-    // The calling file reads on from the rest of its line.
+    // The calling file reads on from the rest of its line, or from its
+    // next line when nothing is left of this one.
     CBlockState& resume = m_FileState.m_CallState.m_CurrentBlock;
-    resume.m_nResumePos = FrontPos();
-    resume.m_nResumeLine = m_FileState.m_CallState.m_nLineNumber;
-    m_csLine = gCString();
+    m_csLine.TrimLeft(gCString(u"\t \n\r"));
+    if (m_csLine.IsEmpty())
+    {
+        resume.m_nResumePos = m_FileState.m_pScriptFile ? m_FileState.m_pScriptFile->GetFilePos() : 0;
+        resume.m_nResumeLine = m_FileState.m_CallState.m_nLineNumber + 1;
+    }
+    else
+    {
+        resume.m_nResumePos = FrontPos();
+        resume.m_nResumeLine = m_FileState.m_CallState.m_nLineNumber;
+        m_csLine = gCString();
+    }
     // The nested file starts in its own Neutral block.
     m_aFileStack.push_back(std::move(m_FileState));
     m_FileState = std::move(nested);

@@ -146,11 +146,12 @@ TEST_F(ScriptScopeTest, ANestedFileSharesOnlyGlobalsAndItsFunctionsEndWithIt)
     const auto nested = WriteScript("nested.txt", {"int Inner() { return 5; }", "int global_n = Inner();",
                                                    "EvType: Command local"});
     Manager manager;
-    Run(manager, {"int local = 1;", "EvType: Command push " + nested.string(), "EvType: Command global_n",
-                  "EvType: Command local", "int z = Inner();", "EvType: Command 9"});
+    Run(manager, {"int local = 1;", "EvType: Command push " + nested.string() + "; local = 4;",
+                  "EvType: Command global_n", "EvType: Command local", "int z = Inner();", "EvType: Command 9"});
     EXPECT_EQ(manager.m_nPushResult, 0);
-    // Inside, the caller's local is unknown; back outside, Inner is.
-    EXPECT_EQ(manager.m_aSeen, std::vector<std::string>({"error", "5", "1"}));
+    // Inside, the caller's local is unknown; back outside, the rest of the
+    // calling line runs and Inner is unknown.
+    EXPECT_EQ(manager.m_aSeen, std::vector<std::string>({"error", "5", "4"}));
     EXPECT_EQ(manager.State(), CScriptManager::kStatePlaybackPaused);
 }
 

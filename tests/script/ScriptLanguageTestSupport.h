@@ -8,8 +8,8 @@
 
 // A script manager whose command replay records instead of replaying: the
 // rest of an "EvType: Command" line is evaluated where it stands and its
-// value's text kept ("error" when it has none). "push <path>" runs the
-// named script file nested instead. Escape can be held from a given number
+// value's text kept ("error" when it has none). "push <path>[;]" runs the
+// named script file nested instead; what follows the ";" runs after it. Escape can be held from a given number
 // of questions on.
 class CLanguageManager : public CScriptManager
 {
@@ -23,8 +23,9 @@ public:
         if (m_csLine.GetLength() > 5 && m_csLine.GetLeft(5) == gCString(u"push "))
         {
             // The statement is read before the file runs.
-            const gCString path = m_csLine.GetClipLeft(5);
-            m_csLine = gCString();
+            const long end = m_csLine.Find(gCString(u";"));
+            const gCString path = end < 0 ? m_csLine.GetClipLeft(5) : m_csLine.GetMid(5, end - 5);
+            m_csLine = end < 0 ? gCString() : m_csLine.GetClipLeft(end + 1);
             m_nPushResult = PushFile(gCFRef(path));
             return 2;
         }
