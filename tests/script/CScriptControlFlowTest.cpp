@@ -157,3 +157,25 @@ TEST_F(ScriptControlFlowTest, ABlockThatNeverClosesIsReportedAndTheScriptGoesIdl
     EXPECT_EQ(manager.State(), CScriptManager::kStateIdle);
 }
 } // namespace
+
+namespace
+{
+// A script that iconv wrote as UTF-16: loops that call a function and
+// change globals, played tick by tick to its end.
+TEST_F(ScriptControlFlowTest, AScriptOfLoopsAndFunctionsPlaysToItsEnd)
+{
+    Manager manager;
+    Load(manager, std::filesystem::path(PIGMORA_TEST_DATA) / "script" / "loops-and-functions.txt");
+    ASSERT_EQ(manager.Play(0), 0);
+    for (int k = 0; k < 100 && manager.State() == CScriptManager::kStatePlaying; ++k)
+    {
+        Tick();
+        EXPECT_EQ(manager.Heartbeat(), 0);
+    }
+    EXPECT_EQ(manager.m_aSeen, std::vector<std::string>({"314", "3"}));
+    EXPECT_EQ(manager.State(), CScriptManager::kStateLoaded);
+    ASSERT_GE(m_UI.States().size(), 2u);
+    EXPECT_EQ(m_UI.States().back(), CScriptManager::kStateEnded);
+    EXPECT_TRUE(m_Alerts.Shown().empty());
+}
+} // namespace
