@@ -1,5 +1,8 @@
 #include "ScriptLanguageTestSupport.h"
 
+#include "CProjectInfo.h"
+#include "MessageIds.h"
+
 namespace
 {
 using Manager = CLanguageManager;
@@ -34,6 +37,8 @@ TEST_F(ScriptInterpreterTest, EachConstructAtTheFrontAnswersAndConsumesAsItShoul
         {"", "EvType: Other", 2, "Other", ""},
         {"", "Other", 6, "Other", ""},
         {"", "break;", 4, "", "Unexpected block end. "},
+        {"", "continue;", 4, "", "Unexpected block end. "},
+        {"<StartupFeatures>", "junk", 4, "", "I have no idea what to do with this, sorry."},
     };
     for (const SRow& row : rows)
     {
@@ -133,6 +138,52 @@ TEST_F(ScriptInterpreterTest, InRealTimeADelayOverFourSecondsIsOfferedAndFourIsN
             EXPECT_EQ(m_UI.m_aLongWaits, std::vector<float>({4.001f}));
         }
     }
+}
+
+// A backbone that describes a painting of 1024 by 768.
+class CHeaderPaintingBackbone : public CRecordingModule
+{
+public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (id == msgGetProjectInfo && !flag && value)
+            *reinterpret_cast<CProjectInfo**>(value) = &m_Project;
+        return CRecordingModule::ProcessData(id, data, value, flag);
+    }
+    CProjectInfo m_Project;
+};
+
+TEST_F(ScriptInterpreterTest, TheHeaderScalesThePlaybackUnlessItsSizeIsNotPositive)
+{
+    CHeaderPaintingBackbone painting;
+    painting.m_Project.m_nWidth = 1024;
+    painting.m_Project.m_nHeight = 768;
+    CScopedBackboneModule scoped(&painting);
+    const struct
+    {
+        int32_t width, height;
+        float scaleX, scaleY;
+    } rows[] = {{2048, 384, 0.5f, 2.0f}, {0, 768, 1.0f, 1.0f}, {1024, -5, 1.0f, 1.0f}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.width);
+        Manager manager;
+        Start(manager, {""});
+        CScriptManager::CTransformState::rGlobalScaleX = 1.0f;
+        CScriptManager::CTransformState::rGlobalScaleY = 1.0f;
+        manager.m_fScaleToPainting = 1;
+        manager.m_Header.m_nPaintingWidth = row.width;
+        manager.m_Header.m_nPaintingHeight = row.height;
+        EXPECT_EQ(Interpret(manager, "<Header>"), 2);
+        EXPECT_EQ(Interpret(manager, "Name: x"), 2);
+        EXPECT_EQ(manager.CurrentBlockID(), -1);
+        EXPECT_EQ(CScriptManager::CTransformState::rGlobalScaleX, row.scaleX);
+        EXPECT_EQ(CScriptManager::CTransformState::rGlobalScaleY, row.scaleY);
+        EXPECT_EQ(Interpret(manager, "skipped </Header>"), 2);
+        EXPECT_EQ(manager.CurrentBlockID(), CScriptManager::kBlockNeutral);
+    }
+    CScriptManager::CTransformState::rGlobalScaleX = 1.0f;
+    CScriptManager::CTransformState::rGlobalScaleY = 1.0f;
 }
 
 TEST_F(ScriptInterpreterTest, HeldEscapeStopsEveryCallAndEndsAStuckValueFunction)
