@@ -1,5 +1,6 @@
 #include "ScriptLanguageTestSupport.h"
 
+#include "AppDouble.h"
 #include "CProjectInfo.h"
 #include "MessageIds.h"
 
@@ -184,6 +185,19 @@ TEST_F(ScriptInterpreterTest, TheHeaderScalesThePlaybackUnlessItsSizeIsNotPositi
     }
     CScriptManager::CTransformState::rGlobalScaleX = 1.0f;
     CScriptManager::CTransformState::rGlobalScaleY = 1.0f;
+}
+
+TEST_F(ScriptInterpreterTest, TheApplicationsHeldEscapeKeyHoldsTheInterpreter)
+{
+    CAppDouble app;
+    Manager manager;
+    Start(manager, {""});
+    app.m_aKeysDown.insert(27);
+    EXPECT_EQ(Interpret(manager, "int a = 1;"), 4);
+    EXPECT_EQ(Text(manager.m_csLine), "int a = 1;");
+    app.m_aKeysDown.clear();
+    EXPECT_EQ(Interpret(manager, "int a = 1;"), 2);
+    EXPECT_EQ(ValueOf(manager, u"a"), "1");
 }
 
 TEST_F(ScriptInterpreterTest, HeldEscapeStopsEveryCallAndEndsAStuckValueFunction)

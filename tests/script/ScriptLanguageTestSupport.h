@@ -9,8 +9,7 @@
 // A script manager whose command replay records instead of replaying: the
 // rest of an "EvType: Command" line is evaluated where it stands and its
 // value's text kept ("error" when it has none). "push <path>[;]" runs the
-// named script file nested instead; what follows the ";" runs after it. Escape can be held from a given number
-// of questions on.
+// named script file nested instead; what follows the ";" runs after it.
 class CLanguageManager : public CScriptManager
 {
 public:
@@ -41,7 +40,9 @@ public:
     }
     bool EscapeHeld() const override
     {
-        return m_nEscapeFrom >= 0 && ++m_nEscapeQuestions > m_nEscapeFrom;
+        if (m_nEscapeFrom < 0)
+            return CScriptManager::EscapeHeld();
+        return ++m_nEscapeQuestions > m_nEscapeFrom;
     }
     // A variable of the innermost block, the blocks around it or the
     // globals; null when none.
