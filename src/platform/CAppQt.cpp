@@ -25,6 +25,7 @@
 #include "CScreenService.h"
 #include "CShortcutManagerBase.h"
 #include "CTextRenderer.h"
+#include "CX11KeyState.h"
 #include "gCErrors.h"
 #include "gCFTypeList.h"
 #include "gCFileIO.h"
@@ -465,6 +466,10 @@ long CAppQt::IsKeyDown(uint32_t code) const
     default:
         break;
     }
+    // Escape is asked of the X server too: a running script asks while no
+    // key event is delivered to fill the table.
+    if (code == 27 && CX11KeyState::EscapeDown() == 1)
+        return 1;
     if (code >= 'a' && code <= 'z')
         code -= 'a' - 'A';
     if (code == 137)

@@ -160,6 +160,29 @@ long CScriptManager::CFileState::PushCallState()
     return 0;
 }
 
+long CScriptManager::CCallState::PushBlock(const gCString& name)
+{
+    // The innermost block counts with the stacked ones.
+    if (m_aBlocks.size() + 1 >= kMaxBlocks)
+    {
+        (void)gMessageBox(gCString(u"Stack overflow"), gCString(u"Message")); // one button, no answer
+        return 6;
+    }
+    m_aBlocks.push_back(m_CurrentBlock);
+    m_CurrentBlock.m_pVars = std::make_shared<CScriptVarList>();
+    m_CurrentBlock.m_csName = name;
+    m_CurrentBlock.m_nFlow = eFlowNone;
+    return 0;
+}
+
+void CScriptManager::CCallState::PopBlock()
+{
+    if (m_aBlocks.empty())
+        return;
+    m_CurrentBlock = std::move(m_aBlocks.back());
+    m_aBlocks.pop_back();
+}
+
 void CScriptManager::CFileState::PopCallState()
 {
     if (m_aCallStack.empty())
@@ -179,6 +202,7 @@ long CScriptManager::CFileState::Rewind()
 {
     m_aCallStack.clear();
     m_CallState = CCallState();
+    m_Functions.Reset();
     m_nEventsStartPos = 0;
     m_nBlankLines = 0;
     return m_pScriptFile && m_pScriptFile->IsOpen() ? m_pScriptFile->Rewind() : 0;

@@ -7,6 +7,9 @@
 #include "CImage.h"
 #include "CMemBlock.h"
 #include "CScriptAnnotationManager.h"
+#include "CScriptFileConsent.h"
+#include "CScriptFuncList.h"
+#include "CScriptVarList.h"
 #include "CScriptManagerFace.h"
 #include "CTabletPoint.h"
 #include "CTimer.h"
@@ -33,7 +36,9 @@ class CCanvasFace;
 // Every change of the state is announced to the interface (SetUIData
 // kMsgScriptState, this manager, the new state); 9 is announced, never
 // stored, when a script has ended. Interface thread only.
-class CScriptManager : public gCCmdTarget, public CScriptManagerFace
+class CScriptManager : public gCCmdTarget,
+                       public CScriptManagerFace,
+                       public CScriptVarDef::CScriptFunctionRunnerFace
 {
 public:
     enum EScriptState : int32_t
@@ -138,6 +143,8 @@ public:
     // One open block of a script: its id from the block table (-1 for one
     // whose lines are skipped), its name, the line it opened on, and where
     // reading goes on when a call made from it returns.
+    // Copies share the variables: a block and its copy on a stack are the
+    // same scope, and the variables go with the last of them.
     struct CBlockState
     {
         int32_t m_nBlockID = kBlockNeutral;
@@ -145,7 +152,27 @@ public:
         int32_t m_nOpenLine = 0;
         int64_t m_nResumePos = 0;
         int32_t m_nResumeLine = 0;
+        std::shared_ptr<CScriptVarList> m_pVars = std::make_shared<CScriptVarList>();
+        // EBlockFlow; what the block's last statement leaves for the next.
+        int32_t m_nFlow = -1;
     };
+
+    // What a statement leaves in its block for the statement after it.
+    enum EBlockFlow : int32_t
+    {
+        eFlowNone = -1,
+        eFlowIfTaken = 0,
+        eFlowIfNotTaken = 1,
+        eFlowFor = 2,
+        eFlowWhile = 3,
+        eFlowBreak = 4,
+        eFlowContinue = 5,
+        eFlowCall = 6,
+    };
+    // Blocks open at one call level beyond this are refused.
+    static constexpr size_t kMaxBlocks = 201;
+    // Nested script files beyond this are refused.
+    static constexpr size_t kMaxFiles = 11;
 
     // One level of script function calls: the current line's number, the
     // blocks opened at this level, the variable that takes the function's
@@ -157,6 +184,18 @@ public:
         gCString m_csReturnVariable;
         gCString m_csFunctionName;
         CBlockState m_CurrentBlock;
+        // Where a return stores the function's value; null when the call
+        // wants none.
+        std::unique_ptr<CScriptVarDef::CVariable>* m_ppReturnValue = nullptr;
+        // The rest of the caller's line, taken up again after the call.
+        gCString m_csCallerRest;
+
+        // Opens a block named so inside the innermost one, inheriting its
+        // id: 0; 6 after "Stack overflow" when kMaxBlocks are open.
+        [[nodiscard]] long PushBlock(const gCString& name);
+        // The innermost block and its variables go; the one below is
+        // innermost again. Nothing when none is below.
+        void PopBlock();
     };
 
     // The state of one script file being read: its calls, where its events
@@ -190,6 +229,8 @@ public:
         std::unique_ptr<gCFRef> m_pScriptFileRef;
         // Blank lines read one after another.
         uint32_t m_nBlankLines = 0;
+        // The script functions this file has defined so far.
+        CScriptFuncList m_Functions;
     };
 
     // Something a replayed stroke holds until it ends (an erase guard, the
@@ -277,6 +318,58 @@ public:
     // Seconds until the next event is due in real-time playback; 0 when
     // none is pending.
     float SecondsToNextEvent() const;
+
+    // --- The statement interpreter (CScriptManagerInterpret.cpp) ---
+    // Closes the innermost block; back at a loop statement or a caller
+    // when the block below says so. 0; 4 after "Unexpected block end. "
+    // when none is open; a file-position code.
+    [[nodiscard]] long PopBlock();
+    // Reads on until the working line starts with text that is no blank or
+    // comment: 0, or the reader's code.
+    [[nodiscard]] long FindNextNonSpaceChar();
+    // Drops the working line's first word and the blanks after it.
+    void RemoveFirstWordFromCommandString();
+    // 2; the hooks of the stroke blocks are the replay's.
+    [[nodiscard]] long ProcessBlockStart();
+    [[nodiscard]] long ProcessBlockEnd();
+    // The file position of the working line's front: where the reader
+    // finds the text still to be interpreted.
+    int64_t FrontPos() const;
+
+    // --- Control flow (CScriptManagerFlow.cpp) ---
+    // Passes over a braced block: `opened` 1 when its "{" is gone, 0 when
+    // the working line must start with it. 0 after the closing "}"; 6.
+    [[nodiscard]] long SkipBlock(long opened);
+    // Passes over one statement; in a for header (`inHeader` set) an
+    // unmatched ")" ends it too, and stays. 0 or a code.
+    [[nodiscard]] long SkipStatement(long inHeader);
+
+    // --- Scopes, functions and nested files (CScriptManagerCall.cpp) ---
+    // A declaration or function definition from the working line (its
+    // type keyword gone), the parameter of a call when `initial` is given.
+    [[nodiscard]] long AddVarDef(long type, CScriptVarDef::CVariable* initial);
+    // Starts a call of the function: the caller's place saved, the
+    // parameters bound, reading moved into the body. The arguments are
+    // used up on every path. 0 or a code.
+    [[nodiscard]] long PrepareFunctionCall(const CScriptVarDef::CFunction& function,
+                                           std::vector<std::unique_ptr<CScriptVarDef::CVariable>>& arguments);
+    [[nodiscard]] long
+    EvaluateValueFunction(const CScriptVarDef::CFunction& function,
+                          std::unique_ptr<CScriptVarDef::CVariable>& value,
+                          std::vector<std::unique_ptr<CScriptVarDef::CVariable>>& arguments) override;
+    // Runs the body of the called function to its end: 0 with a value, or
+    // a code.
+    [[nodiscard]] long ExecuteValueFunction(std::unique_ptr<CScriptVarDef::CVariable>& value);
+    // Back in the file that ran the current nested one; 0.
+    long PopFile();
+    // The box of a script that cannot go on, naming the file, the line and
+    // its text; the script goes idle. 0.
+    long ReportCancel(const gCString& message, long line, const gCString& lineText);
+
+    // The variables every call level and file share.
+    CScriptVarList m_Globals{true};
+    // The person's answer on file changes for the current run.
+    CScriptFileConsent m_FileConsent;
 
     // The id of the innermost block of the current file.
     int32_t CurrentBlockID() const { return m_FileState.m_CallState.m_CurrentBlock.m_nBlockID; }
@@ -450,8 +543,12 @@ public:
     int32_t m_fClickWait = 0;
     int32_t m_nPaperLayer = 0;
     int32_t m_fToolNoticePending = 0;
-    // Where the current line began in its file.
+    // Where the current line began in its file, and where its text begins
+    // (after a line end or byte-order mark the reader passes over).
     int64_t m_nLineStartPos = 0;
+    int64_t m_nLineTextPos = 0;
+    // The current delay has been offered for skipping already.
+    bool m_fWaitAnnounced = false;
     // The current line as read, for error reports.
     gCString m_csRawLine;
     // The files that called a nested script file, the last the innermost.
@@ -472,6 +569,55 @@ public:
     EScriptState m_nSavedState = kStateIdle;
 
 protected:
+    // The replay of recorded events; until it comes each reports that it
+    // does not know the line and answers 6.
+    // INCOMPLETE: the replay of commands, strokes, binary data and point
+    // lists comes with the playback side.
+    [[nodiscard]] virtual long ProccessEventCommand();
+    [[nodiscard]] virtual long ProcessEventStroke();
+    [[nodiscard]] virtual long PrepareBinaryCommand(const gCString& name);
+    [[nodiscard]] virtual long ProcessBinaryCommandData();
+    [[nodiscard]] virtual long ProcessBinaryCommand();
+    [[nodiscard]] virtual long ProcessPointsArrayData();
+    [[nodiscard]] virtual long ProcessPointsArrayCommand();
+    // Whether Escape is down: the application's key state.
+    [[nodiscard]] virtual bool EscapeHeld() const;
+
+    // The evaluation context of the running code.
+    class CRunContext;
+    // A statement that starts with a control keyword; `previous` the flow
+    // state the block had.
+    [[nodiscard]] long ProcessKeyword(const gCString& keyword, long previous);
+    // The Wait: line at the front of the working line.
+    [[nodiscard]] long ProcessWait();
+    // A block tag at the front.
+    [[nodiscard]] long ProcessBlockTag();
+    // What follows a tag and is not a statement: block data, event lines.
+    [[nodiscard]] long ProcessBlockData(long previous);
+    [[nodiscard]] long ProcessStatement(long previous);
+    [[nodiscard]] long ProcessEventLine();
+    // A declaration into the innermost block, or the globals for a
+    // "global_" name.
+    [[nodiscard]] long DeclareVariable(long type, gCString& declaration,
+                                       CScriptVarDef::CVariable* initial);
+    [[nodiscard]] long ProcessIf(long previous);
+    [[nodiscard]] long ProcessElse(long previous);
+    [[nodiscard]] long ProcessWhile(long previous, int64_t keywordPos);
+    [[nodiscard]] long ProcessFor(long previous, int64_t keywordPos);
+    [[nodiscard]] long ProcessBreak(long flow);
+    // The single-statement body of a loop, in a block of its own; then
+    // back to the loop statement.
+    [[nodiscard]] long RunLoopStatement(long flow);
+    [[nodiscard]] long ProcessReturn();
+    // The condition in parentheses at the front: 0 and its truth, or a code.
+    [[nodiscard]] long ReadCondition(bool& truth, bool requireClose);
+    // Finds a body after a condition or else: 0 with `braced` set when it
+    // was a "{" (removed), or 6.
+    [[nodiscard]] long FindBody(bool& braced);
+    // The caller is back: its line and place restored, the call's
+    // parameter block closed.
+    [[nodiscard]] long EndCall();
+
     // Interprets the working line: 0 a step is complete, 2 or 4 the line
     // was handled and reading goes on, another code an error.
     [[nodiscard]] virtual long ProcessLine();
@@ -504,6 +650,7 @@ private:
     bool m_fStepErrorShown = false;
     bool m_fHeartbeatLogged = false;
 
+    static int64_t TextStart(gCFile& file, int64_t start);
     // One line and its line end: 0, or the sticky write error.
     [[nodiscard]] long WriteLine(const gCString& line);
     // The binary-data lines of the bytes.

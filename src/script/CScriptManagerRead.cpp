@@ -25,6 +25,27 @@ const CScriptManager::SScriptBlockID CScriptManager::m_aScriptBlockID[19] = {
     {u"Recorded", 16, 9},    {u"RandSeed", 17, 9}, {u"", 18, 0},
 };
 
+int64_t CScriptManager::TextStart(gCFile& file, int64_t start)
+{
+    // The reader passes over the LF of a CR LF pair and byte-order marks
+    // before the text: the text begins after them.
+    unsigned char bytes[8] = {};
+    int64_t got = 0;
+    if (file.ReadBufferLen(bytes, int64_t(sizeof(bytes)), got))
+        got = 0; // nothing to pass over; the read that follows tells
+    (void)file.SetFilePos(start); // back where it was; a failure shows at the read
+    int64_t k = 0;
+    for (bool first = true; k + 1 < got; k += 2, first = false)
+    {
+        const unsigned a = bytes[k], b = bytes[k + 1];
+        const bool lf = (a == 0x0A && b == 0) || (a == 0 && b == 0x0A);
+        const bool mark = (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF);
+        if (!(mark || (first && lf)))
+            break;
+    }
+    return start + k;
+}
+
 long CScriptManager::ReadLine()
 {
     gCFile* file = m_FileState.m_pScriptFile.get();
@@ -32,6 +53,7 @@ long CScriptManager::ReadLine()
         return 17;
     const int64_t start = file->GetFilePos();
     m_nLineStartPos = start;
+    m_nLineTextPos = TextStart(*file, start);
     if (start == 0)
         m_FileState.m_nBlankLines = 0;
     // The true end of the file: a last line without a line end is a line
@@ -76,9 +98,7 @@ long CScriptManager::EndOfFile()
         if (!m_aFileStack.empty())
         {
             // Back in the calling file, on the line after the call.
-            CloseScriptFile();
-            m_FileState = std::move(m_aFileStack.back());
-            m_aFileStack.pop_back();
+            (void)PopFile(); // always 0
             const CBlockState& resume = m_FileState.m_CallState.m_CurrentBlock;
             if (!m_FileState.m_pScriptFile)
                 return 17;
@@ -104,14 +124,32 @@ long CScriptManager::EndOfFile()
 
 long CScriptManager::PushFile(const gCFRef& file)
 {
+    // The running file counts with those it runs in.
+    if (m_aFileStack.size() + 1 >= kMaxFiles)
+    {
+        (void)gMessageBox(gCString(u"File Stack overflow"), gCString(u"Message")); // one button, no answer
+        return 16;
+    }
     CFileState nested;
     nested.m_pScriptFileRef = std::make_unique<gCFRef>(file);
     nested.m_pScriptFile = std::make_unique<gCFile>();
     if (long r = nested.m_pScriptFile->Open(nested.m_pScriptFileRef.get(), 1))
         return r;
+    // The calling file reads on from the rest of its line, or from its
+    // next line when nothing is left of this one.
     CBlockState& resume = m_FileState.m_CallState.m_CurrentBlock;
-    resume.m_nResumePos = m_FileState.m_pScriptFile ? m_FileState.m_pScriptFile->GetFilePos() : 0;
-    resume.m_nResumeLine = m_FileState.m_CallState.m_nLineNumber + 1;
+    m_csLine.TrimLeft(gCString(u"\t \n\r"));
+    if (m_csLine.IsEmpty())
+    {
+        resume.m_nResumePos = m_FileState.m_pScriptFile ? m_FileState.m_pScriptFile->GetFilePos() : 0;
+        resume.m_nResumeLine = m_FileState.m_CallState.m_nLineNumber + 1;
+    }
+    else
+    {
+        resume.m_nResumePos = FrontPos();
+        resume.m_nResumeLine = m_FileState.m_CallState.m_nLineNumber;
+        m_csLine = gCString();
+    }
     // The nested file starts in its own Neutral block.
     m_aFileStack.push_back(std::move(m_FileState));
     m_FileState = std::move(nested);

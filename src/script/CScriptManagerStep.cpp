@@ -58,6 +58,7 @@ long CScriptManager::Play(long realTime)
         return r;
     SetScriptState(kStatePlaying);
     m_fRealTime = int32_t(realTime);
+    m_FileConsent.Reset(m_FileState.m_pScriptFileRef->FileReference());
     SetCurrentBlockID(kBlockNeutral);
     ResetPlaybackHelpers();
     return 0;
@@ -200,6 +201,7 @@ void CScriptManager::ResetPlaybackHelpers()
     ResetStrokeTempVariables();
     m_nSkipDepth = 0;
     m_FileState.m_CallState.m_csReturnVariable = gCString();
+    m_Globals.RemoveAll();
 
     // A script draws about the painting's centre, in the colour in hand.
     m_Transform = CTransformState();
@@ -213,16 +215,6 @@ void CScriptManager::ResetPlaybackHelpers()
                           AsValue(&m_Transform.m_rMetal)); // unanswered keeps 0
     (void)GetBackboneData(msgCurrentColour, static_cast<gCCmdTarget*>(this),
                           AsValue(&m_Transform.m_cpColour)); // unanswered keeps black
-}
-
-long CScriptManager::ProcessLine()
-{
-    // INCOMPLETE: the statement interpreter reads the line; until it comes
-    // every line is one it cannot read, and it is dropped so that the
-    // report does not repeat.
-    ReportScriptError(gCString(u"I have no idea what to do with this, sorry."));
-    m_csLine = gCString();
-    return 6;
 }
 
 long CScriptManager::AdvanceStep()
@@ -270,10 +262,12 @@ long CScriptManager::Heartbeat()
     // playing the event counts towards it.
     m_timStep.StartTimer();
     m_fStepErrorShown = false;
+    m_fWaitAnnounced = false;
     const long r = AdvanceStep();
     if (r == 0 || r == 2)
     {
-        if (m_fRealTime && m_nScriptState == kStatePlaying && m_nPendingWait > RoundedMilliseconds(m_rLongWaitSeconds))
+        if (m_fRealTime && !m_fWaitAnnounced && m_nScriptState == kStatePlaying &&
+            m_nPendingWait > RoundedMilliseconds(m_rLongWaitSeconds))
         {
             float seconds = float(m_nPendingWait) / 1000.0f;
             (void)SetUIData(kMsgScriptLongWait, static_cast<gCCmdTarget*>(this), AsValue(&seconds)); // an offer

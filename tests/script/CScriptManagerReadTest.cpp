@@ -154,6 +154,8 @@ TEST_F(ScriptReadTest, TheEndOfANestedFileGoesOnWithTheCallersNextLine)
     ASSERT_EQ(manager.ReadLine(), 0);
     ASSERT_EQ(manager.ReadLine(), 0);
     ASSERT_EQ(Text(manager.m_csLine), "call");
+    // The call is read before the file runs.
+    manager.m_csLine = gCString();
     ASSERT_EQ(manager.PushFile(Ref(inner)), 0);
     ASSERT_EQ(manager.ReadLine(), 0);
     EXPECT_EQ(Text(manager.m_csLine), "inside");
