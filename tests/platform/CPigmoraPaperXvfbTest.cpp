@@ -58,8 +58,11 @@ SPaint PastelStroke(CPigmoraSession& session, xcb_window_t window, int x, int y)
     const QImage before = session.Settled(window);
     if (!Stroke(session, window, x, y) || !Rest(session, window, 300))
         return {};
-    const QImage after =
-        session.Settled(window, [&](const QImage& shot) { return Changed(before, shot, area) > 100; });
+    // A busy machine can show the stroke still at rest part way: the
+    // picture counts only once the stroke's last dabs are in it.
+    const QRect end(x + 16 * 15 - 10, y + 16 * 4 - 10, 20, 20);
+    const QImage after = session.Settled(
+        window, [&](const QImage& shot) { return Changed(before, shot, area) > 100 && Changed(before, shot, end) > 10; });
     return PaintOf(before, after, area);
 }
 
