@@ -11,11 +11,24 @@
 #include "CPaintCellNav.h"
 #include "gCMaths.h"
 
+// The sweeps are plain per-pixel integer work that GCC vectorises only when
+// asked beyond -O2.
+#if defined(__GNUC__) && !defined(__clang__)
+#define PIGMORA_VECTORISE __attribute__((optimize("tree-vectorize")))
+#else
+#define PIGMORA_VECTORISE
+#endif
+
 namespace
 {
-// 0x10202 / 2^16 is 257 / 255 to within a part in 2^16: a byte times an
-// alpha byte becomes a 16-bit product whose full scale is 65535.
-constexpr uint32_t kByteScale = 0x10202;
+// A byte times an alpha byte becomes a 16-bit product whose full scale is
+// 65535: (x * 0x10202) >> 16, 0x10202 / 2^16 being 257 / 255 to within a
+// part in 2^16. Worked as x plus the high half of x * 0x202, all in 16-bit
+// steps, so that the sweeps vectorise.
+inline uint32_t Scaled(uint32_t x)
+{
+    return uint16_t(x) + uint16_t((uint32_t(uint16_t(x)) * 0x202u) >> 16);
+}
 
 // One blur of the scratch: the blur answers 1 when done (or nothing to do).
 template <class Blur> long RunBlur(CImNav& nav, const CLayerBlur::SPass& pass, Blur&& blur)
@@ -39,7 +52,7 @@ const uint64_t* CLayerBlur::Reciprocals()
     return table.get();
 }
 
-CLayerBlur::SCoverage CLayerBlur::PremultiplyAlphaRed(const CImNav& rendered, CImNav& scratch, int32_t width,
+PIGMORA_VECTORISE CLayerBlur::SCoverage CLayerBlur::PremultiplyAlphaRed(const CImNav& rendered, CImNav& scratch, int32_t width,
                                                       int32_t height)
 {
     SCoverage found;
@@ -55,7 +68,7 @@ CLayerBlur::SCoverage CLayerBlur::PremultiplyAlphaRed(const CImNav& rendered, CI
             const uint32_t r = (v >> 16) & 0xFF;
             orAlpha |= a;
             andAlpha &= a;
-            to[x] = (a * 257u) << 16 | (r * a * kByteScale) >> 16;
+            to[x] = (a * 257u) << 16 | Scaled(r * a);
         }
     }
     found.anyPaint = orAlpha != 0;
@@ -63,7 +76,7 @@ CLayerBlur::SCoverage CLayerBlur::PremultiplyAlphaRed(const CImNav& rendered, CI
     return found;
 }
 
-void CLayerBlur::PremultiplyGreenBlue(const CImNav& rendered, CImNav& scratch, int32_t width, int32_t height,
+PIGMORA_VECTORISE void CLayerBlur::PremultiplyGreenBlue(const CImNav& rendered, CImNav& scratch, int32_t width, int32_t height,
                                       bool translucent)
 {
     for (int32_t y = 0; y < height; ++y)
@@ -77,7 +90,7 @@ void CLayerBlur::PremultiplyGreenBlue(const CImNav& rendered, CImNav& scratch, i
                 const uint32_t a = v >> 24;
                 const uint32_t g = (v >> 8) & 0xFF;
                 const uint32_t b = v & 0xFF;
-                to[x] = ((g * a * kByteScale) & 0xFFFF0000u) | ((b * a * kByteScale) >> 16);
+                to[x] = Scaled(g * a) << 16 | Scaled(b * a);
             }
         else
             for (int32_t x = 0; x < width; ++x)
