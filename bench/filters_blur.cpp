@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -92,7 +93,7 @@ void BM_FinalBlur(benchmark::State& state)
 BENCHMARK(BM_FinalBlur)->Args({20, 4})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Radius 0: the premultiplying sweeps, the cell writes and the division
-// back, on one thread.
+// back, on one thread (the whole pass around the loops measured below).
 void BM_PremultiplyDivide(benchmark::State& state)
 {
     static CScene scene(2000, 2000);
@@ -103,6 +104,56 @@ void BM_PremultiplyDivide(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2000 * 2000);
 }
 BENCHMARK(BM_PremultiplyDivide)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The two premultiplying sweeps alone over a translucent 2000 x 2000 area,
+// one thread.
+void BM_PremultiplySweeps(benchmark::State& state)
+{
+    static CScene scene(2000, 2000);
+    CImNav from(&scene.rendered);
+    CImNav to(&scene.scratch);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(CLayerBlur::PremultiplyAlphaRed(from, to, 2000, 2000));
+        CLayerBlur::PremultiplyGreenBlue(from, to, 2000, 2000, true);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 2000 * 2000);
+}
+BENCHMARK(BM_PremultiplySweeps)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The division back alone: red, green and blue of each premultiplied pixel
+// by its alpha, over the premultiplied scene.
+void BM_DivideBack(benchmark::State& state)
+{
+    static CScene scene(2000, 2000);
+    CImNav from(&scene.rendered);
+    CImNav to(&scene.scratch);
+    (void)CLayerBlur::PremultiplyAlphaRed(from, to, 2000, 2000);
+    std::vector<uint32_t> alphaRed(size_t(2000) * 2000), greenBlue(alphaRed.size()), out(alphaRed.size());
+    for (int32_t y = 0; y < 2000; ++y)
+        for (int32_t x = 0; x < 2000; ++x)
+            alphaRed[size_t(y) * 2000 + size_t(x)] = to.Row(y)[x].Value();
+    CLayerBlur::PremultiplyGreenBlue(from, to, 2000, 2000, true);
+    for (int32_t y = 0; y < 2000; ++y)
+        for (int32_t x = 0; x < 2000; ++x)
+            greenBlue[size_t(y) * 2000 + size_t(x)] = to.Row(y)[x].Value();
+    const uint64_t* reciprocals = CLayerBlur::Reciprocals();
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            const uint32_t a16 = alphaRed[i] >> 16, gb = greenBlue[i];
+            out[i] = CLayerBlur::DivideByte(alphaRed[i] & 0xFFFF, a16, reciprocals) << 16 |
+                     CLayerBlur::DivideByte(gb >> 16, a16, reciprocals) << 8 |
+                     CLayerBlur::DivideByte(gb & 0xFFFF, a16, reciprocals);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 2000 * 2000);
+}
+BENCHMARK(BM_DivideBack)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One 200-pixel preview tile in the middle of a large layer, read 2.7 r
 // beyond its edge. Argument: processors (0 all).

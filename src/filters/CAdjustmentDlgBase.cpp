@@ -51,13 +51,7 @@ CAdjustmentDlgBase::CAdjustmentDlgBase()
 
 CAdjustmentDlgBase::~CAdjustmentDlgBase()
 {
-    for (CShadWidget*& bar : m_apBars)
-    {
-        if (bar && bar->Parent())
-            (void)bar->Parent()->RemoveChild(bar, 0);
-        delete bar;
-        bar = nullptr;
-    }
+    DropSourceBounds();
     DropPreviewObjects();
     for (long k = 0; k < m_aButtons.GetSize(); ++k)
         delete m_aButtons[k];
@@ -425,6 +419,9 @@ long CAdjustmentDlgBase::RestoreComposite()
 
 long CAdjustmentDlgBase::DoPostHideOperations(int64_t code)
 {
+    // The widget tree may go after this hide; the bars must not outlive it
+    // in our hands.
+    DropSourceBounds();
     if (!Backbone() || !Canvas())
         return 0;
     m_nPreviewState = kFinished;

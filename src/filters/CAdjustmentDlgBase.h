@@ -164,6 +164,8 @@ public:
     CLayerBase* m_pShownLayer = nullptr;
 
 protected:
+    // The bars around the source in the thumbnail go.
+    void DropSourceBounds();
     // The preview objects go: saved cells, rendered layer, work layer.
     void DropPreviewObjects();
     // The composite rendered again from the layers, the whole view redrawn.

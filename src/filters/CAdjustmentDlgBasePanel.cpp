@@ -157,6 +157,23 @@ long CAdjustmentDlgBase::ShowSourceBounds(long redraw)
     return 0;
 }
 
+void CAdjustmentDlgBase::DropSourceBounds()
+{
+    for (CShadWidget*& bar : m_apBars)
+    {
+        // Without the tree the bars went with it. A parent's removal deletes
+        // the child.
+        if (bar && m_pRoot)
+        {
+            if (CWidget* parent = bar->Parent())
+                (void)parent->RemoveChild(bar, 0);
+            else
+                delete bar;
+        }
+        bar = nullptr;
+    }
+}
+
 long CAdjustmentDlgBase::HideSourceBounds(long redraw)
 {
     for (CShadWidget* bar : m_apBars)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "CBlur.h"
 #include "CImNav.h"
@@ -10,18 +11,24 @@
 #include "CPaintCellNav.h"
 #include "gCMaths.h"
 
+// The sweeps are plain per-pixel integer work that GCC vectorises only when
+// asked beyond -O2.
+#if defined(__GNUC__) && !defined(__clang__)
+#define PIGMORA_VECTORISE __attribute__((optimize("tree-vectorize")))
+#else
+#define PIGMORA_VECTORISE
+#endif
+
 namespace
 {
-// 0x10202 / 2^16 is 257 / 255 to within a part in 2^16: a byte times an
-// alpha byte becomes a 16-bit product whose full scale is 65535.
-constexpr uint32_t kByteScale = 0x10202;
-
-// What the first sweep found over the work area.
-struct SCoverage
+// A byte times an alpha byte becomes a 16-bit product whose full scale is
+// 65535: (x * 0x10202) >> 16, 0x10202 / 2^16 being 257 / 255 to within a
+// part in 2^16. Worked as x plus the high half of x * 0x202, all in 16-bit
+// steps, so that the sweeps vectorise.
+inline uint32_t Scaled(uint32_t x)
 {
-    bool anyPaint = false;
-    bool anyTranslucent = false;
-};
+    return uint16_t(x) + uint16_t((uint32_t(uint16_t(x)) * 0x202u) >> 16);
+}
 
 // One blur of the scratch: the blur answers 1 when done (or nothing to do).
 template <class Blur> long RunBlur(CImNav& nav, const CLayerBlur::SPass& pass, Blur&& blur)
@@ -31,25 +38,37 @@ template <class Blur> long RunBlur(CImNav& nav, const CLayerBlur::SPass& pass, B
             return 5;
     return 0;
 }
+} // namespace
 
-// The work area's red channel with alpha, premultiplied: alpha (0..65535)
-// high, red times alpha low.
-SCoverage FillAlphaRed(const CImNav& rendered, CImNav& scratch, int32_t width, int32_t height)
+const uint64_t* CLayerBlur::Reciprocals()
+{
+    static const std::unique_ptr<uint64_t[]> table = [] {
+        auto made = std::make_unique<uint64_t[]>(65536);
+        made[0] = 0;
+        for (uint64_t d = 1; d < 65536; ++d)
+            made[d] = ((uint64_t(1) << 40) + d - 1) / d;
+        return made;
+    }();
+    return table.get();
+}
+
+PIGMORA_VECTORISE CLayerBlur::SCoverage CLayerBlur::PremultiplyAlphaRed(const CImNav& rendered, CImNav& scratch, int32_t width,
+                                                      int32_t height)
 {
     SCoverage found;
     uint32_t orAlpha = 0, andAlpha = 0xFF;
     for (int32_t y = 0; y < height; ++y)
     {
-        const CPixel* from = rendered.Row(y);
-        CPixel* to = scratch.Row(y);
+        const uint32_t* from = reinterpret_cast<const uint32_t*>(rendered.Row(y));
+        uint32_t* to = reinterpret_cast<uint32_t*>(scratch.Row(y));
         for (int32_t x = 0; x < width; ++x)
         {
-            const uint32_t v = from[x].Value();
+            const uint32_t v = from[x];
             const uint32_t a = v >> 24;
             const uint32_t r = (v >> 16) & 0xFF;
             orAlpha |= a;
             andAlpha &= a;
-            to[x] = CPixel((a * 257u) << 16 | (r * a * kByteScale) >> 16);
+            to[x] = (a * 257u) << 16 | Scaled(r * a);
         }
     }
     found.anyPaint = orAlpha != 0;
@@ -57,37 +76,30 @@ SCoverage FillAlphaRed(const CImNav& rendered, CImNav& scratch, int32_t width, i
     return found;
 }
 
-void FillGreenBlue(const CImNav& rendered, CImNav& scratch, int32_t width, int32_t height, bool translucent)
+PIGMORA_VECTORISE void CLayerBlur::PremultiplyGreenBlue(const CImNav& rendered, CImNav& scratch, int32_t width, int32_t height,
+                                      bool translucent)
 {
     for (int32_t y = 0; y < height; ++y)
     {
-        const CPixel* from = rendered.Row(y);
-        CPixel* to = scratch.Row(y);
-        for (int32_t x = 0; x < width; ++x)
-        {
-            const uint32_t v = from[x].Value();
-            const uint32_t a = v >> 24;
-            const uint32_t g = (v >> 8) & 0xFF;
-            const uint32_t b = v & 0xFF;
-            to[x] = translucent ? CPixel(((g * a * kByteScale) & 0xFFFF0000u) | ((b * a * kByteScale) >> 16))
-                                : CPixel(g * 0x01010000u + b * 0x101u);
-        }
+        const uint32_t* from = reinterpret_cast<const uint32_t*>(rendered.Row(y));
+        uint32_t* to = reinterpret_cast<uint32_t*>(scratch.Row(y));
+        if (translucent)
+            for (int32_t x = 0; x < width; ++x)
+            {
+                const uint32_t v = from[x];
+                const uint32_t a = v >> 24;
+                const uint32_t g = (v >> 8) & 0xFF;
+                const uint32_t b = v & 0xFF;
+                to[x] = Scaled(g * a) << 16 | Scaled(b * a);
+            }
+        else
+            for (int32_t x = 0; x < width; ++x)
+            {
+                const uint32_t v = from[x];
+                to[x] = ((v >> 8) & 0xFF) * 0x01010000u + (v & 0xFF) * 0x101u;
+            }
     }
 }
-
-uint32_t DivideByte(uint32_t premultiplied, uint32_t alpha16)
-{
-    return std::min((premultiplied << 8) / alpha16, 255u);
-}
-
-// Green of a 16-bit premultiplied value in the high half, in its place in
-// the colour (bits 8 to 15).
-uint32_t DivideGreen(uint32_t word, uint32_t alpha16)
-{
-    const uint32_t q = (word & 0xFFFF0000u) / alpha16;
-    return q > 0xFFFF ? 0xFF00u : (q & 0xFF00u);
-}
-} // namespace
 
 int32_t CLayerBlur::PreviewMargin(float radius)
 {
@@ -139,7 +151,8 @@ long CLayerBlur::Apply(const SPass& pass)
     // The cells' rectangle inside the scratch's work area.
     const int32_t dx = rect.left - work.left, dy = rect.top - work.top;
 
-    const SCoverage found = FillAlphaRed(from, scratch, w, h);
+    const SCoverage found = PremultiplyAlphaRed(from, scratch, w, h);
+    const uint64_t* reciprocals = Reciprocals();
     CPaintCellNav cells(&destination->PaintCellMap(), &rect);
     const CPaintCell zero;
     if (!found.anyPaint)
@@ -182,7 +195,7 @@ long CLayerBlur::Apply(const SPass& pass)
                 // whose colour a preserved clear cell keeps.
                 if (a16)
                 {
-                    const uint32_t red = DivideByte(word & 0xFFFF, a16);
+                    const uint32_t red = DivideByte(word & 0xFFFF, a16, reciprocals);
                     cell->m_pxColour = CPixel((cell->m_pxColour.Value() & 0xFF00FFFFu) | red << 16);
                 }
                 cell->m_nHeight = uint16_t(a16);
@@ -201,7 +214,7 @@ long CLayerBlur::Apply(const SPass& pass)
     }
 
     // Green and blue.
-    FillGreenBlue(from, scratch, w, h, translucent);
+    PremultiplyGreenBlue(from, scratch, w, h, translucent);
     if (long r = RunBlur(scratch, pass, [](CImNav& n, float t) { return CBlur::GaussianBlur16x2(n, t); }))
         return r;
     CPaintCellNav kept(&source->PaintCellMap(), &rect);
@@ -239,7 +252,10 @@ long CLayerBlur::Apply(const SPass& pass)
             else
             {
                 const uint32_t red = cell->m_pxColour.Value() & 0x00FF0000u;
-                const uint32_t rgb = red | DivideGreen(word, a16) | DivideByte(word & 0xFFFF, a16);
+                // The green byte of (green16 << 16) / alpha is the quotient
+                // of green16 << 8, capped where the wider one passes 0xFFFF.
+                const uint32_t rgb = red | DivideByte(word >> 16, a16, reciprocals) << 8 |
+                                     DivideByte(word & 0xFFFF, a16, reciprocals);
                 colour = keepAlpha ? (sourceAlpha | rgb) : ((a16 >> 8) << 24 | rgb);
             }
             cell->m_pxColour = CPixel(colour);

@@ -35,6 +35,7 @@ CPaintCell Stroke(long layer, int32_t x, int32_t y)
 class CWatchedBlur : public CBlurDlg
 {
 public:
+    using CAdjustmentDlgBase::PreviewWidget;
     long AdjustLayerRect(gCRect rect, long preview) override
     {
         m_aRects.push_back({rect, preview});
@@ -487,6 +488,48 @@ TEST_F(BlurTileTest, OnlyVisibleTilesBeforeOKAndTheWholeLayerAfter)
     // (500, 30).
     const std::vector<uint64_t> after = Cells(0);
     EXPECT_NE(after[size_t(30 * 600 + 500)], before[size_t(30 * 600 + 500)]);
+}
+
+// A press on the preview's thumbnail dragged by a few pixels: within 5 px
+// the crop stays where it was, beyond it the crop follows; either way the
+// preview is worked out again for the crop on release.
+TEST_F(BlurTileTest, APreviewDragMovesTheCropOnlyBeyondFivePixels)
+{
+    const struct
+    {
+        gCPoint move;
+        bool moves;
+    } cases[] = {{gCPoint(3, 4), false}, {gCPoint(-5, 0), false}, {gCPoint(4, 4), true}, {gCPoint(0, -6), true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.move.x << "," << c.move.y);
+        auto* dialog = Open<CWatchedBlur>(0);
+        ASSERT_NE(dialog, nullptr);
+        CImWidget* preview = dialog->PreviewWidget();
+        ASSERT_NE(preview, nullptr);
+        const gCRect before = dialog->m_rcSource;
+        // Desktop positions of the preview's middle and the moved point.
+        gCPoint shift(0, 0);
+        preview->DesktopToLocal(shift);
+        const gCPoint press(preview->Width() / 2 - shift.x, preview->Height() / 2 - shift.y);
+        const gCPoint moved(press.x + c.move.x, press.y + c.move.y);
+        app.m_ptCursor = press;
+        app.m_fLButtonDown = 1;
+        app.m_aScript = {moved, moved};
+        const size_t started = dialog->m_aRects.size();
+        CWidget* handled = nullptr;
+        gCPoint point = press;
+        EXPECT_EQ(CAdjustmentDlgBase::PreviewDragProc(dialog, preview, handled, point), 0);
+        EXPECT_EQ(handled, preview);
+        EXPECT_EQ(app.m_fLButtonDown, 0) << "the drag ran until the button was up";
+        EXPECT_EQ(dialog->m_rcSource != before, c.moves);
+        EXPECT_EQ(dialog->m_rcSource.Width(), before.Width());
+        EXPECT_EQ(dialog->m_rcSource.Height(), before.Height());
+        ASSERT_GT(dialog->m_aRects.size(), started) << "the preview is worked out again";
+        EXPECT_EQ(dialog->m_aRects.back().m_rc, dialog->m_rcSource);
+        EXPECT_EQ(dialog->m_aRects.back().m_fPreview, 1);
+        (void)dialog->Hide(0, 1, CAdjustmentDlgBase::kCancelID);
+    }
 }
 
 TEST_F(BlurTileTest, TheColumnPastAnExactWidthIsScannedAndSkipped)

@@ -206,3 +206,74 @@ TEST(LayerBlur, AmountsOfTheFinalPass)
     EXPECT_EQ(CLayerBlur::PreviewMargin(0.0f), 0);
 }
 } // namespace layerblurtest
+
+namespace layerblurtest
+{
+uint32_t PlainDivide(uint32_t premultiplied, uint32_t alpha16)
+{
+    const uint32_t q = (premultiplied << 8) / alpha16;
+    return q > 255u ? 255u : q;
+}
+
+// The reciprocal divide against plain division for every alpha: the
+// numerators on both sides of every step of the quotient (where a reciprocal
+// a unit short or long would show), and every numerator for a spread of
+// alphas.
+TEST(LayerBlur, DivideByteEqualsPlainDivision)
+{
+    const uint64_t* reciprocals = CLayerBlur::Reciprocals();
+    uint64_t mismatches = 0;
+    for (uint32_t alpha = 1; alpha < 65536; ++alpha)
+    {
+        for (uint32_t k = 0; k <= 256; ++k)
+        {
+            // The first numerator whose quotient is k.
+            const uint32_t step = (k * alpha + 255) / 256;
+            for (uint32_t p = step > 0 ? step - 1 : 0; p <= step + 1 && p < 65536; ++p)
+                mismatches += CLayerBlur::DivideByte(p, alpha, reciprocals) != PlainDivide(p, alpha);
+        }
+        if (alpha % 251 == 1 || alpha < 8 || alpha > 65528)
+            for (uint32_t p = 0; p < 65536; ++p)
+                mismatches += CLayerBlur::DivideByte(p, alpha, reciprocals) != PlainDivide(p, alpha);
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_EQ(CLayerBlur::DivideByte(0xFFFF, 0xFFFF), 255u);
+    EXPECT_EQ(CLayerBlur::DivideByte(0x8000, 0xFFFF), 128u);
+    EXPECT_EQ(CLayerBlur::DivideByte(1, 1), 255u);
+}
+
+// A translucent noise layer through the whole pass: every cell equals the
+// colour worked out with plain division from the same premultiplied words
+// (radius 0 leaves the scratch as the sweeps filled it).
+TEST(LayerBlur, RadiusZeroDividesBackExactly)
+{
+    uint32_t seed = 7;
+    CPainted painted([&](int32_t, int32_t) {
+        seed = seed * 1664525u + 1013904223u;
+        return Paint(seed | 0x01000000u);
+    });
+    CImage before(kSize, kSize);
+    {
+        CImNav from(&painted.rendered);
+        CImNav to(&before);
+        for (int32_t y = 0; y < kSize; ++y)
+            for (int32_t x = 0; x < kSize; ++x)
+                to.Row(y)[x] = from.Row(y)[x];
+    }
+    ASSERT_EQ(painted.Blur(0.0f), 0);
+    CImNav from(&before);
+    for (int32_t y = 0; y < kSize; ++y)
+        for (int32_t x = 0; x < kSize; ++x)
+        {
+            const uint32_t v = from.Row(y)[x].Value();
+            const uint32_t a = v >> 24;
+            const uint32_t a16 = a * 257u;
+            const auto pre = [&](uint32_t c) { return (c * a * 0x10202u) >> 16; };
+            const uint32_t expected = (a16 >> 8) << 24 | PlainDivide(pre(v >> 16 & 0xFF), a16) << 16 |
+                                      PlainDivide(pre(v >> 8 & 0xFF), a16) << 8 | PlainDivide(pre(v & 0xFF), a16);
+            const CPaintCell cell = painted.Cell(x, y);
+            ASSERT_EQ(cell.m_pxColour.Value(), expected) << x << "," << y;
+            ASSERT_EQ(cell.SecondWord(), 0u);
+        }
+}
+} // namespace layerblurtest

@@ -2,13 +2,19 @@
 // hard-edged stroke, Layer > Effects > Blur…, the radius slider dragged, and
 // after a pause the painting shows the blurred edge; OK keeps it and Ctrl+Z
 // brings back the sharp stroke exactly. Opened again where it was left,
-// Escape leaves the painting as it was.
+// Escape leaves the painting as it was. The painting saved after all that
+// is, byte for byte, the one saved before the dialog first opened.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +59,42 @@ bool PaintStroke(CPigmoraSession& session, xcb_window_t window)
         if (!session.Run("xdotool " + session.MoveTo(window, 200 + 18 * step, kStrokeY) + " sleep 0.01"))
             return false;
     return session.Run("xdotool sleep 0.05 mouseup 1");
+}
+
+// Qt's file dialog: at least this large.
+const QSize kFileDialog(441, 200);
+
+std::vector<char> FileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// File > Save As… to the path, typed whole into the dialog's name field;
+// true once the file is written and has stopped growing.
+bool SaveAs(CPigmoraSession& session, xcb_window_t window, const std::filesystem::path& file)
+{
+    const std::set<xcb_window_t> before = ShownWindows(session.Connection());
+    if (!session.ClickBarItem(window, "File") || !session.ClickMenuItem("Save As…"))
+        return false;
+    const xcb_window_t dialog = NewWindow(session.Connection(), before, kFileDialog);
+    if (dialog == XCB_WINDOW_NONE)
+        return false;
+    const std::string id = std::to_string(dialog);
+    if (!session.Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3 key ctrl+a") ||
+        !session.Run("xdotool type --delay 15 '" + file.string() + "'") || !session.Run("xdotool key Return"))
+        return false;
+    if (!WaitUntil([&] { return !Shown(session.Connection(), dialog) && std::filesystem::exists(file); }))
+        return false;
+    // Written once two looks a moment apart find the same bytes.
+    std::vector<char> last;
+    return WaitUntil([&] {
+        std::vector<char> now = FileBytes(file);
+        const bool steady = !now.empty() && now == last;
+        last = std::move(now);
+        (void)session.Run("xdotool sleep 0.2");
+        return steady;
+    });
 }
 
 long ShowCommands(CPigmoraSession& session)
@@ -102,6 +144,18 @@ TEST(Pigmora, TheBlurDialogPreviewsOKKeepsItUndoRestoresAndEscapeChangesNothing)
         session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) > 500; });
     ASSERT_GT(Changed(blank, sharp, kStrokeArea), 500) << "the stroke paints";
 
+    // The painting as saved before the dialog opens; the same name in
+    // another folder at the end, so that the two files may match whole.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pigmora-blur-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "before");
+    std::filesystem::create_directories(folder / "after");
+    ASSERT_TRUE(SaveAs(session, window, folder / "before" / "Stroke.ptg")) << "the painting saves";
+    const std::vector<char> savedBefore = FileBytes(folder / "before" / "Stroke.ptg");
+    ASSERT_FALSE(savedBefore.empty());
+    ASSERT_TRUE(Rest(session, window, 600));
+
     // The dialog opens on the painting's layer and previews the start
     // radius; the slider dragged to a wider one, and after a pause the
     // painting shows the blurred edge.
@@ -148,4 +202,12 @@ TEST(Pigmora, TheBlurDialogPreviewsOKKeepsItUndoRestoresAndEscapeChangesNothing)
         session.Settled(window, [&](const QImage& shot) { return Changed(sharp, shot, kStrokeArea) == 0; });
     EXPECT_EQ(Changed(sharp, escaped, kStrokeArea), 0) << "Escape leaves the painting as it was";
     EXPECT_TRUE(Same(escaped, sharp, kCanvasArea));
+
+    // Neither the preview, nor the blur kept and undone, nor the preview
+    // cancelled left a trace in the painting's data.
+    ASSERT_TRUE(SaveAs(session, window, folder / "after" / "Stroke.ptg")) << "the painting saves again";
+    EXPECT_TRUE(FileBytes(folder / "after" / "Stroke.ptg") == savedBefore)
+        << "the painting saved now differs from the one saved before the blur";
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
