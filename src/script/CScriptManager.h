@@ -605,6 +605,8 @@ protected:
     [[nodiscard]] long ProcessWhile(long previous, int64_t keywordPos);
     [[nodiscard]] long ProcessFor(long previous, int64_t keywordPos);
     [[nodiscard]] long ProcessBreak(long flow);
+    // A loop's body after its head: entered, or skipped when the head is false.
+    [[nodiscard]] long EnterLoopBody(bool braced, bool truth, long flow);
     // The single-statement body of a loop, in a block of its own; then
     // back to the loop statement.
     [[nodiscard]] long RunLoopStatement(long flow);

@@ -199,6 +199,12 @@ long CScriptManager::ProcessWhile(long previous, int64_t keywordPos)
         return 6;
     if (long r = FindBody(braced))
         return r;
+    return EnterLoopBody(braced, truth, eFlowWhile);
+}
+
+long CScriptManager::EnterLoopBody(bool braced, bool truth, long flow)
+{
+    CCallState& call = m_FileState.m_CallState;
     if (braced)
     {
         if (!truth)
@@ -216,7 +222,7 @@ long CScriptManager::ProcessWhile(long previous, int64_t keywordPos)
         const long r = SkipStatement(0);
         return r ? r : 2;
     }
-    return RunLoopStatement(eFlowWhile);
+    return RunLoopStatement(flow);
 }
 
 long CScriptManager::RunLoopStatement(long flow)
@@ -319,24 +325,7 @@ long CScriptManager::ProcessFor(long previous, int64_t keywordPos)
     bool braced = false;
     if (long r = FindBody(braced))
         return r;
-    if (braced)
-    {
-        if (!truth)
-        {
-            const long r = SkipBlock(1);
-            return r ? r : 2;
-        }
-        if (long r = call.PushBlock(gCString()))
-            return r;
-        call.m_CurrentBlock.m_nOpenLine = call.m_nLineNumber;
-        return 2;
-    }
-    if (!truth)
-    {
-        const long r = SkipStatement(0);
-        return r ? r : 2;
-    }
-    return RunLoopStatement(eFlowFor);
+    return EnterLoopBody(braced, truth, eFlowFor);
 }
 
 long CScriptManager::ProcessBreak(long flow)
