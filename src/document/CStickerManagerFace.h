@@ -4,6 +4,7 @@
 #include "gCCmdTarget.h"
 
 class CStickerSheet;
+class CStickerSheetLists;
 class gCStream;
 
 // The sticker manager as the libraries below it call it: the backbone makes
@@ -20,6 +21,11 @@ public:
     // The sheet whose 16-byte id is at sheetId; null when there is none
     // (or no id).
     virtual CStickerSheet* StickerSheetFromID(const uint8_t*) { return nullptr; }
+    // The painting's sheet pool and the registered sheets; null without the
+    // stickers library.
+    virtual const CStickerSheetLists* SheetLists() const { return nullptr; }
+    // Puts a registered sheet in the painting's pool: 0 or a code.
+    [[nodiscard]] virtual long AddStickerSheetToDocumentPool(CStickerSheet*) { return 6; }
     // Reads the sheet's stickers in, when they are not yet: 0 or a code;
     // 6 without a sheet.
     [[nodiscard]] virtual long LoadSheet(CStickerSheet* sheet) { return sheet ? 0 : 6; }

@@ -7,7 +7,8 @@
 #include "CImNav.h"
 #include "CQK3ProjectIOFace.h"
 #include "CRLEInterp.h"
-#include "CStickerManager.h"
+#include "CStickerManagerFace.h"
+#include "CStickerSheetLists.h"
 #include "CStickerSheet.h"
 #include "CVTLBackboneFace.h"
 #include "gCStream.h"
@@ -267,9 +268,9 @@ long CStickerInstance::ParseLoadBlock(gCStream& stream, long tag, int64_t length
     case kTagSheetID:
     {
         CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
-        auto* manager =
-            backbone ? dynamic_cast<CStickerManager*>(backbone->StickerManager()) : nullptr;
-        if (!manager)
+        CStickerManagerFace* face = backbone ? backbone->StickerManager() : nullptr;
+        const CStickerSheetLists* lists = face ? face->SheetLists() : nullptr;
+        if (!lists)
             return 8;
         m_fSheetIDRead = 1;
         if (length < 16)
@@ -277,18 +278,18 @@ long CStickerInstance::ParseLoadBlock(gCStream& stream, long tag, int64_t length
         uint8_t id[16] = {};
         if ((r = stream.ReadBlock(id, 16)))
             return r;
-        for (CStickerSheet* sheet : manager->Lists().Pool())
+        for (CStickerSheet* sheet : lists->Pool())
             if (std::memcmp(sheet->m_aID, id, 16) == 0)
                 v.m_pSheet = sheet;
         if (v.m_pSheet)
             return 0;
-        for (CStickerSheet* sheet : manager->Lists().Registry())
+        for (CStickerSheet* sheet : lists->Registry())
             if (std::memcmp(sheet->m_aID, id, 16) == 0)
             {
                 v.m_pSheet = sheet;
                 // A sheet that cannot be read in still names the sticker;
                 // it builds nothing.
-                (void)manager->AddStickerSheetToDocumentPool(sheet);
+                (void)face->AddStickerSheetToDocumentPool(sheet);
             }
         return 0;
     }

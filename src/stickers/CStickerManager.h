@@ -71,7 +71,7 @@ public:
     long PoolCount() const { return long(m_Lists.Pool().size()); }
 
     // --- The document pool and new sheets ---
-    [[nodiscard]] long AddStickerSheetToDocumentPool(CStickerSheet* sheet);
+    [[nodiscard]] long AddStickerSheetToDocumentPool(CStickerSheet* sheet) override;
     // Copies a sheet file the user chooses into a category. 24 without the
     // collection or that category, else 0 (failures are reported).
     long AddNewStickerSheet(long categoryID);
@@ -93,6 +93,7 @@ public:
 
     CQK3ResourceCollection* Collection() const { return m_pCollection.get(); }
     const CStickerSheetLists& Lists() const { return m_Lists; }
+    const CStickerSheetLists* SheetLists() const override { return &m_Lists; }
     bool Scanned() const { return m_fScanned != 0; }
 
 private:
