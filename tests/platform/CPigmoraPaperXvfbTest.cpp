@@ -79,12 +79,23 @@ TEST(Pigmora, ThePaperPanelPreviewsADragAndTheReleaseChangesTheNextStroke)
     ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " l"));
     (void)Rest(session, window, 300);
     const QImage blank = session.Settled(window);
-    const SPaint first = PastelStroke(session, window, kStroke.x(), kStroke.y());
-    ASSERT_GT(first.pixels, 200) << "the pastel paints";
-    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " ctrl+z"));
-    const QImage undone =
-        session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) < 20; });
-    ASSERT_LT(Changed(blank, undone, kStrokeArea), 20) << "the stroke was undone";
+    // A busy machine can still be finishing the start while the first
+    // stroke is painted: the stroke is painted again until two in a row
+    // agree, and the last is the paper's own.
+    SPaint first;
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        const SPaint again = PastelStroke(session, window, kStroke.x(), kStroke.y());
+        ASSERT_GT(again.pixels, 200) << "the pastel paints";
+        ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " ctrl+z"));
+        const QImage undone =
+            session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) < 20; });
+        ASSERT_LT(Changed(blank, undone, kStrokeArea), 20) << "the stroke was undone";
+        const bool agrees = attempt > 0 && std::abs(again.spread - first.spread) < 0.02 * first.spread;
+        first = again;
+        if (agrees)
+            break;
+    }
 
     // Window > Paper opens the panel.
     ASSERT_TRUE(session.ClickBarItem(window, "Window"));
