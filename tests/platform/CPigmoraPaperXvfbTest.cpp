@@ -83,6 +83,7 @@ TEST(Pigmora, ThePaperPanelPreviewsADragAndTheReleaseChangesTheNextStroke)
     // stroke is painted: the stroke is painted again until two in a row
     // agree, and the last is the paper's own.
     SPaint first;
+    std::string attempts;
     for (int attempt = 0; attempt < 4; ++attempt)
     {
         const SPaint again = PastelStroke(session, window, kStroke.x(), kStroke.y());
@@ -91,6 +92,7 @@ TEST(Pigmora, ThePaperPanelPreviewsADragAndTheReleaseChangesTheNextStroke)
         const QImage undone =
             session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) < 20; });
         ASSERT_LT(Changed(blank, undone, kStrokeArea), 20) << "the stroke was undone";
+        attempts += " " + std::to_string(again.spread);
         const bool agrees = attempt > 0 && std::abs(again.spread - first.spread) < 0.02 * first.spread;
         first = again;
         if (agrees)
@@ -140,7 +142,7 @@ TEST(Pigmora, ThePaperPanelPreviewsADragAndTheReleaseChangesTheNextStroke)
     // markedly more.
     const SPaint deeper = PastelStroke(session, window, kStroke.x(), kStroke.y());
     ASSERT_GT(deeper.pixels, 200);
-    EXPECT_GT(deeper.spread, first.spread * 1.3) << "before " << first.spread << ", after " << deeper.spread;
+    EXPECT_GT(deeper.spread, first.spread * 1.3) << "before " << first.spread << " (strokes:" << attempts << "), after " << deeper.spread;
 
     // The panel comes back at the next start where it was.
     ASSERT_EQ(session.Terminate(SIGTERM), 0) << "an orderly end";
