@@ -168,9 +168,17 @@ TEST(Pigmora, TheBlurDialogPreviewsOKKeepsItUndoRestoresAndEscapeChangesNothing)
         ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(grip.x() + dx) + " " +
                                 std::to_string(grip.y()) + " sleep 0.02"));
     ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
+    // Only the part of the stroke the dialog leaves uncovered counts: the
+    // capture shows nothing of the painting under another window.
+    const QPoint contentOnScreen = Geometry(session.Connection(), window).topLeft() + session.Content(window).topLeft();
+    const QRect covered = pane.place.translated(-contentOnScreen);
+    QRect uncovered = kStrokeArea;
+    if (covered.intersects(uncovered))
+        uncovered.setRight(std::min(uncovered.right(), covered.left() - 1));
+    ASSERT_GT(uncovered.width(), 120) << "the dialog leaves the stroke's start in sight";
     const QImage previewed =
-        session.Settled(window, [&](const QImage& shot) { return Changed(sharp, shot, kStrokeArea) > 2000; });
-    EXPECT_GT(Changed(sharp, previewed, kStrokeArea), 2000) << "the painting previews the blur";
+        session.Settled(window, [&](const QImage& shot) { return Changed(sharp, shot, uncovered) > 2000; });
+    EXPECT_GT(Changed(sharp, previewed, uncovered), 2000) << "the painting previews the blur";
 
     // OK keeps the blur; Ctrl+Z brings the sharp stroke back exactly.
     const QPoint ok = pane.place.topLeft() + kOK;

@@ -55,6 +55,29 @@ TEST_F(CBackdropRedraw, WithInvalidationPreventedARedrawRequestStillDrawsWhatWas
     backdrop->SetInvalidationPrevented(0);
 }
 
+TEST_F(CBackdropRedraw, WhatWasMarkedInvalidWithoutARedrawIsShownAtTheNextBeat)
+{
+    auto* red = new CPaintWidget(0xFFFF0000, {0, 0, 10, 10});
+    ASSERT_EQ(backdrop->AddChild(red, 0), 0);
+    ASSERT_EQ(backdrop->PassRedraw(), 0);
+    window->m_aShownRects.clear();
+    const long cycle = backdrop->RenderCycle();
+    ASSERT_EQ(backdrop->PassHeartbeat(), 0);
+    EXPECT_EQ(backdrop->RenderCycle(), cycle) << "nothing invalid, nothing drawn";
+    red->m_nColour = 0xFF0000FF;
+    ASSERT_EQ(red->InvalidateTotal(0), 0);
+    EXPECT_EQ(Pixel(5, 5), 0xFFFF0000u) << "not before the beat";
+    ASSERT_EQ(backdrop->PassHeartbeat(), 0);
+    EXPECT_EQ(Pixel(5, 5), 0xFF0000FFu);
+    ASSERT_EQ(window->m_aShownRects.size(), 1u);
+    EXPECT_EQ(window->m_aShownRects[0], std::vector<gCRect>{gCRect(0, 0, 10, 10)});
+    backdrop->SetRedrawPrevented(1);
+    ASSERT_EQ(red->InvalidateTotal(0), 0);
+    ASSERT_EQ(backdrop->PassHeartbeat(), 0);
+    EXPECT_EQ(window->m_aShownRects.size(), 1u) << "a held-back redraw stays held back";
+    backdrop->SetRedrawPrevented(0);
+}
+
 TEST_F(CBackdropRedraw, RedrawsAreHeldBackUntilEveryPreventionIsLifted)
 {
     ASSERT_EQ(backdrop->AddChild(new CPaintWidget(0xFFFF0000, {0, 0, 10, 10}), 0), 0);
