@@ -62,7 +62,7 @@ long CQK3ShadowEditPane::SetupContents(int64_t)
     if (CWidget* preview = contents->FindByID(kPreviewID))
     {
         auto* shadow = new CWidgetEffectShadow;
-        if (preview->AddEffectU(shadow, 0, 0))
+        if (preview->AddEffectU(shadow, 0, 0) == 6) // else the widget owns it
             delete shadow;
         else
             m_pPreviewShadow = shadow;

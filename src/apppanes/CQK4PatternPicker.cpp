@@ -79,7 +79,7 @@ long CQK4PatternPicker::LocalSetup(int64_t value)
     const long top = m_Data.m_fReverseGradient ? 1 : 0;
     shade->Gradient().SetColourAtIndex(top, CPixel(kBackgroundTop));
     shade->Gradient().SetColourAtIndex(1 - top, CPixel(kBackgroundBottom));
-    if (root->AddEffectB(shade, 0, 0))
+    if (root->AddEffectB(shade, 0, 0) == 6) // else the widget owns it
         delete shade;
     if (CWidget* title = root->FindByID(uint32_t(kTitleID)))
     {

@@ -306,12 +306,12 @@ long CQK2Reference::BuildFrameAndTray(CImage* displayed)
 long CQK2Reference::AddShadows()
 {
     auto* trayShadow = refpanel::NewShadow();
-    if (m_pTray->AddEffectU(trayShadow, 0, 0))
+    if (m_pTray->AddEffectU(trayShadow, 0, 0) == 6) // else the widget owns it
         delete trayShadow;
     else
         SetTrayExclusion(kBorder);
     auto* frameShadow = refpanel::NewShadow();
-    if (m_pFrame->AddEffectU(frameShadow, 0, 0))
+    if (m_pFrame->AddEffectU(frameShadow, 0, 0) == 6) // else the widget owns it
         delete frameShadow;
     else
         RenewFrameExclusion();

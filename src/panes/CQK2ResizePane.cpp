@@ -138,7 +138,7 @@ long CQK2ResizePane::LocalSetup(int64_t)
     shade->Gradient().SetColourAtIndex(0, CPixel(0xFFFFFFFFu));
     shade->Gradient().SetColourAtIndex(1, CPixel(0xFF000000u));
     (void)shade->SetOpacity(30, 0);
-    if (m_pCanvasPreview->AddEffectB(shade, 0, 0))
+    if (m_pCanvasPreview->AddEffectB(shade, 0, 0) == 6) // else the widget owns it
         delete shade;
     CQK3UIManagerFace* ui = UIManager();
     (void)UpdatePanelStyle(CPixel(ui ? ui->PanelColour() : 0xFFD3FF4Cu), 0);

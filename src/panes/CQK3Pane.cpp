@@ -129,7 +129,7 @@ long CQK3Pane::SetupRoot(gCCmdTarget* target, CWidget* parent, int64_t value)
         (void)shadow->SetRadius(8.0f, 0);
         (void)shadow->ShadowOffset(gCPoint(4, 4), 0);
         (void)shadow->SetKnockout(1, 0);
-        if (m_pXForm->AddEffectU(shadow, 0, 0))
+        if (m_pXForm->AddEffectU(shadow, 0, 0) == 6) // else the widget owns it
             delete shadow;
     }
 

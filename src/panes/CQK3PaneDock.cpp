@@ -38,7 +38,7 @@ void AddDockedShadow(CXFormWidget& xform)
     (void)shadow->SetRadius(14.0f, 0);
     (void)shadow->ShadowOffset(gCPoint(8, 8), 0);
     (void)shadow->SetKnockout(1, 0);
-    if (xform.AddEffectU(shadow, 0, 0))
+    if (xform.AddEffectU(shadow, 0, 0) == 6) // else the widget owns it
         delete shadow;
 }
 } // namespace
@@ -427,7 +427,7 @@ CCoWidget* CQK3Pane::GenerateShadedArea(const CWidget::CPositioner* positioner, 
     auto* gradient = new CWidgetEffectGradient;
     gradient->Gradient().SetColourAtIndex(0, flip ? grey : white);
     gradient->Gradient().SetColourAtIndex(1, flip ? white : grey);
-    if (widget->AddEffectB(gradient, 0, 0))
+    if (widget->AddEffectB(gradient, 0, 0) == 6) // else the widget owns it
         delete gradient;
     if (parent && !widget->Parent())
     {

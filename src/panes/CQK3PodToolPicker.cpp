@@ -153,7 +153,7 @@ void CQK3PodToolPicker::BindToolButtons()
             auto* effect = new CWidgetEffectTexture;
             (void)effect->SetTexture(icon, 0); // the effect owns it from here
             (void)effect->SetBlendMode(kMixOver, 0);
-            if (widget->AddEffectO(effect, kIconEffectIndex, 0))
+            if (widget->AddEffectO(effect, kIconEffectIndex, 0) == 6) // else the widget owns it
                 delete effect;
         }
         auto* button = new CQK3PushButton;

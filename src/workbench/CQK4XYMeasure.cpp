@@ -454,7 +454,7 @@ long CQK4XYMeasure::GenerateShadedArea(CWidget* panel, long flag)
     shade->Gradient().SetColourAtIndex(1 - white, CPixel(0xFFE9E9E9u));
     if (panel->GetResourceID() == kBottomPanelID)
         (void)shade->SetOpacity(200, 0);
-    if (panel->AddEffectB(shade, 0, 0))
+    if (panel->AddEffectB(shade, 0, 0) == 6) // else the widget owns it
         delete shade;
     return 0;
 }

@@ -166,6 +166,29 @@ TEST(CWidgetRender, AContainerWithAnOpaqueAreaInvalidatesItWhole)
     EXPECT_TRUE(container->TransparentRegion().IsEmpty());
 }
 
+TEST(CWidgetRender, AnEffectThatFailsToTakeTheWidgetsShapeStaysTheWidgetsAndGoesWithIt)
+{
+    // Callers delete an effect only when it was refused (6): any other
+    // failure leaves it in the slot, and a caller's delete would be a
+    // second one.
+    struct CFailingEffect : CTestEffect
+    {
+        using CTestEffect::CTestEffect;
+        using CTestEffect::WidgetChanged;
+        long WidgetChanged() override { return 5; }
+    };
+    bool gone = false;
+    {
+        CTestWidget widget(kRed, {10, 10, 30, 30});
+        auto* effect = new CFailingEffect(kBlue, 2, 255, &gone);
+        EXPECT_EQ(widget.AddEffectU(effect, 0, 0), 5);
+        EXPECT_EQ(widget.EffectUnder(0), effect);
+        EXPECT_EQ(effect->Widget(), &widget);
+        EXPECT_FALSE(gone);
+    }
+    EXPECT_TRUE(gone) << "deleted with the widget";
+}
+
 TEST(CWidgetRender, AnEffectInAnOccupiedSlotDeletesTheOldOne)
 {
     CTestWidget widget(kRed, {10, 10, 30, 30});
