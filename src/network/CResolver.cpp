@@ -25,13 +25,19 @@ CResolver::CResolver() = default;
 
 CResolver::~CResolver()
 {
+    bool busy = false;
     {
-        const std::lock_guard<std::mutex> lock(m_Mutex);
-        m_fStopping = true;
-        m_aQueue.clear();
+        const std::lock_guard<std::mutex> lock(m_pWork->mutex);
+        m_pWork->stopping = true;
+        m_pWork->queue.clear();
+        busy = m_pWork->busy;
     }
-    m_Wake.notify_all();
-    if (m_Thread.joinable())
+    m_pWork->wake.notify_all();
+    if (!m_Thread.joinable())
+        return;
+    if (busy)
+        m_Thread.detach();
+    else
         m_Thread.join();
 }
 
@@ -49,36 +55,40 @@ long CResolver::Add(std::unique_ptr<CResolveReq> request)
     try
     {
         m_aRequests.push_back(std::move(request));
-        const std::lock_guard<std::mutex> lock(m_Mutex);
-        m_aQueue.push_back(name);
+        const std::lock_guard<std::mutex> lock(m_pWork->mutex);
+        m_pWork->queue.push_back(name);
         if (!m_Thread.joinable())
-            m_Thread = std::thread([this] { Run(); });
+            m_Thread = std::thread(&CResolver::Run, m_pWork);
     }
     catch (...)
     {
         return 24;
     }
-    m_Wake.notify_one();
+    m_pWork->wake.notify_one();
     return 0;
 }
 
-void CResolver::Run()
+void CResolver::Run(std::shared_ptr<SWork> work)
 {
+    std::unique_lock<std::mutex> lock(work->mutex);
     for (;;)
     {
-        gCString name;
-        {
-            std::unique_lock<std::mutex> lock(m_Mutex);
-            m_Wake.wait(lock, [this] { return m_fStopping || !m_aQueue.empty(); });
-            if (m_fStopping)
-                return;
-            name = m_aQueue.front();
-            m_aQueue.pop_front();
-        }
+        work->wake.wait(lock, [&] { return work->stopping || !work->queue.empty(); });
+        if (work->stopping)
+            return;
+        const gCString name = work->queue.front();
+        work->queue.pop_front();
+        work->busy = true;
+        lock.unlock();
         std::vector<uint32_t> addresses;
         if (!Lookup(CNetText::Bytes(name), addresses))
             addresses.clear();
-        CSocketWatchService::Current()->Post([this, name, addresses] { Answer(name, addresses); });
+        lock.lock();
+        work->busy = false;
+        // Under the lock, so that a resolver going away is never answered.
+        if (work->stopping)
+            return;
+        CSocketWatchService::Current()->Post([name, addresses] { Instance().Answer(name, addresses); });
     }
 }
 

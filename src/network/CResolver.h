@@ -39,7 +39,9 @@ public:
     using TLookup = std::function<bool(const std::string& name, std::vector<uint32_t>& addresses)>;
 
     CResolver();
-    // Waits for a look-up under way; those not begun are dropped.
+    // Look-ups not begun are dropped; one under way is left to finish on
+    // its own, unanswered, so that the end of the program never waits for
+    // the system's resolver.
     ~CResolver();
 
     static CResolver& Instance();
@@ -64,12 +66,18 @@ public:
     std::vector<std::unique_ptr<CResolveReq>> m_aRequests;
 
 private:
-    void Run();
+    // What the worker shares with the resolver; the worker keeps it alive
+    // when the resolver goes first.
+    struct SWork
+    {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<gCString> queue;
+        bool stopping = false;
+        bool busy = false;
+    };
+    static void Run(std::shared_ptr<SWork> work);
 
-    std::mutex m_Mutex;
-    std::condition_variable m_Wake;
-    std::deque<gCString> m_aQueue;
-    bool m_fStopping = false;
-    TLookup m_pfnLookup;
+    std::shared_ptr<SWork> m_pWork = std::make_shared<SWork>();
     std::thread m_Thread;
 };

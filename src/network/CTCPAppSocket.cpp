@@ -141,6 +141,9 @@ long CTCPAppSocket::ConnectCallBackProc(uint32_t, long)
 {
     if (m_eState == kSocketFailed)
         m_fClose = 1;
+    // The registry tells the peer by this address, known now also for a
+    // connection made by name.
+    m_nAddress = m_nPeerAddress;
     return 0;
 }
 
