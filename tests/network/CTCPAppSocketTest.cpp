@@ -6,6 +6,7 @@
 #include "AppDouble.h"
 #include "CNetText.h"
 #include "CTCPAppSocket.h"
+#include "NetworkLibrary.h"
 #include "NetworkTestSupport.h"
 
 // Helpers and tests in one namespace of their own: the test program is
@@ -232,5 +233,42 @@ TEST(CTCPAppSocket, ExchangesWithAPeerThroughTheRegistry)
     // The peer's close finishes the connection, which the heartbeat drops.
     ASSERT_TRUE(scope.PumpUntil([&] { return app.GetConnectionCount() == 0; }, [&] { app.AppNetworkingHeartbeat(); }));
     app.ShutDownNetworking();
+}
+
+// The registry's own sockets, made by the maker the library installs: a
+// connection by name reaches a listener, a message crosses, and the
+// registry's disconnect ends both sides.
+TEST(CTCPAppSocket, RegistryConnectsByNameWithTheInstalledMaker)
+{
+    nettest::CWatchScope scope;
+    RegisterNetworkLibrary();
+    CNetApp app;
+    CTCPAppSocket listener;
+    ASSERT_EQ(listener.Initialise(0), 0);
+    ASSERT_EQ(listener.BindSocket(0, 0x7F000001u), 0);
+    ASSERT_EQ(listener.ListenToSocket(), 0);
+    int32_t id = 0;
+    ASSERT_EQ(app.NetConnect(id, CNetText::Text("localhost:" + std::to_string(listener.m_nLocalPort))), 0);
+    auto pump = [&] {
+        (void)listener.Process();
+        app.AppNetworkingHeartbeat();
+    };
+    ASSERT_TRUE(scope.PumpUntil([&] { return app.GetConnectionCount() == 2; }, pump));
+    gCMemFile payload;
+    ASSERT_EQ(payload.WriteBlock("ping", 4), 0);
+    ASSERT_EQ(app.NetMessageSend(id, 42, &payload), 0);
+    ASSERT_TRUE(scope.PumpUntil([&] { return !app.m_aReceived.empty(); }, pump));
+    EXPECT_NE(app.m_aReceived[0].id, id);
+    EXPECT_EQ(app.m_aReceived[0].message, 42u);
+    EXPECT_EQ(app.m_aReceived[0].payload, "ping");
+    gCArray<CNetInfo> outward;
+    ASSERT_EQ(app.NetGetOutwardConns(outward), 0);
+    ASSERT_EQ(outward.GetSize(), 1);
+    EXPECT_EQ(outward[0].m_nAddress, 0x7F000001u);
+    ASSERT_EQ(app.NetDisconnect(id), 0);
+    ASSERT_TRUE(scope.PumpUntil([&] { return app.GetConnectionCount() == 0; }, pump));
+    app.ShutDownNetworking();
+    CTCPAppSocketFace::m_pMaker = nullptr;
+    CTCPAppSocketFace::m_pInitialiseProc = nullptr;
 }
 } // namespace app_socket_test
