@@ -167,6 +167,15 @@ TEST(CHTTPSession, ContentLengthForms)
 
 // The header and the whole body in one delivery complete there; bytes past
 // the announced length are not written.
+// Header text is Mac OS Roman on the wire.
+TEST(CHTTPSession, HeaderTextIsMacRoman)
+{
+    CClient session;
+    session.Prepare();
+    session.Deliver(std::string(kHeader200) + "Content-Type: text/caf\x8E\r\nContent-Length: 1\r\n\r\n");
+    EXPECT_TRUE(session.m_csContentType == u"text/caf\u00E9");
+}
+
 TEST(CHTTPSession, OneDeliveryCompletesAndResumesCount)
 {
     const std::string folder = nettest::NewFolder("one-delivery");

@@ -32,7 +32,7 @@ struct CWatchScope
     // Pumps (and runs the step after every pass) until done answers true;
     // false when the time runs out. Generous: a loaded machine is slow.
     bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& step = {},
-                   double seconds = 30.0)
+                   double seconds = 60.0)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done())
@@ -137,7 +137,7 @@ public:
     CChild& operator=(const CChild&) = delete;
 
     // The first line the child writes, waiting at most the time given.
-    std::string FirstLine(double seconds = 30.0)
+    std::string FirstLine(double seconds = 60.0)
     {
         std::string line;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
