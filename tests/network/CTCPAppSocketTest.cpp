@@ -271,4 +271,36 @@ TEST(CTCPAppSocket, RegistryConnectsByNameWithTheInstalledMaker)
     CTCPAppSocketFace::m_pMaker = nullptr;
     CTCPAppSocketFace::m_pInitialiseProc = nullptr;
 }
+
+// socat as an independent peer, writing the frames seven bytes at a time.
+TEST(CTCPAppSocket, FramesFromSocatInSevenByteWrites)
+{
+    if (!nettest::HaveTool("socat"))
+        GTEST_SKIP() << "socat is not installed";
+    nettest::CWatchScope scope;
+    CNetApp app;
+    CTCPAppSocket listener;
+    ASSERT_EQ(listener.Initialise(0), 0);
+    ASSERT_EQ(listener.BindSocket(0, 0x7F000001u), 0);
+    ASSERT_EQ(listener.ListenToSocket(), 0);
+    const std::string folder = nettest::NewFolder("socat");
+    nettest::WriteFile(folder + "/frames", Frame(1, "") + Frame(2, Pattern(3000)) + Frame(3, "xyz"));
+    nettest::CChild peer({"socat", "-b", "7", "-u", "OPEN:" + folder + "/frames",
+                          "TCP:127.0.0.1:" + std::to_string(listener.m_nLocalPort)});
+    ASSERT_TRUE(peer.Started());
+    int status = -1;
+    auto pump = [&] {
+        (void)listener.Process();
+        app.AppNetworkingHeartbeat();
+    };
+    ASSERT_TRUE(scope.PumpUntil([&] { return app.m_aReceived.size() == 3 && peer.Exited(status); }, pump));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(app.m_aReceived[0].message, 1u);
+    EXPECT_TRUE(app.m_aReceived[0].payload.empty());
+    EXPECT_EQ(app.m_aReceived[1].message, 2u);
+    EXPECT_TRUE(app.m_aReceived[1].payload == Pattern(3000));
+    EXPECT_EQ(app.m_aReceived[2].payload, "xyz");
+    ASSERT_TRUE(scope.PumpUntil([&] { return app.GetConnectionCount() == 0; }, pump));
+    app.ShutDownNetworking();
+}
 } // namespace app_socket_test
