@@ -183,7 +183,8 @@ TEST(CHTTPServer, AnswersCurl)
     ASSERT_EQ(listener.Initialise(0), 0);
     ASSERT_EQ(listener.BindSocket(0, 0x7F000001u), 0);
     ASSERT_EQ(listener.ListenToSocket(), 0);
-    const std::string folder = nettest::NewFolder("curl");
+    const nettest::CTempFolder folderScope("curl");
+    const std::string& folder = folderScope.path;
     const std::string url = "http://127.0.0.1:" + std::to_string(listener.m_nLocalPort) + "/file.bin";
     {
         nettest::CChild curl({"curl", "-s", "-S", "--max-time", "60", "-o", folder + "/whole", url});

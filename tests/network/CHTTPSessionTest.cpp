@@ -178,7 +178,8 @@ TEST(CHTTPSession, HeaderTextIsMacRoman)
 
 TEST(CHTTPSession, OneDeliveryCompletesAndResumesCount)
 {
-    const std::string folder = nettest::NewFolder("one-delivery");
+    const nettest::CTempFolder folderScope("one-delivery");
+    const std::string& folder = folderScope.path;
     CClient session;
     session.Prepare(folder, "a/b:c*d?.txt");
     session.Deliver("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 3-7/8\r\n\r\nworldEXTRA");
@@ -203,7 +204,8 @@ TEST(CHTTPSession, LargeDeliveryIsWrittenWhole)
 
 TEST(CHTTPSession, RefusedAndEmptyReplies)
 {
-    const std::string folder = nettest::NewFolder("refused");
+    const nettest::CTempFolder folderScope("refused");
+    const std::string& folder = folderScope.path;
     {
         CClient session;
         session.Prepare(folder, "missing.txt");
@@ -306,8 +308,10 @@ TEST(CHTTPSession, DownloadsFromPythonServer)
     if (!nettest::HaveTool("python3"))
         GTEST_SKIP() << "python3 is not installed";
     nettest::CWatchScope scope;
-    const std::string served = nettest::NewFolder("served");
-    const std::string downloads = nettest::NewFolder("downloads");
+    const nettest::CTempFolder servedScope("served");
+    const std::string& served = servedScope.path;
+    const nettest::CTempFolder downloadsScope("downloads");
+    const std::string& downloads = downloadsScope.path;
     std::string content(150001, '\0');
     for (size_t k = 0; k < content.size(); ++k)
         content[k] = char(k * 13 + k / 97);
@@ -347,7 +351,8 @@ TEST(CHTTPSession, ResumesAgainstScriptedServer)
     if (!nettest::HaveTool("python3"))
         GTEST_SKIP() << "python3 is not installed";
     nettest::CWatchScope scope;
-    const std::string folder = nettest::NewFolder("scripted");
+    const nettest::CTempFolder folderScope("scripted");
+    const std::string& folder = folderScope.path;
     std::string part(9000, 'r');
     nettest::WriteFile(folder + "/reply",
                        "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 1000-9999/10000\r\n"

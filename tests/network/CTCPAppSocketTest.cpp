@@ -283,7 +283,8 @@ TEST(CTCPAppSocket, FramesFromSocatInSevenByteWrites)
     ASSERT_EQ(listener.Initialise(0), 0);
     ASSERT_EQ(listener.BindSocket(0, 0x7F000001u), 0);
     ASSERT_EQ(listener.ListenToSocket(), 0);
-    const std::string folder = nettest::NewFolder("socat");
+    const nettest::CTempFolder folderScope("socat");
+    const std::string& folder = folderScope.path;
     nettest::WriteFile(folder + "/frames", Frame(1, "") + Frame(2, Pattern(3000)) + Frame(3, "xyz"));
     nettest::CChild peer({"socat", "-b", "7", "-u", "OPEN:" + folder + "/frames",
                           "TCP:127.0.0.1:" + std::to_string(listener.m_nLocalPort)});

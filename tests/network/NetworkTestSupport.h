@@ -76,15 +76,31 @@ inline bool HaveTool(const std::string& name)
     return false;
 }
 
-// A fresh empty folder under the test's temporary folder.
+// A fresh empty folder under the test's temporary folder, of this process
+// alone (test programs may run side by side).
 inline std::string NewFolder(const std::string& name)
 {
     const char* tmp = std::getenv("TMPDIR");
-    const std::filesystem::path folder = std::filesystem::path(tmp ? tmp : "/tmp") / ("net-" + name);
+    const std::filesystem::path folder =
+        std::filesystem::path(tmp ? tmp : "/tmp") / ("net-" + name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder.string();
 }
+
+// A NewFolder removed with everything in it when the scope ends.
+struct CTempFolder
+{
+    explicit CTempFolder(const std::string& name) : path(NewFolder(name)) {}
+    ~CTempFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+    const std::string path;
+};
 
 inline std::string ReadFile(const std::string& path)
 {
