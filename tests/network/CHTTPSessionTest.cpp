@@ -100,6 +100,19 @@ TEST(CHTTPSession, RequestLinesAndTargets)
     EXPECT_EQ(session.InitialiseNewSession(1, G("bad\r\nhost:80"), G("/"), G(""), G(""), 0), 6);
 }
 
+// A send the socket refuses stops sending; the session waits for the close.
+TEST(CHTTPSession, RefusedSendKeepsTheSession)
+{
+    CClient session;
+    session.Prepare();
+    session.m_fCanSend = 1;
+    const unsigned long queued = session.m_mbSendQueue.m_nCount;
+    EXPECT_EQ(session.Process(), 27);
+    EXPECT_EQ(session.m_fCanSend, 0);
+    EXPECT_EQ(session.m_fFinished, 0);
+    EXPECT_EQ(session.m_mbSendQueue.m_nCount, queued);
+}
+
 TEST(CHTTPSession, FileNamesStayInTheirFolder)
 {
     const struct

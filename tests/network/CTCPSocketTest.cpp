@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -165,6 +166,21 @@ TEST(CTCPSocket, FailuresAreReported)
     ASSERT_TRUE(scope.PumpUntil([&] { return !refused.m_aCalls.empty(); }, [&] { (void)refused.Process(); }));
     EXPECT_EQ(refused.m_eState, kSocketFailed);
     EXPECT_EQ(refused.m_aCalls, std::vector<std::string>{"close"});
+
+    // No descriptor left for a socket: 24.
+    rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int lowest = dup(0);
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    rlimit tight = limit;
+    tight.rlim_cur = rlim_t(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    CTCPSocket starved;
+    const long created = starved.CreateSocket(0);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_EQ(created, 24);
+    EXPECT_LT(starved.GetDescriptor(), 0);
 
     // A send on a closed socket: 27, nothing sent, sending stops.
     CMemBlockT<char> queue;
