@@ -8,6 +8,7 @@
 #include "CommandsLibrary.h"
 #include "FiltersLibrary.h"
 #include "GuidesLibrary.h"
+#include "NetworkLibrary.h"
 #include "PanesLibrary.h"
 #include "RecordingLibrary.h"
 #include "ScriptLibrary.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     RegisterWorkbenchLibrary();
     RegisterRecordingLibrary();
     RegisterFiltersLibrary();
+    RegisterNetworkLibrary();
     int result = 0;
     {
         CVTLApp app;

@@ -25,11 +25,13 @@
 #include "CQtLauncherService.h"
 #include "CQtMenuService.h"
 #include "CQtScreenService.h"
+#include "CQtSocketWatchService.h"
 #include "CQtCursorService.h"
 #include "CQtPrintService.h"
 #include "CQtTerminationSignals.h"
 #include "CScopedService.h"
 #include "CScreenService.h"
+#include "CSocketWatchService.h"
 #include "CSplashWindow.h"
 
 #include <QApplication>
@@ -54,6 +56,7 @@ struct SQtServices
     CQtGLSurfaceService glSurfaces;
     CQtCursorService cursors;
     CQtPrintService printing;
+    CQtSocketWatchService sockets;
     CQtMenuService menus;
 
     CScopedService<CAlertService> installAlerts{&alerts};
@@ -68,6 +71,7 @@ struct SQtServices
     CScopedService<CCursorService> installCursors{&cursors};
     CScopedService<CPrintService> installPrinting{&printing};
     CScopedService<CMenuService> installMenus{&menus};
+    CScopedService<CSocketWatchService> installSockets{&sockets};
 };
 } // namespace
 
