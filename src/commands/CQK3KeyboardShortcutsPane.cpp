@@ -1,5 +1,8 @@
 #include "CQK3KeyboardShortcutsPane.h"
 
+#include <cstdio>
+#include <string>
+
 #include "CAppBase.h"
 #include "CCoWidget.h"
 #include "CQK2Control.h"
@@ -12,6 +15,7 @@
 #include "CQK3UIManagerFace.h"
 #include "CQK3YesNoDialog.h"
 #include "CQK3YesNoDialogSetup.h"
+#include "CTestLog.h"
 #include "CWidget.h"
 #include "MessageIds.h"
 #include "gCStringTable.h"
@@ -103,6 +107,37 @@ long CQK3KeyboardShortcutsPane::PrepareForShow(long, long, int64_t)
         (void)m_pXForm->SetRelativePosition(place, CXFormWidget::eMainWindowRoot, 0);
     }
     return 0;
+}
+
+long CQK3KeyboardShortcutsPane::DoPostShowOperations()
+{
+    LogRows();
+    return 0;
+}
+
+void CQK3KeyboardShortcutsPane::LogRows() const
+{
+    if (!CTestLog::IsOn() || !m_pListViewport)
+        return;
+    auto place = [](const char* what, CWidget* widget) {
+        gCRect r(0, 0, widget->Width(), widget->Height());
+        widget->LocalToDesktop(r);
+        char text[96];
+        std::snprintf(text, sizeof text, "%s %d %d %d %d", what, int(r.left), int(r.top), int(r.Width()), int(r.Height()));
+        return std::string(text);
+    };
+    std::string lines = place("shortcutview", m_pListViewport);
+    for (long id : {long(kMenuButtonID), long(kOKID)})
+        if (CQK2Control* control = const_cast<CQK3KeyboardShortcutsPane*>(this)->GetControl(id); control && control->Root())
+            lines += "\n" + place(id == kOKID ? "shortcutok" : "shortcutmenu", control->Root());
+    lines += "\nshortcutrows " + std::to_string(m_aRows.GetSize());
+    for (long k = 0; k < m_aRows.GetSize(); ++k)
+    {
+        char id[16];
+        std::snprintf(id, sizeof id, "%08X", unsigned(m_aRows[k]->GetUserData(kCommandSlot)));
+        lines += "\n" + place(("shortcutrow " + std::string(id) + " " + std::to_string(m_aRows[k]->Visible())).c_str(), m_aRows[k]);
+    }
+    CTestLog::Line(lines.c_str());
 }
 
 long CQK3KeyboardShortcutsPane::CloseModalPane(long id)

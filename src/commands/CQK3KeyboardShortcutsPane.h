@@ -118,6 +118,8 @@ public:
     // 2 for the pane's menu, else 0.
     long HandlePopupSelection(long list, long item) override;
     long CloseModalPane(long id) override;
+    // Tells the test log where the rows lie once the pane is in place.
+    long DoPostShowOperations() override;
 
     // --- The list (CQK3KeyboardShortcutsPaneList.cpp) ---
     // 0 for the commands the pane never lists, 1 for the others.
@@ -185,6 +187,8 @@ private:
     void ExportShortcuts();
     void ImportShortcuts();
     bool Holds(const CShortcutKeyData* record) const;
+    // The rows, the menu button and OK on the screen, for the test log.
+    void LogRows() const;
     void DeleteRows();
     // Blocks taken out of their column wait here until no press of theirs
     // can still be running.

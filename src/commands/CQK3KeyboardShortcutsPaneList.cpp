@@ -334,6 +334,8 @@ long CQK3KeyboardShortcutsPane::PositionListContents(long from, long redraw)
         (void)m_pScrollBar->ContentSizeChanged(0);
     if (redraw)
         (void)m_pListContainer->InvalidateTotal(1);
+    if (m_fShown)
+        LogRows();
     return 0;
 }
 
