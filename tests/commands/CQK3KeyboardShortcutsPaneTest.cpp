@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "CQK3UIManager.h"
+#include "gCErrors.h"
 #include "ShortcutsPaneTestSupport.h"
 
 namespace shortcutspanetest
@@ -59,6 +60,13 @@ protected:
         std::ostringstream bytes;
         bytes << in.rdbuf();
         return bytes.str();
+    }
+    // What a report of the code begins with.
+    static std::string CodeText(long code)
+    {
+        gCString text;
+        GetErrorString(code, &text);
+        return Utf8(text);
     }
     std::vector<SAsked> Notices() const
     {
@@ -344,13 +352,14 @@ TEST_F(KeyboardShortcutsPaneTest, ImportAndExportOfShortcutFiles)
     (void)m_pPane->HandlePopupSelection(CQK3KeyboardShortcutsPane::kMenuID, CQK3KeyboardShortcutsPane::kImportItem);
     EXPECT_EQ(Rows(m_pPane->EditShortcuts()), table);
     ASSERT_EQ(m_Alerts.Shown().size(), size_t(1));
-    EXPECT_NE(AlertTexts()[0].find("The keyboard shortcuts could not be set up."), std::string::npos);
+    EXPECT_EQ(AlertTexts()[0], CodeText(6) + "\nThe keyboard shortcuts could not be set up.");
     // A file that is not there: code 16.
     m_Alerts.Clear();
     CTestShortcutsPane::s_sChosen = (m_Home / "missing.sck").string();
     (void)m_pPane->HandlePopupSelection(CQK3KeyboardShortcutsPane::kMenuID, CQK3KeyboardShortcutsPane::kImportItem);
     EXPECT_EQ(Rows(m_pPane->EditShortcuts()), table);
     ASSERT_EQ(m_Alerts.Shown().size(), size_t(1));
+    EXPECT_EQ(AlertTexts()[0].rfind(CodeText(16) + "\n", 0), 0u) << AlertTexts()[0];
     EXPECT_NE(AlertTexts()[0].find("could not be found"), std::string::npos);
 
     // An export that cannot be written keeps the file there and is told.

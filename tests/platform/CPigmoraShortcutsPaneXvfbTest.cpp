@@ -228,7 +228,6 @@ TEST(Pigmora, AShortcutSetInThePaneWorksAtOnceAndAfterARestart)
     std::optional<SLayout> layout = OpenPane(session, window);
     ASSERT_TRUE(layout) << "Window ▸ Set Keyboard Shortcuts opens the pane";
     // Every group collapsed, then the File group opened.
-    const size_t mark = LogSize(session);
     ASSERT_TRUE(ClickAt(session, layout->menu.center()));
     ASSERT_TRUE(session.ClickMenuItem("Collapse All"));
     layout = NextLayout(session, layout->serial, [](const SLayout& l) {
@@ -236,7 +235,6 @@ TEST(Pigmora, AShortcutSetInThePaneWorksAtOnceAndAfterARestart)
         return save && !save->visible;
     });
     ASSERT_TRUE(layout) << "the menu collapses the groups";
-    ASSERT_GE(LogSize(session), mark);
     const std::optional<SRow> heading = layout->Row(kFileCommands);
     ASSERT_TRUE(heading);
     ASSERT_TRUE(ClickAt(session, heading->place.center()));
