@@ -53,6 +53,11 @@ public:
     static constexpr uint32_t kLastKeyNameText = 264;
     static constexpr uint32_t kSpaceNameText = 3000000901;
     static constexpr uint32_t kF13NameText = 3000000902; // to F20 at 3000000909
+    // What the user is shown: the modifiers' names (field 1), then the
+    // special keys' (field 0) from Tab at 3000000029 to Right at 3000000051.
+    static constexpr uint32_t kCommandDisplayText = 3000000026;
+    static constexpr uint32_t kShiftDisplayText = 3000000027;
+    static constexpr uint32_t kOptionDisplayText = 3000000028;
     // The reports of the start and of writing.
     static constexpr uint32_t kNoFileText = 3000000212;
     static constexpr uint32_t kNotOpenedText = 3000000213;
@@ -124,6 +129,12 @@ public:
     // A key's name in a file: its special-key name in the language's words
     // (empty when that text is missing), else its character in upper case.
     static gCString GetStringForKeyCode(uint32_t code);
+    // The combination as the user reads it: the names of Command, Shift and
+    // Option in that order, each followed by "+", then the key's name (a
+    // special key's display name, else its character in upper case). Empty
+    // for a null record and for a special key whose name is missing.
+    // (CQK3ShortcutManagerText.cpp)
+    static gCString GetFormattedStringForShortcut(const CShortcutKeyData* key);
     // The id of the English copy of a file word or key name.
     static uint32_t EnglishTextOf(uint32_t id);
 

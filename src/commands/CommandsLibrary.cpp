@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "CQK3AssignShortcutDialog.h"
+#include "CQK3KeyboardShortcutsPane.h"
 #include "CQK3MenuManager.h"
 #include "CQK3ShortcutManager.h"
 #include "CQK3UIManager.h"
@@ -48,4 +50,8 @@ void RegisterCommandsLibrary()
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kShortcuts, &MakeShortcutManager);
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kMenus, &MakeMenuManager);
     CQK3UIManagerFace::RegisterStartupStep(&InstallMenuBar);
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3KeyboardShortcutsPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3KeyboardShortcutsPane; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3AssignShortcutDialog::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3AssignShortcutDialog; });
 }

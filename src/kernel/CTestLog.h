@@ -13,7 +13,8 @@
 //   menu <id> <n>                a menu opened; its items follow, n lines of
 //   menuitem <x> <y> <w> <h> <enabled> <ticked> <title>
 //                                in screen pixels, enabled and ticked 0 or 1
-//                                as validation left them
+//                                as validation left them, each item
+//   menukey <text>               with a key text followed by it
 //   menuclosed <id>              the menu closed
 //   stencils <n>                 the stencils on the canvas, n lines of
 //   stencil <id> <type> <x0> <y0> <x1> <y1>   each with its two ends (a
@@ -30,6 +31,14 @@
 //                                (in the 8-bit text of gCString::Ascii)
 //   splash <id>                  the splash screen's status shows string
 //                                id (-1: cleared), logged while it is open
+//   shortcutview <x> <y> <w> <h>  the keyboard shortcuts pane laid out its
+//   shortcutmenu <x> <y> <w> <h>  list: the list's view, its menu button,
+//   shortcutok <x> <y> <w> <h>    its OK button, and
+//   shortcutrows <n>             n rows in order, each
+//   shortcutrow <id> <visible> <x> <y> <w> <h>   (a heading's or command's
+//                                id in eight hex digits), all on the screen
+//   question <id> [<button> <x> <y> <w> <h>]...   a yes/no question shown,
+//                                its visible buttons by id, on the screen
 // Any thread.
 class CTestLog
 {

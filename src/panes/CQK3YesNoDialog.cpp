@@ -1,9 +1,13 @@
 #include "CQK3YesNoDialog.h"
 
+#include <cstdio>
+#include <string>
+
 #include "CAppBase.h"
 #include "CQK2Control.h"
 #include "CQK3PushButton.h"
 #include "CQK3UIManagerFace.h"
+#include "CTestLog.h"
 #include "CTextRenderer.h"
 #include "CTxWidget.h"
 #include "CWindowBase.h"
@@ -180,6 +184,23 @@ void CQK3YesNoDialog::Centre()
 long CQK3YesNoDialog::DoPostShowOperations()
 {
     ShowArrowForQuestion(true);
+    if (CTestLog::IsOn())
+    {
+        std::string line = "question " + std::to_string(m_nQuestionID);
+        for (long k = 0; k < m_aControls.GetSize(); ++k)
+        {
+            CWidget* button = m_aControls[k]->Root();
+            if (!button || !button->Visible())
+                continue;
+            gCRect r(0, 0, button->Width(), button->Height());
+            button->LocalToDesktop(r);
+            char place[80];
+            std::snprintf(place, sizeof place, " %d %d %d %d %d", int(m_aControls[k]->ID()), int(r.left), int(r.top),
+                          int(r.Width()), int(r.Height()));
+            line += place;
+        }
+        CTestLog::Line(line.c_str());
+    }
     return 0;
 }
 

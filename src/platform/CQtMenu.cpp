@@ -82,6 +82,8 @@ void CQtMenu::showEvent(QShowEvent* event)
                      .arg(action->isEnabled() ? 1 : 0)
                      .arg(action->isChecked() ? 1 : 0)
                      .arg(TitleOf(action));
+        if (const QString key = KeyTextOf(action); !key.isEmpty())
+            items += QStringLiteral("\nmenukey ") + key;
     }
     CTestLog::Line((QStringLiteral("menu %1 %2").arg(m_nMenuID).arg(shown) + items).toUtf8().constData());
 }

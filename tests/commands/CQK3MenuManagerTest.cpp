@@ -591,7 +591,8 @@ TEST_F(CMenuManagerTest, TheShippedMenuBarOpensEveryMenuItsRulesExpect)
                                         100914, 100915,
                                         150825, 150826,
                                         150254, 150285, 150243,
-                                        124916, 124970, 124971};
+                                        124916, 124970, 124971,
+                                        124761};
     long lists = 0;
     for (long k = 0; k < index.GetEntryCount(); ++k)
     {

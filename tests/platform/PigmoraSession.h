@@ -538,6 +538,8 @@ public:
         QRect place;
         bool enabled = false;
         bool ticked = false;
+        // The key text shown beside it, if any.
+        std::string keyText;
     };
     // The menus open now, as the log tells, the last opened last: each its
     // id and items by title.
@@ -567,13 +569,15 @@ public:
                         break;
                     }
             }
+            else if (word == "menukey" && !open.empty() && !open.back().items.empty())
+                std::getline(words >> std::ws, open.back().items.back().second.keyText);
             else if (word == "menuitem" && !open.empty())
             {
                 SMenuItem item;
                 int x = 0, y = 0, w = 0, h = 0, enabled = 0, ticked = 0;
                 std::string title;
                 if (words >> x >> y >> w >> h >> enabled >> ticked && std::getline(words >> std::ws, title))
-                    open.back().items.push_back({title, {QRect(x, y, w, h), enabled != 0, ticked != 0}});
+                    open.back().items.push_back({title, {QRect(x, y, w, h), enabled != 0, ticked != 0, {}}});
             }
         }
         return open;
