@@ -250,7 +250,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The preferences pane's widgets, page frame and four pages, and the cursor style pictures (54).
                                                + 54
                                                // The blur dialog's root, preview, controls' container and two buttons (5).
-                                               + 5);
+                                               + 5
+                                               // The colour adjustment and noise dialogs' roots (2).
+                                               + 2);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
