@@ -243,3 +243,28 @@ TEST_F(ContrastDialogTest, TheCurrentColourChangingMovesTheColourizeHue)
     EXPECT_EQ(dialog->m_nPreviewState, CAdjustmentDlgBase::kWaiting);
 }
 } // namespace contrastdlgtest
+
+namespace contrastdlgtest
+{
+TEST_F(ContrastDialogTest, ThePreviewShowsTheChangeOnlyInTheComposite)
+{
+    // Layer 2, the top one, is what the composite shows.
+    const std::vector<uint64_t> before = Cells(2);
+    const std::vector<uint32_t> composite = CompositePixels();
+    CContrastDlg* dialog = Open(2);
+    ASSERT_NE(dialog, nullptr);
+    (void)dialog->HandleControlValueChange(CContrastDlg::kBrightnessSlider, 0.625f);
+    uint32_t now = dialog->m_nLastStepTime;
+    for (int beat = 0; beat < 1000 && dialog->m_nPreviewState != CAdjustmentDlgBase::kFinished; ++beat)
+        (void)dialog->PreviewStep(now += 5);
+    EXPECT_EQ(dialog->m_nPreviewState, CAdjustmentDlgBase::kFinished);
+    EXPECT_EQ(Cells(2), before);
+    const std::vector<uint32_t> previewed = CompositePixels();
+    const CColourAdjust adjust(dialog->Settings());
+    for (size_t k = 0; k < previewed.size(); ++k)
+    {
+        ASSERT_EQ(previewed[k], adjust.Adjust(uint32_t(before[k] >> 32))) << k;
+    }
+    EXPECT_NE(previewed, composite);
+}
+} // namespace contrastdlgtest
