@@ -152,9 +152,15 @@ long CPSBrushImport::ReadV1and2Brushes(gCStream* stream, CBrushList& list, uint1
         if (version == 2)
         {
             // The name may not run past its record.
-            const int64_t room = std::max<int64_t>(end - in.Position() - 4, 0) / 2;
-            if (long r = gCPsdIO::ReadUniString(*stream, brush.m_csName, uint32_t(std::min<int64_t>(room, 0xFFFFFFFF))))
-                return r == 16 ? kMalformed : r;
+            uint32_t characters = 0;
+            if (long r = in.U32(characters))
+                return r;
+            if (int64_t(characters) * 2 > end - in.Position())
+                return kMalformed;
+            if (long r = in.Skip(-4))
+                return r;
+            if (long r = gCPsdIO::ReadUniString(*stream, brush.m_csName, characters))
+                return r;
         }
         bool advance = true;
         if (type == 2)
