@@ -37,7 +37,9 @@ private:
 // Every cell painted with a varied opaque colour and a height.
 struct CScene
 {
-    CScene(int32_t width, int32_t height)
+    // `run`: how many cells along a row share a colour, as strokes of one
+    // paint do.
+    CScene(int32_t width, int32_t height, int32_t run = 1)
     {
         (void)source.SetSize(width, height);
         (void)into.SetSize(width, height);
@@ -51,7 +53,8 @@ struct CScene
             written.StartAt(0, y);
             for (int32_t x = 0; x < width; ++x)
             {
-                seed = seed * 1664525u + 1013904223u;
+                if (x % run == 0)
+                    seed = seed * 1664525u + 1013904223u;
                 CPaintCell cell;
                 cell.m_pxColour = CPixel(seed | 0xFF000000u);
                 cell.m_nHeight = uint16_t(seed >> 8);
@@ -70,10 +73,17 @@ CScene& Scene()
     return scene;
 }
 
-// Argument: 0 brightness and contrast (tables), 1 with hue and saturation.
+CScene& RunsScene()
+{
+    static CScene scene(4000, 3000, 32);
+    return scene;
+}
+
+// Arguments: 0 brightness and contrast (tables), 1 with hue and saturation;
+// 0 a new colour every cell, 1 runs of 32 cells of one colour.
 void BM_ColourAdjust(benchmark::State& state)
 {
-    CScene& scene = Scene();
+    CScene& scene = state.range(1) ? RunsScene() : Scene();
     CColourAdjust::SSettings settings;
     settings.m_rBrightness = 0.25f;
     settings.m_rContrast = 0.3f;
@@ -87,7 +97,7 @@ void BM_ColourAdjust(benchmark::State& state)
         adjust.AdjustCells(&scene.into, &scene.source, gCRect(0, 0, 4000, 3000));
     state.SetItemsProcessed(state.iterations() * 4000 * 3000);
 }
-BENCHMARK(BM_ColourAdjust)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColourAdjust)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Argument: workers.
 void BM_GaussianNoise(benchmark::State& state)

@@ -144,6 +144,25 @@ uint32_t CColourAdjust::Adjust(uint32_t pixel) const
 
 namespace
 {
+// The hue step is slow beside the tables, and paint comes in runs of one
+// colour: the pixel before is remembered. (0 gives 0, so the start needs no
+// flag.)
+template <bool kHueStep> inline uint32_t Memo(const CColourAdjust& adjust, uint32_t pixel, uint32_t& lastIn,
+                                              uint32_t& lastOut)
+{
+    if constexpr (!kHueStep)
+        return adjust.AdjustPixel<false>(pixel);
+    else
+    {
+        if (pixel != lastIn)
+        {
+            lastIn = pixel;
+            lastOut = adjust.AdjustPixel<true>(pixel);
+        }
+        return lastOut;
+    }
+}
+
 // One loop per combination: the table-only pixel or the one through hue and
 // lightness, from the cells or from the rendered layer.
 template <bool kHueStep, class TSource> struct SLoop;
@@ -152,6 +171,7 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromCells>
 {
     static void Run(const CColourAdjust& adjust, CLayer* destination, CLayer* source, const gCRect& rect)
     {
+        uint32_t lastIn = 0, lastOut = 0;
         CPaintCellNav from(&source->PaintCellMap(), &rect);
         const bool inPlace = destination == source;
         CPaintCellNav to(&destination->PaintCellMap(), &rect);
@@ -172,7 +192,7 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromCells>
                 CPaintCell* written = inPlace ? cell : to.GetNext(0);
                 if (!written)
                     continue;
-                const uint32_t colour = adjust.template AdjustPixel<kHueStep>(cell->m_pxColour.Value());
+                const uint32_t colour = Memo<kHueStep>(adjust, cell->m_pxColour.Value(), lastIn, lastOut);
                 if (!inPlace)
                     *written = *cell;
                 written->m_pxColour = CPixel(colour);
@@ -185,6 +205,7 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromRendered>
 {
     static void Run(const CColourAdjust& adjust, CLayer* destination, CImNav& rendered, const gCRect& rect)
     {
+        uint32_t lastIn = 0, lastOut = 0;
         CPaintCellNav to(&destination->PaintCellMap(), &rect);
         for (int32_t y = 0; y < rect.Height(); ++y)
         {
@@ -201,7 +222,7 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromRendered>
                 CPaintCell* cell = to.GetNext(0);
                 if (!cell)
                     continue;
-                cell->m_pxColour = CPixel(adjust.template AdjustPixel<kHueStep>(pixel));
+                cell->m_pxColour = CPixel(Memo<kHueStep>(adjust, pixel, lastIn, lastOut));
                 cell->m_nHeight = 0;
                 cell->m_nShine = 0;
                 cell->m_nMetal = 0;
