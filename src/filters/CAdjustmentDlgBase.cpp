@@ -480,3 +480,46 @@ long CAdjustmentDlgBase::RecordLine(uint32_t type, long index, const gCString& f
     line += fields;
     return script->RecordCommandEvent(line);
 }
+
+namespace
+{
+// What follows the key in the line, or nothing when the key is missing or
+// there is no script manager to read it.
+bool AfterKey(const gCString& line, const gCString& key, gCString& rest, CScriptManagerFace*& script)
+{
+    const long at = line.Find(key);
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    script = backbone ? backbone->ScriptManager() : nullptr;
+    if (at < 0 || !script)
+        return false;
+    const long from = at + key.GetLength();
+    rest = line.GetMid(from, line.GetLength() - from);
+    return true;
+}
+} // namespace
+
+long CAdjustmentDlgBase::ExtractReal(const gCString& line, const gCString& key, float& value)
+{
+    gCString rest;
+    CScriptManagerFace* script = nullptr;
+    if (!AfterKey(line, key, rest, script))
+        return 0;
+    float read = value;
+    if (long r = script->ExtractReal(rest, read))
+        return r;
+    value = read;
+    return 0;
+}
+
+long CAdjustmentDlgBase::ExtractFlag(const gCString& line, const gCString& key, long& value)
+{
+    gCString rest;
+    CScriptManagerFace* script = nullptr;
+    if (!AfterKey(line, key, rest, script))
+        return 0;
+    long read = value;
+    if (long r = script->ExtractFlag(rest, read))
+        return r;
+    value = read;
+    return 0;
+}

@@ -177,6 +177,15 @@ protected:
     long ShowSourceInPreview(long redraw);
     // The script manager's line prefix and fields, for a dialog's own keys.
     static long RecordLine(uint32_t type, long index, const gCString& fields);
+    // A replayed line's value after the first occurrence of the key (with
+    // its colon): 0 and the value unchanged when the key is missing, the
+    // script manager's error when what follows cannot be read.
+    static long ExtractReal(const gCString& line, const gCString& key, float& value);
+    static long ExtractFlag(const gCString& line, const gCString& key, long& value);
+    // A flag as a script line writes it.
+    static const char16_t* YesNo(long on) { return on ? u"YES" : u"NO"; }
+    // An address carried in a message's 64-bit value.
+    static int64_t AddressValue(const void* object) { return int64_t(reinterpret_cast<intptr_t>(object)); }
     // Whether the adjusted layer has gone from under the dialog.
     bool LayerGone() const;
     // The preview widget's image widget.

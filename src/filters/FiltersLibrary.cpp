@@ -1,9 +1,15 @@
 #include "FiltersLibrary.h"
 
 #include "CBlurDlg.h"
+#include "CContrastDlg.h"
 #include "CQK3UIManagerFace.h"
+#include "CSimpleNoiseDialog.h"
 
 void RegisterFiltersLibrary()
 {
     CQK3UIManagerFace::RegisterPanelMaker(CBlurDlg::kPanelID, []() -> CQK3PaneFace* { return new CBlurDlg; });
+    // The colour and noise adjustments.
+    CQK3UIManagerFace::RegisterPanelMaker(CContrastDlg::kPanelID, []() -> CQK3PaneFace* { return new CContrastDlg; });
+    CQK3UIManagerFace::RegisterPanelMaker(CSimpleNoiseDialog::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CSimpleNoiseDialog; });
 }

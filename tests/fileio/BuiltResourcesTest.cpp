@@ -252,7 +252,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The blur dialog's root, preview, controls' container and two buttons (5).
                                                + 5
                                                // The keyboard shortcuts pane's 18 widgets and the assign-shortcut dialog's root and text (20).
-                                               + 20);
+                                               + 20
+                                               // The colour adjustment and noise dialogs' roots (2).
+                                               + 2);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "CColourAdjust.h"
+#include "CColourSpace.h"
+#include "CLayer.h"
+#include "CPaintCellNav.h"
+
+// The per-pixel colour adjustment: values from its formulas in single
+// precision, the limits of each amount, the colourised grey, and the loops
+// over cells against the pixel function.
+namespace colouradjusttest
+{
+using Settings = CColourAdjust::SSettings;
+
+Settings Make(float contrast, float brightness, float saturation, float hue, int32_t colourize = 0,
+              float colourizeHue = 0.0f)
+{
+    Settings s;
+    s.m_rContrast = contrast;
+    s.m_rBrightness = brightness;
+    s.m_rSaturation = saturation;
+    s.m_rHueShift = hue;
+    s.m_fColourize = colourize;
+    s.m_rColourizeHue = colourizeHue;
+    return s;
+}
+
+std::string Hex(uint32_t v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", v);
+    return text;
+}
+
+float HueOf(uint32_t pixel)
+{
+    float h = 0, l = 0, s = 0;
+    CColourSpace::RGBtoHLS(float((pixel >> 16) & 0xFF) / 255.0f, float((pixel >> 8) & 0xFF) / 255.0f,
+                           float(pixel & 0xFF) / 255.0f, h, l, s);
+    return h;
+}
+
+TEST(ColourAdjust, PixelValuesFromTheFormulas)
+{
+    struct SCase
+    {
+        const char* name;
+        Settings settings;
+        uint32_t in, out;
+    };
+    const SCase cases[] = {
+        {"brightness 0.25", Make(0, 0.25f, 0, 0), 0xFF804020u, 0xFFA66236u},
+        {"brightness -0.25", Make(0, -0.25f, 0, 0), 0xFF804020u, 0xFF5A2712u},
+        {"contrast 0.5", Make(0.5f, 0, 0, 0), 0xFF804020u, 0xFF81200Du},
+        {"contrast -0.5", Make(-0.5f, 0, 0, 0), 0xFF804020u, 0xFF806050u},
+        {"contrast 0.5 keeps alpha", Make(0.5f, 0, 0, 0), 0x80102030u, 0x80060D15u},
+        {"contrast -1", Make(-1.0f, 0, 0, 0), 0x40FF0010u, 0x40808080u},
+        {"contrast -1 on grey", Make(-1.0f, 0, 0, 0), 0xFF808080u, 0xFF808080u},
+        {"brightness 1", Make(0, 1.0f, 0, 0), 0xFF804020u, 0xFFFFFFFFu},
+        {"brightness 1 on black", Make(0, 1.0f, 0, 0), 0x7F000000u, 0x7FFFFFFFu},
+        {"brightness -1", Make(0, -1.0f, 0, 0), 0xFF80FF20u, 0xFF000000u},
+        // The grey contrast aims at follows the brightness.
+        {"contrast -1 brightness 0.5", Make(-1.0f, 0.5f, 0, 0), 0xFF000000u, 0xFFBFBFBFu},
+        {"contrast 1 nearly splits at the middle", Make(1.0f, 0, 0, 0), 0xFF7F8001u, 0xFF02FD00u},
+        {"hue half-way round", Make(0, 0, 0, 0.5f), 0xFFFF0000u, 0xFF00FFFFu},
+        {"hue half-way back", Make(0, 0, 0, -0.5f), 0xFF00FF00u, 0xFFFF00FFu},
+        {"hue a full turn", Make(0, 0, 0, 1.0f), 0xFF804020u, 0xFF804020u},
+        {"hue a full turn back", Make(0, 0, 0, -1.0f), 0xFF804020u, 0xFF804020u},
+        {"saturation -1 greys", Make(0, 0, -1.0f, 0), 0xFFFF0000u, 0xFF808080u},
+        {"saturation 1 saturates fully", Make(0, 0, 1.0f, 0), 0xFF804020u, 0xFFA03500u},
+        {"all zero", Make(0, 0, 0, 0), 0x01020304u, 0x01020304u},
+        {"alpha 0 gives 0", Make(0, 0, 0, 0), 0x00FFFFFFu, 0u},
+        {"alpha 0 gives 0 whatever the settings", Make(0.3f, 0.2f, 0.5f, 0.1f), 0x00804020u, 0u},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(Hex(CColourAdjust(c.settings).Adjust(c.in)), Hex(c.out)) << c.name;
+}
+
+TEST(ColourAdjust, AllZeroLeavesEveryVisibleColour)
+{
+    const CColourAdjust none(Make(0, 0, 0, 0));
+    for (uint32_t v = 0; v < 0x1000000u; v += 0x10101u * 7 + 3)
+        for (uint32_t alpha : {1u, 0x80u, 0xFFu})
+            ASSERT_EQ(none.Adjust(alpha << 24 | v), alpha << 24 | v) << Hex(v);
+}
+
+TEST(ColourAdjust, BrightnessEndsAtWhiteAndBlack)
+{
+    for (uint32_t c = 0; c < 256; ++c)
+    {
+        EXPECT_EQ(CColourAdjust::BrightnessChannel(1.0f, c), 255u) << c;
+        EXPECT_EQ(CColourAdjust::BrightnessChannel(-1.0f, c), 0u) << c;
+        EXPECT_EQ(CColourAdjust::BrightnessChannel(0.0f, c), c) << c;
+        EXPECT_EQ(CColourAdjust::ContrastChannel(0.0f, 0.0f, c), c) << c;
+        EXPECT_EQ(CColourAdjust::ContrastChannel(-1.0f, 0.0f, c), 128u) << c;
+    }
+}
+
+TEST(ColourAdjust, ColourizeGivesGreysTheHueOnlyWithPositiveSaturation)
+{
+    const float blue = 2.0f / 3.0f;
+    // Saturation 0: nothing changes, greys included.
+    const CColourAdjust off(Make(0, 0, 0, 0, 1, blue));
+    for (uint32_t pixel : {0xFF808080u, 0xFF804020u, 0xFF000000u})
+        EXPECT_EQ(Hex(off.Adjust(pixel)), Hex(pixel));
+    const CColourAdjust on(Make(0, 0, 0.5f, 0, 1, blue));
+    // A mid grey takes the blue with saturation 0.25.
+    const uint32_t grey = on.Adjust(0xFF808080u);
+    EXPECT_GT(grey & 0xFF, (grey >> 16) & 0xFF);
+    EXPECT_EQ((grey >> 8) & 0xFF, (grey >> 16) & 0xFF);
+    EXPECT_NEAR(HueOf(grey), blue, 0.01f);
+    // Black and white stay.
+    EXPECT_EQ(Hex(on.Adjust(0xFF000000u)), Hex(0xFF000000u));
+    EXPECT_EQ(Hex(on.Adjust(0xFFFFFFFFu)), Hex(0xFFFFFFFFu));
+    // A coloured pixel is saturated but keeps its own hue.
+    const uint32_t coloured = on.Adjust(0xFF804020u);
+    EXPECT_NE(coloured, 0xFF804020u);
+    EXPECT_NEAR(HueOf(coloured), HueOf(0xFF804020u), 0.01f);
+    // Without the switch a grey stays grey.
+    EXPECT_EQ(Hex(CColourAdjust(Make(0, 0, 0.5f, 0, 0, blue)).Adjust(0xFF808080u)), Hex(0xFF808080u));
+}
+
+// A layer of cells whose colours and second words vary, with an alpha-0
+// cell whose second word is set and a never-painted tile.
+class ColourAdjustCellsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(m_Layer.SetSize(200, 140), 0);
+        ASSERT_EQ(m_Copy.SetSize(200, 140), 0);
+        for (CLayer* layer : {&m_Layer, &m_Copy})
+        {
+            CPaintCellNav cells(&layer->PaintCellMap(), nullptr);
+            for (int32_t y = 0; y < 140; ++y)
+                for (int32_t x = 0; x < 130; ++x)
+                {
+                    CPaintCell cell;
+                    cell.m_pxColour = CPixel(uint32_t(x * 2) << 24 | uint32_t(x * 37 + y) << 16 |
+                                             uint32_t(y * 11) << 8 | uint32_t(x ^ y));
+                    cell.m_nHeight = uint16_t(x * 100 + y);
+                    cell.m_nShine = uint8_t(y & 3);
+                    cells.SetRandomCell(x, y, &cell);
+                }
+        }
+    }
+    CPaintCell Cell(CLayer& layer, int32_t x, int32_t y)
+    {
+        CPaintCellNav cells(&layer.PaintCellMap(), nullptr);
+        const CPaintCell* cell = cells.GetRandomCell(x, y);
+        return cell ? *cell : CPaintCell();
+    }
+    CLayer m_Layer;
+    CLayer m_Copy;
+};
+
+TEST_F(ColourAdjustCellsTest, EveryCellIsThePixelFunctionOfItsColourWithItsSecondWord)
+{
+    for (const Settings& s : {Make(0.3f, -0.2f, 0, 0), Make(-0.4f, 0.1f, 0.6f, 0.25f, 1, 0.5f)})
+    {
+        SetUp();
+        const CColourAdjust adjust(s);
+        CLayer work;
+        ASSERT_EQ(work.SetSize(200, 140), 0);
+        const gCRect rect(5, 3, 180, 139);
+        adjust.AdjustCells(&work, &m_Layer, rect);
+        adjust.AdjustCells(&m_Copy, &m_Copy, rect);
+        for (int32_t y = 0; y < 140; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+            {
+                const CPaintCell before = Cell(m_Layer, x, y);
+                const CPaintCell into = Cell(work, x, y);
+                const CPaintCell inPlace = Cell(m_Copy, x, y);
+                const bool inside = rect.Contains(gCPoint(x, y)) && !before.IsEmpty();
+                const uint32_t expected = inside ? adjust.Adjust(before.m_pxColour.Value()) : 0;
+                ASSERT_EQ(into.m_pxColour.Value(), expected) << x << "," << y;
+                ASSERT_EQ(into.SecondWord(), inside ? before.SecondWord() : 0u) << x << "," << y;
+                ASSERT_EQ(inPlace.m_pxColour.Value(), inside ? expected : before.m_pxColour.Value());
+                ASSERT_EQ(inPlace.SecondWord(), before.SecondWord());
+            }
+    }
+}
+
+TEST_F(ColourAdjustCellsTest, AllZeroClearsOnlyTheColourOfInvisibleCells)
+{
+    const CColourAdjust none(Make(0, 0, 0, 0));
+    none.AdjustCells(&m_Copy, &m_Copy, gCRect(0, 0, 200, 140));
+    for (int32_t y = 0; y < 140; y += 3)
+        for (int32_t x = 0; x < 200; x += 3)
+        {
+            const CPaintCell before = Cell(m_Layer, x, y), after = Cell(m_Copy, x, y);
+            ASSERT_EQ(after.SecondWord(), before.SecondWord());
+            ASSERT_EQ(after.m_pxColour.Value(), before.m_pxColour.A() ? before.m_pxColour.Value() : 0u);
+        }
+}
+
+TEST_F(ColourAdjustCellsTest, FlattenTakesTheRenderedColoursAndKeepsCellsUnderClearPixels)
+{
+    CImage rendered;
+    ASSERT_EQ(rendered.SetSize(200, 140), 0);
+    {
+        CImNav nav(&rendered);
+        for (int32_t y = 0; y < 140; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                nav.Row(y)[x] = CPixel(x < 60 ? 0u : 0xFF000000u | uint32_t(x) << 8 | uint32_t(y));
+    }
+    const CColourAdjust adjust(Make(0, 0.25f, 0, 0));
+    ASSERT_EQ(adjust.AdjustRendered(&m_Copy, &rendered, gCRect(0, 0, 200, 140)), 0);
+    for (int32_t y = 0; y < 140; y += 7)
+        for (int32_t x = 0; x < 200; x += 7)
+        {
+            const CPaintCell before = Cell(m_Layer, x, y), after = Cell(m_Copy, x, y);
+            if (x < 60)
+            {
+                ASSERT_EQ(after.m_pxColour.Value(), before.m_pxColour.Value());
+                ASSERT_EQ(after.SecondWord(), before.SecondWord());
+                continue;
+            }
+            ASSERT_EQ(after.m_pxColour.Value(), adjust.Adjust(0xFF000000u | uint32_t(x) << 8 | uint32_t(y)));
+            ASSERT_EQ(after.SecondWord(), 0u) << x << "," << y;
+        }
+}
+} // namespace colouradjusttest
