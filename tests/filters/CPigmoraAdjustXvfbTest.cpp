@@ -125,7 +125,13 @@ TEST(Pigmora, AdjustColoursLightensThePaintAndUndoRestoresIt)
         ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(grip.x() + dx) + " " +
                                 std::to_string(grip.y()) + " sleep 0.02"));
     ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
-    ASSERT_TRUE(session.Run("xdotool sleep 0.5"));
+    // Before OK, the painting previews the change where the dialog leaves
+    // it in sight.
+    const QRect seen = UncoveredPart(session, window, pane, kArea);
+    ASSERT_GT(seen.width() * seen.height(), 5000) << "the dialog leaves part of the paint in sight";
+    const QImage previewed =
+        session.Settled(window, [&](const QImage& shot) { return Changed(painted, shot, seen) > 2000; });
+    EXPECT_GT(Changed(painted, previewed, seen), 2000) << "the painting previews the lighter paint";
     ASSERT_TRUE(ClickInPane(session, pane, kOK));
     ASSERT_TRUE(WaitUntil([&] { return TallestPaneWindow(session.Connection(), 200, 400, window) == XCB_WINDOW_NONE; }))
         << "OK closes the dialog";
@@ -163,7 +169,11 @@ TEST(Pigmora, AddNoiseGivesAFlatAreaGrainAndUndoRestoresIt)
     // The dialog opens at amount 25 %; OK.
     const SPane pane = OpenEffect(session, window, "Add Noise…", kShowNoiseCommand);
     ASSERT_NE(pane.window, XCB_WINDOW_NONE) << "the dialog shows in a window of its own";
-    ASSERT_TRUE(session.Run("xdotool sleep 0.5"));
+    const QRect seen = UncoveredPart(session, window, pane, kArea);
+    ASSERT_GT(seen.width() * seen.height(), 5000) << "the dialog leaves part of the paint in sight";
+    const QImage previewed =
+        session.Settled(window, [&](const QImage& shot) { return Changed(painted, shot, seen, 12) > 1000; });
+    EXPECT_GT(Changed(painted, previewed, seen, 12), 1000) << "the painting previews the grain";
     ASSERT_TRUE(ClickInPane(session, pane, kNoiseOK));
     ASSERT_TRUE(WaitUntil([&] { return TallestPaneWindow(session.Connection(), 200, 400, window) == XCB_WINDOW_NONE; }))
         << "OK closes the dialog";

@@ -170,11 +170,7 @@ TEST(Pigmora, TheBlurDialogPreviewsOKKeepsItUndoRestoresAndEscapeChangesNothing)
     ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
     // Only the part of the stroke the dialog leaves uncovered counts: the
     // capture shows nothing of the painting under another window.
-    const QPoint contentOnScreen = Geometry(session.Connection(), window).topLeft() + session.Content(window).topLeft();
-    const QRect covered = pane.place.translated(-contentOnScreen);
-    QRect uncovered = kStrokeArea;
-    if (covered.intersects(uncovered))
-        uncovered.setRight(std::min(uncovered.right(), covered.left() - 1));
+    const QRect uncovered = UncoveredPart(session, window, pane, kStrokeArea);
     ASSERT_GT(uncovered.width(), 120) << "the dialog leaves the stroke's start in sight";
     const QImage previewed =
         session.Settled(window, [&](const QImage& shot) { return Changed(sharp, shot, uncovered) > 2000; });

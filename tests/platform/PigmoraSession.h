@@ -688,6 +688,26 @@ inline bool ClickInPane(CPigmoraSession& session, const SPane& pane, QPoint inPa
            session.Run("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
 }
 
+// The largest part of `area` (in the content of the painting's window) that
+// the pane's window leaves in sight: a capture of the painting's window
+// shows nothing of what another window covers.
+inline QRect UncoveredPart(CPigmoraSession& session, xcb_window_t window, const SPane& pane, const QRect& area)
+{
+    const QPoint content = Geometry(session.Connection(), window).topLeft() + session.Content(window).topLeft();
+    const QRect covered = pane.place.translated(-content);
+    if (!covered.intersects(area))
+        return area;
+    const QRect parts[] = {QRect(QPoint(area.left(), area.top()), QPoint(covered.left() - 1, area.bottom())),
+                           QRect(QPoint(covered.right() + 1, area.top()), QPoint(area.right(), area.bottom())),
+                           QRect(QPoint(area.left(), area.top()), QPoint(area.right(), covered.top() - 1)),
+                           QRect(QPoint(area.left(), covered.bottom() + 1), QPoint(area.right(), area.bottom()))};
+    QRect best;
+    for (const QRect& part : parts)
+        if (part.isValid() && part.width() * part.height() > best.width() * best.height())
+            best = part;
+    return best;
+}
+
 // The pane's whole picture once it stops changing (and passes the check),
 // the pane brought over the painting first. A capture smaller than the pane
 // (caught while its window changes) is never taken.
