@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CScriptSysFunc.h"
 #include "CVariable.h"
 
 namespace
@@ -18,11 +19,11 @@ bool NameBefore(const gCString& a, const gCString& b)
 } // namespace
 
 long CScriptFuncList::EvaluateSystemValueFunction(std::unique_ptr<CScriptVarDef::CVariable>& value,
-                                                  const gCString&, gCString&,
-                                                  CScriptVarDef::CContext&)
+                                                  const gCString& name, gCString& text,
+                                                  CScriptVarDef::CContext& context)
 {
     value.reset();
-    return 0;
+    return CScriptSysFunc::EvaluateSystemValueFunction(value, name, text, context);
 }
 
 bool CScriptFuncList::HasFunction(const gCString& name) const
@@ -37,7 +38,8 @@ long CScriptFuncList::EvaluateFunction(std::unique_ptr<CScriptVarDef::CVariable>
     using CScriptVarDef::CVariable;
     value.reset();
     const CScriptVarDef::CFunction* function = GetAt(FindIndexOf(name));
-    if (!function || !m_pRunner)
+    // Only a function with a value can stand in an expression.
+    if (!function || !m_pRunner || function->m_nReturnType == 0)
         return 6;
     // The arguments, in parentheses on this line.
     if (text.IsEmpty() || text[0] != u'(')

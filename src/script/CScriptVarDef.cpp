@@ -17,7 +17,9 @@ const char16_t csBlanks[kBlankCount + 1] = u"\t \n\r";
 
 namespace
 {
-constexpr char16_t kNumberEnd[] = u" \t\n\r()[]+=-*/<>,;";
+// The closing brace ends a number too, so that the last element of a brace
+// list may stand against it ("{1, 2, 3}").
+constexpr char16_t kNumberEnd[] = u" \t\n\r()[]+=-*/<>,;}";
 
 bool IsInUnits(char16_t unit, const char16_t* set)
 {
