@@ -160,7 +160,7 @@ template <class T> long CArrayVariable<T>::Set(gCString& text, CContext& context
         m_aValues = ValuesOf(*value);
         return 0;
     }
-    text = text.GetClipLeft(1);
+    text.RemoveChar(0, 1);
     TrimBlanks(text);
     std::vector<T>().swap(m_aValues);
     if (const long error = ArrayText::NextNonSpace(text, context))
@@ -169,7 +169,7 @@ template <class T> long CArrayVariable<T>::Set(gCString& text, CContext& context
     {
         if (text[0] == u'}')
         {
-            text = text.GetClipLeft(1);
+            text.RemoveChar(0, 1);
             TrimBlanks(text);
             return 0;
         }
@@ -188,7 +188,7 @@ template <class T> long CArrayVariable<T>::Set(gCString& text, CContext& context
             return error;
         if (!text.IsEmpty() && text[0] == u',')
         {
-            text = text.GetClipLeft(1);
+            text.RemoveChar(0, 1);
             TrimBlanks(text);
         }
         if (const long error = ArrayText::NextNonSpace(text, context))
@@ -254,7 +254,7 @@ long CArrayVariable<T>::EvaluateVarMember(std::unique_ptr<CVariable>& result, gC
         result.reset();
         return 6;
     }
-    text = text.GetClipLeft(1);
+    text.RemoveChar(0, 1);
     TrimBlanks(text);
     return 0;
 }
@@ -344,7 +344,7 @@ long CArrayVariable<T>::Member(long member, std::unique_ptr<CVariable>& result, 
                 return error;
             if (text.IsEmpty() || text[0] != u',')
                 return 6;
-            text = text.GetClipLeft(1);
+            text.RemoveChar(0, 1);
             TrimBlanks(text);
             if (const long error = ArrayText::ReadValue(value, text, context))
                 return error;
@@ -356,7 +356,7 @@ long CArrayVariable<T>::Member(long member, std::unique_ptr<CVariable>& result, 
             second = 1;
             if (!text.IsEmpty() && text[0] == u',')
             {
-                text = text.GetClipLeft(1);
+                text.RemoveChar(0, 1);
                 TrimBlanks(text);
                 if (const long error = ExtractInt(second, text, context))
                     return error;
@@ -374,7 +374,7 @@ long CArrayVariable<T>::Member(long member, std::unique_ptr<CVariable>& result, 
                 return error;
             if (text.IsEmpty() || text[0] != u',')
                 return 6;
-            text = text.GetClipLeft(1);
+            text.RemoveChar(0, 1);
             TrimBlanks(text);
             if (const long error = ExtractInt(second, text, context))
                 return error;

@@ -44,7 +44,7 @@ long CScriptFuncList::EvaluateFunction(std::unique_ptr<CScriptVarDef::CVariable>
     // The arguments, in parentheses on this line.
     if (text.IsEmpty() || text[0] != u'(')
         return 6;
-    text = text.GetClipLeft(1);
+    text.RemoveChar(0, 1);
     CScriptVarDef::TrimBlanks(text);
     std::vector<std::unique_ptr<CVariable>> arguments;
     while (!text.IsEmpty() && text[0] != u')')
@@ -57,13 +57,13 @@ long CScriptFuncList::EvaluateFunction(std::unique_ptr<CScriptVarDef::CVariable>
         arguments.push_back(std::move(argument));
         if (!text.IsEmpty() && text[0] == u',')
         {
-            text = text.GetClipLeft(1);
+            text.RemoveChar(0, 1);
             CScriptVarDef::TrimBlanks(text);
         }
     }
     if (text.IsEmpty())
         return 6;
-    text = text.GetClipLeft(1);
+    text.RemoveChar(0, 1);
     CScriptVarDef::TrimBlanks(text);
     // The runner may define functions of a nested file: work on a copy.
     const CScriptVarDef::CFunction called = *function;

@@ -64,7 +64,7 @@ long SysFuncMark(gCString& text, char16_t mark)
 {
     if (text.IsEmpty() || text[0] != mark)
         return 6;
-    text = text.GetClipLeft(1);
+    text.RemoveChar(0, 1);
     CScriptVarDef::TrimBlanks(text);
     return 0;
 }
@@ -123,10 +123,13 @@ float SysFuncSingle(long function, float x)
 
 long CScriptSysFunc::FindName(const gCString& name, const char16_t* const* table, long n)
 {
+    // Every name an expression reads comes here first: the first unit
+    // turns most entries away before a whole comparison.
     if (name.IsEmpty())
         return -1;
+    const char16_t first = name[0];
     for (long k = 0; k < n; ++k)
-        if (name == table[k])
+        if (table[k][0] == first && name == table[k])
             return k;
     return -1;
 }
@@ -139,9 +142,40 @@ CScriptManager* CScriptSysFunc::Manager(CContext& context)
     return backbone ? dynamic_cast<CScriptManager*>(backbone->ScriptManager()) : nullptr;
 }
 
+namespace
+{
+// Whether a name could be a value function at all, by its first unit: every
+// name of every expression is offered here before it is looked up as a
+// variable, and most are turned away by this one test.
+class CValueInitials
+{
+public:
+    CValueInitials()
+    {
+        Add(CScriptSysFunc::m_csMathFuncNames, 16);
+        Add(CScriptSysFunc::m_csLayerFuncNames, 10);
+        Add(CScriptSysFunc::m_csSysGetFuncNames, 36);
+        Add(CScriptSysFunc::m_csSysFileFuncNames, 5);
+    }
+    bool Has(char16_t unit) const { return unit < 128 && m_aSeen[unit]; }
+
+private:
+    void Add(const char16_t* const* table, long n)
+    {
+        for (long k = 0; k < n; ++k)
+            if (table[k][0] < 128)
+                m_aSeen[table[k][0]] = true;
+    }
+    bool m_aSeen[128] = {};
+};
+} // namespace
+
 long CScriptSysFunc::EvaluateSystemValueFunction(std::unique_ptr<CVariable>& result, const gCString& name,
                                                  gCString& text, CContext& context)
 {
+    static const CValueInitials kInitials;
+    if (name.IsEmpty() || !kInitials.Has(name[0]))
+        return 0;
     if (const long math = FindName(name, m_csMathFuncNames, 16); math >= 0)
     {
         float value = 0.0f;

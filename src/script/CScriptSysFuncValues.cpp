@@ -38,7 +38,7 @@ long SysValueMark(gCString& text, char16_t mark)
 {
     if (text.IsEmpty() || text[0] != mark)
         return 6;
-    text = text.GetClipLeft(1);
+    text.RemoveChar(0, 1);
     CScriptVarDef::TrimBlanks(text);
     return 0;
 }
