@@ -36,6 +36,11 @@ void ReportBadSubscript(const gCString& name, long index);
 template <class T> class CArrayVariable : public CVariable
 {
 public:
+    // More elements than this count as storage that cannot grow: a script's
+    // SetSize(2000000000), or an array added to itself again and again,
+    // would otherwise take all the machine's memory before failing.
+    static constexpr size_t kMaxElements = size_t(1) << 24;
+
     CArrayVariable(const gCString& name, int32_t type) : CVariable(name, type) {}
 
     std::unique_ptr<CVariable> Clone() const override = 0;
@@ -113,6 +118,8 @@ CVariable::COperateResult CArrayVariable<T>::Operate(long code, const CVariable*
         {
         case kOpAdd:
         {
+            if (m_aValues.size() + other.size() > kMaxElements)
+                return result;
             std::unique_ptr<CVariable> sum = Clone();
             auto& values = static_cast<CArrayVariable<T>&>(*sum).m_aValues;
             values.insert(values.end(), other.begin(), other.end());
@@ -130,6 +137,8 @@ CVariable::COperateResult CArrayVariable<T>::Operate(long code, const CVariable*
             return result;
         case kOpAddAssign:
         {
+            if (m_aValues.size() + other.size() > kMaxElements)
+                return result;
             // Appending an array to itself reads a copy.
             const std::vector<T> appended = other;
             m_aValues.insert(m_aValues.end(), appended.begin(), appended.end());
@@ -176,6 +185,8 @@ template <class T> long CArrayVariable<T>::Set(gCString& text, CContext& context
         std::unique_ptr<CVariable> value;
         if (const long error = ArrayText::ReadValue(value, text, context))
             return error;
+        if (m_aValues.size() >= kMaxElements)
+            return 5;
         try
         {
             m_aValues.emplace_back();
@@ -261,6 +272,9 @@ long CArrayVariable<T>::EvaluateVarMember(std::unique_ptr<CVariable>& result, gC
 
 template <class T> long CArrayVariable<T>::Append(const CVariable& value)
 {
+    const size_t adding = value.m_nType == m_nType ? ValuesOf(value).size() : 1;
+    if (m_aValues.size() + adding > kMaxElements)
+        return 5;
     if (value.m_nType == m_nType)
     {
         const std::vector<T> appended = ValuesOf(value);
@@ -281,6 +295,9 @@ template <class T> long CArrayVariable<T>::InsertAt(int32_t index, const CVariab
         return 6;
     const size_t before = m_aValues.size();
     const size_t at = size_t(index);
+    const size_t adding = value.m_nType == m_nType ? ValuesOf(value).size() : 1;
+    if (std::max(at, before) + adding > kMaxElements)
+        return 5;
     // An index beyond the end first extends the array with zero elements.
     if (at > before)
         m_aValues.resize(at);
@@ -316,6 +333,8 @@ long CArrayVariable<T>::Member(long member, std::unique_ptr<CVariable>& result, 
                 return error;
             if (first < 0)
                 return 6;
+            if (size_t(first) > kMaxElements)
+                return 5;
             if (first == 0)
                 std::vector<T>().swap(m_aValues);
             else

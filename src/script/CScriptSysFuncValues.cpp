@@ -356,7 +356,8 @@ long CScriptSysFunc::EvaluateSystemFileFunction(long function, std::unique_ptr<C
         case 3:
         {
             gCFRef to(target);
-            done = exists && SysValueMayChange(target, context) && gCFileIO::FileMove(from, to) == 0;
+            // The question names the file that goes from its place.
+            done = exists && SysValueMayChange(source, context) && gCFileIO::FileMove(from, to) == 0;
             break;
         }
         default:

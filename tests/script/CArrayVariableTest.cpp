@@ -127,6 +127,11 @@ TEST_F(ArrayVariableTest, ElementsOperatorsAndMembersFollowTheEdgeTable)
         {"", "a.SetSize(2);", 2, "", u"a", "{3,1}"},
         {"", "a.SetSize(5);", 2, "", u"a", "{3,1,2,0,0}"},
         {"", "a.SetSize(-1);", 6, "", u"a", "{3,1,2}"},
+        {"", "a.SetSize(2000000000);", 5, "", u"a", "{3,1,2}"},
+        {"", "a.InsertAt(2000000000, 1);", 5, "", u"a", "{3,1,2}"},
+        {"a.SetSize(16777216);", "a.Add(1);", 5, "", u"r", "none"},
+        {"a.SetSize(16777216);", "a += a;", 6, "", u"r", "none"},
+        {"a.SetSize(16777216);", "int r = a.GetSize();", 2, "", u"r", "16777216"},
         {"stringarray s = {\"p\"};", "s.SetSize(3);", 2, "", u"s", "{p,,}"},
         // No member: its arguments stay unread and are no statement.
         {"", "a.setsize(2);", 6, "", u"a", "{3,1,2}"},
