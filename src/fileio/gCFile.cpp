@@ -1,5 +1,6 @@
 #include "gCFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -565,13 +566,30 @@ long gCFile::ReadString2(gCString& text)
     bool anything = false;
     for (;;)
     {
-        const int64_t got = Read(chunk, int64_t(sizeof(chunk)));
+        // A line that ends inside what the stream holds already is read
+        // from there: a script's loop reads the same lines again and again,
+        // and no request need go to the system for them.
+        const unsigned char* bytes = chunk;
+        int64_t got = 0;
+        const int64_t held = m_nBufferStart + m_nBufferCount - m_nPosition;
+        const bool inBuffer = m_nBufferCount > 0 && m_nPosition >= m_nBufferStart && held >= 2;
+        if (inBuffer)
+        {
+            bytes = m_pBuffer + (m_nPosition - m_nBufferStart);
+            got = std::min(held & ~int64_t(1), int64_t(sizeof(chunk)));
+            m_nPosition += got;
+        }
+        else
+            got = Read(chunk, int64_t(sizeof(chunk)));
         if (got < 0)
             return 16;
         const int64_t units = got / 2;
+        // The chunk's units join the line at once, not one by one.
+        char16_t run[sizeof(chunk) / 2];
+        int64_t kept = 0;
         for (int64_t i = 0; i < units; ++i)
         {
-            char16_t unit = char16_t(chunk[2 * i] | chunk[2 * i + 1] << 8);
+            char16_t unit = char16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
             // Every unit is swapped in swapped text (see ReadPairedLine).
             if (m_fFlipUnicode)
                 unit = char16_t(unit << 8 | unit >> 8);
@@ -593,16 +611,18 @@ long gCFile::ReadString2(gCString& text)
             }
             if (unit == 0 || unit == kCR || unit == kLF)
             {
+                line.append(run, size_t(kept));
                 text = line.c_str();
                 return SetFilePos(start + offset + 2 * (i + 1));
             }
-            line += unit;
+            run[kept++] = unit;
             anything = true;
         }
+        line.append(run, size_t(kept));
         if (line.size() > kMaxLine)
             return 5;
         offset += got;
-        if (got < int64_t(sizeof(chunk)))
+        if (!inBuffer && got < int64_t(sizeof(chunk)))
             break;
     }
     if (!anything)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CScriptSysFunc.h"
 #include "CVariable.h"
 
 namespace
@@ -18,11 +19,11 @@ bool NameBefore(const gCString& a, const gCString& b)
 } // namespace
 
 long CScriptFuncList::EvaluateSystemValueFunction(std::unique_ptr<CScriptVarDef::CVariable>& value,
-                                                  const gCString&, gCString&,
-                                                  CScriptVarDef::CContext&)
+                                                  const gCString& name, gCString& text,
+                                                  CScriptVarDef::CContext& context)
 {
     value.reset();
-    return 0;
+    return CScriptSysFunc::EvaluateSystemValueFunction(value, name, text, context);
 }
 
 bool CScriptFuncList::HasFunction(const gCString& name) const
@@ -37,12 +38,13 @@ long CScriptFuncList::EvaluateFunction(std::unique_ptr<CScriptVarDef::CVariable>
     using CScriptVarDef::CVariable;
     value.reset();
     const CScriptVarDef::CFunction* function = GetAt(FindIndexOf(name));
-    if (!function || !m_pRunner)
+    // Only a function with a value can stand in an expression.
+    if (!function || !m_pRunner || function->m_nReturnType == 0)
         return 6;
     // The arguments, in parentheses on this line.
     if (text.IsEmpty() || text[0] != u'(')
         return 6;
-    text = text.GetClipLeft(1);
+    text.RemoveChar(0, 1);
     CScriptVarDef::TrimBlanks(text);
     std::vector<std::unique_ptr<CVariable>> arguments;
     while (!text.IsEmpty() && text[0] != u')')
@@ -55,13 +57,13 @@ long CScriptFuncList::EvaluateFunction(std::unique_ptr<CScriptVarDef::CVariable>
         arguments.push_back(std::move(argument));
         if (!text.IsEmpty() && text[0] == u',')
         {
-            text = text.GetClipLeft(1);
+            text.RemoveChar(0, 1);
             CScriptVarDef::TrimBlanks(text);
         }
     }
     if (text.IsEmpty())
         return 6;
-    text = text.GetClipLeft(1);
+    text.RemoveChar(0, 1);
     CScriptVarDef::TrimBlanks(text);
     // The runner may define functions of a nested file: work on a copy.
     const CScriptVarDef::CFunction called = *function;

@@ -139,11 +139,11 @@ long CScriptManager::ReturnFromInput(long proceed)
 
 void CScriptManager::CTransformState::Transform(gCRPoint& point) const
 {
-    const float dx = point.x - m_rOriginX, dy = point.y - m_rOriginY;
+    const float dx = point.x - m_rCentreX, dy = point.y - m_rCentreY;
     const float x1 = Clamped(m_rScaleX) * dx, y1 = Clamped(m_rScaleY) * dy;
-    const float c = float(std::cos(double(m_rAngle))), s = float(std::sin(double(m_rAngle)));
+    const float c = float(std::cos(double(m_rRotation))), s = float(std::sin(double(m_rRotation)));
     const float x2 = x1 * c - y1 * s, y2 = x1 * s + y1 * c;
-    const float x3 = m_rOriginX + m_rOffsetX + x2, y3 = m_rOriginY + m_rOffsetY + y2;
+    const float x3 = m_rCentreX + m_rOffsetX + x2, y3 = m_rCentreY + m_rOffsetY + y2;
     point.x = x3 * Clamped(rGlobalScaleX);
     point.y = y3 * Clamped(rGlobalScaleY);
 }

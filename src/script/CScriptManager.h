@@ -92,19 +92,19 @@ public:
     class CTransformState
     {
     public:
-        // The point, in place: scaled about the origin, turned by the angle,
+        // The point, in place: scaled about the centre, turned by the angle,
         // moved by the offset, then scaled by the global scales. Every scale
         // is held to 0.01 .. 100 first.
         void Transform(gCRPoint& point) const;
 
-        float m_rOriginX = 0.0f;
-        float m_rOriginY = 0.0f;
+        float m_rCentreX = 0.0f;
+        float m_rCentreY = 0.0f;
         float m_rScaleX = 1.0f;
         float m_rScaleY = 1.0f;
         float m_rOffsetX = 0.0f;
         float m_rOffsetY = 0.0f;
         // Radians.
-        float m_rAngle = 0.0f;
+        float m_rRotation = 0.0f;
         CColourHi::CColourPoint m_cpColour;
         // 0 .. 1.
         float m_rMetal = 0.0f;
@@ -567,6 +567,13 @@ public:
     int32_t m_nSkipDepth = 0;
     // The state to go back to after an input or click wait.
     EScriptState m_nSavedState = kStateIdle;
+
+    // --- The stylus sample the system values read (CScriptSysFuncValues.cpp) ---
+    // The last sample taken for the script, in painting coordinates, whether
+    // it came from the eraser end, and its event (0 press, 1 drag, 2 release).
+    CTabletPoint m_tpMouse;
+    int32_t m_fMouseInverted = 0;
+    int32_t m_nMouseEventType = 0;
 
 protected:
     // The replay of recorded events; until it comes each reports that it

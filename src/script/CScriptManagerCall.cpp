@@ -1,11 +1,15 @@
 #include "CScriptManager.h"
 
 #include "CFileVariable.h"
+#include "CFlagArrayVariable.h"
 #include "CFlagVariable.h"
+#include "CIntArrayVariable.h"
 #include "CIntVariable.h"
+#include "CRealArrayVariable.h"
 #include "CRealVariable.h"
 #include "CScriptRunContext.h"
 #include "ScriptText.h"
+#include "CStringArrayVariable.h"
 #include "CStringVariable.h"
 #include "gCAppUtils.h"
 #include "gCErrors.h"
@@ -28,13 +32,20 @@ std::unique_ptr<CVariable> MakeVariable(long type, const gCString& name)
     case CScriptVarDef::eVarInt:
         return std::make_unique<CScriptVarDef::CIntVariable>(name);
     case CScriptVarDef::eVarString:
-        return std::make_unique<CScriptVarDef::CStringVariable>(name);
+        return std::make_unique<CScriptVarDef::CStringVariable>(name, gCString());
     case CScriptVarDef::eVarFlag:
         return std::make_unique<CScriptVarDef::CFlagVariable>(name);
     case CScriptVarDef::eVarFile:
         return std::make_unique<CScriptVarDef::CFileVariable>(name);
+    case CScriptVarDef::eVarRealArray:
+        return std::make_unique<CScriptVarDef::CRealArrayVariable>(name);
+    case CScriptVarDef::eVarIntArray:
+        return std::make_unique<CScriptVarDef::CIntArrayVariable>(name);
+    case CScriptVarDef::eVarStringArray:
+        return std::make_unique<CScriptVarDef::CStringArrayVariable>(name);
+    case CScriptVarDef::eVarFlagArray:
+        return std::make_unique<CScriptVarDef::CFlagArrayVariable>(name);
     default:
-        // INCOMPLETE: the array kinds come with the array variables.
         return nullptr;
     }
 }

@@ -57,15 +57,16 @@ long CScriptManager::ReadLine()
     if (start == 0)
         m_FileState.m_nBlankLines = 0;
     // The true end of the file: a last line without a line end is a line
-    // like any other, however short.
-    const int64_t length = file->GetFileLength();
-    if (start >= length)
+    // like any other, however short. The file asks the system for its
+    // length only once the position reaches the length it last saw, so a
+    // loop read again and again costs no request per line.
+    if (file->FileEnd())
         return EndOfFile();
     gCString line;
     if (long r = file->ReadString2(line))
     {
         // Only a byte order mark or the LF of a last CR LF was left.
-        if (r == 16 && file->GetFilePos() >= length && file->GetFilePos() > start)
+        if (r == 16 && file->GetFilePos() > start && file->FileEnd())
             return EndOfFile();
         return r;
     }

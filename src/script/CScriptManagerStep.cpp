@@ -208,8 +208,8 @@ void CScriptManager::ResetPlaybackHelpers()
     CProjectInfo* painting = nullptr;
     if (GetBackboneData(msgGetProjectInfo, static_cast<gCCmdTarget*>(this), AsValue(&painting)) == 0 && painting)
     {
-        m_Transform.m_rOriginX = float(painting->m_nWidth) / 2.0f;
-        m_Transform.m_rOriginY = float(painting->m_nHeight) / 2.0f;
+        m_Transform.m_rCentreX = float(painting->m_nWidth) / 2.0f;
+        m_Transform.m_rCentreY = float(painting->m_nHeight) / 2.0f;
     }
     (void)GetBackboneData(msgSetCurrentMetallicity, static_cast<gCCmdTarget*>(this),
                           AsValue(&m_Transform.m_rMetal)); // unanswered keeps 0

@@ -17,7 +17,29 @@ const char16_t csBlanks[kBlankCount + 1] = u"\t \n\r";
 
 namespace
 {
-constexpr char16_t kNumberEnd[] = u" \t\n\r()[]+=-*/<>,;";
+// The closing brace ends a number too, so that the last element of a brace
+// list may stand against it ("{1, 2, 3}").
+constexpr char16_t kNumberEnd[] = u" \t\n\r()[]+=-*/<>,;}";
+
+// A set of ASCII units, tested with one lookup: the name and number readers
+// test every unit of every expression against these.
+class CUnitSet
+{
+public:
+    constexpr explicit CUnitSet(const char16_t* units)
+    {
+        for (; *units; ++units)
+            m_aBits[*units >> 6] |= uint64_t(1) << (*units & 63);
+    }
+    constexpr bool Has(char16_t unit) const { return unit < 128 && (m_aBits[unit >> 6] >> (unit & 63)) & 1; }
+
+private:
+    uint64_t m_aBits[2] = {0, 0};
+};
+
+constexpr CUnitSet kNumberEndSet(kNumberEnd);
+constexpr CUnitSet kReservedSet(u" (<>=-/?~@#^&!.,;':\"\\[]{}+)*%\t\n\r");
+constexpr CUnitSet kBlankSet(u"\t \n\r");
 
 bool IsInUnits(char16_t unit, const char16_t* set)
 {
@@ -58,7 +80,7 @@ long NumberLength(const gCString& text)
     for (; k < text.GetLength(); ++k)
     {
         const char16_t unit = text[k];
-        if (!IsInUnits(unit, kNumberEnd))
+        if (!kNumberEndSet.Has(unit))
             continue;
         const bool exponentSign = !hex && (unit == u'-' || unit == u'+') && k > 0 &&
                                   (text[k - 1] == u'e' || text[k - 1] == u'E');
@@ -144,13 +166,13 @@ struct SPrefixMarks
 
 void ConsumeFront(gCString& text, long n)
 {
-    text = text.GetClipLeft(n);
+    text.RemoveChar(0, n);
     TrimBlanks(text);
 }
 
 long ReadStringLiteral(std::unique_ptr<CVariable>& value, gCString& text, CContext& context)
 {
-    text = text.GetClipLeft(1);
+    text.RemoveChar(0, 1);
     if (text.IsEmpty())
         return 6;
     // The closing quote is the first one after an even run of backslashes:
@@ -301,12 +323,17 @@ long ReadName(std::unique_ptr<CVariable>& token, gCString& text, CContext& conte
     const gCString name = end < 0 ? text : text.GetLeft(end);
     ConsumeFront(text, end < 0 ? text.GetLength() : end);
     static const char16_t* const kFlagWords[] = {u"true", u"yes", u"false", u"no"};
-    for (int k = 0; k < 4; ++k)
-        if (gCString::CompareStringsNoCase(name, gCString(kFlagWords[k])) == 0)
-        {
-            token = NewFlag((k < 2) != (marks.nNot != 0));
-            return 0;
-        }
+    // Every name of every expression passes here: only a name of a flag
+    // word's length and first letter is compared whole.
+    const long length = name.GetLength();
+    const char16_t initial = length ? char16_t(name[0] | 0x20) : u'\0';
+    if (length >= 2 && length <= 5 && (initial == u't' || initial == u'y' || initial == u'f' || initial == u'n'))
+        for (int k = 0; k < 4; ++k)
+            if (gCString::CompareStringsNoCase(name, gCString(kFlagWords[k])) == 0)
+            {
+                token = NewFlag((k < 2) != (marks.nNot != 0));
+                return 0;
+            }
     // Text that starts with a character no name can hold names nothing:
     // it is bad text, not an unknown name to report.
     if (name.IsEmpty())
@@ -345,16 +372,16 @@ long ReadName(std::unique_ptr<CVariable>& token, gCString& text, CContext& conte
 void TrimBlanks(gCString& text)
 {
     long k = 0;
-    while (k < text.GetLength() && IsInUnits(text[k], csBlanks))
+    while (k < text.GetLength() && kBlankSet.Has(text[k]))
         ++k;
     if (k > 0)
-        text = text.GetClipLeft(k);
+        text.RemoveChar(0, k);
 }
 
 long FindReserved(const gCString& text, long from)
 {
     for (long k = from < 0 ? 0 : from; k < text.GetLength(); ++k)
-        if (IsInUnits(text[k], csReservedChar))
+        if (kReservedSet.Has(text[k]))
             return k;
     return -1;
 }

@@ -8,6 +8,7 @@ class CScriptVarList;
 class CScriptFuncList;
 class CScriptBlockListsFace;
 class CScriptFileConsent;
+class CScriptLineReaderFace;
 
 // The values of the script language and the reading of their text: the
 // kinds of value (CVariable and its descendants, one pair of files each),
@@ -51,6 +52,9 @@ struct CContext
     CScriptVarList& m_Globals;
     CScriptFuncList& m_Functions;
     CScriptFileConsent* m_pConsent = nullptr;
+    // Further lines for a brace list; without one the list ends with its
+    // line.
+    CScriptLineReaderFace* m_pLineReader = nullptr;
 };
 
 // Removes TAB, blank, LF and CR from the front.

@@ -116,14 +116,14 @@ long MassageString(gCString& text, CContext& context)
             resume = nameEnd;
             continue;
         }
-        rest = rest.GetClipLeft(1);
+        rest.RemoveChar(0, 1);
         TrimBlanks(rest);
         uint32_t index = 0;
         if (const long error = CVariable::ExtractInt(index, rest, context))
             return error;
         if (rest.IsEmpty() || rest[0] != u']')
             return 6;
-        rest = rest.GetClipLeft(1);
+        rest.RemoveChar(0, 1);
         TrimBlanks(rest);
         std::unique_ptr<CVariable> element;
         if (const long error = variable->MemberAccess(element, long(index)))

@@ -23,7 +23,7 @@ long ReadMemberMark(gCString& text, char16_t mark)
 {
     if (text.IsEmpty() || text[0] != mark)
         return 6;
-    text = text.GetClipLeft(1);
+    text.RemoveChar(0, 1);
     TrimBlanks(text);
     return 0;
 }

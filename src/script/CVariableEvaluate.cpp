@@ -63,10 +63,21 @@ long ReadExpressionOperand(std::unique_ptr<CVariable>& value, gCString& text, CC
 
 long CVariable::GetOperator_ThenTrim(gCString& text)
 {
+    // Most texts start with no operator at all: one test turns them away.
+    if (text.IsEmpty())
+        return kOpNone;
+    switch (text[0])
+    {
+    case u'+': case u'-': case u'*': case u'/': case u'%': case u'&':
+    case u'|': case u'^': case u'<': case u'>': case u'=': case u'!':
+        break;
+    default:
+        return kOpNone;
+    }
     for (const SOperatorText& op : kOperatorTexts)
         if (OperatorTextStarts(text, op.pText, op.nLength))
         {
-            text = text.GetClipLeft(op.nLength);
+            text.RemoveChar(0, op.nLength);
             TrimBlanks(text);
             return op.nCode;
         }
@@ -154,7 +165,7 @@ long CVariable::ExtractSubscript(std::unique_ptr<CVariable>& value, gCString& te
         return 6;
     if (text[0] != u'(')
         return 0;
-    text = text.GetClipLeft(1);
+    text.RemoveChar(0, 1);
     TrimBlanks(text);
     if (const long error = Evaluate(value, text, context))
         return error;
@@ -164,18 +175,18 @@ long CVariable::ExtractSubscript(std::unique_ptr<CVariable>& value, gCString& te
         value.reset();
         return 6;
     }
-    text = text.GetClipLeft(1);
+    text.RemoveChar(0, 1);
     TrimBlanks(text);
     if (!text.IsEmpty() && text[0] == u'[')
     {
-        text = text.GetClipLeft(1);
+        text.RemoveChar(0, 1);
         TrimBlanks(text);
         uint32_t index = 0;
         if (const long error = ExtractInt(index, text, context))
             return error;
         if (text.IsEmpty() || text[0] != u']')
             return 6;
-        text = text.GetClipLeft(1);
+        text.RemoveChar(0, 1);
         TrimBlanks(text);
         std::unique_ptr<CVariable> element;
         if (const long error = value->MemberAccess(element, long(index)))
@@ -186,7 +197,7 @@ long CVariable::ExtractSubscript(std::unique_ptr<CVariable>& value, gCString& te
     }
     if (!text.IsEmpty() && text[0] == u'.')
     {
-        text = text.GetClipLeft(1);
+        text.RemoveChar(0, 1);
         TrimBlanks(text);
         std::unique_ptr<CVariable> member;
         if (const long error = value->EvaluateVarMember(member, text, context))
@@ -205,7 +216,7 @@ long CVariable::CleanSetVal(gCString& text)
         return 6;
     if (text[0] == u'=')
     {
-        text = text.GetClipLeft(1);
+        text.RemoveChar(0, 1);
         TrimBlanks(text);
         if (text.IsEmpty())
             return 6;

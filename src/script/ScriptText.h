@@ -22,7 +22,7 @@ inline bool StartsWith(const gCString& text, const char16_t* prefix)
 // Removes n units from the front, then the blanks there.
 inline void Drop(gCString& text, long n)
 {
-    text = text.GetClipLeft(n);
+    text.RemoveChar(0, n);
     text.TrimLeft(Blanks());
 }
 

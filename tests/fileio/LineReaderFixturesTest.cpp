@@ -114,4 +114,62 @@ TEST(LineReaderLargeFile, DiskAndMemoryGiveTheSameLines)
     EXPECT_EQ(file.ReadString(end), 16);
     EXPECT_EQ(memory.ReadString2(end), 16);
 }
+
+// The line-end reader over a file, lines of every length around its chunk
+// and the file's buffer, against a direct reading of the units: a line ends
+// at NUL, CR or LF, and a LF that a line starts with is the rest of a CR LF.
+// Going back to an earlier line (as a script's loop does) reads it again
+// the same.
+TEST(LineReaderLargeFile, TheLineEndReaderEndsEachLineWhereTheUnitsSay)
+{
+    CTempFolder folder;
+    std::u16string text;
+    const char16_t ends[] = {u'\r', u'\n', u'\r', u'\0'};
+    for (int k = 0; k < 400; ++k)
+    {
+        const size_t length = (size_t(k) * 307) % 6000 + 1;
+        std::u16string line(length, char16_t(u'a' + k % 26));
+        if (k % 5 == 0)
+            line[length / 3] = u'\u20AC';
+        text += line;
+        text += ends[k % 4];
+        if (k % 4 == 0)
+            text += u'\n';
+    }
+    WriteFileBytes(folder.Native("large.txt"), Utf16Bytes(text));
+    // The line starting at unit `at`, and the unit after its end.
+    const auto expected = [&](size_t at, size_t& next)
+    {
+        if (at < text.size() && text[at] == u'\n')
+            ++at;
+        size_t end = at;
+        while (end < text.size() && text[end] != u'\0' && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        next = end + 1;
+        return text.substr(at, end - at);
+    };
+
+    gCFile file;
+    gCFRef ref(folder.Path("large.txt"));
+    ASSERT_EQ(file.Open(&ref, 1), 0);
+    std::vector<size_t> starts;
+    size_t at = 0;
+    for (int k = 0; at < text.size(); ++k)
+    {
+        starts.push_back(at);
+        ASSERT_EQ(file.GetFilePos(), int64_t(2 * at)) << k;
+        gCString read;
+        ASSERT_EQ(file.ReadString2(read), 0) << k;
+        ASSERT_EQ(Units(read), expected(at, at)) << k;
+        if (k % 37 == 36)
+        {
+            // Back three lines, and on again from there.
+            at = starts[starts.size() - 3];
+            starts.resize(starts.size() - 3);
+            ASSERT_EQ(file.SetFilePos(int64_t(2 * at)), 0);
+        }
+    }
+    gCString end;
+    EXPECT_EQ(file.ReadString2(end), 16);
+}
 } // namespace

@@ -144,10 +144,10 @@ TEST(ScriptTransformTest, ScalesAreHeldAndTheIdentityKeepsThePoint)
     {
         SCOPED_TRACE(row.m_pszWhat);
         CScriptManager::CTransformState state;
-        state.m_rOriginX = row.m_ptOrigin.x;
-        state.m_rOriginY = row.m_ptOrigin.y;
+        state.m_rCentreX = row.m_ptOrigin.x;
+        state.m_rCentreY = row.m_ptOrigin.y;
         state.m_rScaleX = state.m_rScaleY = row.m_rScale;
-        state.m_rAngle = row.m_rAngle;
+        state.m_rRotation = row.m_rAngle;
         CScriptManager::CTransformState::rGlobalScaleX = CScriptManager::CTransformState::rGlobalScaleY =
             row.m_rGlobal;
         gCRPoint point = row.m_ptIn;

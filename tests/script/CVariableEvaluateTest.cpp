@@ -291,4 +291,21 @@ TEST_F(CVariableEvaluateTest, WrittenRealsReadBackUnderACommaLocale)
     CheckNumbersRoundTrip(*this, m_Context);
     std::setlocale(LC_ALL, saved.c_str());
 }
+
+// The name reader's quick set and the published reserved characters are one
+// set: a name ends exactly at the first of them, and nowhere else.
+TEST_F(CVariableEvaluateTest, ANameEndsAtExactlyTheReservedCharacters)
+{
+    const std::u16string reserved(csReservedChar, size_t(kReservedCharCount));
+    for (char16_t unit = 1; unit < 0x180; ++unit)
+    {
+        gCString text(u"ab");
+        text += unit;
+        const bool isReserved = reserved.find(unit) != std::u16string::npos;
+        EXPECT_EQ(FindReserved(text), isReserved ? 2 : -1) << int(unit);
+    }
+    // A number ends at a closing brace, so a brace list's last element may
+    // stand against it.
+    EXPECT_EQ(Eval("12}", nullptr), "int 12");
+}
 } // namespace
