@@ -39,8 +39,8 @@ public:
     // image that cannot be found (field 0 the start, field 1 "none").
     static constexpr uint32_t kObjectFailedText = 0xB2D05EF7;
     static constexpr uint32_t kTracingMissingText = 0xB2D060B8;
-    // Asks the backbone for the tracing image's file path (value the
-    // address of a gCString).
+    // Asks the backbone for the tracing image's settings and path (value
+    // the address of a CTracingImageDef).
     static constexpr uint32_t kTracingDefinition = 0xFF000033;
 
     // The new toolbox is the installed one.
@@ -59,12 +59,14 @@ public:
     long AddUserObject(CQK4ToolboxObject* object, long ignored, long quiet);
     // Asks the user for the object's name: 0.
     long GetNameForUserObject(CQK4ToolboxObject* object);
+    // The current tracing image with its settings: 9 (reported) when it has
+    // no file or the file has gone.
     long AddTracingImage() override;
     // The layer of the index as a layer object: 24 (reported) when there
     // is no such layer.
     [[nodiscard]] long AddLayer(long index) override;
-    // The reference panel or stencil of the unique id: 24 (reported) while
-    // those objects cannot be made.
+    // The reference panel or stencil of the unique id, added as the user's;
+    // an object that cannot be made is reported.
     long AddReference(uint32_t referenceUID, long ignored) override;
     long AddStencil(uint32_t stencilUID, long ignored) override;
     // Every object of the id goes (off the pinboard, deleted when

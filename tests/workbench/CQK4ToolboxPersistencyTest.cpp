@@ -24,6 +24,8 @@
 #include "CQK4ToolboxLayer.h"
 #include "CQK4ToolboxPicker.h"
 #include "CQK4ToolboxPreset.h"
+#include "CQK4ToolboxTracing.h"
+#include "CTracingImageDef.h"
 #include "CRawImageCodec.h"
 #include "CRecordingModule.h"
 #include "CScopedService.h"
@@ -393,6 +395,13 @@ TEST_F(CToolboxFileTest, AToolboxFileLeavesOutLayersAndLoadingItReplacesTheObjec
 {
     (void)AddPicker(u"Wheel");
     (void)AddLayerObject(0);
+    ASSERT_EQ(box->AddStencil(7, 0), 0);
+    ASSERT_EQ(box->AddReference(9, 0), 0);
+    auto tracing = std::make_unique<CQK4ToolboxTracing>();
+    tracing->Definition()->m_csPath = gCString(u"/pictures/trace.png");
+    tracing->Definition()->m_nFitMode = CTracingImageDef::kTile;
+    tracing->m_csName = gCString(u"Trace");
+    ASSERT_EQ(box->AddUserObject(tracing.release(), 0, 1), 0);
     gCFRef target(folder.Path("kept.toolbox"));
     ASSERT_EQ(box->SaveToolboxTo(&target), 0);
     // Held now: two others, whose ids are never handed out again.
@@ -401,7 +410,10 @@ TEST_F(CToolboxFileTest, AToolboxFileLeavesOutLayersAndLoadingItReplacesTheObjec
     const uint32_t b = AddLayerObject(1)->m_nUID;
     ui.m_aRequests.clear();
     ASSERT_EQ(box->LoadToolboxFrom(&target), 0);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Wheel"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Wheel", "Trace"}));
+    auto* readTracing = dynamic_cast<CQK4ToolboxTracing*>(box->GetUserObjectByIndex(1));
+    ASSERT_NE(readTracing, nullptr);
+    EXPECT_EQ(readTracing->Definition()->m_nFitMode, CTracingImageDef::kTile);
     EXPECT_NE(box->GetUserObjectByIndex(0)->m_nUID, a);
     EXPECT_NE(box->GetUserObjectByIndex(0)->m_nUID, b);
     EXPECT_GT(box->GetUserObjectByIndex(0)->m_nUID, b);
