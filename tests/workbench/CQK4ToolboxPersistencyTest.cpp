@@ -561,6 +561,11 @@ TEST_F(CToolboxFileTest, DamagedBlocksNeverCrashLoopOrGrowBeyondTheirContent)
                 break;
             }
         }
+        // The doubles' records of what was asked would grow with the
+        // rounds; the reader's own memory is what is watched.
+        ui.m_aRequests.clear();
+        ui.m_aWorkbenchAsks.clear();
+        backbone.m_aRequests.clear();
         ReadPayload(damaged);
         ASSERT_LE(box->UserObjectCount(), 3) << round;
         ASSERT_LE(box->PinnedCount(), box->UserObjectCount()) << round;
