@@ -30,7 +30,7 @@ constexpr SFileType kFileTypes[CQK3FileLocationManager::kFileTypeCount] = {
     {35, 0xB2D0602Eu, 289, "QK3P"},    {36, 0xB2D0602Fu, 290, "TEXT"},
     {37, 0xB2D06030u, 291, "QKPT"},    {38, 0xB2D0605Cu, 292, "QK3S"},
     {39, 0xB2D060A2u, 150154, "QKGR"}, {40, 0xB2D060A3u, 150155, "QKGR"},
-    {41, 0xB2D060B6u, 150160, "QKTB"}, {42, 0xB2D060F9u, 150168, "QKST"},
+    {41, 0xB2D060B6u, 150160, "????"}, {42, 0xB2D060F9u, 150168, "QKST"},
 };
 
 // A private folder as found (empty without a home), made when missing.

@@ -19,6 +19,7 @@
 #include "CQK3ProjectIO.h"
 #include "CStickerManagerFace.h"
 #include "CQK3RendererFace.h"
+#include "CQK4ToolboxFace.h"
 #include "CQK3SwatchManagerFace.h"
 #include "CScriptManagerFace.h"
 #include "CToolBaseFace.h"
@@ -442,6 +443,25 @@ long ReadSwatches(gCStream& stream, uint64_t length)
     (void)swatches->LoadSwatchBlock(1, &body, nullptr);
     return 0;
 }
+
+// The painting's toolbox replaces the toolbox's content. The block stands
+// after the layers, so its layer objects find their layers; a payload that
+// cannot be copied is passed over without a word.
+long ReadToolbox(gCStream& stream, uint64_t length)
+{
+    CQK4ToolboxFace* box = CQK4ToolboxFace::Installed();
+    if (!box || length > uint64_t(Remaining(stream)))
+        return 0;
+    gCMemFile body;
+    if (length > 0)
+    {
+        if (body.SetLength(length) || stream.ReadBlock(body.GetBlock()->m_pData, int64_t(length)))
+            return 0;
+        (void)body.Rewind(); // a memory file always rewinds
+    }
+    (void)box->ParsePersistencyData(&body);
+    return 0;
+}
 } // namespace
 
 long CQK3ProjectIO::ParseBlock(gCStream& stream, uint32_t tag, uint64_t length, CProjectInfo* project,
@@ -588,10 +608,11 @@ long CQK3ProjectIO::ParseBlock(gCStream& stream, uint32_t tag, uint64_t length, 
         if (CStickerManagerFace* stickers = backbone ? backbone->StickerManager() : nullptr)
             (void)stickers->LoadData(stream, length > uint64_t(std::numeric_limits<int64_t>::max()) ? -1 : int64_t(length));
         return 0;
+    case tagToolbox:
+        return ReadToolbox(stream, length);
     default:
         // View blocks and the recording marker are read by nobody; fill
-        // textures and the toolbox wait for their owners; unknown tags are
-        // someone else's.
+        // textures wait for their owner; unknown tags are someone else's.
         return 0;
     }
 }

@@ -19,6 +19,7 @@
 #include "CQK3ProjectIO.h"
 #include "CQK3ReferencePanelFace.h"
 #include "CQK3RendererFace.h"
+#include "CQK4ToolboxFace.h"
 #include "CScriptManagerFace.h"
 #include "CStickerManagerFace.h"
 #include "CStretcher.h"
@@ -422,10 +423,15 @@ long CWriter::Owned()
         if (CQK3RendererFace* renderer = m_pBackbone ? m_pBackbone->CurrentRenderer() : nullptr)
             if (long r = Record(CQK3ProjectIO::tagRendererOption, int32_t(renderer->m_fOptionFlag != 0)))
                 return r;
-    // The toolbox comes with the workbench; until then there is none to
-    // store.
+    // The toolbox comes last, so that its layer objects find their layers
+    // when the painting is read; without a toolbox nothing is written.
     if (Selected(CQK3ProjectIO::kSelectToolbox))
+    {
+        if (CQK4ToolboxFace* box = CQK4ToolboxFace::Installed())
+            if (long r = box->WritePersistencyData(&m_Stream, 0))
+                return r;
         Advance(1);
+    }
     return 0;
 }
 } // namespace

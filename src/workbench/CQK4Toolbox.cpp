@@ -11,6 +11,12 @@
 #include "CQK4ToolboxLayer.h"
 #include "CQK4ToolboxPicker.h"
 #include "CQK4ToolboxPreset.h"
+#include "CQK4ToolboxRef.h"
+#include "CQK4ToolboxStencil.h"
+#include "CQK4ToolboxTracing.h"
+#include "CTracingImageDef.h"
+#include "gCFRef.h"
+#include "gCFileIO.h"
 #include "MessageIds.h"
 #include "SLayerProp.h"
 #include "ToolboxSupport.h"
@@ -164,14 +170,27 @@ void CQK4Toolbox::TakeNameReply(uint32_t id, const void* data, int64_t value)
 
 long CQK4Toolbox::AddTracingImage()
 {
-    // INCOMPLETE: the tracing object comes with the canvas guides' toolbox
-    // objects; until then it cannot be made, which is reported as such.
-    std::unique_ptr<CQK4ToolboxObject> object(CreateObject(CQK4ToolboxObject::kTracing, nullptr));
+    std::unique_ptr<CQK4ToolboxTracing> object(
+        dynamic_cast<CQK4ToolboxTracing*>(CreateObject(CQK4ToolboxObject::kTracing, nullptr)));
     if (!object)
     {
         toolbox::Report(24, kObjectFailedText);
         return 24;
     }
+    CTracingImageDef* definition = object->Definition();
+    (void)GetBackboneData(kTracingDefinition, definition, toolbox::At(definition));
+    gCString text = toolbox::TableText(kTracingMissingText, 0);
+    gCFRef file(definition->m_csPath);
+    if (definition->m_csPath.IsEmpty() || !gCFileIO::Verify(file))
+    {
+        text += definition->m_csPath.IsEmpty() ? toolbox::TableText(kTracingMissingText, 1) : file.FileReference();
+        ReportError(9, text);
+        return 9;
+    }
+    // The settings the backbone gave stay; the source adds the thumbnail.
+    const CTracingImageDef settings = *definition;
+    (void)object->SetSourceFile(&file);
+    object->SetDefinition(settings);
     return AddUserObject(object.release(), 0, 0);
 }
 
@@ -195,26 +214,29 @@ long CQK4Toolbox::AddLayer(long index)
     return AddUserObject(object.release(), 0, 0);
 }
 
-long CQK4Toolbox::AddReference(uint32_t, long)
+long CQK4Toolbox::AddReference(uint32_t referenceUID, long)
 {
-    // Reference objects come with the canvas guides' toolbox objects.
-    std::unique_ptr<CQK4ToolboxObject> object(CreateObject(CQK4ToolboxObject::kReference, nullptr));
+    std::unique_ptr<CQK4ToolboxRef> object(
+        dynamic_cast<CQK4ToolboxRef*>(CreateObject(CQK4ToolboxObject::kReference, nullptr)));
     if (!object)
     {
         toolbox::Report(24, kObjectFailedText);
-        return 24;
+        return 0;
     }
+    object->m_nReferenceUID = referenceUID;
     return AddUserObject(object.release(), 0, 0);
 }
 
-long CQK4Toolbox::AddStencil(uint32_t, long)
+long CQK4Toolbox::AddStencil(uint32_t stencilUID, long)
 {
-    std::unique_ptr<CQK4ToolboxObject> object(CreateObject(CQK4ToolboxObject::kStencil, nullptr));
+    std::unique_ptr<CQK4ToolboxStencil> object(
+        dynamic_cast<CQK4ToolboxStencil*>(CreateObject(CQK4ToolboxObject::kStencil, nullptr)));
     if (!object)
     {
         toolbox::Report(24, kObjectFailedText);
         return 24;
     }
+    object->m_nStencilUID = stencilUID;
     return AddUserObject(object.release(), 0, 0);
 }
 
@@ -358,9 +380,16 @@ CQK4ToolboxObject* CQK4Toolbox::CreateObject(long type, gCStream* stream)
     case CQK4ToolboxObject::kPicker:
         object = std::make_unique<CQK4ToolboxPicker>();
         break;
+    case CQK4ToolboxObject::kStencil:
+        object = std::make_unique<CQK4ToolboxStencil>();
+        break;
+    case CQK4ToolboxObject::kReference:
+        object = std::make_unique<CQK4ToolboxRef>();
+        break;
+    case CQK4ToolboxObject::kTracing:
+        object = std::make_unique<CQK4ToolboxTracing>();
+        break;
     default:
-        // The stencil, reference and tracing objects come with the canvas
-        // guides' toolbox objects.
         return nullptr;
     }
     if (stream && object->ReadPersistencyData(stream))

@@ -8,6 +8,7 @@
 
 class CQK4ToolboxObject;
 class CQK4ToolboxPreset;
+class gCFRef;
 class gCFile;
 class gCStream;
 
@@ -38,8 +39,8 @@ public:
     // image that cannot be found (field 0 the start, field 1 "none").
     static constexpr uint32_t kObjectFailedText = 0xB2D05EF7;
     static constexpr uint32_t kTracingMissingText = 0xB2D060B8;
-    // Asks the backbone for the tracing image's file path (value the
-    // address of a gCString).
+    // Asks the backbone for the tracing image's settings and path (value
+    // the address of a CTracingImageDef).
     static constexpr uint32_t kTracingDefinition = 0xFF000033;
 
     // The new toolbox is the installed one.
@@ -58,12 +59,14 @@ public:
     long AddUserObject(CQK4ToolboxObject* object, long ignored, long quiet);
     // Asks the user for the object's name: 0.
     long GetNameForUserObject(CQK4ToolboxObject* object);
+    // The current tracing image with its settings: 9 (reported) when it has
+    // no file or the file has gone.
     long AddTracingImage() override;
     // The layer of the index as a layer object: 24 (reported) when there
     // is no such layer.
     [[nodiscard]] long AddLayer(long index) override;
-    // The reference panel or stencil of the unique id: 24 (reported) while
-    // those objects cannot be made.
+    // The reference panel or stencil of the unique id, added as the user's;
+    // an object that cannot be made is reported.
     long AddReference(uint32_t referenceUID, long ignored) override;
     long AddStencil(uint32_t stencilUID, long ignored) override;
     // Every object of the id goes (off the pinboard, deleted when
@@ -116,15 +119,65 @@ public:
     long PinnedSwatchCount() const { return m_aPinnedSwatches.GetSize(); }
 
     // --- The toolbox file and the painting's block ---
-    // INCOMPLETE: written and read once the toolbox file is built; until
-    // then nothing is written or read.
-    long WritePersistencyData(gCStream*, long) override { return 0; }
-    long ParsePersistencyData(gCStream*) override { return 0; }
-    long ParsePersistedObject(gCStream*) { return 0; }
-    long ParsePersistedSwatches(gCStream*, long*, gCArray<long>*) { return 0; }
-    long LoadToolbox() override { return 0; }
-    long SaveToolbox() override { return 0; }
-    static long IsToolboxFile(gCFile*) { return 0; }
+    // The toolbox block (one record kBlockTag) at the stream's position.
+    // With toolboxFile non-zero the objects that belong to one painting
+    // (layers, stencils, references) are left out. 6 for a null stream;
+    // else the code of the write that ended it, or 0. Objects and swatch
+    // entries that fail are only left out.
+    long WritePersistencyData(gCStream* stream, long toolboxFile) override;
+    // A toolbox block's payload from the stream's start replaces the
+    // content: objects, pinboard, the painting's swatches and the
+    // workbench's trays. A cut-off or overrunning record ends the reading;
+    // what was read stays. 0; nothing for a null stream.
+    long ParsePersistencyData(gCStream* stream) override;
+    // One object record's payload: 0; 6 when the records do not fit or the
+    // second is not the data; 5 without memory; 24 when the object cannot
+    // be made or read (an unknown kind is skipped so).
+    long ParsePersistedObject(gCStream* stream);
+    // A swatch record's payload: the swatches join the painting's set, the
+    // tool-tray swatch slot goes to traySlot and the swatch ids by tray
+    // position, gaps closed, to traySwatches. 0.
+    long ParsePersistedSwatches(gCStream* stream, long* traySlot, gCArray<long>* traySwatches);
+    // The commands: the file is asked for with the dialogs of its kind;
+    // failures are reported to the user. 0 always.
+    long LoadToolbox() override;
+    long SaveToolbox() override;
+    // The file's whole toolbox file replaces the content; 0 or the string
+    // of the failure reported (0xB2D05EF1, 0xB2D05EF2).
+    long LoadToolboxFrom(gCFRef* file);
+    // The toolbox file written aside and put in the file's place only
+    // when complete, so that a failure leaves the old file as it was. 0,
+    // or the string of the failure reported.
+    long SaveToolboxTo(gCFRef* file);
+    // Header and block of a toolbox file at the stream's position.
+    long WriteToolboxFile(gCStream* stream);
+    // 1 when one of the file's first five records is the toolbox header
+    // (case and surrounding blanks ignored); else 0, also for none.
+    static long IsToolboxFile(gCFile* file);
+    static long IsToolboxFile(gCStream* stream);
+
+    static constexpr int32_t kBlockTag = int32_t(0xFF004580);
+    static constexpr long kFileKind = 0xFF00411B;
+    static constexpr int32_t kHeaderTag = 4;
+    static constexpr const char16_t* kHeaderText = u"PIGMORA 4 TOOLBOX FILE";
+    // The block's records.
+    static constexpr int32_t kTagObject = 0;
+    static constexpr int32_t kTagKind = 1;
+    static constexpr int32_t kTagVersion = 3;
+    static constexpr int32_t kTagSwatches = 5;
+    static constexpr int32_t kTagTraySlot = 6;
+    static constexpr int32_t kTagSwatch = 7;
+    static constexpr int32_t kTagColour = 8;
+    static constexpr int32_t kTagSwatchName = 9;
+    static constexpr int32_t kTagTrayPosition = 10;
+    static constexpr int32_t kBlockVersion = 1;
+    // The toolbox file's failures, all reported with code 16: the dialog,
+    // opening to write, not a toolbox file, opening or reading, writing.
+    static constexpr uint32_t kDialogFailedText = 0xB2D05EEF;
+    static constexpr uint32_t kNotWritableText = 0xB2D05EF0;
+    static constexpr uint32_t kNotToolboxText = 0xB2D05EF1;
+    static constexpr uint32_t kUnreadableText = 0xB2D05EF2;
+    static constexpr uint32_t kWriteFailedText = 0xB2D05EF3;
 
 private:
     long Announce(uint32_t id, int64_t value);

@@ -1,5 +1,8 @@
 #include "CQK4ToolboxCollectionObject.h"
 
+#include "ToolboxRecords.h"
+#include "gCPersistencyUtils.h"
+
 long CQK4ToolboxCollectionObject::LocalMatches(CQK4ToolboxObject* other)
 {
     auto* item = dynamic_cast<CQK4ToolboxCollectionObject*>(other);
@@ -14,4 +17,20 @@ long CQK4ToolboxCollectionObject::SetSourceData(const gCString& collection, cons
     m_csCollection = collection;
     m_csItem = item;
     return LocalSetSourceData(collection, item);
+}
+
+long CQK4ToolboxCollectionObject::WriteNames(gCStream* stream, int32_t categoryTag, int32_t itemTag)
+{
+    if (const long r = gCPersistencyUtils::WritePersistencyData(stream, categoryTag, m_csCollection))
+        return r;
+    return gCPersistencyUtils::WritePersistencyData(stream, itemTag, m_csItem);
+}
+
+bool CQK4ToolboxCollectionObject::ReadName(long tag, int64_t size, gCStream* stream, int32_t categoryTag,
+                                           int32_t itemTag, long& code)
+{
+    if (tag != categoryTag && tag != itemTag)
+        return false;
+    code = toolboxrecords::ReadText(stream, size, tag == categoryTag ? m_csCollection : m_csItem);
+    return true;
 }

@@ -1,5 +1,7 @@
 #include "CQK4ToolboxLayer.h"
 
+#include <cstdint>
+
 #include "CImWidget.h"
 #include "CLayerBase.h"
 #include "CPreviewUpdate.h"
@@ -9,7 +11,9 @@
 #include "MessageIds.h"
 #include "SLayerProp.h"
 #include "ToolboxSupport.h"
+#include "gCPersistencyUtils.h"
 #include "gCRect.h"
+#include "gCStream.h"
 
 
 long CQK4ToolboxLayer::LayerIndex() const
@@ -97,4 +101,28 @@ long CQK4ToolboxLayer::LocalMatches(CQK4ToolboxObject* other)
 {
     auto* layer = dynamic_cast<CQK4ToolboxLayer*>(other);
     return layer && layer->m_nLayerUID == m_nLayerUID ? 1 : 0;
+}
+
+long CQK4ToolboxLayer::LocalWritePersistencyData(gCStream* stream)
+{
+    const long index = LayerIndex();
+    if (index < 0 || index > INT32_MAX)
+        return 24;
+    return gCPersistencyUtils::WritePersistencyData(stream, kTagIndex, int32_t(index));
+}
+
+long CQK4ToolboxLayer::LocalParsePersistencyBlock(long tag, int64_t size, gCStream* stream)
+{
+    if (tag != kTagIndex)
+        return 0;
+    int32_t index = -1;
+    if (size < 4 || stream->ReadInt32(index) || index < 0)
+        return 24;
+    SLayerProp ask;
+    ask.m_nLayer = index;
+    ask.m_nUID = 0;
+    if (GetBackboneDataStatic(msgLayerUIDAtIndex, nullptr, toolbox::At(&ask)) || !ask.m_nUID)
+        return 24;
+    m_nLayerUID = ask.m_nUID;
+    return 0;
 }

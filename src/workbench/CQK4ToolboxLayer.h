@@ -26,6 +26,12 @@ public:
     gCString LocalObjectName() override;
     long LocalMatches(CQK4ToolboxObject* other) override;
     long ManagedByToolbox() override { return 1; }
+    // The layer's index in the stack at the time of writing (1000); 24
+    // when the layer has gone. Read back, the layer at that index is the
+    // object's (24 when there is none).
+    long LocalWritePersistencyData(gCStream* stream) override;
+    long LocalParsePersistencyBlock(long tag, int64_t size, gCStream* stream) override;
+    static constexpr int32_t kTagIndex = 1000;
 
     // The index of the layer in the stack; -1 when it is gone.
     long LayerIndex() const;

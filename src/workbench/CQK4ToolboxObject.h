@@ -61,10 +61,15 @@ public:
     gCString ObjectName();
     // False for none and for another kind; else LocalMatches.
     bool Matches(CQK4ToolboxObject* other);
-    // The object's record in the toolbox block.
-    // INCOMPLETE: the toolbox file and block are not written or read yet.
-    long WritePersistencyData(gCStream*, long) { return 0; }
-    long ReadPersistencyData(gCStream*) { return 0; }
+    // The object's data as one record (tag 2): its name when it has one,
+    // its pinboard slot, then the kind's own records. 6 for a null stream,
+    // else the first failing write's code; a failure writes no record.
+    long WritePersistencyData(gCStream* stream, long ignored);
+    // Reads object data up to the stream's end: 0; 2 when a record header
+    // is cut off or its payload runs past the end; else the first failing
+    // read's or own record's code. The unique id and the kind are never
+    // stored.
+    long ReadPersistencyData(gCStream* stream);
     // Pins the object at the end of the application's toolbox, respectively
     // unpins it; nothing without a toolbox or when already so. 0 or the
     // toolbox's code.
@@ -79,4 +84,9 @@ public:
     int32_t m_nPinboardSlot = -1;
 
     static inline uint32_t m_nNextUserObjectUID = 0;
+
+    // The records of the object data.
+    static constexpr int32_t kTagData = 2;
+    static constexpr int32_t kTagName = 0;
+    static constexpr int32_t kTagSlot = 1;
 };

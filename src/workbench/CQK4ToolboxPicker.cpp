@@ -73,3 +73,15 @@ long CQK4ToolboxPicker::ActivateUserObject()
     // The command reads the value as a stream's address.
     return ui->ExecuteCommand(kLoadPickerFromStream, toolbox::At(static_cast<gCStream*>(&stream)), nullptr, 0);
 }
+
+long CQK4ToolboxPicker::LocalWritePersistencyData(gCStream* stream)
+{
+    return WriteNames(stream, kTagCategory, kTagItem);
+}
+
+long CQK4ToolboxPicker::LocalParsePersistencyBlock(long tag, int64_t size, gCStream* stream)
+{
+    long r = 0;
+    (void)ReadName(tag, size, stream, kTagCategory, kTagItem, r);
+    return r;
+}

@@ -20,6 +20,11 @@ public:
     long ActivateUserObject() override;
     long CanOverrideName() override { return 0; }
     long ManagedByToolbox() override { return 1; }
+    // The category (1000) and the picker's name (1001).
+    long LocalWritePersistencyData(gCStream* stream) override;
+    long LocalParsePersistencyBlock(long tag, int64_t size, gCStream* stream) override;
+    static constexpr int32_t kTagCategory = 1000;
+    static constexpr int32_t kTagItem = 1001;
 
 private:
     // The picker's file in the collection, or null; `code` tells which

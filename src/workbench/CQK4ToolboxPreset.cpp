@@ -8,7 +8,11 @@
 #include "CQK4CreatePresetData.h"
 #include "CStretcher.h"
 #include "MessageIds.h"
+#include "ToolboxRecords.h"
 #include "ToolboxSupport.h"
+#include "gCMemFile.h"
+#include "gCPersistencyUtils.h"
+#include "gCStream.h"
 
 CQK4ToolboxPreset::CQK4ToolboxPreset()
 {
@@ -77,4 +81,40 @@ long CQK4ToolboxPreset::LocalMatches(CQK4ToolboxObject* other)
     auto* preset = dynamic_cast<CQK4ToolboxPreset*>(other);
     return preset && preset->m_nToolCommandID == m_nToolCommandID ? CQK4ToolboxCollectionObject::LocalMatches(other)
                                                                   : 0;
+}
+
+long CQK4ToolboxPreset::LocalWritePersistencyData(gCStream* stream)
+{
+    if (const long r = gCPersistencyUtils::WritePersistencyData(stream, kTagTool, m_nToolCommandID))
+        return r;
+    if (const long r = WriteNames(stream, kTagCategory, kTagItem))
+        return r;
+    gCMemFile encoded;
+    if (!m_imThumbnail || toolboxrecords::EncodePng(m_imThumbnail.get(), encoded))
+        return 0;
+    return toolboxrecords::WriteBody(stream, kTagThumbnail, encoded);
+}
+
+long CQK4ToolboxPreset::LocalParsePersistencyBlock(long tag, int64_t size, gCStream* stream)
+{
+    long r = 0;
+    if (ReadName(tag, size, stream, kTagCategory, kTagItem, r))
+        return r;
+    if (tag == kTagTool)
+    {
+        int32_t tool = -1;
+        if (size < 4 || stream->Length() - stream->GetFilePos() < 4)
+            return 6;
+        if ((r = stream->ReadInt32(tool)) == 0)
+            m_nToolCommandID = tool;
+        return r;
+    }
+    if (tag == kTagThumbnail)
+    {
+        std::unique_ptr<CImage> picture;
+        r = toolboxrecords::ReadPicture(stream, size, picture);
+        m_imThumbnail = std::move(picture);
+        return r;
+    }
+    return 0;
 }

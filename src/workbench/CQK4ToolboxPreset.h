@@ -30,6 +30,17 @@ public:
     long CanOverrideName() override { return 0; }
     long ManagedByToolbox() override { return 1; }
 
+    // The tool command (1000), category (1001), name (1002) and, when there
+    // is one that encodes, the thumbnail as PNG (1003).
+    long LocalWritePersistencyData(gCStream* stream) override;
+    // A thumbnail that does not decode fails the read (24): such a preset
+    // is not made.
+    long LocalParsePersistencyBlock(long tag, int64_t size, gCStream* stream) override;
+    static constexpr int32_t kTagTool = 1000;
+    static constexpr int32_t kTagCategory = 1001;
+    static constexpr int32_t kTagItem = 1002;
+    static constexpr int32_t kTagThumbnail = 1003;
+
     CImage* Thumbnail() const { return m_imThumbnail.get(); }
     // The shared picture of the preset's tool, as the tool pod shows it;
     // null for a command without one or when it cannot be loaded.

@@ -5,7 +5,9 @@
 #include "CAppBase.h"
 #include "CImWidget.h"
 #include "CImage.h"
+#include "CQK3MenuManagerFace.h"
 #include "CQK3UIManagerFace.h"
+#include "CTextList.h"
 #include "gCErrors.h"
 #include "gCString.h"
 #include "gCStringTable.h"
@@ -59,5 +61,21 @@ inline CImage* OwnPicture(CImWidget* preview)
 inline CQK3UIManagerFace* UI()
 {
     return CQK3UIManagerFace::Current();
+}
+// Appends every item (text and id) of the menu list to the menu: 0, or the
+// code of an item that cannot be added. Nothing without the list, or when
+// it is the menu itself.
+inline long AppendMenuList(CTextList* menu, long listID)
+{
+    CQK3UIManagerFace* ui = UI();
+    CQK3MenuManagerFace* menus = menu && ui ? ui->m_pMenuManager : nullptr;
+    CTextList* entries = menus ? menus->MenuList(listID) : nullptr;
+    if (!entries || entries == menu)
+        return 0;
+    const long count = entries->GetCount();
+    for (long k = 0; k < count; ++k)
+        if (const long r = menu->Add(entries->GetTextByIndex(k), entries->ID(k)))
+            return r;
+    return 0;
 }
 } // namespace toolbox

@@ -10,12 +10,15 @@
 #include "CHeadlessClockService.h"
 #include "CImNav.h"
 #include "CQK3ProjectIOFace.h"
+#include "CQK4ToolboxFace.h"
 #include "CScopedService.h"
 #include "CImage.h"
 #include "ImagePixels.h"
 #include "ProjectIOTestSupport.h"
 #include "gCFRef.h"
 #include "gCFile.h"
+#include "gCMemFile.h"
+#include "gCPersistencyUtils.h"
 #include "gCProgress.h"
 
 namespace
@@ -241,5 +244,73 @@ TEST(PaintingReadingProgress, GrowsOverEveryLayerAndEndsOnlyWithTheLast)
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << ::testing::PrintToString(seen);
     EXPECT_GT(recorder.m_aPositions.back().first, 0) << "the last layers' reading was heard";
+}
+} // namespace
+
+namespace
+{
+// The toolbox as the painting file meets it: it writes a block of its own
+// and keeps what it is given back, with the number of layers there were
+// then.
+class CRecordingToolbox : public CQK4ToolboxFace
+{
+public:
+    explicit CRecordingToolbox(CPaintingWorld* reader) : m_pReader(reader) { m_pInstalled = this; }
+    ~CRecordingToolbox() override { m_pInstalled = nullptr; }
+    long HasContent() const override { return 1; }
+    long AddLayer(long) override { return 0; }
+    long WritePersistencyData(gCStream* stream, long toolboxFile) override
+    {
+        m_aModes.push_back(toolboxFile);
+        if (m_nFailWith)
+            return m_nFailWith;
+        const uint8_t payload[] = {3, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+        return gCPersistencyUtils::WritePersistencyBlock(stream, int32_t(0xFF004580), payload, sizeof payload);
+    }
+    long ParsePersistencyData(gCStream* stream) override
+    {
+        std::vector<uint8_t> bytes(size_t(stream->Length()));
+        if (!bytes.empty() && stream->ReadBlock(bytes.data(), int64_t(bytes.size())))
+            return 16;
+        m_aRead.push_back(bytes);
+        m_nLayersThen = m_pReader ? m_pReader->m_Layers.m_aLayers.GetSize() : -1;
+        return 0;
+    }
+    CPaintingWorld* m_pReader;
+    long m_nFailWith = 0;
+    std::vector<long> m_aModes;
+    std::vector<std::vector<uint8_t>> m_aRead;
+    long m_nLayersThen = -1;
+};
+
+// A full save ends with the toolbox's block, written with every kind; the
+// reader hands its payload back once the layers are there.
+TEST_F(PaintingRoundTrip, TheToolboxBlockTravelsLastAndIsReadAfterTheLayers)
+{
+    gCMemFile file;
+    {
+        CRecordingToolbox writer(nullptr);
+        ASSERT_EQ(m_pA->Save(file), 0);
+        EXPECT_EQ(writer.m_aModes, std::vector<long>{0});
+    }
+    const auto* data = static_cast<const uint8_t*>(file.GetBlock()->m_pData);
+    const std::vector<uint8_t> tail(data + file.Length() - 28, data + file.Length());
+    EXPECT_EQ(tail, (std::vector<uint8_t>{0x80, 0x45, 0x00, 0xFF, 16, 0, 0, 0, 0, 0, 0, 0, 3, 0,
+                                          0,    0,    4,    0,    0,  0, 0, 0, 0, 0, 1, 0, 0, 0}));
+    CPaintingWorld b;
+    CRecordingToolbox reader(&b);
+    (void)file.Rewind();
+    ASSERT_EQ(b.Load(file), 0);
+    ASSERT_EQ(reader.m_aRead.size(), 1u);
+    EXPECT_EQ(reader.m_aRead[0], std::vector<uint8_t>(tail.begin() + 12, tail.end()));
+    EXPECT_EQ(reader.m_nLayersThen, long(m_aBefore.size()));
+}
+
+TEST_F(PaintingRoundTrip, AToolboxThatFailsToWriteFailsTheSave)
+{
+    CRecordingToolbox writer(nullptr);
+    writer.m_nFailWith = 16;
+    gCMemFile file;
+    EXPECT_EQ(m_pA->Save(file), 16);
 }
 } // namespace

@@ -566,7 +566,8 @@ TEST_F(CToolboxTest, AFileObjectKeepsItsSourceWhenGivenNone)
 }
 
 // Null objects are refused with 6 and no message; what cannot be made is
-// reported with code 24 and its text, and nothing is added.
+// reported with code 24 and its text, a missing tracing image with 9, and
+// nothing is added.
 TEST_F(CToolboxTest, RefusalsAndFailuresAreAnsweredAndReported)
 {
     backbone.AddLayer(u"Only");
@@ -584,9 +585,6 @@ TEST_F(CToolboxTest, RefusalsAndFailuresAreAnsweredAndReported)
         {"moving none", [](CQK4Toolbox& b) { return b.MovePinnedItem(nullptr, 0); }, 6, false},
         {"a layer index with no layer", [](CQK4Toolbox& b) { return b.AddLayer(3); }, 24, true},
         {"a negative layer index", [](CQK4Toolbox& b) { return b.AddLayer(-2); }, 24, true},
-        {"a reference", [](CQK4Toolbox& b) { return b.AddReference(5, 0); }, 24, true},
-        {"a stencil", [](CQK4Toolbox& b) { return b.AddStencil(5, 0); }, 24, true},
-        {"the tracing image", [](CQK4Toolbox& b) { return b.AddTracingImage(); }, 24, true},
     };
     for (const SCase& c : cases)
     {
@@ -600,7 +598,15 @@ TEST_F(CToolboxTest, RefusalsAndFailuresAreAnsweredAndReported)
     }
     EXPECT_EQ(CQK4Toolbox::CreateObject(1, nullptr), nullptr);
     EXPECT_EQ(CQK4Toolbox::CreateObject(7, nullptr), nullptr);
-    for (long kind : {0L, 2L, 6L})
+    // Without a tracing image there is nothing to keep: told with error 9.
+    Forget();
+    EXPECT_EQ(box->AddTracingImage(), 9);
+    EXPECT_EQ(box->UserObjectCount(), 0);
+    ASSERT_EQ(alerts.Shown().size(), 1u);
+    gCString missing;
+    GetErrorString(9, &missing);
+    EXPECT_EQ(Alerts()[0].substr(0, missing.GetLength()), Utf8(missing));
+    for (long kind : {0L, 2L, 3L, 4L, 5L, 6L})
     {
         std::unique_ptr<CQK4ToolboxObject> made(CQK4Toolbox::CreateObject(kind, nullptr));
         ASSERT_NE(made, nullptr);

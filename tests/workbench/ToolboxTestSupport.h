@@ -17,7 +17,7 @@
 namespace toolboxtest
 {
 // The painting's layers as the toolbox asks after them: by index, by unique
-// id, which is active, and their thumbnails.
+// id (both ways), which is active, and their thumbnails.
 class CLayerBackbone : public CRecordingModule
 {
 public:
@@ -46,6 +46,12 @@ public:
                     if (uint32_t(m_aLayers[k]->m_nLayerUID) == prop->m_nUID)
                         prop->m_nValue = int64_t(k);
             }
+            return 0;
+        case msgLayerUIDAtIndex:
+            if (prop)
+                prop->m_nUID = prop->m_nLayer >= 0 && size_t(prop->m_nLayer) < m_aLayers.size()
+                                   ? uint32_t(m_aLayers[size_t(prop->m_nLayer)]->m_nLayerUID)
+                                   : 0;
             return 0;
         case msgLayerPreview:
             // The layer manager draws the layer's thumbnail: here the
