@@ -214,11 +214,14 @@ long CPSFilter::LockFilterRecordMapsFromTarget()
     if (!m_pTarget || !m_pManager || m_pTarget->m_nBitsPerChannel <= 0)
         return 6;
     const int32_t planes = m_pTarget->m_nBitsPerPixel / m_pTarget->m_nBitsPerChannel;
-    // Nothing is handed out until all three rectangles have passed.
-    m_sFRec.inData = m_sFRec.outData = m_sFRec.maskData = nullptr;
-    if (long e = MapInput(planes))
-        return e;
-    if (long e = MapOutput(planes))
-        return e;
-    return MapMask();
+    long e = MapInput(planes);
+    if (!e)
+        e = MapOutput(planes);
+    if (!e)
+        e = MapMask();
+    // A refused rectangle leaves the plug-in no address at all, not the
+    // ones of the rectangles that passed before it.
+    if (e)
+        m_sFRec.inData = m_sFRec.outData = m_sFRec.maskData = nullptr;
+    return e;
 }

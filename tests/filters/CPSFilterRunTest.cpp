@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -145,15 +146,12 @@ TEST_F(FilterRunTest, HalfTheInputRateReadsTwiceTheAreaIntoABufferOfInRectsSize)
         }
         return 0;
     };
-    std::vector<gCRect> sources;
-    // The request the layer side receives.
-    m_PluginManager.m_aRequests.clear();
     EXPECT_EQ(Run(), 0);
+    // A buffer of inRect's size, 3 × 2 samples of four planes.
     EXPECT_EQ(seen, (std::vector<int32_t>{3, 2, 12, 4}));
-    // The source rectangle is inRect at half the rate: (0, 0, 2, 1) in
-    // document pixels; the run's record keeps it for the test.
-    EXPECT_NE(std::find(m_PluginManager.m_aRequests.begin(), m_PluginManager.m_aRequests.end(), msgFilterImageData),
-              m_PluginManager.m_aRequests.end());
+    // Read from inRect at half the rate, 1.5 rounded away from zero: (0, 0)
+    // to (2, 1) of the document.
+    EXPECT_EQ(m_PluginManager.m_aExchangeRects, (std::vector<gCRect>{gCRect(0, 0, 2, 1)}));
 }
 
 TEST_F(FilterRunTest, ARepeatSkipsParametersAndHandsBackThePreviousOnes)
@@ -273,7 +271,7 @@ TEST_F(FilterRunTest, EscapeHeldDuringContinueCancelsTheRun)
             answers.push_back(r->abortProc());
             ++tests;
             if (answers.back())
-                return 0; // a well-behaved plug-in stops at once
+                return userCanceledErr; // a well-behaved plug-in stops at once
         }
         return 0;
     };
@@ -293,14 +291,22 @@ TEST_F(FilterRunTest, EscapeHeldDuringContinueCancelsTheRun)
 
 TEST_F(FilterRunTest, ProgressShowsOnlyWhenThePluginAsks)
 {
+    // The layer side may show progress of its own; the filter's carries
+    // the filter's name.
+    auto filterProgress = [&] {
+        return std::count(m_App.m_aProgressTitles.begin(), m_App.m_aProgressTitles.end(), std::string("Test"));
+    };
     m_Plugin.behaviour = OneTile;
     ASSERT_EQ(Run(), 0);
-    EXPECT_EQ(m_App.m_nProgressOpened, 0);
+    EXPECT_EQ(filterProgress(), 0);
     m_Plugin.behaviour = [](int16_t selector, FilterRecord* r) -> int16_t {
         if (selector == filterSelectorContinue)
+        {
             r->progressProc(1, 2);
+            r->progressProc(2, 2);
+        }
         return OneTile(selector, r);
     };
     ASSERT_EQ(Run(), 0);
-    EXPECT_EQ(m_App.m_nProgressOpened, 1);
+    EXPECT_EQ(filterProgress(), 1);
 }

@@ -123,15 +123,24 @@ TEST(CPSFilterProperties, TextsAndTheEntryPoint)
 
 TEST(CPSFilterProperties, AListCutShortIsNeverReadPastItsEnd)
 {
-    const auto whole = PiPLWriter::Filter("Blur", "Tests", "PluginMain");
+    const auto properties = PiPLWriter::FilterProperties("Blur", "Tests", "PluginMain");
+    const auto whole = List(properties);
+    // Kind, version and modes come first; the mode word's two bytes end
+    // them, before its padding.
+    const size_t judged = List({properties[0], properties[1], properties[2]}).size() - 2;
     // Every cut of the list: no property past the cut is found, and the
     // sanitizers see no read beyond the copy.
     for (size_t cut = 0; cut < whole.size(); ++cut)
     {
         std::vector<unsigned char> part(whole.begin(), whole.begin() + long(cut));
         CPSFilter filter;
-        EXPECT_EQ(filter.FindResources(part.data(), part.size()), 22) << cut;
-        (void)CPSFilter::GetResource(part.data(), part.size(), Code("mach"));
+        EXPECT_EQ(filter.FindResources(part.data(), part.size()), cut < judged ? 22 : 0) << cut;
+        // The entry point's text is the last data: it is there once its
+        // bytes are, with or without the padding after them.
+        const size_t machPadding = (4 - (8 + 1 + std::strlen("PluginMain")) % 4) % 4;
+        EXPECT_EQ(CPSFilter::GetResource(part.data(), part.size(), Code("mach")).IsEmpty(),
+                  cut < whole.size() - machPadding)
+            << cut;
     }
     // The first match decides even when it is too short.
     const auto twice = List({{"vers", {0, 1}}, {"vers", Number(3)}});

@@ -18,6 +18,8 @@
 #include "CLayer.h"
 #include "CLayerManager.h"
 #include "CPSFilterPluginManagerFace.h"
+#include "CPluginFilterTargetImageData.h"
+#include "MessageIds.h"
 #include "CPaintCellNav.h"
 #include "CRecordingModule.h"
 #include "CRecordingUndoRecorder.h"
@@ -33,6 +35,9 @@ public:
     long GetBackboneData(uint32_t id, const void* data, int64_t value) override
     {
         m_aRequests.push_back(id);
+        if (id == msgFilterImageData)
+            if (auto* exchange = reinterpret_cast<CPluginFilterTargetImageData*>(static_cast<intptr_t>(value)))
+                m_aExchangeRects.push_back(exchange->m_Rect);
         return m_Layers.ProcessData(id, data, value, 0);
     }
     long SetBackboneData(uint32_t id, const void* data, int64_t value) override
@@ -47,22 +52,25 @@ public:
     }
     std::vector<std::string> m_aBundles;
     std::vector<uint32_t> m_aRequests;
+    // The source rectangle of every pixel request, in order.
+    std::vector<gCRect> m_aExchangeRects;
 
 private:
     gCCmdTarget& m_Layers;
 };
 
-// The application double counting the progress displays opened.
+// The application double keeping the titles of the progress displays
+// opened.
 class CProgressCountingApp : public CAppDouble
 {
 public:
     long Message(uint32_t id, void* data, uint64_t value) override
     {
-        if (id == gCProgress::kOpen)
-            ++m_nProgressOpened;
+        if (id == gCProgress::kOpen && data)
+            m_aProgressTitles.push_back(static_cast<gCProgress*>(data)->GetTitle().Ascii().c_str());
         return CAppDouble::Message(id, data, value);
     }
-    long m_nProgressOpened = 0;
+    std::vector<std::string> m_aProgressTitles;
 };
 
 class PluginLayerFixture
