@@ -7,6 +7,8 @@
 #include "CModuleLoaderService.h"
 #include "CPSFilter.h"
 #include "CPluginFilterStartInfo.h"
+#include "CPluginFilterTargetInfo.h"
+#include "MessageIds.h"
 #include "PluginFilterLayerRun.h"
 #include "PluginTestSupport.h"
 
@@ -47,4 +49,44 @@ void BM_PassThroughRun(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 4000 * 3000);
 }
 BENCHMARK(BM_PassThroughRun)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+namespace
+{
+// The host's part alone on a layer prepared once: every tile read from the
+// prepared layer into the plug-in's buffer and written into the output
+// image, and nothing applied.
+void BM_PassThroughTiles(benchmark::State& state)
+{
+    PluginLayerFixture world(4000, 3000, 1);
+    world.Paint(0);
+    CHeadlessModuleLoaderService loader;
+    loader.AddModule("/bench/PassThrough.plugin/plugin.so", {{"PluginMain", reinterpret_cast<void*>(&PluginMain)}});
+    CScopedService<CModuleLoaderService> scope(&loader);
+    world.m_PluginManager.m_aBundles = {"/bench/PassThrough.plugin"};
+    CPSFilter filter;
+    filter.m_nDLL = 0;
+    filter.m_csEntryPoint = gCString("PluginMain");
+    CPluginFilterTargetInfo target;
+    target.m_nLayer = 0;
+    target.m_fCopySource = 1;
+    target.m_nHandling = 1;
+    target.m_rResolution = 72.0f;
+    if (world.m_PluginManager.GetBackboneData(msgPrepareFilterTarget, &world.m_PluginManager,
+                                              int64_t(reinterpret_cast<intptr_t>(&target))) ||
+        target.m_nWidth != 4000)
+    {
+        state.SkipWithError("the layer was not prepared");
+        return;
+    }
+    target.m_Bounds = gCRect(0, 0, target.m_nWidth, target.m_nHeight);
+    for (auto _ : state)
+        if (filter.ApplyFilter(target, 0, &world.m_PluginManager) != 0)
+        {
+            state.SkipWithError("the run failed");
+            return;
+        }
+    state.SetItemsProcessed(state.iterations() * 4000 * 3000);
+}
+BENCHMARK(BM_PassThroughTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -45,6 +45,20 @@ bool Inside(const VRect& r, int32_t width, int32_t height)
     return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height && r.left <= r.right &&
            r.top <= r.bottom;
 }
+// Sizes an exchange buffer, keeping the block when the layout is the one it
+// has: the tiles of a run are mostly of one size, and a fresh block for each
+// would cost the system a cleared page for every page of every tile. The
+// layer side writes every sample of the rectangle it is asked for.
+long SizeBuffer(CPSFilterImageBuffer& buffer, int32_t w, int32_t h, int32_t planes, int32_t bytes, int32_t type)
+{
+    if (buffer.m_pData && buffer.m_nWidth == w && buffer.m_nHeight == h && buffer.m_nPlanes == planes &&
+        buffer.m_nBytesPerSample == bytes && buffer.m_nType == type)
+    {
+        buffer.SetActiveArea(gCRect(0, 0, w, h));
+        return 0;
+    }
+    return buffer.SetSize(w, h, planes, bytes, type);
+}
 } // namespace
 
 VRect CPSFilter::InRect()
@@ -97,7 +111,7 @@ long CPSFilter::MapInput(int32_t planesOfTarget)
     const int32_t bytes = std::max<int32_t>(r.inPlaneBytes, 1);
     if (bytes > 2)
         return 6;
-    if (long e = m_InputBuffer.SetSize(w, h, n, bytes, m_nLayout))
+    if (long e = SizeBuffer(m_InputBuffer, w, h, n, bytes, m_nLayout))
         return e;
     if (long e = ExchangePixels(m_InputBuffer, r.inLoPlane, r.inHiPlane, source, 0, 1))
         return e;
@@ -199,6 +213,8 @@ long CPSFilter::MapMask()
     if (mask.left < 0 || mask.top < 0 || !Inside(source, m_pTarget->m_nWidth, m_pTarget->m_nHeight))
         return 6;
     const int32_t w = mask.right - mask.left, h = mask.bottom - mask.top;
+    // Cleared for every tile: the layer side leaves a mask it cannot
+    // serve untouched.
     if (long e = m_MaskBuffer.SetSize(w, h, 1, 1, 0))
         return e;
     if (long e = ExchangePixels(m_MaskBuffer, 0, 0, source, 1, 1))

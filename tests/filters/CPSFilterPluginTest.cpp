@@ -10,6 +10,9 @@
 #include "CModuleLoaderService.h"
 #include "CPSFilter.h"
 #include "CPluginFilterStartInfo.h"
+#include "CTempFolder.h"
+#include "CVTLUndoManager.h"
+#include "gCFolderRef.h"
 #include "PiPLWriter.h"
 #include "PluginFilterLayerRun.h"
 #include "PluginTestSupport.h"
@@ -99,13 +102,21 @@ TEST(PluginFilters, EachPluginsOutcomeOnASmallLayer)
     }
 }
 
-TEST(PluginFilters, InvertOnALargeLayerInvertsEveryColourAndKeepsAlpha)
+TEST(PluginFilters, InvertOnALargeLayerInvertsEveryColourAndUndoBringsItBack)
 {
     PluginRun run(4000, 3000);
+    // The real history, keeping its records in a scratch folder.
+    CTempFolder folder;
+    gCFolderRef scratch;
+    ASSERT_EQ(scratch.SetReference(folder.Path("scratch")), 0);
+    run.m_Backbone.m_ScratchDirectory = scratch;
+    CVTLUndoManager undo;
+    run.m_Backbone.m_pUndo = &undo;
+    ASSERT_EQ(undo.Initialise(4000, 3000, &run.m_Canvas), 0);
+
     run.Paint(0);
     const std::vector<uint32_t> before = run.Colours(0);
     ASSERT_EQ(run.Load("Invert"), 0);
-    run.m_Undo.m_aRecords.clear();
     ASSERT_EQ(run.Run(), 0);
     const std::vector<uint32_t> after = run.Colours(0);
     ASSERT_EQ(after.size(), before.size());
@@ -113,13 +124,11 @@ TEST(PluginFilters, InvertOnALargeLayerInvertsEveryColourAndKeepsAlpha)
     for (size_t i = 0; i < after.size(); ++i)
         wrong += after[i] != (before[i] ^ 0x00FFFFFFu) ? 1 : 0;
     EXPECT_EQ(wrong, 0u);
-    // The change is recorded for undo over the whole layer.
-    std::vector<std::string> names;
-    for (const auto& r : run.m_Undo.m_aRecords)
-        names.push_back(r.m_sName);
-    EXPECT_EQ(names, (std::vector<std::string>{"StartProtect", "ProtectArea", "EndProtect"}));
-    ASSERT_EQ(run.m_Undo.m_aProtected.size(), 1u);
-    EXPECT_EQ(run.m_Undo.m_aProtected[0], gCRect(0, 0, 4000, 3000));
+
+    // One undo step, as the Undo command takes it.
+    ASSERT_TRUE(undo.CanUndo());
+    ASSERT_EQ(undo.DoUndoRedo(1), 0);
+    EXPECT_TRUE(run.Colours(0) == before);
 }
 
 TEST(PluginFilters, PassThroughLeavesALayerWithTransparencyByteIdentical)
