@@ -12,6 +12,7 @@
 #include "gCString.h"
 
 class CPSFilterPluginManagerFace;
+class CImage;
 class gCProgress;
 struct CPluginFilterTargetInfo;
 
@@ -72,6 +73,12 @@ public:
                                               int32_t dstCol, void* platformContext);
     static OSErr DirectCallback_AdvanceState();
     static OSErr DirectCallback_ColorServices(ColorServicesInfo* info);
+    // The picture the display callback shows for a map's rectangle drawn at
+    // (dstCol, dstRow): each pixel over a checkerboard of 4-pixel squares
+    // by its mask. paramErr for a map without pixels or a rectangle outside
+    // its bounds, memFullErr when the picture cannot be made.
+    static OSErr ComposeDisplayPixels(const PSPixelMap& source, const VRect& rect, int32_t dstRow, int32_t dstCol,
+                                      CImage& picture);
     // The basic suite of the record (its tables filled by
     // InitializeSuiteStructures).
     static SPBasicSuite* BasicSuite();

@@ -307,16 +307,6 @@ void CPSFilter::DirectCallback_Host(int16_t, intptr_t*) {}
 
 void CPSFilter::DirectCallback_ProcessEvent(void*) {}
 
-OSErr CPSFilter::DirectCallback_DisplayPixels(const PSPixelMap* source, const VRect* srcRect, int32_t, int32_t,
-                                              void*)
-{
-    // INCOMPLETE: the pixels are not drawn yet; the map is checked so that
-    // the plug-in hears of a bad one.
-    if (!source || !srcRect || !source->baseAddr)
-        return paramErr;
-    return noErr;
-}
-
 OSErr CPSFilter::DirectCallback_AdvanceState()
 {
     CPSFilter* filter = m_pThisFilter;

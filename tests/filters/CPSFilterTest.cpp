@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CImage.h"
 #include "CPSFilter.h"
 #include "CPSHandles.h"
 #include "CPSLayerDesc.h"
@@ -319,4 +320,34 @@ TEST(CPSFilterErrors, OperatingSystemErrorsMapToFrameworkCodes)
                                            {-23, 14}, {-43, 16}, {-19, 16}, {-46, 16}, {-1, 1},   {42, 1}};
     for (const auto& [error, code] : cases)
         EXPECT_EQ(CPSFilter::MapMacError(error), code) << error;
+}
+
+TEST(CPSFilterDisplay, AnInvertedMaskShowsTheBareCheckerboardWhereItIsFull)
+{
+    // Two RGB pixels interleaved; the mask hides the first entirely.
+    const uint8_t pixels[] = {200, 100, 50, 10, 20, 30};
+    uint8_t maskBytes[] = {255, 0};
+    PSPixelMask mask{nullptr, maskBytes, 2, 1, 4, 0};
+    PSPixelMap map{};
+    map.version = 1;
+    map.bounds = VRect{0, 0, 1, 2};
+    map.imageMode = plugInModeRGBColor;
+    map.rowBytes = 6;
+    map.colBytes = 3;
+    map.planeBytes = 1;
+    map.baseAddr = const_cast<uint8_t*>(pixels);
+    map.masks = &mask;
+    CImage picture;
+    // Drawn at column 3: the first pixel falls on a dark square, the
+    // second (column 4) on a light one.
+    ASSERT_EQ(CPSFilter::ComposeDisplayPixels(map, map.bounds, 0, 3, picture), noErr);
+    void* p = nullptr;
+    ASSERT_EQ(picture.Lock(p), 0);
+    const auto* row = static_cast<const CPixel*>(p);
+    EXPECT_EQ(row[0].Value(), 0xFFE0E0E0u);
+    EXPECT_EQ(row[1].Value(), 0xFF0A141Eu);
+    (void)picture.Unlock();
+    // A rectangle reaching past the map is refused.
+    EXPECT_EQ(CPSFilter::ComposeDisplayPixels(map, VRect{0, 0, 1, 3}, 0, 0, picture), paramErr);
+    EXPECT_EQ(CPSFilter::DirectCallback_DisplayPixels(nullptr, &map.bounds, 0, 0, nullptr), paramErr);
 }
