@@ -1,5 +1,6 @@
 #pragma once
 #include "gCCmdTarget.h"
+#include "gCString.h"
 
 // The filter plug-in host as the backbone calls it: made on the first
 // msgSetupPrinting, set up, and offered every request of the relay.
@@ -10,4 +11,7 @@ class CPSFilterPluginManagerFace : public gCCmdTarget
 {
 public:
     [[nodiscard]] virtual long SetupManager() { return 0; }
+    // The bundle folder ("Name.plugin") of the DLL entry at the index, which
+    // a filter's run loads; empty when there is no such entry.
+    virtual gCString GetDLLBundlePath(long) const { return gCString(); }
 };

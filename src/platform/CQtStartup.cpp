@@ -10,6 +10,9 @@
 #include "CGLSurfaceService.h"
 #include "CImageCodecService.h"
 #include "CLauncherService.h"
+#include "CMemInfo.h"
+#include "CModuleLoaderService.h"
+#include "CDlModuleLoaderService.h"
 #include "CMenuService.h"
 #include "CPrintService.h"
 #include "CQtAlertService.h"
@@ -81,6 +84,10 @@ struct CQtStartup::SImpl
     // uninstalled before it goes), the Qt application last.
     CQtClockService clock;
     CScopedService<CClockService> installClock{&clock};
+    // Plug-ins are code modules of the system's own loader; neither needs
+    // the Qt application.
+    CDlModuleLoaderService modules;
+    CScopedService<CModuleLoaderService> installModules{&modules};
     std::unique_ptr<QApplication> pApplication;
     std::unique_ptr<SQtServices> pServices;
     std::unique_ptr<CQtApplicationGlue> pGlue;
@@ -105,6 +112,7 @@ CQtStartup::CQtStartup(int& argc, char** argv) : m_pImpl(std::make_unique<SImpl>
     QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);
     // Before Qt reads the installed fonts: those it cannot draw stay out.
     (void)CQtFontFilter::Install();
+    CMemInfo::Install();
 
     m_pImpl->pApplication = std::make_unique<QApplication>(argc, argv);
     // Numbers in files and prompts are written the same in every locale.
