@@ -197,16 +197,18 @@ long CStickerGun::SetBitmapHead(CImageBase* image, const gCString& name)
         colour.reset(new CImage(w, h));
         if (!colour->HasPixels())
             return 5;
-        CImNavBase from(owned.get(), nullptr);
-        CImNav to(colour.get());
-        if (!from.m_pPixels || !to.m_pPixels)
-            return 5;
-        for (int32_t y = 0; y < h; ++y)
         {
-            const auto* src = static_cast<const uint8_t*>(from.m_pPixels) + ptrdiff_t(y) * from.m_nRowBytes;
-            CPixel* dst = to.Row(y);
-            for (int32_t x = 0; x < w; ++x)
-                dst[x] = CPixel((uint32_t(src[x]) << 24) | 0x00FF0000u);
+            CImNavBase from(owned.get(), nullptr);
+            CImNav to(colour.get());
+            if (!from.m_pPixels || !to.m_pPixels)
+                return 5;
+            for (int32_t y = 0; y < h; ++y)
+            {
+                const auto* src = static_cast<const uint8_t*>(from.m_pPixels) + ptrdiff_t(y) * from.m_nRowBytes;
+                CPixel* dst = to.Row(y);
+                for (int32_t x = 0; x < w; ++x)
+                    dst[x] = CPixel((uint32_t(src[x]) << 24) | 0x00FF0000u);
+            }
         }
         owned.reset();
     }

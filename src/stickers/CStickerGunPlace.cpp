@@ -350,9 +350,10 @@ long CStickerGun::StrokeMain(CLayerNavs* navs, gCRect& area)
     bool done = false;
     if (long r = PlaceSymmetryCopies(navs, area, param, done))
         return r;
-    if (!done)
-        if (long r = AddSingleStickerInstance(navs, area, param))
-            return r;
+    if (done)
+        return m_nCopyIndex == 1 ? 2 : 0; // copy 1 places for every copy
+    if (long r = AddSingleStickerInstance(navs, area, param))
+        return r;
     return 2;
 }
 
