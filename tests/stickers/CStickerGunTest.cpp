@@ -781,3 +781,22 @@ TEST_F(StickerGunTest, BlendingIntoPaintGivesTheSameCellsOnEveryNumberOfWorkers)
         EXPECT_EQ(paint(workers, 1), inline_) << workers;
     m_Navs.m_pLayer = &m_Layer;
 }
+
+TEST_F(StickerGunTest, TheSettingsTravelInsideTheToolsSettingsBlock)
+{
+    m_Gun.SetVariantTestAmount(0.375f, 6, 11);
+    m_Gun.m_rSpacing = 0.8f;
+    m_Gun.m_fSprayAsPaint = 1;
+    m_Gun.m_rShadowOpacity = 0.25f;
+    m_Gun.SetToolSize(1.5f);
+    gCMemFile block;
+    ASSERT_EQ(m_Gun.SaveToolData(block), 0);
+    ASSERT_EQ(block.Rewind(), 0);
+    CStickerGun back;
+    ASSERT_EQ(back.LoadToolData(block, long(block.GetSize())), 0);
+    EXPECT_EQ(std::memcmp(back.m_arGrid, m_Gun.m_arGrid, sizeof m_Gun.m_arGrid), 0);
+    EXPECT_EQ(back.m_rSpacing, 0.8f);
+    EXPECT_EQ(back.m_fSprayAsPaint, 1);
+    EXPECT_EQ(back.m_rShadowOpacity, 0.25f);
+    EXPECT_EQ(back.ToolSize(), 1.5f);
+}
