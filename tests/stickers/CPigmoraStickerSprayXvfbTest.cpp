@@ -1,7 +1,8 @@
 // The real program with its shipped sticker sheets: the sticker spray
 // dragged across the canvas lays stickers along the path on a new sticker
-// layer, Ctrl+Z and Ctrl+Shift+Z give both pictures back exactly, and the
-// painting saved, closed and opened again shows the same.
+// layer, Ctrl+Z and Ctrl+Shift+Z give both pictures back exactly, the
+// painting saved, closed and opened again shows the same, and the move tool
+// drags one sticker alone.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -42,7 +43,7 @@ QRect Differing(const QImage& a, const QImage& b)
     return box;
 }
 
-TEST(Pigmora, TheStickerSprayLaysStickersAlongADragThatUndoRedoAndSaveKeep)
+TEST(Pigmora, TheStickerSprayLaysStickersAlongADragThatUndoRedoSaveAndTheMoveToolKeep)
 {
     CPigmoraSession session;
     const fs::path folder = fs::temp_directory_path() / ("pigmora-spray-" + std::to_string(getpid()));
@@ -115,6 +116,24 @@ TEST(Pigmora, TheStickerSprayLaysStickersAlongADragThatUndoRedoAndSaveKeep)
     const QImage back = again.Settled(
         reopened, [&](const QImage& shot) { return picturechecks::Changed(redone, shot, Canvas(shot), 0) == 0; });
     EXPECT_EQ(picturechecks::Changed(redone, back, canvas, 0), 0) << "the saved stickers came back as they were";
+
+    // The move tool, from the toolbox (its button in the bottom row, where
+    // the window's fixed layout on the test's screen puts it), dragged from the first sticker,
+    // which lies on the stroke's first point, 70 pixels down: the stickers
+    // further along stay.
+    ASSERT_TRUE(again.Run("xdotool " + again.MoveTo(reopened, 77, 780) + " sleep 0.2 click 1"));
+    ASSERT_TRUE(again.Run("xdotool " + again.MoveTo(reopened, start.x(), start.y()) + " sleep 0.3 mousedown 1"));
+    for (int step = 1; step <= 7; ++step)
+        ASSERT_TRUE(again.Run("xdotool " + again.MoveTo(reopened, start.x(), start.y() + 10 * step) + " sleep 0.03"));
+    ASSERT_TRUE(again.Run("xdotool sleep 0.1 mouseup 1"));
+    ASSERT_TRUE(again.Run(away));
+    const QImage moved = again.Settled(
+        reopened, [&](const QImage& shot) { return picturechecks::Changed(back, shot, canvas, 0) > 0; });
+    const QRect shifted = Differing(back, moved);
+    ASSERT_FALSE(shifted.isEmpty()) << "the move tool moved a sticker";
+    EXPECT_LT(shifted.right(), canvas.left() + kStartX + 100) << "only the sticker at the start moved";
+    EXPECT_GT(shifted.bottom(), start.y() + 50) << "down by the drag";
+    EXPECT_EQ(picturechecks::Changed(back, moved, QRect(canvas.left() + kStartX + 100, canvas.top(), kWidth - kStartX - 100, kHeight), 0), 0);
     (void)again.Terminate(SIGTERM);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
