@@ -12,6 +12,7 @@
 #include "CPaintCellNav.h"
 #include "CRecordingModule.h"
 #include "CRecordingUndoRecorder.h"
+#include "CRegion.h"
 #include "CStickerLayer.h"
 #include "CStickerSheet.h"
 #include "CVTLBackdropFace.h"
@@ -296,4 +297,56 @@ TEST_F(StickerLayerTransformTest, ResizesScaleOrMoveTheStickers)
     ASSERT_EQ(m_pLayer->Resize(&crop), 0);
     ASSERT_EQ(m_pLayer->StickerInstanceCount(), 1);
     EXPECT_EQ(V(0).m_ptOrigin, gCRPoint(80, 55));
+}
+
+TEST_F(StickerLayerTransformTest, ALayerTransformMovesTurnsScalesAndMirrorsEverySticker)
+{
+    Add(0, 40, 30, 0.1f);
+    struct SCase
+    {
+        const char* name;
+        float rotation, scale;
+        int32_t flipH;
+        float offsetX;
+        gCRPoint origin;
+        float angle, stickerScale;
+        int32_t mirrored;
+    };
+    // About the layer's centre (100, 50).
+    const SCase cases[] = {
+        {"half turn", 0.5f, 1.0f, 0, 0.0f, gCRPoint(160, 70), 0.6f, 1.0f, 0},
+        {"doubled", 0.0f, 2.0f, 0, 0.0f, gCRPoint(-20, 10), 0.1f, 2.0f, 0},
+        {"mirrored and moved", 0.0f, 1.0f, 1, 5.0f, gCRPoint(165, 30), 0.9f, 1.0f, 1},
+    };
+    for (const SCase& c : cases)
+    {
+        CStickerInstanceVariationParam v = V(0);
+        v.m_ptOrigin = gCRPoint(40, 30);
+        v.m_rAngle = 0.1f;
+        v.m_rScale = 1.0f;
+        v.m_fMirrorHoriz = 0;
+        CRegion region;
+        ASSERT_EQ(m_pLayer->UpdateStickerInstance(v, 0, region, 0), 0);
+        CDynamicTransformInfo info;
+        info.m_rRotation = c.rotation;
+        info.m_rScaleX = info.m_rScaleY = c.scale;
+        info.m_fMirrorH = c.flipH;
+        info.m_rOffsetX = c.offsetX;
+        ASSERT_EQ(m_pLayer->Transform(info, gCPoint(200, 100), 0), 0) << c.name;
+        EXPECT_NEAR(V(0).m_ptOrigin.x, c.origin.x, 1e-3f) << c.name;
+        EXPECT_NEAR(V(0).m_ptOrigin.y, c.origin.y, 1e-3f) << c.name;
+        EXPECT_NEAR(V(0).m_rAngle, c.angle, 1e-6f) << c.name;
+        EXPECT_EQ(V(0).m_rScale, c.stickerScale) << c.name;
+        EXPECT_EQ(V(0).m_fMirrorHoriz, c.mirrored) << c.name;
+    }
+    // A recorded transform played back: the same values change nothing and
+    // record nothing; new ones are recorded once and applied.
+    CXFormOverlayManagerFace::CXFormParams p = m_pLayer->OverlayRecord(0);
+    EXPECT_EQ(m_pLayer->TransformSticker(0, p), 0);
+    EXPECT_EQ(Records("ProtectStickerChanged"), 0);
+    p.m_ptOffset = gCRPoint(90, 60);
+    EXPECT_EQ(m_pLayer->TransformSticker(0, p), 0);
+    EXPECT_EQ(Records("ProtectStickerChanged"), 1);
+    EXPECT_EQ(V(0).m_ptOrigin, gCRPoint(90, 60));
+    EXPECT_EQ(m_pLayer->TransformSticker(4, p), 6);
 }
