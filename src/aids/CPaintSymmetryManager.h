@@ -113,7 +113,7 @@ public:
     void MungePoint(const CTabletPoint& in, CTabletPoint& out, long index, long n, float angle,
                     const gCRPoint& centre) const;
     float AdjustRotation(long copyIndex, float rotation) const override;
-    void AdjustRotationAndCentre(unsigned long copyIndex, float& rotation, gCRPoint& point) const;
+    void AdjustRotationAndCentre(unsigned long copyIndex, float& rotation, gCRPoint& point) const override;
 
     // --- The copies and the stroke road ---
     // Rebuilds the copies from the current tool, or the canvas's eraser:

@@ -150,8 +150,8 @@ public:
     static void ClearToolRegistrations();
     // Registers every tool the tools library builds so far.
     // INCOMPLETE: the airbrush, ink pen, watercolour, knife, smudge, tube,
-    // gloop, roller, sticker and transform tools are not built yet; their
-    // types make no tool.
+    // gloop, roller and transform tools are not built yet; their types make
+    // no tool.
     static void RegisterPaintingTools();
 
     // The tools InitBackbone makes, in order.

@@ -226,8 +226,11 @@ long CVTLBackbone::SelectTool(long type, const void* data, long flag)
         if (long r = previous->ToolUnselected())
             return r;
     tool->m_ptLast = point;
-    // INCOMPLETE: the sticker spray's sheet list and the selection tool's
-    // overlay come with those tools.
+    // The sticker spray lists the sheets as they are now: a sheet may have
+    // come or gone while another tool was in use.
+    if (tool->Type() == CToolBase::kStickerSpray)
+        tool->SetupDerivedTool();
+    // INCOMPLETE: the selection tool's overlay comes with that tool.
     return Relay(msgSelectTool, data, type, flag);
 }
 

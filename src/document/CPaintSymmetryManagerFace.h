@@ -45,6 +45,10 @@ public:
     // The rotation (turns, 0 to 1) a symmetry copy gives a rotation of the
     // main tool: the rotation itself for copy 0 and with symmetry off.
     virtual float AdjustRotation(long copyIndex, float rotation) const = 0;
+    // The rotation (turns) and the document point of the main tool as the
+    // copy of that index places them; unchanged for copy 0 and with
+    // symmetry off.
+    virtual void AdjustRotationAndCentre(unsigned long, float&, gCRPoint&) const {}
     // The centre as fractions 0 .. 1 of the document's width and height. A
     // new centre is held to 0 .. 1 on each axis and recorded for undo when
     // `record` is non-zero.

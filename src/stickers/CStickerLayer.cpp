@@ -46,7 +46,20 @@ private:
 };
 
 CStickerLayer::CStickerLayer() = default;
-CStickerLayer::~CStickerLayer() = default;
+CStickerLayer::~CStickerLayer()
+{
+    // The overlay lets go while this is still a sticker layer: its detach
+    // callback must not reach a layer whose sticker part is gone.
+    if (CVTLBackboneFace* backbone = CVTLBackboneFace::Current())
+    {
+        CXFormOverlayManagerFace* overlay = backbone->XFormOverlayManager();
+        if (overlay && overlay->AttachedObject() == this)
+        {
+            overlay->SetVisibility(0, 1);
+            overlay->DetachFrom(this, 0);
+        }
+    }
+}
 
 CLayerBase* CStickerLayer::Make()
 {
@@ -519,14 +532,3 @@ long CStickerLayer::DoEraserDab(const gCRPoint& centre, float radius, float /*so
     return 0;
 }
 
-long CStickerLayer::Translation(long /*toolType*/)
-{
-    // Dragging single stickers belongs to the layer's transforms; until
-    // then the canvas handles the press.
-    return 0;
-}
-
-long CStickerLayer::SetXFormOverlay(long index)
-{
-    return Instance(index) ? 0 : 6;
-}

@@ -5,6 +5,7 @@
 
 #include "CStickerInstance.h"
 #include "CStickerLayerFace.h"
+#include "CXFormOverlayManagerFace.h"
 
 class CCanvasFace;
 class CRegion;
@@ -81,6 +82,30 @@ public:
     static void AddStickerIntoLayerThreadEntry(void* data);
 
     CStickerInstance* Instance(long index);
+
+    // --- Transforms (CStickerLayerTransform.cpp) ---
+    // The overlay on the topmost sticker at the point; 2 when none is hit.
+    [[nodiscard]] long HitTransformObject(const gCRPoint& point) override;
+    // The overlay's record for an instance: its rectangle at scale 1
+    // centred on (0, 0), its scale, turn and mirroring, its origin as the
+    // centre.
+    CXFormOverlayManagerFace::CXFormParams OverlayRecord(long index);
+    static long XFormCallbackProc(void* context, int64_t index,
+                                  CXFormOverlayManagerFace::CXFormParams& params, long code);
+    // A recorded overlay transform played back onto the instance.
+    [[nodiscard]] long TransformSticker(long index, const CXFormOverlayManagerFace::CXFormParams& params);
+    // Every instance follows the layer's transform; the cells are made
+    // again from them.
+    [[nodiscard]] long Transform(const CDynamicTransformInfo& info, const gCPoint& size,
+                                 long ignoreSelection) override;
+    [[nodiscard]] long Resize(const SDocResize* resize) override;
+    [[nodiscard]] long RotateDocument90(long direction) override;
+    // The instance given the values, its old and new places composited
+    // again and rendered. 6 outside the list.
+    [[nodiscard]] long ReplaceInstance(long index, const CStickerInstanceVariationParam& values);
+    // Set while the overlay, attached to a sticker, has recorded its undo
+    // record; one flag for every sticker layer, as one overlay serves them.
+    static inline int32_t m_fStateSaved = 0;
 
     // --- The paint layer's, overridden ---
     [[nodiscard]] long Clear() override;

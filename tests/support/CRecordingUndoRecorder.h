@@ -86,6 +86,7 @@ public:
         return Note("ProtectResizedDocument", layers.GetSize(), resize.m_nWidth);
     }
     long ProtectRotatedDocument(long direction) override { return Note("ProtectRotatedDocument", direction, 0); }
+    void RollBackUndo() override { (void)Note("RollBackUndo", 0, 0); }
 
     // The records as one line each, for failure messages.
     std::string Describe() const
