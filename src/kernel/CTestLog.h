@@ -30,6 +30,8 @@
 //                                (in the 8-bit text of gCString::Ascii)
 //   splash <id>                  the splash screen's status shows string
 //                                id (-1: cleared), logged while it is open
+//   alert <title>: <message>     a message box came up (its line ends
+//                                written " | ")
 // Any thread.
 class CTestLog
 {

@@ -118,7 +118,12 @@ long CScriptManager::ProcessBinaryCommandData()
         for (long k = 0; k < run; ++k)
             out[k] = (unsigned char)(m_csLine[k] - kFirstByteUnit);
         m_nBinaryBytes = need;
-        m_csLine = m_csLine.GetClipLeft(run);
+        // A line of data alone (the usual one) is emptied in place and keeps
+        // its room for the next.
+        if (run == length)
+            m_csLine = u"";
+        else
+            m_csLine = m_csLine.GetClipLeft(run);
     }
     m_csLine.TrimLeft(Blanks());
     if (!m_csLine.IsEmpty() && m_csLine[0] != u'}')
