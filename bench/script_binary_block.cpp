@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "CScriptManager.h"
@@ -25,10 +26,10 @@ static void BM_ScriptBinaryBlock4MB(benchmark::State& state)
     std::vector<gCString> lines(kLines);
     for (int k = 0; k < kLines; ++k)
     {
-        std::vector<char16_t> units(kUnits);
+        std::u16string units(size_t(kUnits), u' ');
         for (int u = 0; u < kUnits; ++u)
             units[size_t(u)] = char16_t(0x2500 + ((k * kUnits + u) * 2654435761u >> 13) % 256);
-        (void)lines[size_t(k)].AppendUnits(units.data(), kUnits);
+        lines[size_t(k)] = units.c_str();
     }
     CDecodingManager manager;
     for (auto _ : state)

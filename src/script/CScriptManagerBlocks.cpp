@@ -98,8 +98,9 @@ long CScriptManager::ProcessBinaryCommandData()
     if (m_pBinaryProgress)
         (void)m_pBinaryProgress->Advance(1); // not cancellable from here
     const long length = m_csLine.GetLength();
+    const char16_t* units = m_csLine.c_str();
     long run = 0;
-    while (run < length && m_csLine[run] >= kFirstByteUnit && m_csLine[run] <= kLastByteUnit)
+    while (run < length && char16_t(units[run] - kFirstByteUnit) <= kLastByteUnit - kFirstByteUnit)
         ++run;
     if (run > 0)
     {
@@ -116,7 +117,7 @@ long CScriptManager::ProcessBinaryCommandData()
         }
         unsigned char* out = m_mbBinaryData.m_pData + m_nBinaryBytes;
         for (long k = 0; k < run; ++k)
-            out[k] = (unsigned char)(m_csLine[k] - kFirstByteUnit);
+            out[k] = (unsigned char)(units[k] - kFirstByteUnit);
         m_nBinaryBytes = need;
         // A line of data alone (the usual one) is emptied in place and keeps
         // its room for the next.
