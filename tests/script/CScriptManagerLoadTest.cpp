@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "CHeadlessImageCodecService.h"
+#include "CImage.h"
 #include "CProjectInfo.h"
 #include "CVTLApp.h"
 #include "MessageIds.h"
@@ -209,6 +211,39 @@ TEST_F(ScriptLoadTest, HeaderErrorsGiveFourWithTheBoxOnlyForABadLine)
             EXPECT_NE(box.find(Text(gCString(row.m_aEdits[0].second.c_str())).substr(4)), std::string::npos) << box;
         }
     }
+}
+
+// The saver writes the preview as a data block inside the header; loading
+// reads it back as the header's image, and stray text in it is a bad line.
+TEST_F(ScriptLoadTest, APreviewImageBlockInTheHeaderBecomesThePreview)
+{
+    CHeadlessImageCodecService codecs;
+    CScopedService<CImageCodecService> scoped(&codecs);
+    codecs.SetPicture(3, 2, std::vector<uint32_t>(6, 0xFF336699));
+    std::u16string data = u"\t\t\t\t";
+    for (int k = 0; k < 40; ++k)
+        data += char16_t(0x2500 + k * 5);
+    const auto block = [&](const std::u16string& line)
+    {
+        return u"    Script Feature Flags: 0x000000000\r\n    Preview Image: {\r\n" + line +
+               u"\r\n    }    // End of preview image binary data.";
+    };
+    {
+        CLoadingManager manager;
+        const gCFRef file = Ref(Edited("preview.pigscript", {{u"Script Feature Flags:", block(data)}}));
+        ASSERT_EQ(manager.LoadScript(0, 0, &file), 0);
+        ASSERT_TRUE(manager.m_Header.m_imPreview);
+        EXPECT_EQ(manager.m_Header.m_imPreview->GetWidth(), 3);
+        EXPECT_EQ(manager.m_Header.m_imPreview->GetHeight(), 2);
+        EXPECT_EQ(Text(manager.m_Header.m_csComment), "Two strokes");
+        EXPECT_TRUE(m_Alerts.Shown().empty());
+    }
+    CLoadingManager manager;
+    const gCFRef file = Ref(Edited("stray.pigscript", {{u"Script Feature Flags:", block(data + u" stray")}}));
+    EXPECT_EQ(manager.LoadScript(0, 0, &file), 4);
+    EXPECT_FALSE(manager.m_Header.m_imPreview);
+    ASSERT_EQ(m_Alerts.Shown().size(), 1u);
+    EXPECT_NE(Text(m_Alerts.Shown()[0].message).find("stray"), std::string::npos);
 }
 
 TEST_F(ScriptLoadTest, ACancelledDialogKeepsTheScriptLoadedBefore)
