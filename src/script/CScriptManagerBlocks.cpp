@@ -111,7 +111,8 @@ long CScriptManager::ProcessBinaryCommandData()
         {
             // One growing block: doubling keeps the reallocations to a few
             // for the largest payload.
-            const uint64_t room = std::min<uint64_t>(m_nBinaryLimit, std::max<uint64_t>(need, 2 * uint64_t(m_mbBinaryData.m_nCount)));
+            const uint64_t doubled = 2 * uint64_t(m_mbBinaryData.m_nCount);
+            const uint64_t room = std::min<uint64_t>(m_nBinaryLimit, std::max<uint64_t>(need, doubled));
             if (!m_mbBinaryData.Resize((unsigned long)room, 0))
                 return 5;
         }
@@ -136,7 +137,8 @@ long CScriptManager::ProcessBinaryCommand()
 {
     m_pBinaryProgress.reset();
     // The block's size becomes the data's: the stream reads no further.
-    if (m_nBinaryBytes && m_mbBinaryData.m_nCount != m_nBinaryBytes && !m_mbBinaryData.Resize((unsigned long)m_nBinaryBytes, 0))
+    if (m_nBinaryBytes && m_mbBinaryData.m_nCount != m_nBinaryBytes &&
+        !m_mbBinaryData.Resize((unsigned long)m_nBinaryBytes, 0))
         return 5;
     gCMemFile stream(&m_mbBinaryData);
     const gCString& name = m_csBinaryCommand;
