@@ -405,7 +405,7 @@ public:
     // A binary command event the script player does not play itself: a
     // tier-3 command by its name (case ignored) gets the event's bytes; any
     // other name plays nothing. The command's result, else 0.
-    [[nodiscard]] long ProcessEventCommand(const gCString& name, CMemBlock& data);
+    [[nodiscard]] long ProcessEventCommand(const gCString& name, CMemBlock& data) override;
     // Shows the script input pane for the variables; when it cannot show,
     // the user is told (24, kInputBoxFailedText) and the script goes on as
     // if the input had been given. 0.
@@ -585,7 +585,7 @@ protected:
     [[nodiscard]] virtual long LoadCustomColourPicker(gCStream* stream);
     // Reads a tracing image from the stream and shows it; without one the
     // user chooses an image, which starts at half scale and no offset.
-    [[nodiscard]] virtual long LoadTracingImage(gCStream* stream);
+    [[nodiscard]] long LoadTracingImage(gCStream* stream) override;
     // Makes a stencil from its construction record's mask image; a record
     // without a stream lets the user choose the image. 6 without a record.
     [[nodiscard]] virtual long LoadStencil(CFrisketConstructionInfo* construction);

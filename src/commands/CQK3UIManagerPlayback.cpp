@@ -109,7 +109,9 @@ long CQK3UIManager::LoadScript(const gCFRef* file, long force, long start)
         m_frPaintingFile.Invalidate();
         // Without a file the script manager asks the user for one.
         const long r = script->LoadScript(0, 0, waiting.IsValid() ? &waiting : nullptr);
-        if (r == 2)
+        // 4: the script manager has shown what stopped the load in its own
+        // box; a second, generic one would only call it a cancel.
+        if (r == 2 || r == 4)
             return 0;
         if (r)
             return r;

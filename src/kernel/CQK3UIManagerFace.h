@@ -12,6 +12,8 @@
 #include "gCString.h"
 
 class CQK2CursorManagerFace;
+class CMemBlock;
+class gCStream;
 class gCFRef;
 class CQK3FrisketManagerFace;
 class CQK3MenuManagerFace;
@@ -94,6 +96,11 @@ public:
     [[nodiscard]] virtual long ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long flag) = 0;
     // The stencil manager; null when the interface has none.
     virtual CQK3FrisketManagerFace* FrisketManager() { return nullptr; }
+    // What a played script hands the interface with a block of bytes: a
+    // command by its name (the command's result, else 0), and a tracing
+    // image read from the stream. An interface without them does nothing.
+    [[nodiscard]] virtual long ProcessEventCommand(const gCString&, CMemBlock&) { return 0; }
+    [[nodiscard]] virtual long LoadTracingImage(gCStream*) { return 0; }
 
     // Null until the command system has made it.
     CQK3MenuManagerFace* m_pMenuManager = nullptr;

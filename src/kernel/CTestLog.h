@@ -39,6 +39,8 @@
 //                                id in eight hex digits), all on the screen
 //   question <id> [<button> <x> <y> <w> <h>]...   a yes/no question shown,
 //                                its visible buttons by id, on the screen
+//   alert <title>: <message>     a message box came up (its line ends
+//                                written " | ")
 // Any thread.
 class CTestLog
 {

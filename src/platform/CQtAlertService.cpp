@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdio>
 
+#include "CTestLog.h"
 #include "gCString.h"
 #include "CQtTextSupport.h"
 
@@ -35,6 +36,12 @@ long CQtAlertService::MessageBox(const gCString& message, const gCString& title)
 {
     if (!HaveApplication(message, title))
         return 0;
+    if (CTestLog::IsOn())
+    {
+        QString line = QStringLiteral("alert ") + ToQString(title) + QStringLiteral(": ") + ToQString(message);
+        line.replace(QLatin1Char('\n'), QStringLiteral(" | ")).remove(QLatin1Char('\r'));
+        CTestLog::Line(line.toUtf8().constData());
+    }
     QMessageBox box;
     Prepare(box, message, title);
     box.setStandardButtons(QMessageBox::Ok);

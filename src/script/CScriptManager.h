@@ -21,6 +21,12 @@
 #include "gCMemFile.h"
 #include "gCFolderRef.h"
 #include "gCRPoint.h"
+#include "gCPoint.h"
+#include "gCRect.h"
+#include "gCRRect.h"
+#include "C3Point.h"
+#include "C3RPoint.h"
+#include "gCProgress.h"
 #include "gCStack.h"
 #include "gCString.h"
 
@@ -503,6 +509,122 @@ public:
     // this recording, and the fill texture before the first texture fill.
     void DescribeStrokeTool(CToolBaseFace* tool);
 
+    // --- Script fields, data blocks and loading (CScriptManagerFields.cpp,
+    // CScriptManagerBlocks.cpp, CScriptManagerLoad.cpp) ---
+    // The value of a field whose keyword ends at `position` in the line,
+    // evaluated as an expression with the variables visible here. Scalars
+    // read the first word after the blanks, or the whole rest when it starts
+    // with "(". 0 with the destination written; 6 for a value of another
+    // kind; the evaluation's code. On failure the destination is untouched.
+    [[nodiscard]] long ExtractReal(float& value, const gCString& line, long position);
+    // Signed: a real is truncated toward zero. Unsigned: an integer's bits
+    // as they are; a real truncated to 64 bits, of which the low 32 stay.
+    [[nodiscard]] long ExtractInt(long& value, const gCString& line, long position);
+    [[nodiscard]] long ExtractInt(uint32_t& value, const gCString& line, long position);
+    // 1 for a true flag or a non-zero number, else 0.
+    [[nodiscard]] long ExtractFlag(long& value, const gCString& line, long position);
+    // The whole rest of the line through the language's string conversion.
+    [[nodiscard]] long ExtractString(gCString& value, const gCString& line, long position);
+    // "(" a, b[, c[, d]] ")" at the first "(" from the position: 16 when
+    // the position lies outside the line or no "(" follows; 6 without a ","
+    // or the ")"; the evaluation's code. Components read before a failure
+    // keep their new values.
+    [[nodiscard]] long ExtractPoint(gCRPoint& value, const gCString& line, long position);
+    [[nodiscard]] long ExtractPoint(gCPoint& value, const gCString& line, long position);
+    [[nodiscard]] long ExtractPoint3D(C3RPoint& value, const gCString& line, long position);
+    [[nodiscard]] long ExtractPoint3D(C3Point& value, const gCString& line, long position);
+    [[nodiscard]] long ExtractRect(gCRRect& value, const gCString& line, long position);
+    [[nodiscard]] long ExtractRect(gCRect& value, const gCString& line, long position);
+    // The readers the painting aids and the dialogs call, the text starting
+    // just after the key: the ones above from position 0.
+    [[nodiscard]] long ExtractInt(const gCString& text, long& value) override;
+    [[nodiscard]] long ExtractFlag(const gCString& text, long& value) override;
+    [[nodiscard]] long ExtractReal(const gCString& text, float& value) override;
+    [[nodiscard]] long ExtractPoint(const gCString& text, gCRPoint& value) override;
+
+    // A colour or alpha point of a gradient read from a point list, and the
+    // gradient a point-list block fills with its announced counts.
+    struct CScriptGradientPoint
+    {
+        float m_rPosition = 0.0f;
+        float m_rMidpoint = 0.5f;
+        uint32_t m_nID = 0;
+        // 1 for an alpha point.
+        uint32_t m_nKind = 0;
+        uint32_t m_nType = 1;
+        float m_rRed = 0.0f;
+        float m_rGreen = 0.0f;
+        float m_rBlue = 0.0f;
+        float m_rOpacity = 1.0f;
+    };
+    struct CScriptGradient
+    {
+        std::vector<CScriptGradientPoint> m_aColourPoints;
+        std::vector<CScriptGradientPoint> m_aAlphaPoints;
+        int32_t m_nColourCount = 0;
+        int32_t m_nAlphaCount = 0;
+        void Reset() { *this = CScriptGradient(); }
+    };
+    // Where the points of a finished point list go: a polygon selection and
+    // a gradient. The makers above this library register one; without it
+    // the list is read and dropped, as without a selection tool.
+    class CPointListReceiverFace
+    {
+    public:
+        virtual ~CPointListReceiverFace() = default;
+        [[nodiscard]] virtual long SelectPolygon(gCArray<gCRPoint>& points, long mode) = 0;
+        [[nodiscard]] virtual long ApplyGradient(const CScriptGradient& gradient) = 0;
+    };
+    static inline CPointListReceiverFace* m_pPointListReceiver = nullptr;
+    // The next id a gradient point takes.
+    static inline uint32_t m_nGradientIDSeed = 1;
+
+    // The bytes a binary block has decoded so far (m_mbBinaryData's size is
+    // only its room), and the most it may yield: what the file held after
+    // the block's start.
+    uint64_t m_nBinaryBytes = 0;
+    uint64_t m_nBinaryLimit = 0;
+    std::unique_ptr<gCProgress> m_pBinaryProgress;
+    // The polygon a point list was opened for: its mode and point count.
+    int32_t m_nPolygonMode = 0;
+    int32_t m_nPolygonCount = 0;
+    CScriptGradient m_PendingGradient;
+    // Opens a point-list block of the name (a polygon of `count` points, or
+    // a gradient of `count` colour and `alphaCount` alpha points) inside an
+    // unnamed block: 0, or 6 for a count below 0 or beyond kMaxListPoints.
+    [[nodiscard]] long OpenPointsArray(const gCString& name, long count, long alphaCount);
+    // The names of the data blocks that have receivers here.
+    static constexpr const char16_t* kPolygonBlock = u"Selection Polygon";
+    static constexpr const char16_t* kGradientBlock = u"Gradient";
+    // Announced counts above this are refused before anything is reserved.
+    static constexpr int32_t kMaxListPoints = 1 << 20;
+    // The bytes and points of a data block go, and its progress indicator.
+    void ResetDataBlocks();
+
+    // Loads the script of the file, or of one the user picks when there is
+    // none: 0; the dialog's code (2: cancelled) with the previous script
+    // kept; 24; the header reader's code with the state 5.
+    [[nodiscard]] long LoadScript(long playNow, long waitForClick, const gCFRef* file) override;
+    // Non-zero for an existing file whose extension is the script
+    // extension, in any case.
+    long IsObjectValid(const gCFRef& file) override;
+    // Reads the Version and Header blocks of the current script file into
+    // m_Header: 0; 4 after a header error (shown) or at the end of the file
+    // inside a block (not shown); the file's code.
+    [[nodiscard]] long ReadScriptHeaderInfo();
+    // One line inside the Version or Header block: 2, or a code.
+    [[nodiscard]] long ProcessVersion();
+    [[nodiscard]] virtual long ProcessHeader();
+    // The open dialog of the script file kind: 0 with the file set, 2 when
+    // cancelled, or a code.
+    [[nodiscard]] virtual long ChooseScriptToLoad(gCFRef& file);
+    // The loaded script's header, as the interface asks for it.
+    uint32_t StartupFeatureFlags() const override { return m_Header.m_nFeatureFlags; }
+    gCString ProgramVersionText() const override { return m_Header.m_csAppVersion; }
+    gCString FormatVersionText() const override { return m_Header.m_csScriptVersion; }
+    // The string of the script extension.
+    static constexpr uint32_t kScriptExtensionText = 292;
+
     // --- Members, in their order ---
     EScriptState m_nScriptState = kStateIdle;
     // A recording has to be saved when it stops.
@@ -578,8 +700,10 @@ public:
 protected:
     // The replay of recorded events; until it comes each reports that it
     // does not know the line and answers 6.
-    // INCOMPLETE: the replay of commands, strokes, binary data and point
-    // lists comes with the playback side.
+    // INCOMPLETE: the replay of commands and strokes comes with the
+    // playback side. The data blocks are read in CScriptManagerBlocks.cpp:
+    // bytes 2 a line, 5 beyond what the file holds, 6 for other text; a
+    // closing brace hands them to their receiver and closes the block (0).
     [[nodiscard]] virtual long ProccessEventCommand();
     [[nodiscard]] virtual long ProcessEventStroke();
     [[nodiscard]] virtual long PrepareBinaryCommand(const gCString& name);

@@ -469,30 +469,3 @@ long CScriptManager::ProcessEventStroke()
 {
     return UnknownLine(*this);
 }
-
-long CScriptManager::PrepareBinaryCommand(const gCString& name)
-{
-    m_csBinaryCommand = name;
-    SetCurrentBlockID(kBlockBinaryData);
-    return 0;
-}
-
-long CScriptManager::ProcessBinaryCommandData()
-{
-    return UnknownLine(*this);
-}
-
-long CScriptManager::ProcessBinaryCommand()
-{
-    return UnknownLine(*this);
-}
-
-long CScriptManager::ProcessPointsArrayData()
-{
-    return UnknownLine(*this);
-}
-
-long CScriptManager::ProcessPointsArrayCommand()
-{
-    return UnknownLine(*this);
-}

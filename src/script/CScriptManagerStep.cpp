@@ -188,8 +188,7 @@ void CScriptManager::ResetPlaybackHelpers()
     (void)m_FileState.Rewind(); // a rewind that fails shows at the next read
     m_nLineStartPos = 0;
     m_csRawLine = gCString();
-    (void)m_mbBinaryData.Resize(0, 0); // freeing cannot fail
-    m_aPointsArray.RemoveAll();
+    ResetDataBlocks();
     m_timStep.StartTimer();
     m_nSavedState = kStateIdle;
     m_fClickWait = 0;

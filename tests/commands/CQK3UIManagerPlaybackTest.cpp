@@ -141,6 +141,10 @@ TEST_F(CPlaybackTest, ACancelledLoadAFeatureChoiceOrAFailedStateSaveKeepTheScrip
     EXPECT_EQ(m_Script.m_aPlayback, std::vector<std::string>{"Load -"}) << "the manager asks for a file";
     m_Script.m_nLoadAnswer = 16;
     EXPECT_EQ(m_Answers.LoadScript(nullptr, 0, 0), 16);
+    // A bad header the manager has shown in its own box ends the load
+    // quietly here: no second box calls it a failure.
+    m_Script.m_nLoadAnswer = 4;
+    EXPECT_EQ(m_Answers.LoadScript(nullptr, 0, 0), 0);
 
     m_Script.m_aPlayback.clear();
     m_Script.m_nLoadAnswer = 0;
