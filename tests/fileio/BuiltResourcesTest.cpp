@@ -254,7 +254,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The keyboard shortcuts pane's 18 widgets and the assign-shortcut dialog's root and text (20).
                                                + 20
                                                // The colour adjustment and noise dialogs' roots (2).
-                                               + 2);
+                                               + 2
+                                               // The sticker spray's list of sheet names (1).
+                                               + 1);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
