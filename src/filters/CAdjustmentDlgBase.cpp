@@ -523,3 +523,30 @@ long CAdjustmentDlgBase::ExtractFlag(const gCString& line, const gCString& key, 
     value = read;
     return 0;
 }
+
+long CAdjustmentDlgBase::RecordAndApply(uint32_t message, const void* block, long size)
+{
+    if (long r = SaveUndoData(m_nLayerIndex, message, block, size))
+    {
+        ReportError(r);
+        return r;
+    }
+    return SetBackboneData(message, this, AddressValue(block));
+}
+
+const gCString* CAdjustmentDlgBase::BeginReplay(const void* data, int64_t value, uint32_t type, long& result)
+{
+    result = 0;
+    if (!data || !value)
+        return nullptr;
+    int32_t record[2] = {-1, -1};
+    std::memcpy(record, data, sizeof record);
+    if (uint32_t(record[1]) != type)
+        return nullptr;
+    m_nLayerIndex = record[0];
+    if (!TargetLayer())
+        return nullptr;
+    if ((result = PreparePreviewForShow()) != 0)
+        return nullptr;
+    return reinterpret_cast<const gCString*>(intptr_t(value));
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "CImage.h"
@@ -186,6 +187,35 @@ protected:
     static const char16_t* YesNo(long on) { return on ? u"YES" : u"NO"; }
     // An address carried in a message's 64-bit value.
     static int64_t AddressValue(const void* object) { return int64_t(reinterpret_cast<intptr_t>(object)); }
+    // Records the block for undo, then applies it through the message:
+    // nothing is applied that the painter could not take back, and a block
+    // that cannot be recorded is reported.
+    long RecordAndApply(uint32_t message, const void* block, long size);
+    // The block an apply message carries: this dialog's own (by address),
+    // or a redo's recorded bytes, whole or in the shorter form an older
+    // record has (read into `shortBlock`, the rest left at its defaults).
+    // Null for anything else.
+    template <class T>
+    const T* ApplyBlockOf(const void* data, int64_t value, T* shortBlock = nullptr, int64_t shortSize = 0) const
+    {
+        if (!value)
+            return nullptr;
+        if (data == static_cast<const void*>(this))
+            return reinterpret_cast<const T*>(intptr_t(value));
+        if (data && value == int64_t(sizeof(T)))
+            return static_cast<const T*>(data);
+        if (data && shortBlock && shortSize > 0 && shortSize < int64_t(sizeof(T)) && value == shortSize)
+        {
+            *shortBlock = T();
+            std::memcpy(static_cast<void*>(shortBlock), data, size_t(shortSize));
+            return shortBlock;
+        }
+        return nullptr;
+    }
+    // The replayed line when it is this dialog's type: its layer taken and
+    // the preview prepared. Null for another dialog's line or a layer that
+    // has gone (`result` 0), or with the preparation's failure in `result`.
+    const gCString* BeginReplay(const void* data, int64_t value, uint32_t type, long& result);
     // Whether the adjusted layer has gone from under the dialog.
     bool LayerGone() const;
     // The preview widget's image widget.

@@ -80,25 +80,7 @@ long CBlurDlg::ProcessOK()
     SParameters block;
     block.m_nLayer = m_nLayerIndex;
     block.m_rRadius = m_rRadius;
-    if (long r = SaveUndoData(m_nLayerIndex, msgApplyBlur, &block, long(sizeof block)))
-    {
-        // Nothing is applied that the painter could not take back.
-        ReportError(r);
-        return r;
-    }
-    return SetBackboneData(msgApplyBlur, this, int64_t(reinterpret_cast<intptr_t>(&block)));
-}
-
-const CBlurDlg::SParameters* CBlurDlg::ApplyBlock(const void* data, int64_t value) const
-{
-    if (!value)
-        return nullptr;
-    if (data == static_cast<const void*>(this))
-        return reinterpret_cast<const SParameters*>(intptr_t(value));
-    // A redo sends the recorded bytes themselves, with their length.
-    if (data && value == int64_t(sizeof(SParameters)))
-        return static_cast<const SParameters*>(data);
-    return nullptr;
+    return RecordAndApply(msgApplyBlur, &block, long(sizeof block));
 }
 
 long CBlurDlg::ProcessData(uint32_t id, const void* data, int64_t value, long flag)
@@ -107,7 +89,7 @@ long CBlurDlg::ProcessData(uint32_t id, const void* data, int64_t value, long fl
         return r;
     if (id == msgApplyBlur && flag)
     {
-        const SParameters* block = ApplyBlock(data, value);
+        const SParameters* block = ApplyBlockOf<SParameters>(data, value);
         if (!block || block->m_nType != int32_t(kType))
             return 0;
         m_nLayerIndex = block->m_nLayer;
@@ -125,18 +107,10 @@ long CBlurDlg::ProcessData(uint32_t id, const void* data, int64_t value, long fl
 
 long CBlurDlg::Replay(const void* data, int64_t value)
 {
-    if (!data || !value)
-        return 0;
-    int32_t record[2] = {-1, -1};
-    std::memcpy(record, data, sizeof record);
-    if (uint32_t(record[1]) != kType)
-        return 0;
-    const auto* line = reinterpret_cast<const gCString*>(intptr_t(value));
-    m_nLayerIndex = record[0];
-    if (!TargetLayer())
-        return 0;
-    if (long r = PreparePreviewForShow())
-        return r;
+    long result = 0;
+    const gCString* line = BeginReplay(data, value, kType, result);
+    if (!line)
+        return result;
     m_rRadius = kDefaultRadius;
     static const gCString key(u"Blur Radius:");
     const long at = line->Find(key);

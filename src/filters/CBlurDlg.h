@@ -50,6 +50,5 @@ private:
     // The apply message's block: from the dialog's own send (data the
     // dialog, the block's address in the value) or from a redo (data the
     // block, the value its length). Null when neither.
-    const SParameters* ApplyBlock(const void* data, int64_t value) const;
     long Replay(const void* data, int64_t value);
 };

@@ -161,31 +161,7 @@ long CContrastDlg::ProcessOK()
     block.m_fFlatten = m_fNeedsRenderedLayer ? 1 : 0;
     block.m_fColourize = m_fColourize ? 1 : 0;
     block.m_rColourizeHue = m_rColourizeHue;
-    if (long r = SaveUndoData(m_nLayerIndex, msgApplyColourAdjustment, &block, long(sizeof block)))
-    {
-        ReportError(r);
-        return r;
-    }
-    return SetBackboneData(msgApplyColourAdjustment, this, AddressValue(&block));
-}
-
-const CContrastDlg::SParameters* CContrastDlg::ApplyBlock(const void* data, int64_t value,
-                                                          SParameters& shortBlock) const
-{
-    if (!value)
-        return nullptr;
-    if (data == static_cast<const void*>(this))
-        return reinterpret_cast<const SParameters*>(intptr_t(value));
-    // A redo sends the recorded bytes themselves, with their length.
-    if (data && value == int64_t(sizeof(SParameters)))
-        return static_cast<const SParameters*>(data);
-    if (data && value == kShortBlock)
-    {
-        shortBlock = SParameters();
-        std::memcpy(static_cast<void*>(&shortBlock), data, size_t(kShortBlock));
-        return &shortBlock;
-    }
-    return nullptr;
+    return RecordAndApply(msgApplyColourAdjustment, &block, long(sizeof block));
 }
 
 long CContrastDlg::ProcessData(uint32_t id, const void* data, int64_t value, long flag)
@@ -200,7 +176,7 @@ long CContrastDlg::ProcessData(uint32_t id, const void* data, int64_t value, lon
     if (id == msgApplyColourAdjustment && flag)
     {
         SParameters shortBlock;
-        const SParameters* block = ApplyBlock(data, value, shortBlock);
+        const SParameters* block = ApplyBlockOf<SParameters>(data, value, &shortBlock, kShortBlock);
         if (!block || block->m_nType != int32_t(kType))
             return 0;
         m_nLayerIndex = block->m_nLayer;
@@ -238,18 +214,10 @@ long CContrastDlg::ProcessData(uint32_t id, const void* data, int64_t value, lon
 
 long CContrastDlg::Replay(const void* data, int64_t value)
 {
-    if (!data || !value)
-        return 0;
-    int32_t record[2] = {-1, -1};
-    std::memcpy(record, data, sizeof record);
-    if (uint32_t(record[1]) != kType)
-        return 0;
-    const auto* line = reinterpret_cast<const gCString*>(intptr_t(value));
-    m_nLayerIndex = record[0];
-    if (!TargetLayer())
-        return 0;
-    if (long r = PreparePreviewForShow())
-        return r;
+    long result = 0;
+    const gCString* line = BeginReplay(data, value, kType, result);
+    if (!line)
+        return result;
     ResetParameters();
     m_rColourizeHue = 0.0f;
     long flatten = 0, colourize = 0;

@@ -66,7 +66,6 @@ public:
     float m_rColourizeHue = 0.0f;
 
 private:
-    const SParameters* ApplyBlock(const void* data, int64_t value, SParameters& shortBlock) const;
     long Replay(const void* data, int64_t value);
     float* SliderValue(long id);
 };

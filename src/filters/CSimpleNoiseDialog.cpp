@@ -103,30 +103,7 @@ long CSimpleNoiseDialog::ProcessOK()
     m_sBlock.m_nType = int32_t(kType);
     m_sBlock.m_nSeed = m_Seed.GetFirst();
     SParameters block = m_sBlock;
-    if (long r = SaveUndoData(m_nLayerIndex, msgApplyNoise, &block, long(sizeof block)))
-    {
-        ReportError(r);
-        return r;
-    }
-    return SetBackboneData(msgApplyNoise, this, AddressValue(&block));
-}
-
-const CSimpleNoiseDialog::SParameters* CSimpleNoiseDialog::ApplyBlock(const void* data, int64_t value,
-                                                                      SParameters& shortBlock) const
-{
-    if (!value)
-        return nullptr;
-    if (data == static_cast<const void*>(this))
-        return reinterpret_cast<const SParameters*>(intptr_t(value));
-    if (data && value == int64_t(sizeof(SParameters)))
-        return static_cast<const SParameters*>(data);
-    if (data && value == kShortBlock)
-    {
-        shortBlock = SParameters();
-        std::memcpy(static_cast<void*>(&shortBlock), data, size_t(kShortBlock));
-        return &shortBlock;
-    }
-    return nullptr;
+    return RecordAndApply(msgApplyNoise, &block, long(sizeof block));
 }
 
 long CSimpleNoiseDialog::ProcessData(uint32_t id, const void* data, int64_t value, long flag)
@@ -136,7 +113,7 @@ long CSimpleNoiseDialog::ProcessData(uint32_t id, const void* data, int64_t valu
     if (id == msgApplyNoise && flag)
     {
         SParameters shortBlock;
-        const SParameters* block = ApplyBlock(data, value, shortBlock);
+        const SParameters* block = ApplyBlockOf<SParameters>(data, value, &shortBlock, kShortBlock);
         if (!block || block->m_nType != int32_t(kType))
             return 0;
         m_sBlock = *block;
@@ -163,19 +140,11 @@ long CSimpleNoiseDialog::ProcessData(uint32_t id, const void* data, int64_t valu
 
 long CSimpleNoiseDialog::Replay(const void* data, int64_t value)
 {
-    if (!data || !value)
-        return 0;
-    int32_t record[2] = {-1, -1};
-    std::memcpy(record, data, sizeof record);
-    if (uint32_t(record[1]) != kType)
-        return 0;
-    const auto* line = reinterpret_cast<const gCString*>(intptr_t(value));
-    m_nLayerIndex = record[0];
-    m_sBlock.m_nLayer = record[0];
-    if (!TargetLayer())
-        return 0;
-    if (long r = PreparePreviewForShow())
-        return r;
+    long result = 0;
+    const gCString* line = BeginReplay(data, value, kType, result);
+    if (!line)
+        return result;
+    m_sBlock.m_nLayer = int32_t(m_nLayerIndex);
     float amount = kDefaultAmount, seed = 0.0f;
     long gaussian = 0, monochrome = 1;
     if (long r = ExtractReal(*line, gCString(u"Amount:"), amount))

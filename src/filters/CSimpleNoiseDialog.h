@@ -60,6 +60,5 @@ public:
     int32_t m_nWorkers = 0;
 
 private:
-    const SParameters* ApplyBlock(const void* data, int64_t value, SParameters& shortBlock) const;
     long Replay(const void* data, int64_t value);
 };
