@@ -22,12 +22,16 @@
 #include <QRect>
 
 #include "PigmoraSession.h"
+#include "ScriptSession.h"
 #include "QtTestSupport.h"
 
 // Named, so that its helpers never meet another test file's in a unity build.
 namespace recordingxvfb
 {
 namespace fs = std::filesystem;
+using scriptsession::Brings;
+using scriptsession::Key;
+using scriptsession::OpenScriptingMenu;
 
 // Under a pane's frame strip: the record control pane's stop button, the
 // saver's name line (under its 160-pixel preview).
@@ -68,43 +72,6 @@ void Stroke(CPigmoraSession& session, xcb_window_t window, int x, int y)
     for (int step = 1; step <= 12; ++step)
         ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x + 12 * step, y + 3 * step) + " sleep 0.01"));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-}
-
-// A window that shows after the action, given the keyboard as a window
-// manager gives a new dialog; none when none shows.
-template <class TAction> xcb_window_t Brings(CPigmoraSession& session, QSize least, TAction action)
-{
-    const std::set<xcb_window_t> before = ShownWindows(session.Connection());
-    if (!action())
-        return XCB_WINDOW_NONE;
-    const xcb_window_t shown = NewWindow(session.Connection(), before, least);
-    if (shown != XCB_WINDOW_NONE)
-    {
-        const std::string id = std::to_string(shown);
-        (void)session.Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3");
-    }
-    return shown;
-}
-
-bool Key(CPigmoraSession& session, xcb_window_t window, const std::string& key)
-{
-    const std::string id = std::to_string(window);
-    return session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key " + key);
-}
-
-// File > Scripting, once its submenu shows: true. A click that lands while
-// the File menu is still settling closes it; the menu is opened again then.
-bool OpenScriptingMenu(CPigmoraSession& session, xcb_window_t window)
-{
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        if (session.ClickBarItem(window, "File") && session.ClickMenuItem("Scripting") &&
-            WaitUntil([&] { return session.OpenMenus().size() >= 2; }, 3000, 50))
-            return true;
-        (void)session.Run("xdotool key Escape sleep 0.2 key Escape");
-        (void)WaitUntil([&] { return session.OpenMenus().empty(); });
-    }
-    return false;
 }
 
 // File > Record Script and OK in its dialog: the record control pane, or
