@@ -7,6 +7,7 @@
 #include "gCString.h"
 
 class CImNav8;
+class CStickerGun;
 class gCStream;
 
 // Reads the brush tips of image-editor brush files (versions 1 and 2 with
@@ -52,6 +53,14 @@ public:
     // (diameter + 2) pixels square: full inside the hardness, a Gaussian
     // rim out to the edge.
     static void DrawComputedTip(CImage8& tip, int32_t diameter, int32_t roundness, int32_t angle, int32_t hardness);
+
+    // Heads smaller than this on both sides are scaled up until one side
+    // reaches it.
+    static constexpr int32_t kSprayHeadSide = 200;
+    // The brush becomes the spray's head, its spacing the spray's: 0, 5 out
+    // of memory, the spray's error, or 6 for a brush without a tip of at
+    // least 3 × 3 pixels, the spray then unchanged. The brush keeps its tip.
+    [[nodiscard]] static long SetStickerSpray(CStickerGun* spray, CPSBrushStruct& brush);
 };
 
 template <> struct gCRelocatable<CPSBrushImport::CPSBrushStruct> : std::true_type

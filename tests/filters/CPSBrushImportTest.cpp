@@ -2,19 +2,26 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "CImNav.h"
 #include "CImNav8.h"
 #include "CPSBrushImport.h"
+#include "CSticker.h"
+#include "CStickerGun.h"
+#include "CStickerSheet.h"
+#include "CTextList.h"
 #include "gCMemFile.h"
 
 // The brush file reader: computed and sampled tips of the hand-made files in
 // tests/data/brushes, default names, the malformed files it refuses, the
-// lengths that may not move it backwards, and packed rows cut at their end.
+// lengths that may not move it backwards, packed rows cut at their end, and
+// the hand-over of a tip to a sticker spray.
 namespace brushimporttest
 {
 using CBrushList = CPSBrushImport::CBrushList;
@@ -246,5 +253,142 @@ TEST(BrushImport, TipsMatchAnotherConverterWhenInstalled)
         EXPECT_TRUE(found) << entry.path();
     }
     std::filesystem::remove_all(folder);
+}
+// A tip of width × height with values that tell every pixel from its
+// neighbours.
+std::unique_ptr<CImage8> PatternTip(int32_t width, int32_t height)
+{
+    auto tip = std::make_unique<CImage8>(width, height);
+    EXPECT_TRUE(tip->HasPixels());
+    CImNav8 nav(tip.get());
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            nav.Row(y)[x] = uint8_t((x * 7 + y * 13) % 251 + 1);
+    return tip;
+}
+
+class BrushSprayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { CStickerGun::m_pSheetListOverride = &m_List; }
+    void TearDown() override { CStickerGun::m_pSheetListOverride = nullptr; }
+    CTextList m_List;
+};
+
+TEST_F(BrushSprayTest, SmallTipsAreScaledUpToTheHeadSideAndLargeOnesHandedOverAsTheyAre)
+{
+    struct SCase
+    {
+        int32_t width, height;
+        int32_t headWidth, headHeight;
+    };
+    const SCase cases[] = {
+        {4, 4, 200, 200},     // scaled by 50
+        {150, 300, 150, 300}, // already high enough
+        {250, 3, 250, 3},     // wide enough, however low
+        {3, 7, 86, 200},      // 85.71 rounds up
+        {8, 5, 200, 125},     // the width decides
+        {199, 199, 200, 200}, // just below on both sides
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        CPSBrushImport::CPSBrushStruct brush;
+        brush.m_csName = gCString(u"Brushes 007");
+        brush.m_pTip = PatternTip(c.width, c.height);
+        const CImage8* tip = brush.m_pTip.get();
+        CStickerGun spray;
+        ASSERT_EQ(CPSBrushImport::SetStickerSpray(&spray, brush), 0);
+        // The brush still owns its tip, untouched.
+        ASSERT_EQ(brush.m_pTip.get(), tip);
+        const auto before = PatternTip(c.width, c.height);
+        for (int32_t y = 0; y < c.height; ++y)
+            ASSERT_EQ(std::memcmp(CImNav8(brush.m_pTip.get()).Row(y), CImNav8(before.get()).Row(y), size_t(c.width)), 0);
+
+        CStickerSheet* sheet = spray.BitmapSheet();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(spray.CurrentSheet(), sheet);
+        EXPECT_EQ(std::u16string(sheet->m_csName.c_str()), u"Brushes 007");
+        CImageBase* head = sheet->Sticker(0)->Map(4);
+        ASSERT_NE(head, nullptr);
+        ASSERT_EQ(head->GetWidth(), c.headWidth);
+        ASSERT_EQ(head->GetHeight(), c.headHeight);
+        // Nearest pixel: every head pixel is the tip's under it, as alpha of
+        // the spray's red.
+        const int64_t stepX = (int64_t(c.width) << 16) / c.headWidth;
+        const int64_t stepY = (int64_t(c.height) << 16) / c.headHeight;
+        CImNav nav(static_cast<CImage*>(head));
+        CImNav8 from(brush.m_pTip.get());
+        long wrong = 0;
+        for (int32_t y = 0; y < c.headHeight; ++y)
+            for (int32_t x = 0; x < c.headWidth; ++x)
+            {
+                const uint32_t a = from.Row(int32_t((y * stepY) >> 16))[(x * stepX) >> 16];
+                wrong += nav.Row(y)[x].Value() != ((a << 24) | 0x00FF0000u);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(BrushSprayTest, TheSprayIsResetToItsSecondVariantWithTheBrushSpacing)
+{
+    const std::pair<uint16_t, float> cases[] = {
+        {25, 0.75f}, {100, 0.0f}, {1000, 0.0f}, {0, 0.95f}, {1, 0.95f}, {2, 0.98f},
+    };
+    for (const auto& [spacing, expected] : cases)
+    {
+        SCOPED_TRACE(spacing);
+        CStickerGun spray;
+        spray.m_fShadowOn = 1;
+        spray.SetVariantTestAmount(0.7f, CStickerGun::kRowScatter, CStickerGun::kInRandom);
+        CPSBrushImport::CPSBrushStruct brush;
+        brush.m_pTip = PatternTip(10, 10);
+        brush.m_nSpacing = spacing;
+        ASSERT_EQ(CPSBrushImport::SetStickerSpray(&spray, brush), 0);
+        EXPECT_FLOAT_EQ(spray.GetToolProperty(CStickerGun::kSettingSpacing), expected);
+        EXPECT_EQ(spray.m_fShadowOn, 0);
+        EXPECT_EQ(spray.m_fSprayAsPaint, 1);
+        EXPECT_EQ(spray.GetVariantTestAmount(CStickerGun::kRowScatter, CStickerGun::kInRandom), 0.0f);
+        EXPECT_EQ(spray.GetVariantTestAmount(CStickerGun::kRowAngle, CStickerGun::kInTiltDirection), 1.0f);
+    }
+}
+
+TEST_F(BrushSprayTest, ABrushWithoutAUsableTipIsRefusedAndTheSprayLeftAsItWas)
+{
+    struct SCase
+    {
+        const char* what;
+        std::unique_ptr<CImage8> tip;
+    };
+    SCase cases[] = {
+        {"no tip", nullptr},
+        {"no pixels", std::make_unique<CImage8>()},
+        {"2 wide", PatternTip(2, 40)},
+        {"2 high", PatternTip(40, 2)},
+    };
+    for (SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CStickerGun spray;
+        ASSERT_EQ(spray.SetToolProperty(CStickerGun::kSettingSpacing, 0.3f), 0);
+        spray.m_fShadowOn = 1;
+        CPSBrushImport::CPSBrushStruct brush;
+        brush.m_pTip = std::move(c.tip);
+        brush.m_nSpacing = 50;
+        EXPECT_EQ(CPSBrushImport::SetStickerSpray(&spray, brush), 6);
+        EXPECT_EQ(spray.BitmapSheet(), nullptr);
+        EXPECT_FLOAT_EQ(spray.GetToolProperty(CStickerGun::kSettingSpacing), 0.3f);
+        EXPECT_EQ(spray.m_fShadowOn, 1);
+    }
+    // The entry a computed brush of diameter 0 leaves behind.
+    CBrushList list;
+    ASSERT_EQ(Read(FileBytes("computed-v1.abr"), list), 0);
+    ASSERT_EQ(list.GetSize(), 3);
+    ASSERT_EQ(list[2].m_pTip, nullptr);
+    CStickerGun spray;
+    EXPECT_EQ(CPSBrushImport::SetStickerSpray(&spray, list.GetData()[2]), 6);
+    EXPECT_EQ(spray.BitmapSheet(), nullptr);
+    // No spray at all.
+    EXPECT_EQ(CPSBrushImport::SetStickerSpray(nullptr, list.GetData()[0]), 6);
 }
 } // namespace brushimporttest
