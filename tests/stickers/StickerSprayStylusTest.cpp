@@ -1,6 +1,7 @@
 // The whole program, started offscreen in this process with its shipped
-// sticker sheets, sprayed with a synthesised pen through the main window's
-// content view: the pen's pressure sets the stickers' scale.
+// sticker sheets: sprayed with a synthesised pen through the main window's
+// content view, the pen's pressure sets the stickers' scale; quit and
+// started again, the spray keeps its settings.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "CQtEventQueue.h"
 #include "CQtWindow.h"
 #include "CQtWindowController.h"
+#include "CStickerGun.h"
 #include "CStickerLayer.h"
 #include "CTabletServices.h"
 #include "StickersLibrary.h"
@@ -169,4 +172,58 @@ TEST_F(StickerSprayStylusTest, ALighterPenStrokeLaysSmallerStickersThanAFirmOne)
     EXPECT_GT(Median(lightSize), 0.0f) << "the light stroke's stickers cover pixels";
     EXPECT_LT(Median(lightSize) * 3.0f, Median(firmSize))
         << "firm " << Median(firmSize) << " px, light " << Median(lightSize) << " px";
+}
+
+TEST_F(StickerSprayStylusTest, TheSpraysSettingsAndGridSurviveAQuitAndANewStart)
+{
+    RegisterStickersLibrary();
+    using G = CStickerGun;
+    float grid[G::kParameters][G::kInputs] = {};
+    uint8_t sheet[16] = {};
+    {
+        CVTLApp app;
+        ASSERT_EQ(app.MacMain(List({})), 0);
+        ASSERT_EQ(app.m_fInterfaceReady, 1);
+        ASSERT_EQ(app.Backbone()->ProcessData(msgSelectTool, nullptr, CToolBase::kStickerSpray, 1), 0);
+        auto* gun = dynamic_cast<G*>(app.Backbone()->CurrentTool());
+        ASSERT_NE(gun, nullptr);
+        // Every setting away from what a new spray has.
+        ASSERT_NE(gun->m_rSpacing, 0.8f);
+        ASSERT_EQ(gun->m_fTimedSprayOff, 0);
+        ASSERT_EQ(gun->m_fShadowOn, 1);
+        gun->m_rSpacing = 0.8f;
+        gun->m_fTimedSprayOff = 1;
+        gun->m_fShadowOn = 0;
+        gun->m_rShadowBlur = 9.5f;
+        gun->m_arGrid[G::kRowScale][G::kInPressure] = 0.75f;
+        gun->m_arGrid[G::kRowHue][G::kInHue] = 0.0f;
+        gun->m_arGrid[G::kRowScatter][G::kInputs - 1] = -0.3f;
+        gun->m_arGrid[G::kRowOffset][G::kInRandom] = 0.125f;
+        std::memcpy(grid, gun->m_arGrid, sizeof grid);
+        std::memcpy(sheet, gun->CurrentID(), sizeof sheet);
+        static constexpr uint8_t kNone[16] = {};
+        ASSERT_NE(std::memcmp(sheet, kNone, sizeof sheet), 0) << "the spray starts on a shipped sheet";
+        app.DoSystemQuit();
+        ASSERT_EQ(app.IsAppClosing(), 1);
+        CAppBase::m_pMainWnd = nullptr;
+    }
+    CVTLApp again;
+    ASSERT_EQ(again.MacMain(List({})), 0);
+    ASSERT_NE(again.Backbone()->CurrentTool(), nullptr);
+    EXPECT_EQ(again.Backbone()->CurrentTool()->Type(), CToolBase::kStickerSpray) << "the spray is still the tool";
+    auto* gun = dynamic_cast<G*>(again.Backbone()->GetTool(CToolBase::kStickerSpray, 0));
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->m_rSpacing, 0.8f);
+    EXPECT_EQ(gun->m_fTimedSprayOff, 1);
+    EXPECT_EQ(gun->m_fShadowOn, 0);
+    EXPECT_EQ(gun->m_rShadowBlur, 9.5f);
+    for (int row = 0; row < G::kParameters; ++row)
+        for (int input = 0; input < G::kInputs; ++input)
+            EXPECT_EQ(gun->m_arGrid[row][input], grid[row][input]) << "row " << row << ", input " << input;
+    EXPECT_EQ(std::memcmp(gun->CurrentID(), sheet, sizeof sheet), 0) << "the same sheet";
+    if (CAppBase::m_pMainWnd)
+    {
+        (void)CAppBase::m_pMainWnd->DestroyWindow();
+        CAppBase::m_pMainWnd = nullptr;
+    }
 }
