@@ -530,12 +530,14 @@ TEST_F(StickerGunTest, HoldingStillPlacesEveryIntervalWithTimedSpray)
         float spacing;
         uint32_t interval;
     };
+    // One sheet for every case: each stroke hands it to the pool, which
+    // frees what the manager does not know, so it must outlive them all.
+    auto sheet = GridSheet(1, 1);
+    UseSheet(sheet.get());
     for (const SCase& c : {SCase{0.0f, 200}, SCase{0.5f, 40}, SCase{0.95f, 3}, SCase{1.0f, 0}})
     {
         EXPECT_EQ(CStickerGun::TimedSprayInterval(c.spacing), c.interval);
-        auto sheet = GridSheet(1, 1);
-        m_Backbone.m_aSheets.clear();
-        UseSheet(sheet.get());
+        m_Gun.SetCurrentID(sheet->m_aID);
         CStickerLayer layer;
         ASSERT_EQ(layer.SetSize(kGunSide, kGunSide), 0);
         m_Navs.m_pLayer = &layer;
