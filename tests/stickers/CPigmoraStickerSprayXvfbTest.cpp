@@ -121,10 +121,27 @@ TEST(Pigmora, TheStickerSprayLaysStickersAlongADragThatUndoRedoSaveAndTheMoveToo
     // the window's fixed layout on the test's screen puts it), dragged from the first sticker,
     // which lies on the stroke's first point, 70 pixels down: the stickers
     // further along stay.
+    // The press goes on the first sticker's darkest pixel: the spray's
+    // scatter and scale differ from run to run, so the stroke's first point
+    // can fall beside it, where the tool moves the whole layer.
+    QPoint grip = start;
+    int darkest = 256 * 3;
+    for (int y = start.y() - 15; y <= start.y() + 15; ++y)
+        for (int x = start.x() - 5; x <= start.x() + 25; ++x)
+        {
+            const QRgb c = back.pixel(x, y);
+            const int sum = qRed(c) + qGreen(c) + qBlue(c);
+            if (sum < darkest)
+            {
+                darkest = sum;
+                grip = QPoint(x, y);
+            }
+        }
+    ASSERT_LT(darkest, 3 * 128) << "a sticker lies at the stroke's start";
     ASSERT_TRUE(again.Run("xdotool " + again.MoveTo(reopened, 77, 780) + " sleep 0.2 click 1"));
-    ASSERT_TRUE(again.Run("xdotool " + again.MoveTo(reopened, start.x(), start.y()) + " sleep 0.3 mousedown 1"));
+    ASSERT_TRUE(again.Run("xdotool " + again.MoveTo(reopened, grip.x(), grip.y()) + " sleep 0.3 mousedown 1"));
     for (int step = 1; step <= 7; ++step)
-        ASSERT_TRUE(again.Run("xdotool " + again.MoveTo(reopened, start.x(), start.y() + 10 * step) + " sleep 0.03"));
+        ASSERT_TRUE(again.Run("xdotool " + again.MoveTo(reopened, grip.x(), grip.y() + 10 * step) + " sleep 0.03"));
     ASSERT_TRUE(again.Run("xdotool sleep 0.1 mouseup 1"));
     ASSERT_TRUE(again.Run(away));
     const QImage moved = again.Settled(
