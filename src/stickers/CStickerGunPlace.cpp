@@ -5,6 +5,7 @@
 #include "CAppBase.h"
 #include "CCanvas.h"
 #include "CClockService.h"
+#include "CLayerNavs.h"
 #include "CColourSpace.h"
 #include "CPaintSymmetryManagerFace.h"
 #include "CStickerGun.h"
