@@ -116,7 +116,7 @@ long CommandForIdentifier(const gCString& identifier)
 
 gCString CQK3ToolPreset::CommandName(long command)
 {
-    return command < 0 ? gCString() : CQK3UIManager::GetCommandStringForCommandID(uint32_t(command));
+    return command == -1 ? gCString() : CQK3UIManager::GetCommandStringForCommandID(uint32_t(command));
 }
 
 CQK3ToolPreset::CQK3ToolPreset() = default;

@@ -93,7 +93,8 @@ public:
     float m_rMetallic = -1.0f;
 
 private:
-    // The command table's name of a command; empty for none.
+    // The command table's name of a command (kept as 32 bits, so the high
+    // ids come as negative numbers); empty for none.
     static gCString CommandName(long command);
     static int64_t At(const void* value) { return int64_t(intptr_t(value)); }
     [[nodiscard]] long ReadItems(gCStream& stream, long skip);

@@ -27,9 +27,9 @@ long CQK3ToolPreset::ActivatePreset()
     // tool is unknown here belongs to no tool, and is applied to none.
     if (presetName.GetLength() == 0 || gCString::CompareStringsNoCase(presetName, currentName) != 0)
     {
-        if (m_nToolCommand > 0)
+        if (presetName.GetLength() > 0)
             if (CQK3UIManagerFace* ui = CQK3UIManagerFace::Current())
-                (void)ui->ExecuteCommand(m_nToolCommand, 0, nullptr, 1); // the toolbox reports its own failures
+                (void)ui->ExecuteCommand(long(uint32_t(m_nToolCommand)), 0, nullptr, 1); // the toolbox reports its own failures
         return 0;
     }
     CToolBase* tool = nullptr;
