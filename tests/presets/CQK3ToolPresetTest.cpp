@@ -452,12 +452,19 @@ TEST_F(CQK3ToolPresetTest, DamagedSettingsLeaveTheToolAsItWas)
         SCOPED_TRACE(factory);
         m_Backbone.m_fnMakeTool = factory ? MakeTestTool : nullptr;
         m_Backbone.m_aRequests.clear();
-        const Bytes damaged = Int(int32_t(kOilBrush)); // the type, then nothing
+        // A whole block cut by its last byte: the tool takes the size in it
+        // before it finds the cut.
+        CTestTool donor(kOilBrush);
+        donor.SetToolSize(0.2f);
+        gCMemFile block;
+        ASSERT_EQ(donor.SaveToolData(block), 0);
+        const Bytes damaged(block.GetBlock()->m_pData, block.GetBlock()->m_pData + block.Length() - 1);
         gCFRef ref = WriteBytes("damaged.preset", Join({Header(), Record(4, Text(u"Oil Brush\r\n")), Record(5, damaged)}));
         m_Oil.SetToolSize(0.6f);
         CQK3ToolPreset preset;
         ASSERT_EQ(preset.ReadPreset(&ref, 0), 0);
-        EXPECT_NE(preset.ActivatePreset(), 0);
+        preset.m_fApplySize = 1;
+        EXPECT_EQ(preset.ActivatePreset(), 16);
         EXPECT_EQ(m_Oil.ToolSize(), 0.6f);
         EXPECT_EQ(m_Backbone.CountOf(msgToolSettingsLoaded), 0);
     }
