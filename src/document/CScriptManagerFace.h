@@ -17,6 +17,7 @@ class CToolBaseFace;
 class CFrisketWidgetFace;
 struct SFrisketPlacement;
 class gCStream;
+class gCMemFile;
 struct CStrokeHeaderInfo;
 
 // The script manager as the canvas, the tools and the painting file call it:
@@ -56,6 +57,9 @@ public:
     // Records the view's scale, rotation and position into the script being
     // recorded: 0 or the write's failure.
     [[nodiscard]] virtual long ScriptCanvasXForm() = 0;
+    // Records that a tool of that type took a whole settings block (a tool
+    // preset was activated): 0 or the write's failure.
+    [[nodiscard]] virtual long ScriptToolPresetChange(uint32_t, const gCString&, const gCMemFile&) { return 0; }
     // Records that an input (0 pressure, 1 wheel, 2 rotation, 3 tilt) of
     // the tool of that type now drives the setting by the amount: 0 or the
     // write's failure.

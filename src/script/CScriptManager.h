@@ -501,7 +501,7 @@ public:
     [[nodiscard]] long CloseStrokeBlock();
     // A tool's whole settings as a ToolPreset command; with bit 0 of the
     // startup flags the type joins the described tools first. Always 0.
-    [[nodiscard]] long ScriptToolPresetChange(uint32_t toolType, const gCString& toolName, const gCMemFile& data);
+    [[nodiscard]] long ScriptToolPresetChange(uint32_t toolType, const gCString& toolName, const gCMemFile& data) override;
     // The texture as a CurrentFillTexture command, with its image as PNG
     // when it has one: 0, or the encoder's code.
     [[nodiscard]] long ScriptFillTexture(const CTextureFillManager::CTexture& texture) override;
