@@ -96,25 +96,27 @@ long CBackdrop::PassMessage(uint32_t id, void* data, uint64_t value)
 
 long CBackdrop::PassHeartbeat()
 {
+    // What was marked invalid without a redraw is shown at the next beat,
+    // as an update would be: a window that receives no input while a
+    // dialog of another window is up (a painting previewing an adjustment)
+    // would otherwise keep showing what it showed before. It is shown
+    // before the tree's beat, which may close the window and take this
+    // backdrop with it.
+    if (!m_crInvalid.IsEmpty())
+        if (long r = PassRedraw())
+            return r;
     // A soft modal widget (a field being edited) lets the rest of the tree
     // go on: carets, transitions, animations. A hard modal widget in another
     // window holds input, not time: this window's tree goes on (a dialog
     // fading out over a modal pane must finish its fade), and the modal
     // widget is not beaten once more for every window.
-    long r = 0;
-    CWidget* modal = TopModal();
-    CBackdrop* home = modal && !modal->m_fSoftModal ? modal->Backdrop() : nullptr;
-    if (modal && !modal->m_fSoftModal && (!home || home == this))
-        r = modal->PassHeartbeat();
-    else
-        r = CWidget::PassHeartbeat();
-    // What was marked invalid without a redraw is shown at the next beat,
-    // as an update would be: a window that receives no input while a
-    // dialog of another window is up (a painting previewing an adjustment)
-    // would otherwise keep showing what it showed before.
-    if (r == 0 && !m_crInvalid.IsEmpty())
-        r = PassRedraw();
-    return r;
+    if (CWidget* modal = TopModal(); modal && !modal->m_fSoftModal)
+    {
+        CBackdrop* home = modal->Backdrop();
+        if (!home || home == this)
+            return modal->PassHeartbeat();
+    }
+    return CWidget::PassHeartbeat();
 }
 
 // ---------------------------------------------------------------------------
