@@ -16,6 +16,8 @@
 #include "CThreadPool.h"
 #include "gCMaths.h"
 
+#include "BenchPool.h"
+
 namespace stickerbench
 {
 // Eight maps of varied values on every sticker, so relief, gloss and metal
@@ -61,23 +63,13 @@ inline std::unique_ptr<CStickerSheet> LitSheet(int32_t side, long stickers)
 // with the renderer the stickers are lit by.
 struct SWorkers
 {
-    explicit SWorkers(long processors) : m_Pool(20)
+    explicit SWorkers(long processors) : m_Pool(processors)
     {
         InitSinCosLut();
-        m_nSavedProcessors = CAppBase::m_nProcessorCount;
-        CAppBase::m_nProcessorCount = processors;
-        CAppBase::m_fMultiThreadEnabled = 1;
-        CThreadPool::SetApplicationPool(&m_Pool);
         CStickerInstance::m_pRendererOverride = &m_Renderer;
     }
-    ~SWorkers()
-    {
-        CStickerInstance::m_pRendererOverride = nullptr;
-        CThreadPool::SetApplicationPool(nullptr);
-        CAppBase::m_nProcessorCount = m_nSavedProcessors;
-    }
-    CThreadPool m_Pool;
+    ~SWorkers() { CStickerInstance::m_pRendererOverride = nullptr; }
+    CBenchPool m_Pool;
     CQK3Renderer m_Renderer;
-    long m_nSavedProcessors = 1;
 };
 } // namespace stickerbench

@@ -9,31 +9,13 @@
 #include "CPaintCellNav.h"
 #include "CThreadPool.h"
 
+#include "BenchPool.h"
+
 // The colour adjustment and the noise over a 4000 x 3000 painted layer: the
 // colour loop on one thread (tables only, and through hue and lightness),
 // and Gaussian per-channel noise on 1 and 4 workers.
 namespace
 {
-class CPool
-{
-public:
-    explicit CPool(long processors) : m_nSavedProcessors(CAppBase::m_nProcessorCount), m_Pool(64)
-    {
-        CAppBase::m_nProcessorCount = processors > 0 ? processors : CThreadPool::CalculateProcessorCount();
-        CThreadPool::SetApplicationPool(&m_Pool);
-    }
-    ~CPool()
-    {
-        CThreadPool::SetApplicationPool(nullptr);
-        CAppBase::m_nProcessorCount = m_nSavedProcessors;
-    }
-    CThreadPool* Pool() { return &m_Pool; }
-
-private:
-    long m_nSavedProcessors;
-    CThreadPool m_Pool;
-};
-
 // Every cell painted with a varied opaque colour and a height.
 struct CScene
 {
@@ -103,7 +85,7 @@ BENCHMARK(BM_ColourAdjust)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(bench
 void BM_GaussianNoise(benchmark::State& state)
 {
     CScene& scene = Scene();
-    CPool pool(state.range(0));
+    CBenchPool pool(state.range(0));
     CLayerNoise::SSettings settings;
     settings.m_rAmount = 0.5f;
     settings.m_fGaussian = 1;

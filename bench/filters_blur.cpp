@@ -16,31 +16,12 @@
 #include "CPaintCellNav.h"
 #include "CThreadPool.h"
 
+#include "BenchPool.h"
+
 // The blur adjustment's pixel work: the final pass over a large layer, the
 // premultiply and divide sweeps alone (radius 0), and one preview tile.
 namespace
 {
-// The application's pool with the given processor count (0: all of them)
-// while a benchmark runs.
-class CPool
-{
-public:
-    explicit CPool(long processors) : m_nSavedProcessors(CAppBase::m_nProcessorCount), m_Pool(64)
-    {
-        CAppBase::m_nProcessorCount = processors > 0 ? processors : CThreadPool::CalculateProcessorCount();
-        CThreadPool::SetApplicationPool(&m_Pool);
-    }
-    ~CPool()
-    {
-        CThreadPool::SetApplicationPool(nullptr);
-        CAppBase::m_nProcessorCount = m_nSavedProcessors;
-    }
-
-private:
-    long m_nSavedProcessors;
-    CThreadPool m_Pool;
-};
-
 // A translucent painted layer with its rendering: noise of every alpha.
 struct CScene
 {
@@ -83,7 +64,7 @@ struct CScene
 void BM_FinalBlur(benchmark::State& state)
 {
     static CScene scene(4000, 3000);
-    CPool pool(state.range(1));
+    CBenchPool pool(state.range(1));
     CLayerBlur::SPass pass = scene.Pass(gCRect(0, 0, 4000, 3000), gCRect(0, 0, 4000, 3000), &scene.scratch);
     CLayerBlur::FinalAmount(float(state.range(0)), pass.m_rAmount, pass.m_nPasses);
     for (auto _ : state)
@@ -97,7 +78,7 @@ BENCHMARK(BM_FinalBlur)->Args({20, 4})->Unit(benchmark::kMillisecond)->UseRealTi
 void BM_PremultiplyDivide(benchmark::State& state)
 {
     static CScene scene(2000, 2000);
-    CPool pool(1);
+    CBenchPool pool(1);
     const CLayerBlur::SPass pass = scene.Pass(gCRect(0, 0, 2000, 2000), gCRect(0, 0, 2000, 2000), &scene.scratch);
     for (auto _ : state)
         benchmark::DoNotOptimize(CLayerBlur::Apply(pass));
@@ -160,7 +141,7 @@ BENCHMARK(BM_DivideBack)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PreviewTile(benchmark::State& state)
 {
     static CScene scene(1000, 1000);
-    CPool pool(state.range(0));
+    CBenchPool pool(state.range(0));
     const float radius = 20.0f;
     const int32_t e = CLayerBlur::PreviewMargin(radius);
     CImage tile(200 + 2 * e, 200 + 2 * e);

@@ -21,17 +21,29 @@ extern "C" void PluginMain(int16_t selector, FilterRecord* r, intptr_t* data, in
 // linked in. Items are pixels.
 namespace
 {
+// A painted 4000 × 3000 layer and the pass-through filter, found through the
+// loader as an installed plug-in would be.
+struct SPassThroughScene
+{
+    SPassThroughScene() : scope(&loader)
+    {
+        world.Paint(0);
+        loader.AddModule("/bench/PassThrough.plugin/plugin.so", {{"PluginMain", reinterpret_cast<void*>(&PluginMain)}});
+        world.m_PluginManager.m_aBundles = {"/bench/PassThrough.plugin"};
+        filter.m_nDLL = 0;
+        filter.m_csEntryPoint = gCString("PluginMain");
+    }
+    PluginLayerFixture world{4000, 3000, 1};
+    CHeadlessModuleLoaderService loader;
+    CScopedService<CModuleLoaderService> scope;
+    CPSFilter filter;
+};
+
 void BM_PassThroughRun(benchmark::State& state)
 {
-    PluginLayerFixture world(4000, 3000, 1);
-    world.Paint(0);
-    CHeadlessModuleLoaderService loader;
-    loader.AddModule("/bench/PassThrough.plugin/plugin.so", {{"PluginMain", reinterpret_cast<void*>(&PluginMain)}});
-    CScopedService<CModuleLoaderService> scope(&loader);
-    world.m_PluginManager.m_aBundles = {"/bench/PassThrough.plugin"};
-    CPSFilter filter;
-    filter.m_nDLL = 0;
-    filter.m_csEntryPoint = gCString("PluginMain");
+    SPassThroughScene scene;
+    PluginLayerFixture& world = scene.world;
+    CPSFilter& filter = scene.filter;
     CPluginFilterStartInfo start;
     start.m_nLayer = 0;
     start.m_nFilterID = filter.m_nID;
@@ -58,15 +70,9 @@ namespace
 // image, and nothing applied.
 void BM_PassThroughTiles(benchmark::State& state)
 {
-    PluginLayerFixture world(4000, 3000, 1);
-    world.Paint(0);
-    CHeadlessModuleLoaderService loader;
-    loader.AddModule("/bench/PassThrough.plugin/plugin.so", {{"PluginMain", reinterpret_cast<void*>(&PluginMain)}});
-    CScopedService<CModuleLoaderService> scope(&loader);
-    world.m_PluginManager.m_aBundles = {"/bench/PassThrough.plugin"};
-    CPSFilter filter;
-    filter.m_nDLL = 0;
-    filter.m_csEntryPoint = gCString("PluginMain");
+    SPassThroughScene scene;
+    PluginLayerFixture& world = scene.world;
+    CPSFilter& filter = scene.filter;
     CPluginFilterTargetInfo target;
     target.m_nLayer = 0;
     target.m_fCopySource = 1;

@@ -24,32 +24,13 @@
 #include "CImWidget.h"
 #include "CImage.h"
 #include "CThreadPool.h"
+
+#include "BenchPool.h"
 #include "CWidgetEffectFrisketShadow.h"
 
 namespace
 {
 constexpr int32_t kSide = 1000;
-
-// The application's pool over every processor while a benchmark runs, as
-// the program has it.
-class CPool
-{
-public:
-    CPool() : m_nSavedProcessors(CAppBase::m_nProcessorCount), m_Pool(64)
-    {
-        CAppBase::m_nProcessorCount = CThreadPool::CalculateProcessorCount();
-        CThreadPool::SetApplicationPool(&m_Pool);
-    }
-    ~CPool()
-    {
-        CThreadPool::SetApplicationPool(nullptr);
-        CAppBase::m_nProcessorCount = m_nSavedProcessors;
-    }
-
-private:
-    long m_nSavedProcessors;
-    CThreadPool m_Pool;
-};
 
 // A stencil picture: an opaque sheet with a translucent band and a clear
 // window cut into it, as a French curve or a ruler has.
@@ -85,7 +66,7 @@ struct CScene
         (void)shadow->SetDoB(useB ? 1 : 0, 0);
         (void)owner.AddEffectU(shadow, 0, 0);
     }
-    CPool pool;
+    CBenchPool pool{0};
     CImWidget owner;
     CWidgetEffectFrisketShadow* shadow = nullptr;
 };

@@ -34,6 +34,8 @@
 #include "CQK3FrisketManager.h"
 #include "CVTLBackdrop.h"
 #include "CThreadPool.h"
+
+#include "BenchPool.h"
 #include "CWidget.h"
 #include "CImNav8.h"
 #include "CImage.h"
@@ -43,32 +45,6 @@ namespace
 {
 constexpr int32_t kViewWidth = 1920;
 constexpr int32_t kViewHeight = 1080;
-
-// The application's pool with the given processor count while a benchmark
-// runs.
-class CPool
-{
-public:
-    explicit CPool(long processors)
-        : m_nSavedProcessors(CAppBase::m_nProcessorCount), m_fSavedEnabled(CAppBase::m_fMultiThreadEnabled),
-          m_Pool(64)
-    {
-        CAppBase::m_nProcessorCount = processors;
-        CAppBase::m_fMultiThreadEnabled = 1;
-        CThreadPool::SetApplicationPool(&m_Pool);
-    }
-    ~CPool()
-    {
-        CThreadPool::SetApplicationPool(nullptr);
-        CAppBase::m_nProcessorCount = m_nSavedProcessors;
-        CAppBase::m_fMultiThreadEnabled = m_fSavedEnabled;
-    }
-
-private:
-    long m_nSavedProcessors;
-    long m_fSavedEnabled;
-    CThreadPool m_Pool;
-};
 
 // A soft-edged disc, as the shipped shape stencils are.
 CImage8* Disc(int32_t side)
@@ -89,7 +65,7 @@ void MakeSourceImage(benchmark::State& state, long fast)
 {
     // Without a manager the view is the document itself: the stencil's
     // centre is its origin, in the picture's own pixels.
-    CPool pool(long(state.range(0)));
+    CBenchPool pool(long(state.range(0)));
     CFrisketWidget stencil;
     if (stencil.SetImage(Disc(1200)) != 0)
     {
@@ -181,7 +157,7 @@ void BM_MaskArea(benchmark::State& state)
         }
     }
     const gCRect whole(0, 0, side, side);
-    CPool pool(long(state.range(0)));
+    CBenchPool pool(long(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(scene.m_Manager.MaskArea(whole, whole));
 }

@@ -10,6 +10,8 @@
 #include "CImage16.h"
 #include "CThreadPool.h"
 
+#include "BenchPool.h"
+
 namespace
 {
 void Noise(CImage& image)
@@ -24,35 +26,13 @@ void Noise(CImage& image)
         }
 }
 
-// The application's pool with the given processor count (0: all of them)
-// while a benchmark runs.
-class CPool
-{
-public:
-    explicit CPool(long processors) : m_nSavedProcessors(CAppBase::m_nProcessorCount), m_Pool(64)
-    {
-        CAppBase::m_nProcessorCount = processors > 0 ? processors : CThreadPool::CalculateProcessorCount();
-        CThreadPool::SetApplicationPool(&m_Pool);
-    }
-    ~CPool()
-    {
-        CThreadPool::SetApplicationPool(nullptr);
-        CAppBase::m_nProcessorCount = m_nSavedProcessors;
-    }
-    long Processors() const { return CAppBase::m_nProcessorCount; }
-
-private:
-    long m_nSavedProcessors;
-    CThreadPool m_Pool;
-};
-
 // Arguments: side, radius, processors (0 = all).
 void Run(benchmark::State& state, long (*blur)(CImage*, float))
 {
     const int32_t side = int32_t(state.range(0));
     CImage image(side, side);
     Noise(image);
-    CPool pool(state.range(2));
+    CBenchPool pool(state.range(2));
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(blur(&image, float(state.range(1))));
@@ -93,7 +73,7 @@ void BM_BlurImage16(benchmark::State& state)
                 nav.Row(y)[x] = uint16_t(seed >> 16);
             }
     }
-    CPool pool(state.range(2));
+    CBenchPool pool(state.range(2));
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(CBlur::GaussianBlur(&image, float(state.range(1))));
