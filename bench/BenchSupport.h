@@ -38,4 +38,12 @@ inline void ReportPerPixel(benchmark::State& state, double pixels)
     state.counters["per_px"] =
         benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+// "budget_share": the part of a budget of `seconds` one pass takes (1 is the
+// whole budget), for what a painter waits on.
+inline void ReportBudgetShare(benchmark::State& state, double seconds)
+{
+    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * seconds,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace BenchSupport

@@ -85,6 +85,17 @@ struct SBuiltPaneScene
         (void)file.Close();
     }
 
+    // A pane of the given class made in the window and shown as a click on
+    // its menu item would show it; none when either step fails.
+    template <class TPane>
+    std::unique_ptr<TPane> BuildShown(gCCmdTarget* owner)
+    {
+        auto pane = std::make_unique<TPane>();
+        if (pane->SetupRoot(owner, parent, 0) || pane->PrepareForShow(0, 0, 0))
+            return nullptr;
+        return pane;
+    }
+
     CQtImageCodecService codecs;
     CScopedService<CImageCodecService> installCodecs{&codecs};
     CBenchApp app;

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "BuiltPaneScene.h"
 #include "CFakeCanvas.h"
 #include "CLayerBase.h"
@@ -88,8 +90,7 @@ void OpacityPie(benchmark::State& state)
         (void)scene.pane->UpdateLayerOpacityIndicator(0, opacity, 0, row);
     }
     // The share of the 20 µs budget one change takes.
-    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * 20e-6,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportBudgetShare(state, 20e-6);
 }
 BENCHMARK(OpacityPie)->Unit(benchmark::kMicrosecond);
 
@@ -105,8 +106,7 @@ void ConstructThumbnails(benchmark::State& state)
         benchmark::DoNotOptimize(scene.pane->ConstructThumbnails(0, 1));
     state.counters["rows"] = double(scene.pane->m_aRowButtons.size());
     // The share of the 50 ms budget one rebuild takes.
-    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * 0.05,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportBudgetShare(state, 0.05);
 }
 BENCHMARK(ConstructThumbnails)->Unit(benchmark::kMillisecond);
 } // namespace

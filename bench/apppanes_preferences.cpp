@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "BuiltPaneScene.h"
 #include "CQK3PreferencesPane.h"
 #include "CRecordingModule.h"
@@ -33,13 +35,7 @@ struct SScene : benchpane::SBuiltPaneScene
         std::error_code error;
         std::filesystem::remove_all(m_Data, error);
     }
-    std::unique_ptr<CQK3PreferencesPane> Build()
-    {
-        auto pane = std::make_unique<CQK3PreferencesPane>();
-        if (pane->SetupRoot(&owner, parent, 0) || pane->PrepareForShow(0, 0, 0))
-            return nullptr;
-        return pane;
-    }
+    std::unique_ptr<CQK3PreferencesPane> Build() { return BuildShown<CQK3PreferencesPane>(&owner); }
     CRecordingModule owner;
     std::filesystem::path m_Data;
 };
@@ -59,8 +55,7 @@ void BuildAndPrepare(benchmark::State& state)
         std::unique_ptr<CQK3PreferencesPane> pane = scene.Build();
         benchmark::DoNotOptimize(pane.get());
     }
-    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * 0.1,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportBudgetShare(state, 0.1);
 }
 BENCHMARK(BuildAndPrepare)->Unit(benchmark::kMillisecond);
 
@@ -79,8 +74,7 @@ void ExpandAndCollapse(benchmark::State& state)
         visible ^= 1;
         benchmark::DoNotOptimize(pane->SetGroupVisibility(-1, visible, 0));
     }
-    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * 0.016,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportBudgetShare(state, 0.016);
 }
 BENCHMARK(ExpandAndCollapse)->Unit(benchmark::kMicrosecond);
 } // namespace

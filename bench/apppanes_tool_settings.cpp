@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "BuiltPaneScene.h"
 #include "COilPaintNew.h"
 #include "CQK3ToolSettingsPane.h"
@@ -69,8 +71,7 @@ template <class TRebuild> void Rebuild(benchmark::State& state, TRebuild rebuild
         benchmark::DoNotOptimize(rebuild(*scene.pane));
     state.counters["controls"] = double(scene.pane->m_aPropertyControls.GetSize());
     // The share of the 16 ms budget one rebuild takes.
-    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * 0.016,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportBudgetShare(state, 0.016);
 }
 
 void SetupToolSettings(benchmark::State& state)

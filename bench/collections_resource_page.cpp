@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "BuiltPaneScene.h"
 #include "CCoWidget.h"
 #include "CQK3ResourceCategory.h"
@@ -107,8 +109,7 @@ void ResourcePage(benchmark::State& state)
     }
     state.counters["tiles"] = double(scene.pane->TileCount());
     // The share of the 100 ms budget one page takes (1 is all of it).
-    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * 0.1,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportBudgetShare(state, 0.1);
 }
 BENCHMARK(ResourcePage)->Unit(benchmark::kMillisecond);
 } // namespace

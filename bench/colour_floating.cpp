@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "BuiltPaneScene.h"
 #include "CImWidget.h"
 #include "CQK3FloatingColourPicker.h"
@@ -65,9 +67,7 @@ void RingStep(benchmark::State& state, bool drawn)
             benchmark::DoNotOptimize(scene.backdrop->RedrawNoShow());
     }
     // The share of the 2 ms a step may take (1 is all of it).
-    state.counters["budget_share"] =
-        benchmark::Counter(double(state.iterations()) * 0.002,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportBudgetShare(state, 0.002);
 }
 BENCHMARK_CAPTURE(RingStep, painted, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RingStep, composited, true)->Unit(benchmark::kMicrosecond);

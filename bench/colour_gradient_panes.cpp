@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "BuiltPaneScene.h"
 #include "CExecutableRootsService.h"
 #include "CGradientManager.h"
@@ -127,8 +129,7 @@ struct SScene : benchpane::SBuiltPaneScene
 void Budget(benchmark::State& state)
 {
     // The share of the 100 ms budget one build takes (1 is all of it).
-    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * 0.1,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportBudgetShare(state, 0.1);
 }
 
 void ImportList(benchmark::State& state)

@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #if PIGMORA_HAVE_ZLIB
 #include <zlib.h>
 #endif
@@ -82,8 +84,7 @@ struct SCaptureScene
 void BudgetShare(benchmark::State& state)
 {
     // The share of the 100 ms a capture may take (1 is all of it).
-    state.counters["budget_share"] =
-        benchmark::Counter(double(state.iterations()) * 0.1, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportBudgetShare(state, 0.1);
 }
 
 void BM_CaptureToFile(benchmark::State& state)

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <QImage>
 
 #include "BuiltPaneScene.h"
@@ -99,8 +101,7 @@ void PickerPage(benchmark::State& state)
     }
     state.counters["tiles"] = double(scene.pane->TileCount());
     // The share of the 100 ms budget one page takes (1 is all of it).
-    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * 0.1,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportBudgetShare(state, 0.1);
 }
 BENCHMARK(PickerPage)->Unit(benchmark::kMillisecond);
 } // namespace

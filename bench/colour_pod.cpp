@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "CBackdrop.h"
 #include "CColourHi.h"
 #include "CDiamondPicker.h"
@@ -54,9 +56,7 @@ struct SDiamondScene
 void DiamondBudgetShare(benchmark::State& state)
 {
     // The share of the 2 ms a change may take (1 is all of it).
-    state.counters["budget_share"] =
-        benchmark::Counter(double(state.iterations()) * 0.002,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportBudgetShare(state, 0.002);
 }
 
 // The diamond painted for the new hue and the dot and triangle moved; with

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "CColourHi.h"
 #include "CImNav.h"
 #include "CImWidget.h"
@@ -77,8 +79,7 @@ void BM_PreciseColourChange(benchmark::State& state)
         }
     }
     // The share of the 2 ms a change may take (1 is all of it).
-    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * 0.002,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportBudgetShare(state, 0.002);
 }
 BENCHMARK(BM_PreciseColourChange)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 } // namespace

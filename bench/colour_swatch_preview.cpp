@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "BuiltPaneScene.h"
 #include "CQK3SwatchManager.h"
 #include "CQK4SampleCollectionPane.h"
@@ -89,8 +91,7 @@ void SwatchPreview(benchmark::State& state)
     }
     state.counters["chips"] = double(scene.pane->PreviewContent()->ChildCount());
     // The share of the 100 ms budget one preview takes (1 is all of it).
-    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * 0.1,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportBudgetShare(state, 0.1);
 }
 BENCHMARK(SwatchPreview)->Unit(benchmark::kMillisecond);
 } // namespace

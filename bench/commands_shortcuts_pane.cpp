@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "BuiltPaneScene.h"
 #include "CQK3KeyboardShortcutsPane.h"
 #include "CQK3ShortcutManager.h"
@@ -56,13 +58,7 @@ struct SScene : benchpane::SBuiltPaneScene
         ui.AdoptManager(CQK3ShortcutManager::kManagerKey, std::move(manager));
         m_fReady = true;
     }
-    std::unique_ptr<CQK3KeyboardShortcutsPane> Build()
-    {
-        auto pane = std::make_unique<CQK3KeyboardShortcutsPane>();
-        if (pane->SetupRoot(&owner, parent, 0) || pane->PrepareForShow(0, 0, 0))
-            return nullptr;
-        return pane;
-    }
+    std::unique_ptr<CQK3KeyboardShortcutsPane> Build() { return BuildShown<CQK3KeyboardShortcutsPane>(&owner); }
     gCStringTable names;
     CRecordingModule owner;
 };
@@ -82,8 +78,7 @@ void BuildAndPrepare(benchmark::State& state)
         std::unique_ptr<CQK3KeyboardShortcutsPane> pane = scene.Build();
         benchmark::DoNotOptimize(pane.get());
     }
-    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * 0.1,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportBudgetShare(state, 0.1);
 }
 BENCHMARK(BuildAndPrepare)->Unit(benchmark::kMillisecond);
 
@@ -104,8 +99,7 @@ void AddAndRemoveAShortcut(benchmark::State& state)
         (void)pane->SetShortcutKey(kUndo, &key, nullptr);
         benchmark::DoNotOptimize(pane->RemoveShortcut(kUndo, pane->GetMatchingShortcut(&key), 1));
     }
-    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * 0.016,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportBudgetShare(state, 0.016);
 }
 BENCHMARK(AddAndRemoveAShortcut)->Unit(benchmark::kMicrosecond);
 } // namespace

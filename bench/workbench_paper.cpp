@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "BuiltPaneScene.h"
 #include "CCanvasInfo.h"
 #include "CImage.h"
@@ -83,8 +85,7 @@ void PaperDragStep(benchmark::State& state)
         value = value < 1.0f ? value + 0.01f : 0.0f;
         benchmark::DoNotOptimize(scene.pane->HandleSliderChanged(depth, value, 1, 0));
     }
-    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * 0.016,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportBudgetShare(state, 0.016);
 }
 BENCHMARK(PaperDragStep)->Unit(benchmark::kMicrosecond);
 
