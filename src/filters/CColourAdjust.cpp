@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "CColourSpace.h"
 #include "CImNav.h"
@@ -45,6 +46,9 @@ struct SFromRendered
 CColourAdjust::CColourAdjust(const SSettings& settings) : m_sSettings(settings)
 {
     m_fHueStep = settings.m_rSaturation != 0.0f || settings.m_rHueShift != 0.0f;
+    // Side by side the hue is wrapped through whole numbers of 32 bits.
+    const auto near = [](float v) { return std::isfinite(v) && std::fabs(v) < 1.0e6f; };
+    m_fSideBySide = near(settings.m_rHueShift) && near(settings.m_rColourizeHue);
     for (uint32_t c = 0; c < 256; ++c)
     {
         m_aBrightness[c] = uint8_t(BrightnessChannel(settings.m_rBrightness, c));
@@ -144,24 +148,196 @@ uint32_t CColourAdjust::Adjust(uint32_t pixel) const
 
 namespace
 {
-// The hue step is slow beside the tables, and paint comes in runs of one
-// colour: the pixel before is remembered. (0 gives 0, so the start needs no
-// flag.)
-template <bool kHueStep> inline uint32_t Memo(const CColourAdjust& adjust, uint32_t pixel, uint32_t& lastIn,
-                                              uint32_t& lastOut)
+// The hue step of N pixels side by side, in the operations of the single
+// pixel's HueStep in their order, so the bytes are the same: each branch
+// there is both ways computed here and chosen per lane.
+template <int N> struct SLanes
 {
-    if constexpr (!kHueStep)
-        return adjust.AdjustPixel<false>(pixel);
-    else
-    {
-        if (pixel != lastIn)
-        {
-            lastIn = pixel;
-            lastOut = adjust.AdjustPixel<true>(pixel);
-        }
-        return lastOut;
-    }
+    typedef float F __attribute__((vector_size(4 * N)));
+    typedef int32_t I __attribute__((vector_size(4 * N)));
+};
+
+struct SHueConstants
+{
+    float saturation;
+    float shift;
+    float colouriseHue;
+    bool colouriseGreys;
+};
+
+// One channel back from hue, lightness and saturation, as CColourSpace
+// gives it. (Lanes go by reference: how a wide vector is passed by value
+// depends on the instruction set, and each caller has its own.)
+template <int N, class F = typename SLanes<N>::F>
+[[gnu::always_inline]] inline void Value(const F& m1, const F& m2, F hue, F& out)
+{
+    hue = hue >= 1.0f ? hue - 1.0f : (hue < 0.0f ? hue + 1.0f : hue);
+    const F span = m2 - m1;
+    const F rising = m1 + span * hue * 6.0f;
+    const F falling = m1 + span * ((F{} + 2.0f / 3.0f) - hue) * 6.0f;
+    out = hue < 1.0f / 6.0f ? rising : (hue < 0.5f ? m2 : (hue < 2.0f / 3.0f ? falling : m1));
 }
+
+// A channel of 0..1 as a byte rounded half away from zero, kept to its low
+// eight bits, as CPixel does.
+template <int N, class F = typename SLanes<N>::F, class I = typename SLanes<N>::I>
+[[gnu::always_inline]] inline void Byte(const F& v, I& out)
+{
+    const F w = v * 255.0f;
+    out = __builtin_convertvector(w > 0.0f ? w + 0.5f : w - 0.5f, I) & 0xFF;
+}
+
+// Steps the whole groups of N at the front; answers how many it did.
+template <int N> [[gnu::always_inline]] inline size_t HueLanes(uint32_t* pixels, size_t count, const SHueConstants& c)
+{
+    using F = typename SLanes<N>::F;
+    using I = typename SLanes<N>::I;
+    const F zero = F{};
+    size_t k = 0;
+    for (; k + N <= count; k += N)
+    {
+        I px;
+        __builtin_memcpy(&px, pixels + k, sizeof px);
+        const F red = __builtin_convertvector((px >> 16) & 0xFF, F) / 255.0f;
+        const F green = __builtin_convertvector((px >> 8) & 0xFF, F) / 255.0f;
+        const F blue = __builtin_convertvector(px & 0xFF, F) / 255.0f;
+
+        // Hue, lightness and saturation.
+        F max = red > green ? red : green;
+        max = max > blue ? max : blue;
+        F min = red < green ? red : green;
+        min = min < blue ? min : blue;
+        const F l = 0.5f * (max + min);
+        const F delta = max - min;
+        const I grey = delta == 0.0f;
+        const F sat = grey ? zero : delta / (l < 0.5f ? max + min : 2.0f - max - min);
+        const I redMax = red == max;
+        const I greenMax = ~redMax & (green == max);
+        const F numerator = redMax ? green - blue : (greenMax ? blue - red : red - green);
+        F h = numerator / delta;
+        h = redMax ? h : (greenMax ? h + 2.0f : h + 4.0f);
+        h = h * 0.16666667f;
+        h = h < 0.0f ? h + 1.0f : h;
+        h = grey ? zero : h;
+
+        // Black and white never take a hue; a mid grey does when
+        // colourising, the colourising one.
+        const I mid = (l > 0.0f) & (l < 1.0f);
+        const I greyHue = c.colouriseGreys ? (mid & grey) : I{};
+        const I eligible = (~grey & mid & (sat > 0.0f)) | greyHue;
+        h = greyHue ? zero + c.colouriseHue : h;
+
+        // The shift, wrapped into 0..1 as fmod and a turn up do.
+        h = h + c.shift;
+        h = h - __builtin_convertvector(__builtin_convertvector(h, I), F);
+        h = h < 0.0f ? h + 1.0f : h;
+
+        F s = sat;
+        if (c.saturation > 0.0f)
+            s = c.saturation * c.saturation * (1.0f - s) + s;
+        else if (c.saturation < 0.0f)
+            s = s * (1.0f + c.saturation);
+
+        // Back to a colour.
+        const F m2 = l <= 0.5f ? l * (1.0f + s) : l + s - l * s;
+        const F m1 = 2.0f * l - m2;
+        const I sGrey = s == 0.0f;
+        F channel[3];
+        Value<N>(m1, m2, h + 1.0f / 3.0f, channel[0]);
+        Value<N>(m1, m2, h, channel[1]);
+        Value<N>(m1, m2, h - 1.0f / 3.0f, channel[2]);
+        I r, g, b;
+        Byte<N>(sGrey ? l : channel[0], r);
+        Byte<N>(sGrey ? l : channel[1], g);
+        Byte<N>(sGrey ? l : channel[2], b);
+        const I adjusted = (px & int32_t(0xFF000000u)) | r << 16 | g << 8 | b;
+        const I out = eligible ? adjusted : px;
+        __builtin_memcpy(pixels + k, &out, sizeof out);
+    }
+    return k;
+}
+
+size_t HueLanes4(uint32_t* pixels, size_t count, const SHueConstants& c)
+{
+    return HueLanes<4>(pixels, count, c);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target("avx2")]] size_t HueLanes8(uint32_t* pixels, size_t count, const SHueConstants& c)
+{
+    return HueLanes<8>(pixels, count, c);
+}
+
+bool HasWideLanes()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#endif
+} // namespace
+
+void CColourAdjust::HueStepMany(uint32_t* pixels, size_t count) const
+{
+    size_t k = 0;
+    if (m_fSideBySide)
+    {
+        const SHueConstants c{m_sSettings.m_rSaturation, m_sSettings.m_rHueShift, m_sSettings.m_rColourizeHue,
+                              m_sSettings.m_fColourize && m_sSettings.m_rSaturation > 0.0f};
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+        if (HasWideLanes())
+            k = HueLanes8(pixels, count, c);
+#endif
+        k += HueLanes4(pixels + k, count - k, c);
+    }
+    for (; k < count; ++k)
+        pixels[k] = HueStep(pixels[k]);
+}
+
+void CColourAdjust::AdjustMany(const uint32_t* in, uint32_t* out, size_t count) const
+{
+    if (!m_fHueStep)
+    {
+        for (size_t k = 0; k < count; ++k)
+            out[k] = AdjustPixel<false>(in[k]);
+        return;
+    }
+    for (size_t k = 0; k < count; ++k)
+        out[k] = Channels(in[k], m_aBrightness);
+    HueStepMany(out, count);
+    for (size_t k = 0; k < count; ++k)
+        out[k] = (in[k] >> 24) ? Channels(out[k], m_aContrast) : 0;
+}
+
+namespace
+{
+// The hue step is slow beside the tables, and paint comes in runs of one
+// colour: each row's colours are gathered with the runs folded, adjusted
+// side by side, and written back.
+class CRowBatch
+{
+public:
+    explicit CRowBatch(int32_t width) : m_aIn(size_t(width)), m_aOut(size_t(width)), m_aRun(size_t(width)) {}
+
+    // Start a row.
+    void Clear()
+    {
+        m_nColours = 0;
+        m_nPixels = 0;
+    }
+    void Add(uint32_t pixel)
+    {
+        if (m_nColours == 0 || m_aIn[m_nColours - 1] != pixel)
+            m_aIn[m_nColours++] = pixel;
+        m_aRun[m_nPixels++] = uint32_t(m_nColours - 1);
+    }
+    void Adjust(const CColourAdjust& adjust) { adjust.AdjustMany(m_aIn.data(), m_aOut.data(), m_nColours); }
+    // The adjusted colour of the n-th pixel added.
+    uint32_t Out(size_t n) const { return m_aOut[m_aRun[n]]; }
+
+private:
+    std::vector<uint32_t> m_aIn, m_aOut, m_aRun;
+    size_t m_nColours = 0, m_nPixels = 0;
+};
 
 // One loop per combination: the table-only pixel or the one through hue and
 // lightness, from the cells or from the rendered layer.
@@ -171,15 +347,18 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromCells>
 {
     static void Run(const CColourAdjust& adjust, CLayer* destination, CLayer* source, const gCRect& rect)
     {
-        uint32_t lastIn = 0, lastOut = 0;
         CPaintCellNav from(&source->PaintCellMap(), &rect);
         const bool inPlace = destination == source;
         CPaintCellNav to(&destination->PaintCellMap(), &rect);
+        CRowBatch batch(kHueStep ? rect.Width() : 0);
+        std::vector<CPaintCell*> written(kHueStep ? size_t(rect.Width()) : 0);
         for (int32_t y = 0; y < rect.Height(); ++y)
         {
             from.StartAt(0, y);
             if (!inPlace)
                 to.StartAt(0, y);
+            size_t n = 0;
+            batch.Clear();
             for (int32_t x = 0; x < rect.Width(); ++x)
             {
                 CPaintCell* cell = from.GetNext(1);
@@ -189,13 +368,25 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromCells>
                         (void)to.GetNext(1);
                     continue;
                 }
-                CPaintCell* written = inPlace ? cell : to.GetNext(0);
-                if (!written)
+                CPaintCell* into = inPlace ? cell : to.GetNext(0);
+                if (!into)
                     continue;
-                const uint32_t colour = Memo<kHueStep>(adjust, cell->m_pxColour.Value(), lastIn, lastOut);
+                const uint32_t colour = cell->m_pxColour.Value();
                 if (!inPlace)
-                    *written = *cell;
-                written->m_pxColour = CPixel(colour);
+                    *into = *cell;
+                if constexpr (kHueStep)
+                {
+                    batch.Add(colour);
+                    written[n++] = into;
+                }
+                else
+                    into->m_pxColour = CPixel(adjust.AdjustPixel<false>(colour));
+            }
+            if constexpr (kHueStep)
+            {
+                batch.Adjust(adjust);
+                for (size_t k = 0; k < n; ++k)
+                    written[k]->m_pxColour = CPixel(batch.Out(k));
             }
         }
     }
@@ -205,12 +396,15 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromRendered>
 {
     static void Run(const CColourAdjust& adjust, CLayer* destination, CImNav& rendered, const gCRect& rect)
     {
-        uint32_t lastIn = 0, lastOut = 0;
         CPaintCellNav to(&destination->PaintCellMap(), &rect);
+        CRowBatch batch(kHueStep ? rect.Width() : 0);
+        std::vector<CPaintCell*> written(kHueStep ? size_t(rect.Width()) : 0);
         for (int32_t y = 0; y < rect.Height(); ++y)
         {
             const CPixel* row = rendered.Row(y);
             to.StartAt(0, y);
+            size_t n = 0;
+            batch.Clear();
             for (int32_t x = 0; x < rect.Width(); ++x)
             {
                 const uint32_t pixel = row[x].Value();
@@ -222,10 +416,22 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromRendered>
                 CPaintCell* cell = to.GetNext(0);
                 if (!cell)
                     continue;
-                cell->m_pxColour = CPixel(Memo<kHueStep>(adjust, pixel, lastIn, lastOut));
+                if constexpr (kHueStep)
+                {
+                    batch.Add(pixel);
+                    written[n++] = cell;
+                }
+                else
+                    cell->m_pxColour = CPixel(adjust.AdjustPixel<false>(pixel));
                 cell->m_nHeight = 0;
                 cell->m_nShine = 0;
                 cell->m_nMetal = 0;
+            }
+            if constexpr (kHueStep)
+            {
+                batch.Adjust(adjust);
+                for (size_t k = 0; k < n; ++k)
+                    written[k]->m_pxColour = CPixel(batch.Out(k));
             }
         }
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "gCRect.h"
@@ -55,11 +56,20 @@ public:
     // Adjust, compiled for settings with or without the hue step.
     template <bool kHueStep> uint32_t AdjustPixel(uint32_t pixel) const;
 
+    // Adjust over `count` pixels at once, `out` may be `in`: the same bytes
+    // as Adjust gives for each, the hue step four pixels at a time where the
+    // processor allows.
+    void AdjustMany(const uint32_t* in, uint32_t* out, size_t count) const;
+
 private:
     uint32_t HueStep(uint32_t pixel) const;
+    // The hue step of four pixels side by side; the single-pixel form for
+    // settings it cannot take (a hue too far from 0..1 for whole numbers).
+    void HueStepMany(uint32_t* pixels, size_t count) const;
 
     SSettings m_sSettings;
     bool m_fHueStep = false;
+    bool m_fSideBySide = false;
     uint8_t m_aBrightness[256];
     uint8_t m_aContrast[256];
     // Contrast after brightness, for settings without a hue step.

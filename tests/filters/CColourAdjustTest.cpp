@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "CColourAdjust.h"
 #include "CColourSpace.h"
@@ -77,6 +78,46 @@ TEST(ColourAdjust, PixelValuesFromTheFormulas)
     };
     for (const SCase& c : cases)
         EXPECT_EQ(Hex(CColourAdjust(c.settings).Adjust(c.in)), Hex(c.out)) << c.name;
+}
+
+// The side-by-side hue step must give the single pixel's bytes: over a
+// spread of every colour, with the wraps of the hue, the grey made by a
+// saturation of -1, colourised greys, alphas, and a shift too far for the
+// side-by-side form.
+TEST(ColourAdjust, ManyAtOnceGivesTheSingleBytes)
+{
+    const Settings cases[] = {
+        Make(0.3f, 0.25f, 0.2f, 0.1f),     Make(0, 0, -0.5f, -0.35f),     Make(0, 0, 1.0f, 0),
+        Make(0, 0, -1.0f, 0.2f),           Make(0, 0, 0.6f, 0, 1, 0.3f),  Make(-0.4f, -0.6f, 0, 0.999f),
+        Make(0, 0, 0, -1.0f),              Make(0.7f, 0.1f, -0.2f, 2.5f), Make(0, 0, 0.5f, 3.0e6f),
+        Make(0, 0, 0.3f, 0.5f, 1, -0.75f),
+    };
+    std::vector<uint32_t> in;
+    for (uint32_t rgb = 0; rgb < (1u << 24); rgb += 11)
+        in.push_back(0xFF000000u | rgb);
+    for (uint32_t v = 0; v < 256; ++v)
+        in.push_back(0xFF000000u | v * 0x010101u);
+    for (uint32_t k = 0; k < 4096; ++k)
+        in.push_back((k * 2654435761u) ^ (k << 24));
+    std::vector<uint32_t> out(in.size());
+    for (const Settings& settings : cases)
+    {
+        const CColourAdjust adjust(settings);
+        adjust.AdjustMany(in.data(), out.data(), in.size());
+        long wrong = 0;
+        for (size_t k = 0; k < in.size() && wrong < 5; ++k)
+            if (out[k] != adjust.Adjust(in[k]))
+            {
+                ++wrong;
+                ADD_FAILURE() << "shift " << settings.m_rHueShift << " saturation " << settings.m_rSaturation << ": "
+                              << Hex(in[k]) << " gives " << Hex(out[k]) << ", alone " << Hex(adjust.Adjust(in[k]));
+            }
+        // In place, with a count that leaves a group of four and a tail.
+        std::vector<uint32_t> same(in.begin(), in.begin() + 4103);
+        adjust.AdjustMany(same.data(), same.data(), same.size());
+        for (size_t k = 0; k < same.size(); ++k)
+            ASSERT_EQ(same[k], adjust.Adjust(in[k])) << k;
+    }
 }
 
 TEST(ColourAdjust, AllZeroLeavesEveryVisibleColour)
