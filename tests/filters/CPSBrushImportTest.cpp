@@ -214,8 +214,12 @@ TEST(BrushImport, ATipPastTheFilesAllowanceIsRefusedBeforeItIsMade)
     EXPECT_EQ(list[0].m_pTip, nullptr);
 }
 
-// Cross-checked against abr2gbr's conversion of the same files, where the
-// machine has it: the same tip sizes and bytes.
+// Cross-checked against abr2gbr's conversion of the same file, where the
+// machine has it: the same tip sizes and bytes. That converter reads only
+// the first version: the file holds a raw and a packed tip without names,
+// and a brush of a kind neither converts. Its packed rows stay inside their
+// rows (a run past a row's end is cut here and carried on there). Each of
+// the two tips must be found, so a conversion that makes nothing fails.
 TEST(BrushImport, TipsMatchAnotherConverterWhenInstalled)
 {
     if (std::system("command -v abr2gbr > /dev/null 2>&1") != 0)
@@ -223,11 +227,13 @@ TEST(BrushImport, TipsMatchAnotherConverterWhenInstalled)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("pigmora-brushes-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::string(PIGMORA_TEST_DATA) + "/brushes/sampled-v2.abr", folder / "s.abr",
+    std::filesystem::copy_file(std::string(PIGMORA_TEST_DATA) + "/brushes/sampled-v1.abr", folder / "s.abr",
                                std::filesystem::copy_options::overwrite_existing);
     ASSERT_EQ(std::system(("cd '" + folder.string() + "' && abr2gbr s.abr > /dev/null 2>&1").c_str()), 0);
     CBrushList list;
-    ASSERT_EQ(Read(FileBytes("sampled-v2.abr"), list), 0);
+    ASSERT_EQ(Read(FileBytes("sampled-v1.abr"), list), 0);
+    ASSERT_EQ(list.GetSize(), 3);
+    long converted = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
     {
         if (entry.path().extension() != ".gbr")
@@ -248,10 +254,13 @@ TEST(BrushImport, TipsMatchAnotherConverterWhenInstalled)
             std::vector<uint8_t> ours;
             for (const auto& row : rows)
                 ours.insert(ours.end(), row.begin(), row.end());
-            found = found || std::equal(ours.begin(), ours.end(), g.begin() + long(header));
+            found = found || (g.size() >= header + ours.size() &&
+                              std::equal(ours.begin(), ours.end(), g.begin() + long(header)));
         }
         EXPECT_TRUE(found) << entry.path();
+        ++converted;
     }
+    EXPECT_EQ(converted, 2);
     std::filesystem::remove_all(folder);
 }
 // A tip of width × height with values that tell every pixel from its
