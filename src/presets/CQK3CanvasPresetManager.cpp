@@ -502,8 +502,13 @@ long CQK3CanvasPresetManager::SetDefaultCanvas(const CQK3CanvasPreset* preset)
 
 long CQK3CanvasPresetManager::PersistCanvasPresetInfo(gCStream* stream)
 {
-    if (!stream || !m_pDefaultCanvas)
+    if (!stream)
         return 0;
+    // Without a default canvas the record goes empty: the store carries
+    // over the records nobody wrote, and would bring back the last run's.
+    static const unsigned char kNothing = 0;
+    if (!m_pDefaultCanvas)
+        return gCPersistencyUtils::WritePersistencyBlock(stream, int32_t(kDefaultCanvasRecord), &kNothing, 0);
     gCMemFile records;
     if (long r = CQK3CanvasPreset::WritePersistencyData(&records, &m_pDefaultCanvas->CanvasInfo(),
                                                         &m_pDefaultCanvas->ColouredPaperInfo()))

@@ -101,8 +101,8 @@ public:
     // msgCanvasPresetFileChosen with its file. 2.
     long HandlePopupSelection(long menuID, long itemID);
 
-    // The default canvas as record kDefaultCanvasRecord; nothing without
-    // one. 0 or the writer's code.
+    // The default canvas as record kDefaultCanvasRecord; without one the
+    // record is empty. 0 or the writer's code.
     long PersistCanvasPresetInfo(gCStream* stream);
     // A copy of the preset becomes the default canvas; none drops it. 0, or
     // 24 when it cannot be made.

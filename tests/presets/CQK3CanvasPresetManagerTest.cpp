@@ -537,7 +537,7 @@ TEST_F(CanvasPresetManagerTest, TheDefaultCanvasIsKeptInTheSettingsAndReadAtTheN
             std::memcpy(&tag, &bytes[at], 4);
             std::memcpy(&length, &bytes[at + 4], 8);
             if (tag == Manager::kDefaultCanvasRecord)
-                return true;
+                return length > 0;
             at += 12 + size_t(length);
         }
         return false;
@@ -557,7 +557,8 @@ TEST_F(CanvasPresetManagerTest, TheDefaultCanvasIsKeptInTheSettingsAndReadAtTheN
     ASSERT_NE(next->DefaultPreset()->GrainImage(), nullptr);
     EXPECT_EQ(next->CurrentPreset(), next->DefaultPreset());
 
-    // None: no record is written and the next start has none.
+    // None: the record is written empty, so that the store does not carry
+    // the last one over, and the next start has none.
     ASSERT_EQ(next->SetDefaultCanvas(nullptr), 0);
     EXPECT_FALSE(holdsRecord(persist(*next)));
     Manager* third = MakeManager();
