@@ -10,6 +10,7 @@
 #include "GuidesLibrary.h"
 #include "NetworkLibrary.h"
 #include "PanesLibrary.h"
+#include "PresetsLibrary.h"
 #include "RecordingLibrary.h"
 #include "ScriptLibrary.h"
 #include "StickersLibrary.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     RegisterAidsLibrary();
     RegisterGuidesLibrary();
     RegisterStickersLibrary();
+    RegisterPresetsLibrary();
     RegisterAppPanesLibrary();
     RegisterWorkbenchLibrary();
     RegisterRecordingLibrary();

@@ -5,6 +5,7 @@ class CQK3CanvasPreset;
 class gCCmdTarget;
 class gCFRef;
 class gCStream;
+class gCString;
 
 // The canvas preset manager as the command system and the panes call it:
 // the presets library makes it (manager slot kCanvasPresets) and adopts it
@@ -51,6 +52,9 @@ public:
     // again. 0.
     virtual long RescanGrains() { return 0; }
     virtual long RescanCanvasPresets() { return 0; }
+    // The file of that name in the paper grain collection: 0 with the
+    // reference filled, 2 when the collection holds none.
+    virtual long FindGrainFile(const gCString&, gCFRef&) { return 2; }
     static constexpr uint32_t kManagerKey = 0x636E7670; // 'cnvp'
     // The menu's item that opens the canvas picker.
     static constexpr long kPickerItem = 150850;

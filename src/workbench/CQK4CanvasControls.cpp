@@ -708,9 +708,8 @@ long CQK4CanvasControls::TakeGrainFile(const gCFRef& file)
         std::unique_ptr<CImage8> grain;
         if (CQK4PaperImages::ReadGrain(file, grain))
             return 16;
-        m_pLocalPreset->CanvasInfo().m_imPaperTexture = grain.get();
-        m_aLocalGrains.push_back(std::move(grain));
-        return 0;
+        // The preset keeps a copy of its own.
+        return m_pLocalPreset->SetGrainImage(static_cast<const CImage8*>(grain.get())) ? 16 : 0;
     }
     if (CQK3CanvasPresetManagerFace* presets = Presets())
         return LoadCheckedImage(file, [presets](gCStream* stream) { return presets->LoadCanvasGrain(stream); });
@@ -736,9 +735,7 @@ long CQK4CanvasControls::TakePatternFile(const gCFRef& file)
         std::unique_ptr<CImage> pattern;
         if (CQK4PaperImages::ReadPattern(file, pattern))
             return 16;
-        m_pLocalPreset->ColouredPaperInfo().m_imImage = pattern.get();
-        m_aLocalPatterns.push_back(std::move(pattern));
-        return 0;
+        return m_pLocalPreset->SetPatternImage(static_cast<const CImage*>(pattern.get())) ? 16 : 0;
     }
     if (CQK3CanvasPresetManagerFace* presets = Presets())
         return LoadCheckedImage(file, [presets](gCStream* stream) { return presets->LoadCanvasPattern(stream); });

@@ -190,10 +190,5 @@ protected:
     std::unique_ptr<CImage> m_pPatternSample;
     std::unique_ptr<CProxyCanvas> m_pProxyCanvas;
     std::unique_ptr<CQK3CanvasPreset> m_pLocalPreset;
-    // The grains and patterns the local preset took from files: presets
-    // share them, so every one stays until the pane goes (the new-painting
-    // pane may hold a confirmed copy that names an earlier one).
-    std::vector<std::unique_ptr<CImage8>> m_aLocalGrains;
-    std::vector<std::unique_ptr<CImage>> m_aLocalPatterns;
     CQK3Pane* m_pCanvasPicker = nullptr;
 };
