@@ -15,6 +15,7 @@
 #include "CQK4ToolboxObject.h"
 #include "CQK4ToolboxPanel.h"
 #include "CTxWidget.h"
+#include "ToolboxSupport.h"
 
 // Named, so that its helpers never meet another file's in a unity build.
 namespace toolboxpanellist
@@ -303,7 +304,8 @@ long CQK4ToolboxPanel::AddWidgetToTypeBlock(long kind, CWidget* item, CWidget* b
     CWidget* contents = block ? block->FindByID(kBlockContentID) : nullptr;
     if (!contents || !item)
         return 6;
-    return contents->AddChild(item, 0);
+    // At the bottom: AddChild would put it first.
+    return contents->InsertChildAt(item, contents->ChildCount(), 0);
 }
 
 // --- Items ---
@@ -369,6 +371,9 @@ long CQK4ToolboxPanel::AddItem(CQK4ToolboxObject* object, long scrollTo, long en
     {
         gCRect bounds(0, 0, kThumbSize, kThumbSize);
         (void)object->SetupPreviewWidget(picture, &bounds);
+        // The painting draws a layer's thumbnail into the picture it finds.
+        if (kind == CQK4ToolboxObject::kLayer)
+            (void)toolbox::OwnPicture(picture);
         (void)object->RenderUserObject(picture, 0);
     }
     (void)UpdateObjectName(long(int32_t(object->m_nUID)), 0, item, object);
