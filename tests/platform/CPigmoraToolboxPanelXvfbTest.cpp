@@ -135,7 +135,7 @@ TEST(Pigmora, TheToolboxPanelKeepsALayerPinsItAndLetsItGo)
     ASSERT_NE(layers.window, XCB_WINDOW_NONE);
 
     // The key opens the toolbox at the pointer.
-    const QPoint pointer(420, 260);
+    const QPoint pointer(640, 300);
     SPane box = OpenToolbox(session, window, pointer);
     ASSERT_NE(box.window, XCB_WINDOW_NONE) << "the toolbox panel shows";
     // Centred on the pointer.
@@ -147,11 +147,21 @@ TEST(Pigmora, TheToolboxPanelKeepsALayerPinsItAndLetsItGo)
     // The layer's menu on its picture: "Add Layer to Toolbox", the name
     // prompt taken as it stands.
     const QPoint picture = layers.place.topLeft() + QPoint(0, 24) + kLayerRow + kLayerPicture;
-    ASSERT_TRUE(session.Run("xdotool windowraise " + std::to_string(layers.window)));
-    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(picture.x()) + " " + std::to_string(picture.y()) +
-                            " sleep 0.2 click 3"));
+    // The pane follows the pointer for its menu only once it has seen the
+    // pointer over the picture: a press too soon after the move is tried
+    // again.
     std::set<xcb_window_t> before = ShownWindows(c);
-    ASSERT_TRUE(session.ClickMenuItem("Add Layer to Toolbox"));
+    bool chosen = false;
+    for (int attempt = 0; attempt < 3 && !chosen; ++attempt)
+    {
+        ASSERT_TRUE(session.Run("xdotool windowraise " + std::to_string(layers.window)));
+        ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(picture.x()) + " " +
+                                std::to_string(picture.y() + attempt) + " sleep 0.5 mousedown 3 sleep 0.2 mouseup 3"));
+        chosen = session.ClickMenuItem("Add Layer to Toolbox");
+        if (!chosen)
+            (void)session.Run("xdotool key Escape sleep 0.3");
+    }
+    ASSERT_TRUE(chosen) << "the layer's menu offers the toolbox";
     ASSERT_TRUE(WaitUntil([&] { return ShownWindows(c).size() > before.size(); }, kXvfbPatienceMs, 100))
         << "the name prompt shows";
     ASSERT_TRUE(session.Run("xdotool sleep 0.3 key Return"));
