@@ -65,6 +65,7 @@ CQK4ToolboxPanel::~CQK4ToolboxPanel()
     CQK2Control::DeleteAllIn(m_aSwatchControls);
     m_aDetachedControls.clear();
     m_aDetached.clear();
+    m_aSpareItems.clear();
     m_pScrollBar.reset();
     m_aBlocks.RemoveAll();
 }

@@ -138,6 +138,8 @@ public:
     static constexpr float kNameMinFontSize = 10.0f;
     static constexpr int kNameSteps = 6;
     static constexpr long kItemNameRightSpace = 60;
+    // Where the resource puts an item's name at full size.
+    static constexpr long kItemNameTop = 10;
     static constexpr long kSwatchNameRightSpace = 35;
     static constexpr long kSwatchLabelTop = 6;
     static constexpr long kGridMargin = 4;
@@ -281,6 +283,11 @@ protected:
     // (null: every control).
     void DeleteControlsIn(gCArray<CQK2Control*>& controls, const CWidget* contents);
     void DeleteHeaderButtons(long kind);
+    // Every item control goes; their widgets are kept for the next build.
+    void SpareAllItems();
+    // A kept item of the kind, or a new one from the resource; null when
+    // none can be made.
+    CWidget* NewItemWidget(long kind);
     // Shows a menu of the item's object, whose unique id the menu carries;
     // the object is not touched after the menu returns.
     long ShowItemMenu(CQK2Control* control);
@@ -293,12 +300,18 @@ protected:
     CQK4Toolbox* Box();
 
     bool m_fEditOpen = false;
+    // Set while RebuildListContents adds the items.
+    bool m_fRebuilding = false;
     // Whether the shared lists were extended this run.
     bool m_fPanelMenuExtended = false;
     bool m_fLayerMenuExtended = false;
     // The lists of the reference and stencil menus, refilled at each opening.
     std::unique_ptr<CTextList> m_pGuideMenu;
     int m_nHandlerDepth = 0;
+    // Items of earlier builds, out of the tree and without their controls,
+    // by kind: a rebuild takes them again rather than reading the item's
+    // resource for every object.
+    std::vector<std::pair<long, std::unique_ptr<CWidget>>> m_aSpareItems;
     std::vector<std::unique_ptr<CQK2Control>> m_aDetachedControls;
     std::vector<std::unique_ptr<CWidget>> m_aDetached;
 };

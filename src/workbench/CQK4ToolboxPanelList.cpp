@@ -3,6 +3,7 @@
 // blocks in the list, scrolling, folding and removing.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 
 #include "CAppBase.h"
@@ -150,6 +151,55 @@ void CQK4ToolboxPanel::DeleteHeaderButtons(long kind)
     FreeDetached();
 }
 
+void CQK4ToolboxPanel::SpareAllItems()
+{
+    // An item whose press is being handled further up the stack must not
+    // be given to another object meanwhile.
+    if (m_nHandlerDepth != 0)
+    {
+        DeleteControlsIn(m_aItemControls, nullptr);
+        return;
+    }
+    for (long k = m_aItemControls.GetSize() - 1; k >= 0; --k)
+    {
+        CQK2Control* control = m_aItemControls[k];
+        CWidget* item = control->Root();
+        if (auto* pin = item ? dynamic_cast<CQK2Control*>(item->GetUserObject(kObjectPin)) : nullptr)
+        {
+            // Back at rest, so that the next button takes the resting look.
+            (void)pin->ResetAnimations();
+            (void)item->SetUserObject(kObjectPin, nullptr);
+            delete pin;
+        }
+        (void)control->ResetAnimations();
+        delete control;
+        if (!item)
+            continue;
+        if (CWidget* parent = item->Parent())
+            (void)parent->RemoveChildNoDelete(item, 0);
+        // Its block goes: nothing may reach it through the item.
+        (void)item->SetParent(nullptr);
+        m_aSpareItems.emplace_back(KindOf(item), std::unique_ptr<CWidget>(item));
+    }
+    m_aItemControls.RemoveAll();
+    m_pActiveLayerItem = nullptr;
+}
+
+CWidget* CQK4ToolboxPanel::NewItemWidget(long kind)
+{
+    for (auto it = m_aSpareItems.rbegin(); it != m_aSpareItems.rend(); ++it)
+        if (it->first == kind)
+        {
+            CWidget* item = it->second.release();
+            m_aSpareItems.erase(std::next(it).base());
+            // The picture takes its full size again; the object sizes it.
+            if (CWidget* picture = item->FindByID(kPictureID))
+                (void)picture->SetSize(kThumbSize, kThumbSize, 0);
+            return item;
+        }
+    return CCoWidget::CreateFromRes(kItemID, nullptr, nullptr);
+}
+
 // --- Lookups ---
 
 CQK2Control* CQK4ToolboxPanel::ItemControlForUID(long uid) const
@@ -173,7 +223,7 @@ long CQK4ToolboxPanel::RebuildListContents(long redraw)
     CListOperation operation(*this);
     if (m_fEditOpen)
         (void)HideNameEdit(0, 0);
-    DeleteControlsIn(m_aItemControls, nullptr);
+    SpareAllItems();
     DeleteControlsIn(m_aSwatchControls, nullptr);
     m_pActiveLayerItem = nullptr;
     DeleteHeaderButtons(-1);
@@ -194,6 +244,7 @@ long CQK4ToolboxPanel::RebuildListContents(long redraw)
     if (!box || !m_pList)
         return PositionListContents(redraw, -1);
     (void)SetupSwatches(0);
+    m_fRebuilding = true;
     std::set<long> kinds;
     for (long k = 0; k < box->UserObjectCount(); ++k)
         if (CQK4ToolboxObject* object = box->GetUserObjectByIndex(k))
@@ -201,6 +252,7 @@ long CQK4ToolboxPanel::RebuildListContents(long redraw)
             (void)AddItem(object, 0, 0); // an item that cannot be made is left out
             kinds.insert(long(object->m_nType));
         }
+    m_fRebuilding = false;
     for (long kind : kinds)
         (void)LayoutBlockContents(kind, nullptr, 0);
     return PositionListContents(redraw, -1);
@@ -319,7 +371,7 @@ long CQK4ToolboxPanel::AddItem(CQK4ToolboxObject* object, long scrollTo, long en
     CWidget* block = GetBlockForType(kind, 1);
     if (!block)
         return 24;
-    CWidget* item = CCoWidget::CreateFromRes(kItemID, nullptr, nullptr);
+    CWidget* item = NewItemWidget(kind);
     if (!item)
     {
         (void)RemoveBlock(kind, block, 0, 1);
@@ -365,7 +417,9 @@ long CQK4ToolboxPanel::AddItem(CQK4ToolboxObject* object, long scrollTo, long en
         return 24;
     }
     (void)item->EnableEvent(CWidget::kEventButtonL | CWidget::kEventButtonR, 1);
-    (void)LayoutBlockContents(kind, block, 0);
+    // A rebuild lays every block out once, at its end.
+    if (!m_fRebuilding)
+        (void)LayoutBlockContents(kind, block, 0);
 
     if (auto* picture = dynamic_cast<CImWidget*>(item->FindByID(kPictureID)))
     {
@@ -430,7 +484,9 @@ long CQK4ToolboxPanel::UpdateObjectName(long uid, long redraw, CWidget* item, CQ
     if (!name)
         return 8;
     CListOperation operation(*this);
-    (void)name->SetFontPointHeight(kNameFontSize, 1, 0);
+    // Each setting draws the text anew: the size only when it changes.
+    if (name->FontPointHeight() != kNameFontSize)
+        (void)name->SetFontPointHeight(kNameFontSize, 1, 0);
     (void)name->SetText(object->ObjectName(), 1, 0);
     const long room = long(item->Width()) - kItemNameRightSpace;
     // A point smaller at a time, at most six points, and never below the
@@ -444,7 +500,9 @@ long CQK4ToolboxPanel::UpdateObjectName(long uid, long redraw, CWidget* item, CQ
     }
     // Smaller text sits lower, so that it stays in the middle of the item.
     const long points = std::lround(double(size));
-    if (points == 9 || points == 10)
+    if (points == 14)
+        (void)name->SetYPos(kItemNameTop, 0);
+    else if (points == 9 || points == 10)
         (void)name->SetYPos(15, 0);
     else if (points == 11 || points == 12)
         (void)name->SetYPos(13, 0);
@@ -510,7 +568,10 @@ long CQK4ToolboxPanel::LayoutBlockContents(long kind, CWidget* block, long repos
         for (long k = 0; k < contents->ChildCount(); ++k)
         {
             CWidget* child = contents->Child(k);
-            (void)child->SetPosition(0, y, 0);
+            // Moving a widget tells its whole subtree: only those that move
+            // are told, so that an item added at the bottom moves nothing.
+            if (child->ClientRect().left != 0 || child->ClientRect().top != y)
+                (void)child->SetPosition(0, y, 0);
             y += long(child->Height()) + 1;
         }
     }
