@@ -704,6 +704,75 @@ TEST_F(CToolboxPanelTest, SwatchClicks)
     EXPECT_EQ(m_pSwatches->SwatchByUID(red), nullptr);
 }
 
+// A swatch's menu: renaming greyed without names, the pin ticked while the
+// swatch is on the workbench; its entries pin and unpin, rename and delete
+// the swatch the menu names.
+TEST_F(CToolboxPanelTest, TheSwatchMenuPinsRenamesAndDeletes)
+{
+    // A painting swatch added goes on the workbench at once.
+    const int32_t uid = AddSwatch(0xFF224466u, "Dusk");
+    ASSERT_EQ(box->IsSwatchOnBoard(uid), 1);
+    RightClick(Pane().WidgetForSwatchByUID(uid));
+    ASSERT_FALSE(menus.m_aPopups.empty());
+    CQK3MenuInfo info = menus.m_aPopups.back().m_Info;
+    EXPECT_EQ(info.m_nTextListID, P::kSwatchMenuList);
+    EXPECT_EQ(std::count(info.m_aDisabled.begin(), info.m_aDisabled.end(), P::kItemRenameSwatch), 1);
+    EXPECT_EQ(std::count(info.m_aTicked.begin(), info.m_aTicked.end(), P::kItemPin), 1);
+    Choose(P::kSwatchMenuList, P::kItemPin);
+    EXPECT_EQ(box->IsSwatchOnBoard(uid), 0);
+    Names(true);
+    RightClick(Pane().WidgetForSwatchByUID(uid));
+    info = menus.m_aPopups.back().m_Info;
+    EXPECT_EQ(std::count(info.m_aDisabled.begin(), info.m_aDisabled.end(), P::kItemRenameSwatch), 0);
+    EXPECT_EQ(std::count(info.m_aTicked.begin(), info.m_aTicked.end(), P::kItemPin), 0);
+    Choose(P::kSwatchMenuList, P::kItemPin);
+    EXPECT_EQ(box->IsSwatchOnBoard(uid), 1);
+    Choose(P::kSwatchMenuList, P::kItemRenameSwatch);
+    EXPECT_TRUE(Pane().NameEditOpen());
+    EXPECT_EQ(Pane().EditedSwatch(), uid);
+    Key(27);
+    Choose(P::kSwatchMenuList, P::kItemDeleteSwatch);
+    EXPECT_EQ(m_pSwatches->SwatchByUID(uid), nullptr);
+    EXPECT_EQ(Pane().GetBlockForType(P::kSwatchKind, 0), nullptr);
+}
+
+// The panel menu: the toolbox's commands appended once to the shared list,
+// the names entry ticked while names show, opening and folding every block
+// (greyed without blocks).
+TEST_F(CToolboxPanelTest, ThePanelMenuFoldsEveryBlockAndCarriesTheToolboxCommands)
+{
+    CTextList panelMenu;
+    ASSERT_EQ(panelMenu.Add(gCString(u"Expand All Blocks"), int32_t(P::kItemExpandAll)), 0);
+    ASSERT_EQ(panelMenu.Add(gCString(u"Collapse All Blocks"), int32_t(P::kItemCollapseAll)), 0);
+    ASSERT_EQ(panelMenu.Add(gCString(u"-"), int32_t(P::kSeparator)), 0);
+    menus.m_aLists[P::kPanelMenu] = &panelMenu;
+    CQK2Control* button = Pane().GetControl(P::kMenuButtonID);
+    ASSERT_NE(button, nullptr);
+    gCPoint at(2, 2);
+    (void)Pane().ProcessData(msgControlPressed, button, At(&at), 1);
+    ASSERT_EQ(menus.m_aPopups.size(), 1u);
+    CQK3MenuInfo info = menus.m_aPopups.back().m_Info;
+    EXPECT_EQ(std::count(info.m_aDisabled.begin(), info.m_aDisabled.end(), P::kItemExpandAll), 1);
+    EXPECT_EQ(std::count(info.m_aDisabled.begin(), info.m_aDisabled.end(), P::kItemCollapseAll), 1);
+    EXPECT_EQ(panelMenu.GetCount(), 3 + 7);
+    EXPECT_EQ(uint32_t(panelMenu.ID(panelMenu.GetCount() - 1)), P::kCmdSwatchesWithNames);
+
+    (void)Add(CQK4ToolboxObject::kPreset, "Ink");
+    (void)Add(CQK4ToolboxObject::kPicker, "Wheel");
+    Names(true);
+    (void)Pane().ProcessData(msgControlPressed, button, At(&at), 1);
+    info = menus.m_aPopups.back().m_Info;
+    EXPECT_EQ(panelMenu.GetCount(), 3 + 7) << "appended once";
+    EXPECT_EQ(std::count(info.m_aDisabled.begin(), info.m_aDisabled.end(), P::kItemExpandAll), 0);
+    EXPECT_EQ(std::count(info.m_aTicked.begin(), info.m_aTicked.end(), P::kCmdSwatchesWithNames), 1);
+    Choose(P::kPanelMenu, P::kItemCollapseAll);
+    for (long kind : {0L, 6L})
+        EXPECT_EQ(Pane().GetBlockForType(kind, 0)->GetUserData(P::kDataCollapsed), 1u);
+    Choose(P::kPanelMenu, P::kItemExpandAll);
+    for (long kind : {0L, 6L})
+        EXPECT_EQ(Pane().GetBlockForType(kind, 0)->GetUserData(P::kDataCollapsed), 0u);
+}
+
 // --- What is missing ---
 
 // Without a toolbox or without the list's widgets the set-up fails; an item
