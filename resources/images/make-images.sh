@@ -733,3 +733,11 @@ convert -size 9x16 xc:black -fill white -draw 'polygon 4,3 8,7 4,11 0,7' \
 convert -size 9x16 xc:black -fill none -stroke white -strokewidth 1 -draw 'polygon 4,3 8,7 4,11 0,7' \
   -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
   -define png:color-type=0 PNG:gradient-handle.png
+# The toolbox panel's pin indicator (list 150566): a grey outlined pin while
+# the item is not on the workbench, a filled red one while it is, 16 x 16.
+convert -size 16x16 xc:none -fill none -stroke '#707070' -strokewidth 1.5 \
+  -draw 'circle 8,6 8,2' -draw 'line 8,10 8,15' \
+  -strip -define png:exclude-chunks=date,time PNG32:toolbox-unpinned.png
+convert -size 16x16 xc:none -fill '#c8322a' -stroke '#601810' -strokewidth 1 \
+  -draw 'circle 8,6 8,2' -stroke '#303030' -strokewidth 1.5 -draw 'line 8,10 8,15' \
+  -strip -define png:exclude-chunks=date,time PNG32:toolbox-pinned.png

@@ -9,6 +9,7 @@
 #include "CQK4LayerCanvasControls.h"
 #include "CQK4PointInputPane.h"
 #include "CQK4Toolbox.h"
+#include "CQK4ToolboxPanel.h"
 #include "CQK4XYMeasure.h"
 
 namespace
@@ -41,6 +42,9 @@ void RegisterWorkbenchLibrary()
                                           []() -> CQK3PaneFace* { return new CQK4PointInputPane; });
     CQK3UIManagerFace::RegisterCommandHandler(kShowPointInput, &ShowPointInput);
     CQK3UIManagerFace::RegisterToolboxMaker(&MakeToolbox);
+    // The toolbox's panel, which "Toggle Toolbox" shows and hides.
+    CQK3UIManagerFace::RegisterPanelMaker(CQK4ToolboxPanel::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK4ToolboxPanel; });
     CQK3UIManager::m_pfnWorkbenchMaker = []() -> CQK4WorkbenchFace* { return new CQK4Workbench; };
     // The paper panel for the painting, the one the new-painting pane opens
     // for the painting it will make, and a layer's paper.

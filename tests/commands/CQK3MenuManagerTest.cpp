@@ -593,7 +593,8 @@ TEST_F(CMenuManagerTest, TheShippedMenuBarOpensEveryMenuItsRulesExpect)
                                         150254, 150285, 150243,
                                         124916, 124970, 124971,
                                         124761,
-                                        2018};
+                                        2018,
+                                        150557, 10058, 10060, 10062, 150563};
     long lists = 0;
     for (long k = 0; k < index.GetEntryCount(); ++k)
     {
