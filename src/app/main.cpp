@@ -10,6 +10,7 @@
 #include "GuidesLibrary.h"
 #include "NetworkLibrary.h"
 #include "PanesLibrary.h"
+#include "PresetsLibrary.h"
 #include "RecordingLibrary.h"
 #include "ScriptLibrary.h"
 #include "StickersLibrary.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     RegisterRecordingLibrary();
     RegisterFiltersLibrary();
     RegisterNetworkLibrary();
+    RegisterPresetsLibrary();
     int result = 0;
     {
         CVTLApp app;
