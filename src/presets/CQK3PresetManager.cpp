@@ -150,7 +150,7 @@ long CQK3PresetManager::RescanToolPresets(long toolCommand)
 
 long CQK3PresetManager::AddCategory(const gCString& name)
 {
-    CQK3ResourceCollection* collection = GetCollectionForTool(-1, 1);
+    CQK3ResourceCollection* collection = GetCollectionForTool(ServedToolCommand(), 1);
     if (!collection)
         return 24;
     const long categoryID = collection->CategoryUIDByName(name);
@@ -167,7 +167,7 @@ long CQK3PresetManager::AddCategory(const gCString& name)
 
 long CQK3PresetManager::ShowUserPresetsFolder()
 {
-    CQK3ResourceCollection* collection = GetCollectionForTool(-1, 1);
+    CQK3ResourceCollection* collection = GetCollectionForTool(ServedToolCommand(), 1);
     if (!collection || !collection->UserFolder())
         return 24;
     gCFolderRef folder(*collection->UserFolder());
@@ -183,7 +183,7 @@ long CQK3PresetManager::ShowUserPresetsFolder()
 
 long CQK3PresetManager::ImportPresetToCategory(long categoryID)
 {
-    CQK3ResourceCollection* collection = GetCollectionForTool(-1, 1);
+    CQK3ResourceCollection* collection = GetCollectionForTool(ServedToolCommand(), 1);
     if (!collection)
         return 24;
     CQK3ResourceCategory* category = collection->CategoryByUID(categoryID);

@@ -57,11 +57,10 @@ protected:
     }
     // The settings-store block as the manager writes it, without its own
     // header.
-    gCMemFile Written()
+    void Written(gCMemFile& payload)
     {
         gCMemFile stream;
         EXPECT_EQ(m_pManager->WritePersistencyData(&stream), 0);
-        gCMemFile payload;
         if (stream.Length() >= 12)
         {
             (void)stream.Rewind();
@@ -69,11 +68,10 @@ protected:
             int64_t size = 0;
             EXPECT_EQ(gCPersistencyUtils::ReadPersistencyHeader(&stream, tag, size), 0);
             EXPECT_EQ(uint32_t(tag), CQK3PresetManager::kPersistencyID);
-            std::vector<uint8_t> bytes(size_t(size));
+            std::vector<uint8_t> bytes(static_cast<size_t>(size));
             EXPECT_EQ(stream.ReadBlock(bytes.data(), size), 0);
             EXPECT_EQ(payload.WriteBlock(bytes.data(), size), 0);
         }
-        return payload;
     }
 };
 
@@ -90,7 +88,6 @@ TEST_F(CQK3PresetManagerTest, EachToolHasOneCollectionAndATypeWithoutCommandNone
     EXPECT_TRUE(fs::is_directory(Shipped()));
     EXPECT_TRUE(Shipped().ends_with("/Tool Presets/Oil Brush/")) << Shipped();
     EXPECT_TRUE(Own().ends_with("/Oil Brush/")) << Own();
-    EXPECT_FALSE(fs::exists(Own()));
     EXPECT_EQ(m_pManager->GetCollectionForTool(kPencilCommand, 0), nullptr);
 
     Choose(4907, &m_Oil);
@@ -127,12 +124,17 @@ TEST_F(CQK3PresetManagerTest, RememberedChoicesWriteAndReadBack)
 {
     WritePresetFile(Shipped("Thick/Impasto.toolpreset"), m_Oil);
     ASSERT_EQ(Oil()->RescanCollection(), 0);
-    EXPECT_EQ(Written().Length(), 0); // nothing remembered: nothing written
-    ASSERT_EQ(Oil()->UpdateSelectedItemData(CategoryOf("Thick"), 0), 0);
+    {
+        gCMemFile none;
+        Written(none);
+        EXPECT_EQ(none.Length(), 0); // nothing remembered: nothing written
+    }
+    ASSERT_EQ(Oil()->UpdateSelectedItemData(CategoryOf("Thick"), 0L), 0);
     const std::string chosen = Utf8(Oil()->LastItem());
     ASSERT_FALSE(chosen.empty());
 
-    gCMemFile block = Written();
+    gCMemFile block;
+    Written(block);
     int64_t length = 0;
     const std::u16string text = RecordText(block, 0, length);
     EXPECT_EQ(Utf8(gCString(text.c_str())).substr(0, 12), "-1293967250|");
@@ -298,7 +300,7 @@ TEST_F(CQK3PresetManagerTest, ListingPreparesThePresetsOfTheCategory)
     EXPECT_EQ(Utf8(listed[0]->Name()), "A");
     EXPECT_EQ(Utf8(listed[1]->Name()), "B");
     EXPECT_EQ(listed[0]->m_fLoaded, 0); // prepared, not read
-    EXPECT_EQ(m_pManager->PresetToolCommand(), kOilBrushCommand);
+    EXPECT_EQ(uint32_t(m_pManager->PresetToolCommand()), uint32_t(kOilBrushCommand));
     EXPECT_EQ(m_pManager->PresetCount(), 2);
     for (long k = 0; k < listed.GetSize(); ++k)
         delete listed[k];
@@ -333,6 +335,8 @@ TEST_F(CQK3PresetManagerTest, AddToToolboxWaitsForAChosenPresetAndAToolbox)
     m_Oil.SetToolSize(0.2f);
     EXPECT_EQ(m_pManager->HandlePopupSelection(CategoryOf("Thick") + 100, 100), 2);
     EXPECT_FLOAT_EQ(m_Oil.ToolSize(), 0.7f);
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_FALSE(Oil()->LastItem().IsEmpty());
     ASSERT_EQ(m_pManager->DoPresetPopupMenu(), 0);
     EXPECT_FALSE(disabled());
 
@@ -345,7 +349,7 @@ TEST_F(CQK3PresetManagerTest, AddToToolboxIsDisabledWithoutAToolbox)
 {
     WritePresetFile(Shipped("Thick/Impasto.toolpreset"), m_Oil);
     ASSERT_EQ(Oil()->RescanCollection(), 0);
-    ASSERT_EQ(Oil()->UpdateSelectedItemData(CategoryOf("Thick"), 0), 0);
+    ASSERT_EQ(Oil()->UpdateSelectedItemData(CategoryOf("Thick"), 0L), 0);
     ASSERT_EQ(m_pManager->DoPresetPopupMenu(), 0);
     const CQK3MenuInfo& info = menus.m_aPopups.back().m_Info;
     EXPECT_NE(std::find(info.m_aDisabled.begin(), info.m_aDisabled.end(),

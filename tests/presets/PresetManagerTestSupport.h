@@ -75,6 +75,7 @@ protected:
         fs::create_directories(fs::path(path).parent_path());
         CQK3ToolPreset preset;
         ASSERT_EQ(preset.SetIcon(icon), 0);
+        preset.m_fApplySize = 1;
         gCFRef ref = File(path);
         gCFile file;
         ASSERT_EQ(file.Open(&ref, 3), 0);
