@@ -32,7 +32,6 @@ using presets::At;
 
 CQK3ToolPresetsPane::CQK3ToolPresetsPane()
 {
-    m_nPanelID = kPanelID;
     m_nContentsResource = kPanelID;
     m_nPersistencyID = int32_t(kPanelStateID);
     m_fResizable = 1;
@@ -355,7 +354,7 @@ long CQK3ToolPresetsPane::UpdateListContents(long redraw, CQK3ResourceCollection
 void CQK3ToolPresetsPane::MakeTile(long index, CQK3ResourceCollection* collection, long& top)
 {
     CQK3ToolPreset* preset = m_aPresets[index];
-    CWidget* tile = CWidget::CreateFromRes(kTileID, nullptr, nullptr);
+    CWidget* tile = CCoWidget::CreateFromRes(kTileID, nullptr, nullptr);
     if (!tile)
         return;
     if (m_pListContents->AddChild(tile, 0))

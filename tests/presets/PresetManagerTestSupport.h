@@ -20,7 +20,6 @@
 #include "CQK3PresetManager.h"
 #include "CQK3ResourceCollection.h"
 #include "CQK3ToolPreset.h"
-#include "CRawImageCodec.h"
 #include "CTestTool.h"
 #include "MessageIds.h"
 #include "ResourcePaneTestSupport.h"
@@ -96,7 +95,6 @@ protected:
     }
     std::string Report(long code, uint32_t text) const { return Report(code, m_Strings.GetString(text, 0)); }
 
-    CRawImageCodec m_Codec;
     CFakeBackbone m_Backbone;
     CScopedBackboneModule m_BackboneScope{&m_Backbone};
     CTestTool m_Oil{kOilBrush};
