@@ -316,6 +316,7 @@ long CQK3ToolPresetsPane::UpdateListContents(long redraw, CQK3ResourceCollection
     CQK3UIManagerFace* ui = CQK3UIManagerFace::Current();
     m_clrTile = TileColourFor(CPixel(ui ? ui->PanelColour() : 0xFFD0D0D0u));
     ClearTiles();
+    m_nPictureCommand = -1; // the pool may have let the picture go since
     if (m_pListContents)
         (void)m_pListContents->RemoveChildren(0);
     if (m_nCategoryID == -1 || !m_pListContents)
@@ -365,7 +366,12 @@ void CQK3ToolPresetsPane::MakeTile(long index, CQK3ResourceCollection* collectio
     (void)tile->SetUserData(0, uint32_t(index));
     if (auto* coloured = dynamic_cast<CCoWidget*>(tile))
         (void)coloured->SetClientColour(m_clrTile, 0);
-    if (preset->m_pFileRef && collection->IsInstalledItem(preset->m_pFileRef))
+    // The listed files come from the collection's own folder references, so
+    // the shipped ones lie within the application folder's text; asking the
+    // file system for each tile's canonical path would cost more than the
+    // rest of the tile.
+    const gCFolderRef* shipped = collection->AppFolder();
+    if (preset->m_pFileRef && shipped && preset->m_pFileRef->IsWithinFolder(*shipped))
         if (CWidget* badge = tile->FindByID(uint32_t(kTileBadgeID)))
             (void)badge->SetVisibility(1, 0);
     auto* button = new CQK2Button;
@@ -415,6 +421,21 @@ void CQK3ToolPresetsPane::FitName(CWidget* tile)
     }
 }
 
+CImage* CQK3ToolPresetsPane::ToolPicture(long command)
+{
+    // A category's presets are mostly of one tool: its picture is found
+    // once, not once a tile. The pool keeps it.
+    if (command == m_nPictureCommand)
+        return m_pToolPicture;
+    m_nPictureCommand = command;
+    m_pToolPicture = nullptr;
+    const long id = CQK3UIManager::GetImageIDForCommand(uint32_t(command));
+    CAppBase* app = CAppBase::m_pApp;
+    if (id > 0 && app)
+        m_pToolPicture = CImage::CreateSharedFromRes(int32_t(id), app->GetResourceFile(), app->GetResourceIndex());
+    return m_pToolPicture;
+}
+
 void CQK3ToolPresetsPane::ShowIcon(CWidget* tile, CQK3ToolPreset& preset)
 {
     auto* picture = dynamic_cast<CImWidget*>(tile->FindByID(uint32_t(kTileIconID)));
@@ -422,13 +443,7 @@ void CQK3ToolPresetsPane::ShowIcon(CWidget* tile, CQK3ToolPreset& preset)
         return;
     CImage* icon = preset.m_pIcon;
     if (!icon)
-    {
-        // The pool keeps the tool's picture.
-        const long id = CQK3UIManager::GetImageIDForCommand(uint32_t(preset.m_nToolCommand));
-        CAppBase* app = CAppBase::m_pApp;
-        if (id > 0 && app)
-            icon = CImage::CreateSharedFromRes(int32_t(id), app->GetResourceFile(), app->GetResourceIndex());
-    }
+        icon = ToolPicture(preset.m_nToolCommand);
     if (!icon)
         return;
     CImage* target = picture->Image();

@@ -7,6 +7,7 @@
 #include "gCArray.h"
 #include "gCString.h"
 
+class CImage;
 class CQK2Control;
 class CQK3PresetManager;
 class CQK3PopupListControl;
@@ -147,6 +148,8 @@ private:
     void MakeTile(long index, CQK3ResourceCollection* collection, long& top);
     void FitName(CWidget* tile);
     void ShowIcon(CWidget* tile, CQK3ToolPreset& preset);
+    // The tool's picture of the command, looked up once per rebuild.
+    CImage* ToolPicture(long command);
     long ShowFailure(long index);
     long HandleQuestionAnswer(const void* data, int64_t answer);
     long HandleTileMenu(long itemID);
@@ -166,4 +169,7 @@ private:
     CPixel m_clrTile{0xFFD0D0D0u};
     // The panel menu as last shown: the resource's items and the pane's.
     std::unique_ptr<CTextList> m_pPanelMenu;
+    // The last tool picture looked up: its command and the pool's image.
+    long m_nPictureCommand = -1;
+    CImage* m_pToolPicture = nullptr;
 };
