@@ -101,6 +101,10 @@ long CQK3ToolPresetsPane::SetupContents(int64_t)
             AddControl(new CQK3PopupListControl, widget, kCategoryListID, kCategoryPopupID));
         m_pCategoryList = m_pCategoryPopup ? m_pCategoryPopup->List() : nullptr;
     }
+    // The message in the language's words when it has them.
+    if (auto* message = dynamic_cast<CTxWidget*>(root->FindByID(uint32_t(kNoPresetsTextID))))
+        if (const gCString text = presets::TableText(uint32_t(kNoPresetsTextID)); !text.IsEmpty())
+            (void)message->SetText(text, 1, 0);
     m_pListFrame = root->FindByID(uint32_t(kListFrameID));
     m_pListContents = m_pListFrame ? m_pListFrame->FindByID(uint32_t(kListContentsID)) : nullptr;
     if (!m_pListFrame || !m_pListContents)

@@ -359,6 +359,24 @@ TEST_F(CQK3PresetManagerTest, AddToToolboxIsDisabledWithoutAToolbox)
     EXPECT_EQ(Alerts(), std::vector<std::string>{Report(24, CQK3PresetManager::kToolboxRefusedText)});
 }
 
+// "Manage Presets" opens the served tool's own folder, made when missing,
+// in the file browser.
+TEST_F(CQK3PresetManagerTest, ManagePresetsOpensTheUsersFolder)
+{
+    fs::remove_all(Own());
+    EXPECT_EQ(m_pManager->ProcessData(msgSelectTool, nullptr, kPencil, 1), 0);
+    ASSERT_EQ(m_pManager->ShowUserPresetsFolder(), 0);
+    CQK3ResourceCollection* pencil = m_pManager->GetCollectionForTool(kPencilCommand, 0);
+    ASSERT_NE(pencil, nullptr);
+    const std::string folder = Utf8(pencil->UserFolder()->Reference());
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(folder.ends_with("/Pencil/")) << folder;
+    const auto opened = m_Launcher.Opened();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(Utf8(opened[0].csTarget) + "/", folder);
+    EXPECT_TRUE(Alerts().empty());
+}
+
 // An input-effect item toggles the effect: 0.5 becomes 0.0, then 1.0.
 TEST_F(CQK3PresetManagerTest, InputEffectItemsToggle)
 {
