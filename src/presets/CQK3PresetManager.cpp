@@ -4,6 +4,7 @@
 
 #include "CQK3FileLocationManager.h"
 #include "CQK3PaneFace.h"
+#include "CQK3PodManager.h"
 #include "CQK3ResourceCategory.h"
 #include "CQK3ResourceCollection.h"
 #include "CQK3ToolPreset.h"
@@ -28,6 +29,10 @@ CQK3PresetManager::CQK3PresetManager() = default;
 
 CQK3PresetManager::~CQK3PresetManager()
 {
+    // The pods are made before the manager and go after it: they must not
+    // keep asking it for its menu.
+    if (CQK3PodManager* pods = CQK3PodManager::Current(); pods && pods->PresetManager() == this)
+        pods->SetPresetManager(nullptr);
     for (long k = 0; k < m_aCollections.GetSize(); ++k)
         delete m_aCollections[k];
 }
