@@ -298,3 +298,36 @@ TEST_F(CQK3ToolPresetsPaneTest, HighlightFollowsAppliedPresetUntilASettingChange
     EXPECT_EQ(Utf8(Oil()->LastCategory()), "Mine");
 }
 } // namespace presettest
+
+namespace presettest
+{
+// The shown pane follows the tool in hand and the rescans of its folders.
+TEST_F(CQK3ToolPresetsPaneTest, ShownPaneFollowsToolChangesAndRescans)
+{
+    Pane* pane = PaneWithPresets();
+    ASSERT_EQ(pane->Show(0, 0, 0, &target), 0);
+    CQK3ResourceCollection* pencil = m_pManager->GetCollectionForTool(kPencilCommand, 1);
+    ASSERT_NE(pencil, nullptr);
+    const std::string sketches = Utf8(pencil->UserFolder()->Reference()) + "Sketches/";
+    WritePresetFile(sketches + "Hatching.toolpreset", m_Pencil);
+    ASSERT_EQ(pencil->RescanCollection(), 0);
+
+    Choose(kPencil, &m_Pencil);
+    EXPECT_EQ(pane->ProcessData(msgSelectTool, nullptr, kPencil, 1), 0);
+    EXPECT_EQ(Names(*pane), std::vector<std::string>{"Hatching"});
+
+    // A file added behind the pane's back shows once its category is
+    // listed again.
+    WritePresetFile(sketches + "Contour.toolpreset", m_Pencil);
+    const long category = pencil->CategoryUIDByName(G("Sketches"));
+    ASSERT_EQ(pencil->CategoryByUID(category)->InitialiseCategoryContents(0), 0);
+    EXPECT_EQ(pane->ProcessData(msgCategoryListed, nullptr, category, 1), 0);
+    EXPECT_EQ(Names(*pane), (std::vector<std::string>{"Contour", "Hatching"}));
+
+    // Hidden, it leaves its list alone.
+    ASSERT_EQ(pane->Hide(0, 0, 0), 0);
+    Choose(kOilBrush, &m_Oil);
+    EXPECT_EQ(pane->ProcessData(msgSelectTool, nullptr, kOilBrush, 1), 0);
+    EXPECT_EQ(Names(*pane), (std::vector<std::string>{"Contour", "Hatching"}));
+}
+} // namespace presettest
