@@ -37,6 +37,7 @@ int main(int argc, char** argv)
     RegisterRecordingLibrary();
     RegisterFiltersLibrary();
     RegisterNetworkLibrary();
+    RegisterPresetsLibrary();
     int result = 0;
     {
         CVTLApp app;

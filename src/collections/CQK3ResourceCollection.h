@@ -135,6 +135,9 @@ public:
     long IsCategoryNameValid(const gCString& name);
     const gCString& LastCategory() const { return m_csLastCategory; }
     const gCString& LastItem() const { return m_csLastItem; }
+    // An owner that keeps the choice in a record of its own gives back the
+    // file reference text it kept, whether the file is still there or not.
+    void SetLastItemText(const gCString& fileReference) { m_csLastItem = fileReference; }
 
     // --- The owner's callbacks: each stores the procedure and answers it ---
     virtual ValidityProc SetValidityProc(ValidityProc proc);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+class CQK4CreatePresetData;
 class gCStream;
 class gCString;
 
@@ -32,6 +33,18 @@ public:
     // Keeps a custom colour picker, named by its category folder's name and
     // its file's name. 0, or 24 when the toolbox refuses it.
     virtual long AddCustomPicker(const gCString&, const gCString&) { return 0; }
+    // Keeps a tool preset of the tool command by its category and name,
+    // with a copy of its icon. 0, or 24 when the toolbox refuses it.
+    virtual long AddPresetObject(const CQK4CreatePresetData&, long) { return 24; }
+    // The unique id of the first preset object of the tool command with
+    // exactly that category and name; 0 when none.
+    virtual uint32_t PresetObjectUID(long, const gCString&, const gCString&) const { return 0; }
+    // Every object of the unique id goes; with notify the interface hears
+    // of it. 0.
+    virtual long RemoveUserObject(uint32_t, long) { return 0; }
+    // The preset object of the unique id follows its file to a new category
+    // and name, and the interface hears of it. 0.
+    virtual long RenamePresetObject(uint32_t, const gCString&, const gCString&) { return 0; }
     // What the toolbox commands ask: keep the toolbox in a file the user
     // chooses, read one back, empty it (asking first with 1), and keep a
     // copy of the tracing image. 0 or a code; a toolbox without these does

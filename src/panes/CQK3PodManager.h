@@ -158,6 +158,7 @@ public:
     long TogglePodVisibilityOverride(long podID, long redraw);
     // The tool preset manager, whose menu the presets pod opens; not owned.
     void SetPresetManager(CQK3PresetManagerFace* presets) { m_pPresetManager = presets; }
+    CQK3PresetManagerFace* PresetManager() const { return m_pPresetManager; }
 
     // --- Messages and the drag hiding (CQK3PodManagerMessages.cpp) ---
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;

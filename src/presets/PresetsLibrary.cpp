@@ -3,10 +3,25 @@
 #include <memory>
 
 #include "CQK3CanvasPresetManager.h"
+#include "CQK3PodManager.h"
+#include "CQK3PresetManager.h"
+#include "CQK3ToolPresetsPane.h"
 #include "CQK3UIManagerFace.h"
 
 namespace
 {
+// The one tool preset manager: it reads what the last run remembered and
+// serves the pods' preset menu.
+long MakePresetManager(CQK3UIManagerFace& ui)
+{
+    auto manager = std::make_unique<CQK3PresetManager>();
+    (void)manager->SetupManager(); // a damaged block has been told; the manager starts without it
+    if (auto* pods = dynamic_cast<CQK3PodManager*>(ui.Manager(CQK3PodManager::kManagerKey)))
+        pods->SetPresetManager(manager.get());
+    ui.AdoptManager(CQK3PresetManagerFace::kManagerKey, std::move(manager));
+    return 0;
+}
+
 long MakeCanvasPresetManager(CQK3UIManagerFace& ui)
 {
     auto manager = std::make_unique<CQK3CanvasPresetManager>();
@@ -19,5 +34,8 @@ long MakeCanvasPresetManager(CQK3UIManagerFace& ui)
 
 void RegisterPresetsLibrary()
 {
+    CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kPresets, &MakePresetManager);
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kCanvasPresets, &MakeCanvasPresetManager);
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3ToolPresetsPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3ToolPresetsPane; });
 }

@@ -1,4 +1,6 @@
 #pragma once
 
-// What the presets library makes: called once from the program's main.
+// Registers what the presets library makes: the tool preset manager and the
+// canvas preset manager (made with the interface's managers) and the tool
+// presets pane. Called once from the program's main.
 void RegisterPresetsLibrary();

@@ -366,6 +366,31 @@ CQK4ToolboxPreset* CQK4Toolbox::GetPresetObject(long toolCommandID, const gCStri
     return nullptr;
 }
 
+uint32_t CQK4Toolbox::PresetObjectUID(long toolCommandID, const gCString& category, const gCString& name) const
+{
+    const CQK4ToolboxPreset* preset = GetPresetObject(toolCommandID, category, name);
+    return preset ? preset->m_nUID : 0;
+}
+
+long CQK4Toolbox::AddPresetObject(const CQK4CreatePresetData& request, long toolCommandID)
+{
+    auto preset = std::make_unique<CQK4ToolboxPreset>();
+    if (preset->SetCreationData(&request, toolCommandID) != 0)
+        return 24;
+    (void)AddUserObject(preset.release(), 1, 0); // a copy of one held is dropped: nothing to tell
+    return 0;
+}
+
+long CQK4Toolbox::RenamePresetObject(uint32_t uid, const gCString& category, const gCString& name)
+{
+    auto* preset = dynamic_cast<CQK4ToolboxPreset*>(GetUserObjectWithID(uid));
+    if (!preset)
+        return 0;
+    (void)preset->SetSourceData(category, name); // the names are all it keeps
+    (void)SetUIData(msgToolboxObjectRenamed, this, int64_t(uid));
+    return 0;
+}
+
 CQK4ToolboxObject* CQK4Toolbox::CreateObject(long type, gCStream* stream)
 {
     std::unique_ptr<CQK4ToolboxObject> object;

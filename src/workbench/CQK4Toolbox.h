@@ -71,7 +71,7 @@ public:
     long AddStencil(uint32_t stencilUID, long ignored) override;
     // Every object of the id goes (off the pinboard, deleted when
     // managed); with notify msgToolboxObjectRemoved follows, found or not.
-    long RemoveUserObject(uint32_t uid, long notify);
+    long RemoveUserObject(uint32_t uid, long notify) override;
     // Every reference (stencil) object of the unique id goes; 0: all.
     long RemoveReference(uint32_t referenceUID, long ignored);
     long RemoveStencil(uint32_t stencilUID, long ignored);
@@ -84,6 +84,10 @@ public:
     // The first preset object of the tool command with exactly that
     // category and name; null when none.
     CQK4ToolboxPreset* GetPresetObject(long toolCommandID, const gCString& category, const gCString& name) const;
+    uint32_t PresetObjectUID(long toolCommandID, const gCString& category, const gCString& name) const override;
+    // A new preset object of the request, added as the user's, quietly.
+    long AddPresetObject(const CQK4CreatePresetData& request, long toolCommandID) override;
+    long RenamePresetObject(uint32_t uid, const gCString& category, const gCString& name) override;
     // An empty object of the kind; null for another kind or one that
     // cannot be made here, or when the stream's record does not read.
     static CQK4ToolboxObject* CreateObject(long type, gCStream* stream);

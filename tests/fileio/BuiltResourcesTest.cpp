@@ -258,7 +258,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The sticker spray's list of sheet names (1).
                                                + 1
                                                // The toolbox panel's two pin pictures, their list and 13 widgets (16).
-                                               + 16);
+                                               + 16
+                                               // The tool presets pane's badge, category list, nine widgets and tile with its three (15).
+                                               + 15);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
