@@ -20,6 +20,7 @@
 #include "CTextList.h"
 #include "CVTLApp.h"
 #include "MessageIds.h"
+#include "PresetSupport.h"
 #include "gCArray.h"
 #include "gCErrors.h"
 #include "gCFRef.h"
@@ -33,33 +34,13 @@
 
 namespace
 {
+using presets::Report;
+using presets::StartupUI;
+using presets::TableText;
+
 int64_t AddressOf(const void* p)
 {
-    return static_cast<int64_t>(reinterpret_cast<intptr_t>(p));
-}
-
-// A text of the application's string table; empty when it has none.
-gCString TableText(uint32_t id)
-{
-    if (CAppBase::m_pApp)
-        if (const gCStringTable* table = CAppBase::m_pApp->GetStringTable())
-        {
-            gCString text = table->GetString(id, 0);
-            if (!text.IsEmpty() && text[0] != u'%')
-                return text;
-        }
-    return gCString();
-}
-
-void Report(long code, uint32_t text)
-{
-    ReportError(code, TableText(text));
-}
-
-CStartupUIManager* StartupUI()
-{
-    const auto* app = dynamic_cast<const CVTLApp*>(CAppBase::m_pApp);
-    return app ? app->UIManager() : nullptr;
+    return presets::At(p);
 }
 
 // Decodes a picture whose header tells a size the readers take. 0, or 16.

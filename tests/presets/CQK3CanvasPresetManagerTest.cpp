@@ -54,7 +54,7 @@ namespace fs = std::filesystem;
 using Manager = CQK3CanvasPresetManager;
 using Bytes = std::vector<uint8_t>;
 
-std::string Utf8(const gCString& text)
+std::string Narrow(const gCString& text)
 {
     return std::string(text.Ascii());
 }
@@ -122,7 +122,7 @@ public:
             CColouredPaperInfo* paper = info->m_pColouredPaper;
             m_aSets.push_back({id, long(value), uint32_t(info->m_pxPaperColour), info->m_rPaperShine, first,
                                paper && paper->m_imImage ? paper->m_imImage->GetWidth() : -1,
-                               Utf8(info->m_csPresetName)});
+                               Narrow(info->m_csPresetName)});
             return m_nSetAnswer;
         }
         if (id == msgColouredPaper && flag)
@@ -186,11 +186,11 @@ protected:
         m_pManager = MakeManager();
         ASSERT_NE(m_pManager, nullptr);
         // One shipped category with the shipped presets.
-        m_Shipped = Utf8(m_pManager->PresetCollection()->AppFolder()->Reference());
+        m_Shipped = Narrow(m_pManager->PresetCollection()->AppFolder()->Reference());
         const std::string built = std::string(PIGMORA_BUILT_RESOURCES) + "/Canvas Presets/Essentials/";
         for (const char* name : {"White", "Cream"})
             Write(m_Shipped + "Essentials/" + name + ".canvaspreset", Read(built + name + ".canvaspreset"));
-        m_GrainFolder = Utf8(m_pManager->GrainCollection()->AppFolder()->Reference());
+        m_GrainFolder = Narrow(m_pManager->GrainCollection()->AppFolder()->Reference());
         WriteGrain(m_GrainFolder + "Essentials/Fine Tooth.png", 4, 0x40);
         ASSERT_EQ(m_pManager->RescanCanvasPresets(), 0);
         ASSERT_EQ(m_pManager->RescanGrains(), 0);
@@ -233,13 +233,13 @@ protected:
     std::string UserEssentials() const
     {
         gCFolderRef* own = m_pManager->PresetCollection()->CategoryByUID(Essentials())->CategorySynonym(1);
-        return own ? Utf8(own->Reference()) : std::string();
+        return own ? Narrow(own->Reference()) : std::string();
     }
     std::vector<std::string> Alerts() const
     {
         std::vector<std::string> texts;
         for (const auto& alert : m_Alerts.Shown())
-            texts.push_back(Utf8(alert.message));
+            texts.push_back(Narrow(alert.message));
         return texts;
     }
     std::string Report(long code, uint32_t text) const
@@ -248,7 +248,7 @@ protected:
         GetErrorString(code, &words);
         words += u'\n';
         words += m_Strings.GetString(text, 0);
-        return Utf8(words);
+        return Narrow(words);
     }
     long Notices(uint32_t id, int64_t value) const
     {
@@ -492,7 +492,7 @@ TEST_F(CanvasPresetManagerTest, TheMenuListsThePresetsAndPassesChoicesOn)
     EXPECT_EQ(receiver.m_aRequests[0].m_nId, msgCanvasPresetFileChosen);
     const auto* chosen = reinterpret_cast<const gCFRef*>(intptr_t(receiver.m_aRequests[0].m_nValue));
     ASSERT_NE(chosen, nullptr);
-    EXPECT_EQ(Utf8(chosen->FullName()), "White.canvaspreset");
+    EXPECT_EQ(Narrow(chosen->FullName()), "White.canvaspreset");
 
     // The menu's own item goes as it came.
     ASSERT_EQ(m_pManager->DoCanvasPresetPopupMenu(kMenu, &receiver), 0);
@@ -516,7 +516,7 @@ TEST_F(CanvasPresetManagerTest, TheDefaultCanvasIsKeptInTheSettingsAndReadAtTheN
 {
     gCFRef prefs;
     ASSERT_EQ(CQK3PersistencyManager::GetPersistencyFile(&prefs, 1, 0), 0);
-    const std::string prefsPath = Utf8(prefs.Reference());
+    const std::string prefsPath = Narrow(prefs.Reference());
     auto persist = [&](Manager& manager)
     {
         gCMemFile state;
@@ -606,7 +606,7 @@ TEST_F(CanvasPresetManagerTest, TheCollectionsTellPresetsAndGrainsByTheirFirstBy
     // A grain named by a preset is found in the grain collection only.
     gCFRef found;
     EXPECT_EQ(m_pManager->FindGrainFile(G("Fine Tooth"), found), 0);
-    EXPECT_EQ(Utf8(found.FullName()), "Fine Tooth.png");
+    EXPECT_EQ(Narrow(found.FullName()), "Fine Tooth.png");
     EXPECT_EQ(m_pManager->FindGrainFile(G("Coarse"), found), 2);
 }
 } // namespace
