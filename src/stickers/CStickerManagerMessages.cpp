@@ -8,6 +8,8 @@
 #include "CQK3ResourceCollection.h"
 #include "CStickerSheet.h"
 #include "MessageIds.h"
+#include "CStickerDropInfo.h"
+#include "CStickerInstanceProp.h"
 #include "StickerRequests.h"
 #include "gCStream.h"
 
@@ -111,6 +113,30 @@ long CStickerManager::ProcessData(uint32_t id, const void* data, int64_t value, 
         if (auto* answer = At<CStickerManagerFace*>(value); answer && !flag)
             *answer = this;
         return 0;
+    case msgDropSticker:
+        if (!value)
+            return 0;
+        EnsureScanned();
+        if (long r = DropSticker(At<const CStickerDropInfo>(value)))
+            return r;
+        return SelectNewSticker();
+    case msgImageAsSticker:
+        if (!value || !flag)
+            return 0;
+        if (long r = LoadImageAsSticker(At<gCStream>(value)))
+            return r;
+        return SelectNewSticker();
+    case msgStickerRightClick:
+        return HandleStickerRightClick(At<const CStickerInstanceProp>(value));
+    case msgPopupMenuChoice:
+        return HandlePopupSelection(long(int32_t(reinterpret_cast<intptr_t>(data))),
+                                    long(int64_t(uint32_t(value))), -1, -1);
+    case msgPromptAccepted:
+        return ApplyOpacityAnswer(data, At<const gCString>(value));
+    case msgShadowEdited:
+        return ApplyShadowAnswer(At<const void>(value));
+    case msgColourPicked:
+        return ApplyColourAnswer(At<const void>(value));
     case msgWritePersistentData:
         if (auto* stream = At<gCStream>(value); stream && m_pCollection)
             (void)m_pCollection->WritePersistencyData(stream); // the other records still get written
