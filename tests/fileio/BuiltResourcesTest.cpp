@@ -256,7 +256,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The colour adjustment and noise dialogs' roots (2).
                                                + 2
                                                // The sticker spray's list of sheet names (1).
-                                               + 1);
+                                               + 1
+                                               // The sticker pane's ten widgets, the placed-sticker and sheet-list menus, the sheet list's label and value, and the floating sheet's five widgets (19).
+                                               + 19);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
