@@ -20,6 +20,7 @@
 #include "CQK3StickerPane.h"
 #include "CQK4ToggleControl.h"
 #include "CSticker.h"
+#include "CStretcher.h"
 #include "CStickerDropInfo.h"
 #include "CStickerInstance.h"
 #include "CStickerManager.h"
@@ -51,9 +52,7 @@ void TellDropFailed(long code)
 
 CStickerManager* Manager()
 {
-    CStickerManagerFace* face = nullptr;
-    (void)gCCmdTarget::GetBackboneDataStatic(msgStickerManager, nullptr, AddressOf(&face));
-    return dynamic_cast<CStickerManager*>(face);
+    return CQK3StickerPane::Manager();
 }
 
 CBackdrop* MainBackdrop()
@@ -101,8 +100,24 @@ std::unique_ptr<CImage> BuiltSticker(CStickerSheet* sheet, long index, float siz
         return nullptr;
     return std::move(instance.m_imBuilt);
 }
+// The sticker as the page shows it: built without shadow at the page's
+// scale, then fitted to exactly w x h.
+std::unique_ptr<CImage> Thumbnail(CStickerSheet* sheet, long index, float scale, long w, long h)
+{
+    const float size = float(std::max(sheet->m_nLargestWidth, sheet->m_nLargestHeight)) * scale;
+    std::unique_ptr<CImage> built = BuiltSticker(sheet, index, std::max(1.0f, size), false);
+    auto fitted = std::make_unique<CImage>(int32_t(w), int32_t(h));
+    if (!built || !fitted->HasPixels() || CStretcher::StretchBlit(fitted.get(), built.get(), 1))
+        return nullptr;
+    return fitted;
+}
 } // namespace floatingsheet
 using namespace floatingsheet;
+
+std::unique_ptr<CImage> CQK3FloatingStickerSheet::DragImage(CStickerSheet* sheet, long index, float size, bool shadow)
+{
+    return BuiltSticker(sheet, index, size, shadow);
+}
 
 CQK3FloatingStickerSheet::CQK3FloatingStickerSheet()
 {
@@ -203,7 +218,7 @@ long CQK3FloatingStickerSheet::LocalSetup(int64_t value)
             continue;
         const long w = std::max(1L, RoundHalfAway(double(sticker->Width()) * k));
         const long h = std::max(1L, RoundHalfAway(double(sticker->Height()) * k));
-        std::unique_ptr<CImage> thumb = BuiltSticker(sheet, i, float(std::max(w, h)), false);
+        std::unique_ptr<CImage> thumb = Thumbnail(sheet, i, k, w, h);
         CImWidget* widget = CImWidget::CreateFromRes(kStickerID, nullptr, nullptr);
         if (!widget)
             continue;
@@ -212,7 +227,7 @@ long CQK3FloatingStickerSheet::LocalSetup(int64_t value)
             delete widget;
             continue;
         }
-        const long tw = thumb ? thumb->GetWidth() : w, th = thumb ? thumb->GetHeight() : h;
+        const long tw = w, th = h;
         const long cx = RoundHalfAway(double(sticker->SheetPosition().x) * pw);
         const long cy = RoundHalfAway(double(sticker->SheetPosition().y) * ph);
         (void)widget->SetSize(tw, th, 0);
@@ -224,8 +239,7 @@ long CQK3FloatingStickerSheet::LocalSetup(int64_t value)
         auto button = std::make_unique<CQK2Button>();
         if (button->SetupRoot(widget, this, 0, -1))
         {
-            (void)page->RemoveChild(widget, 0);
-            delete widget;
+            (void)page->RemoveChild(widget, 0); // which deletes it
             continue;
         }
         m_aButtons.push_back(std::move(button));
@@ -249,7 +263,8 @@ long CQK3FloatingStickerSheet::LocalSetup(int64_t value)
             }
         }
     }
-    if (masked && CBlur::GaussianBlur(&mask, 2.5f, 0) == 0)
+    // The blur answers 1 when it blurred.
+    if (masked && CBlur::GaussianBlur(&mask, 2.5f, 0) == 1)
         CutOut(*paper, mask);
     (void)page->AlphaChanged(0);
 
@@ -464,9 +479,11 @@ long CQK3FloatingStickerSheet::DoPageCurl(CImWidget* widget, CImage* sticker)
         if (t >= kCurlMs)
             break;
     }
+    // Taken off its parent, it goes.
     if (CWidget* parent = widget->Parent())
-        if (parent->RemoveChild(widget, 0) == 0)
-            delete widget;
+        (void)parent->RemoveChild(widget, 0);
+    else
+        delete widget;
     return 0;
 }
 
@@ -494,7 +511,7 @@ long CQK3FloatingStickerSheet::PeelSticker(CQK2Button* button)
         return 2;
     const float size = std::min(CStickerManager::kLargestDropSize,
                                 float(std::max(sheet->m_nLargestWidth, sheet->m_nLargestHeight)));
-    std::unique_ptr<CImage> built = BuiltSticker(sheet, index, size, shadow != 0);
+    std::unique_ptr<CImage> built = DragImage(sheet, index, size, shadow != 0);
     if (!built)
         return 2;
 

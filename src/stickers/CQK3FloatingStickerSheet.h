@@ -102,6 +102,11 @@ public:
     // of each mask pixel) passes 1024, cleared above 3072.
     static void CutOut(CImage& page, const CImage& mask);
 
+    // The image that follows the pointer while sticker `index` is peeled:
+    // the sticker at the size, with the standard shadow or none. Null when
+    // it cannot be built.
+    static std::unique_ptr<CImage> DragImage(CStickerSheet* sheet, long index, float size, bool shadow);
+
     // The page size for a sheet's size, the scale the stickers are shown
     // at, and the pane's size around it.
     struct SPageFit

@@ -13,6 +13,7 @@
 #include "CStickerManager.h"
 #include "CStickerSheet.h"
 #include "CTxWidget.h"
+#include "CVTLBackboneFace.h"
 #include "MessageIds.h"
 #include "StickerRequests.h"
 #include "gCFRef.h"
@@ -43,7 +44,10 @@ CQK3StickerPane::~CQK3StickerPane() = default;
 CStickerManager* CQK3StickerPane::Manager()
 {
     CStickerManagerFace* face = nullptr;
-    (void)GetBackboneDataStatic(msgStickerManager, nullptr, int64_t(reinterpret_cast<intptr_t>(&face)));
+    if (CVTLBackboneFace* backbone = CVTLBackboneFace::Current())
+        face = backbone->StickerManager();
+    if (!face)
+        (void)GetBackboneDataStatic(msgStickerManager, nullptr, int64_t(reinterpret_cast<intptr_t>(&face)));
     return dynamic_cast<CStickerManager*>(face);
 }
 
