@@ -132,6 +132,14 @@ CWidget* CQK3StickerPane::GetWidgetForObject(long, long index, CWidget* parent)
             (void)installed->SetVisibility(collection && collection->IsInstalledItem(file) ? 1 : 0, 0);
         CStickerSheet* sheet = manager->StickerSheetByFile(file);
         CImage* image = thumbnail->Image();
+        if (!image && thumbnail->Width() > 0 && thumbnail->Height() > 0)
+        {
+            auto* made = new CImage(thumbnail->Width(), thumbnail->Height());
+            if (made->HasPixels() && thumbnail->SetImage(made, 0, 0) == 0)
+                image = made;
+            else
+                delete made;
+        }
         if (sheet && image)
         {
             CStickerSheetThumbInfo info;
