@@ -157,8 +157,14 @@ long CStickerManager::ProcessData(uint32_t id, const void* data, int64_t value, 
     case msgStickerRightClick:
         return HandleStickerRightClick(At<const CStickerInstanceProp>(value));
     case msgPopupMenuChoice:
-        return HandlePopupSelection(long(int32_t(reinterpret_cast<intptr_t>(data))),
-                                    long(int64_t(uint32_t(value))), -1, -1);
+    {
+        // Only the manager's own menus: the backbone passes on every
+        // choice nobody before it took.
+        const long menu = long(int32_t(reinterpret_cast<intptr_t>(data)));
+        const bool own = menu == kPopupListID || menu == kPlacedMenuID ||
+                         (m_pCollection && m_pCollection->CategoryByUID(menu - 100));
+        return own ? HandlePopupSelection(menu, long(int64_t(uint32_t(value))), -1, -1) : 0;
+    }
     case msgPromptAccepted:
         return ApplyOpacityAnswer(data, At<const gCString>(value));
     case msgShadowEdited:
