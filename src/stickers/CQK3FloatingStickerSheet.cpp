@@ -389,16 +389,15 @@ long CQK3FloatingStickerSheet::AddStickerToCanvas(long index, gCPoint point, lon
     return 0;
 }
 
-void CQK3FloatingStickerSheet::SetPeelCursor(long shape)
+void CQK3FloatingStickerSheet::SetPeelCursor(long)
 {
-    CBackdrop* backdrop = MainBackdrop();
-    if (!backdrop)
+    // The sticker itself shows where the pointer is: the system cursor
+    // hides while it follows, once however often this is asked.
+    CAppBase* app = CAppBase::m_pApp;
+    if (!app || m_fCursorSet || !app->IsSystemCursorVisible())
         return;
-    // The backdrop hides the system cursor while its own shows.
+    app->HideSystemCursor();
     m_fCursorSet = 1;
-    if (backdrop->SetCursor(shape) != 0)
-        if (CAppBase* app = CAppBase::m_pApp; app && app->IsSystemCursorVisible())
-            app->HideSystemCursor();
 }
 
 void CQK3FloatingStickerSheet::RestoreCursor()
@@ -406,8 +405,6 @@ void CQK3FloatingStickerSheet::RestoreCursor()
     if (!m_fCursorSet)
         return;
     m_fCursorSet = 0;
-    if (CBackdrop* backdrop = MainBackdrop())
-        (void)backdrop->SetCursor(static_cast<CWidget*>(nullptr), gCPoint());
     if (CAppBase* app = CAppBase::m_pApp; app && !app->IsSystemCursorVisible())
         app->ShowSystemCursor();
 }

@@ -38,7 +38,7 @@ public:
     static constexpr int32_t kPeelDistance = 4;
     static constexpr long kCurlMs = 280;
     static constexpr int32_t kPageColour = int32_t(0xEED8D7D0u);
-    // The backdrop's cursors while a sticker is peeled and as it drops.
+    // The cursor shapes of a peel and of its drop.
     static constexpr long kPeelCursor = 5;
     static constexpr long kDropCursor = 6;
 
