@@ -15,4 +15,7 @@ public:
     static constexpr size_t kSheetIDSize = 16;
     // The sheet's id: kSheetIDSize bytes.
     virtual const uint8_t* SheetID() const = 0;
+    // The pane as the UI manager lists it: a sheet that is also a pane of
+    // the pane framework answers with that pane.
+    virtual CQK3PaneFace* Pane() { return this; }
 };

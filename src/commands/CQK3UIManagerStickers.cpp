@@ -62,7 +62,7 @@ long CQK3UIManager::ShowFloatingStickerSheet(const uint8_t* sheetId)
         return 0;
     }
     CQK3FloatingStickerSheetFace* shown = pane.release();
-    AddOpenPanel(shown);
+    AddOpenPanel(shown->Pane());
     if (shown->Show(1, 1, 0, nullptr))
         ReportText(24, kPanelNotMadeText);
     return 0;
@@ -79,7 +79,7 @@ long CQK3UIManager::HideFloatingStickerSheet(CQK3FloatingStickerSheetFace* sheet
 {
     // From the end: a hidden sheet takes itself off the open panes.
     for (long k = PanelCount(); k-- > 0;)
-        if (k < PanelCount() && GetPanelFromArray(k) == sheet)
+        if (k < PanelCount() && GetPanelFromArray(k) == sheet->Pane())
             (void)sheet->Hide(0, 1, 0); // hiding refused leaves it up, which the user sees
     return 0;
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -182,7 +183,8 @@ long CStickerLayer::StickerProperties(CStickerInstanceProp& prop, long apply)
     v.m_rHueShift = prop.m_rHueShift;
     v.m_rLightnessShift = prop.m_rLightnessShift;
     v.m_rSaturationShift = prop.m_rSaturationShift;
-    v.m_rOpacity = prop.m_rOpacity;
+    // Whatever asks, an opacity outside 0 to 1 would break the composite.
+    v.m_rOpacity = std::isnan(prop.m_rOpacity) ? 0.0f : std::clamp(prop.m_rOpacity, 0.0f, 1.0f);
     v.m_pxShadowColour = prop.m_pxShadowColour;
     v.m_rShadowBlur = prop.m_rShadowBlur;
     v.m_ptShadowOffset = gCPoint(prop.m_nShadowOffsetX, prop.m_nShadowOffsetY);

@@ -10,6 +10,8 @@
 #include "CQK3FileLocationManager.h"
 #include "CQK3ResourceCategory.h"
 #include "CQK3ResourceCollection.h"
+#include "CQK3UIManager.h"
+#include "CTextList.h"
 #include "CStartupUIManager.h"
 #include "CStickerSheet.h"
 #include "CVTLApp.h"
@@ -196,6 +198,13 @@ long CStickerManager::SelectCollectionItem(CQK3ResourceCollection* collection, l
     gCFRef* file = category ? collection->ItemByUID(categoryID, index) : nullptr;
     if (!file)
         return 6;
+    return ShowSheetFile(collection, file);
+}
+
+long CStickerManager::ShowSheetFile(CQK3ResourceCollection* collection, gCFRef* file)
+{
+    if (!file)
+        return 6;
     gCFile stream;
     if (stream.Open(file, 1))
     {
@@ -211,7 +220,10 @@ long CStickerManager::SelectCollectionItem(CQK3ResourceCollection* collection, l
         Report(16, kNotASheetTextID);
         return 0;
     }
-    (void)collection->AddFavourite(file, 1);
+    if (auto* ui = dynamic_cast<CQK3UIManager*>(CQK3UIManagerFace::Current()))
+        (void)ui->ShowFloatingStickerSheet(info.m_aID); // failures are told there
+    if (collection)
+        (void)collection->AddFavourite(file, 1);
     return 0;
 }
 

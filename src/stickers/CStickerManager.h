@@ -7,9 +7,15 @@
 #include "gCArray.h"
 #include "gCString.h"
 
+class CImage;
 class CQK3ResourceCategory;
 class CQK3ResourceCollection;
 class CStickerSheet;
+class CTextList;
+struct CStickerDropInfo;
+struct CStickerInstanceProp;
+struct CStickerInstanceVariationParam;
+class gCStream;
 class gCFile;
 class gCFolderRef;
 class gCFRef;
@@ -56,6 +62,10 @@ public:
     long AddStickerSheetFile(gCFRef* file, gCFolderRef* folder);
     static long IsObjectValid(gCFile* file, CQK3ResourceCategory* category);
     static long SelectCollectionItem(CQK3ResourceCollection* collection, long categoryID, long index);
+    // Reads the sheet file's header and shows its sheet floating; the file
+    // becomes a favourite. A file that cannot be opened or read is told to
+    // the user (16). 6 for no file, else 0.
+    static long ShowSheetFile(CQK3ResourceCollection* collection, gCFRef* file);
 
     // --- Look-ups ---
     CStickerSheet* StickerSheetFromID(const uint8_t* id) override;
@@ -91,6 +101,71 @@ public:
     [[nodiscard]] long SaveData(gCStream& stream) override;
     [[nodiscard]] long LoadData(gCStream& stream, int64_t length) override;
 
+    // --- Placing stickers and the sticker menus (CStickerManagerPlace.cpp,
+    //     CStickerManagerMenus.cpp) ---
+    // The messages and ids of placing and of the menus.
+    static constexpr uint32_t msgDropSticker = 0xFF0010F3u;
+    static constexpr uint32_t msgStickerProperties = 0xFF0010F5u;
+    static constexpr uint32_t msgDeleteSticker = 0xFF0010F6u;
+    static constexpr uint32_t msgImageAsSticker = 0xFF0010F9u;
+    static constexpr long kPopupListID = 100026;
+    static constexpr long kPopupMenuID = 100025;
+    static constexpr long kPlacedMenuID = 128750;
+    static constexpr uint32_t kSeparatorText = 0xB2D05E19u;
+    static constexpr uint32_t kItemDelete = 0xB2D06023u;
+    static constexpr uint32_t kItemTransform = 0xB2D06024u;
+    static constexpr uint32_t kItemColour = 0xB2D06025u;
+    static constexpr uint32_t kItemShadow = 0xB2D06026u;
+    static constexpr uint32_t kItemOpacity = 0xB2D06027u;
+    static constexpr uint32_t kItemToTop = 0xB2D06028u;
+    static constexpr uint32_t kItemToBottom = 0xB2D06029u;
+    static constexpr uint32_t kItemUp = 0xB2D0602Au;
+    static constexpr uint32_t kItemDown = 0xB2D0602Bu;
+    static constexpr uint32_t kOpacityTitleText = 0xB2D0602Cu;
+    static constexpr uint32_t kKeyLayer = 0xB2DFA1D5u;
+    static constexpr uint32_t kKeyInstance = 0xB2DFA1D6u;
+    static constexpr uint32_t kKeyPrompt = 0xB2DFA1DAu;
+    static constexpr long kCmdDeleteSpecificLayer = 0xB2DFA16E;
+    static constexpr long kCmdShowStringPrompt = 0xB2DFA190;
+    static constexpr long kCmdShowShadowEditDialog = 0xB2DFA196;
+    static constexpr long kCmdShowPreciseColourPicker = 0xB2DFA197;
+    // No drop lands wider or higher than this.
+    static constexpr float kLargestDropSize = 300.0f;
+
+    // Places a sticker of a sheet on the active sticker layer (one is added
+    // above a layer of another kind), with undo, at the record's point or
+    // at random inside the canvas. 6 for a sheet, sticker or index not
+    // there; 5 with no sticker layer to place on; the codes of loading,
+    // adding and recording passed on; 0.
+    long DropSticker(const CStickerDropInfo* info);
+    // A one-sticker sheet of the image in the stream, put in the document
+    // pool and placed on a new sticker layer. 16 for a stream without a
+    // readable image; else as the image form.
+    long LoadImageAsSticker(gCStream* stream);
+    // The same for an image, which the manager takes whatever happens
+    // (deleted on failure). 5 for no image, one without pixels, or no
+    // sticker layer.
+    long LoadImageAsSticker(CImage* image);
+    // The transform overlay on the last sticker of the active layer, which
+    // must be a sticker layer (else 5).
+    long SelectNewSticker();
+    // The menu on a placed sticker, for the instance the record names.
+    long HandleStickerRightClick(const CStickerInstanceProp* prop);
+    // A choice of the sticker popup menu, a collection menu or the
+    // placed-sticker menu; -1 for an index takes it from the menu. 2 when
+    // handled.
+    long HandlePopupSelection(long menuID, long itemID, long instance, long layer) override;
+    long DoStickerPopupMenu() override;
+    // The answers of the dialogs the placed-sticker menu opens, for the
+    // sticker right-clicked then; nothing without one.
+    long ApplyOpacityAnswer(const void* prompt, const gCString* text);
+    long ApplyShadowAnswer(const void* record);
+    long ApplyColourAnswer(const void* colour);
+    // The sticker the last colour, shadow or opacity choice was for:
+    // (layer, instance), (-1, -1) when none.
+    long RightClickedLayer() const { return m_nRightClickedLayer; }
+    long RightClickedInstance() const { return m_nRightClickedInstance; }
+
     CQK3ResourceCollection* Collection() const { return m_pCollection.get(); }
     const CStickerSheetLists& Lists() const { return m_Lists; }
     const CStickerSheetLists* SheetLists() const override { return &m_Lists; }
@@ -104,7 +179,17 @@ private:
     long FillRef(void* record);
     long ClearThumbnail(void* record);
 
+    // Reads or applies the properties of one instance through its layer.
+    long InstanceProperties(CStickerInstanceProp& prop, long apply);
+    // The instance added at the end of the active sticker layer, with undo,
+    // redrawn and told to the layer's watchers.
+    long PlaceInstance(const CStickerInstanceVariationParam& param);
+    void RememberRightClicked(long layer, long instance);
+
     int32_t m_fScanned = 0;
+    int32_t m_nRightClickedLayer = -1;
+    int32_t m_nRightClickedInstance = -1;
+    std::unique_ptr<CTextList> m_pPopupList;
     CStickerSheetLists m_Lists;
     std::unique_ptr<CQK3ResourceCollection> m_pCollection;
 };

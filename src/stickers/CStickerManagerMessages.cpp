@@ -4,10 +4,16 @@
 
 #include <cstring>
 
+#include <algorithm>
+
+#include "CImNav.h"
 #include "CImage.h"
+#include "CStretcher.h"
 #include "CQK3ResourceCollection.h"
 #include "CStickerSheet.h"
 #include "MessageIds.h"
+#include "CStickerDropInfo.h"
+#include "CStickerInstanceProp.h"
 #include "StickerRequests.h"
 #include "gCStream.h"
 
@@ -56,14 +62,38 @@ long CStickerManager::FillRef(void* record)
 
 long CStickerManager::ClearThumbnail(void* record)
 {
-    // Drawing stickers into thumbnails needs the instance renderer; until
-    // it is there the target is handed back clear, with the sheet's id.
+    // The sheet's own thumbnail (from its file's header, or drawn from its
+    // stickers once they are read), fitted and centred over the
+    // background. Single stickers are the instance renderer's.
     auto* info = static_cast<CStickerSheetThumbInfo*>(record);
     CStickerSheet* sheet = RequestedSheet(info->m_nIndex, info->m_aID);
     if (sheet)
         std::memcpy(info->m_aID, sheet->m_aID, 16);
-    if (info->m_pTarget && info->m_pTarget->HasPixels())
-        info->m_pTarget->Zero();
+    CImage* target = info->m_pTarget;
+    if (!target || !target->HasPixels())
+        return 0;
+    const int32_t w = target->GetWidth(), h = target->GetHeight();
+    CImNav nav(target);
+    for (int32_t y = 0; y < h; ++y)
+        std::fill_n(nav.Row(y), w, info->m_colBackground);
+    if (!sheet || info->m_nStickerIndex != -1)
+        return 0;
+    if (!sheet->m_pThumbnail && sheet->LoadSheet() == 0)
+        (void)sheet->GenerateThumbnail(); // a sheet that cannot be drawn leaves the ground
+    auto* thumbnail = dynamic_cast<CImage*>(sheet->m_pThumbnail.get());
+    if (!thumbnail || !thumbnail->HasPixels())
+        return 0;
+    const gCRect fitted = gCRect::FitInside(gCRect(0, 0, thumbnail->GetWidth(), thumbnail->GetHeight()),
+                                            gCRect(0, 0, w, h));
+    CImage scaled(fitted.Width(), fitted.Height());
+    if (!scaled.HasPixels() || CStretcher::StretchBlit(&scaled, thumbnail, 1))
+        return 0;
+    CImNav from(&scaled);
+    for (int32_t y = 0; y < scaled.GetHeight() && fitted.top + y < h; ++y)
+    {
+        CPixel* row = nav.Row(fitted.top + y) + fitted.left;
+        CPixel::OverRow(row, from.Row(y), row, std::min(scaled.GetWidth(), w - fitted.left));
+    }
     return 0;
 }
 
@@ -111,6 +141,36 @@ long CStickerManager::ProcessData(uint32_t id, const void* data, int64_t value, 
         if (auto* answer = At<CStickerManagerFace*>(value); answer && !flag)
             *answer = this;
         return 0;
+    case msgDropSticker:
+        if (!value)
+            return 0;
+        EnsureScanned();
+        if (long r = DropSticker(At<const CStickerDropInfo>(value)))
+            return r;
+        return SelectNewSticker();
+    case msgImageAsSticker:
+        if (!value || !flag)
+            return 0;
+        if (long r = LoadImageAsSticker(At<gCStream>(value)))
+            return r;
+        return SelectNewSticker();
+    case msgStickerRightClick:
+        return HandleStickerRightClick(At<const CStickerInstanceProp>(value));
+    case msgPopupMenuChoice:
+    {
+        // Only the manager's own menus: the backbone passes on every
+        // choice nobody before it took.
+        const long menu = long(int32_t(reinterpret_cast<intptr_t>(data)));
+        const bool own = menu == kPopupListID || menu == kPlacedMenuID ||
+                         (m_pCollection && m_pCollection->CategoryByUID(menu - 100));
+        return own ? HandlePopupSelection(menu, long(int64_t(uint32_t(value))), -1, -1) : 0;
+    }
+    case msgPromptAccepted:
+        return ApplyOpacityAnswer(data, At<const gCString>(value));
+    case msgShadowEdited:
+        return ApplyShadowAnswer(At<const void>(value));
+    case msgColourPicked:
+        return ApplyColourAnswer(At<const void>(value));
     case msgWritePersistentData:
         if (auto* stream = At<gCStream>(value); stream && m_pCollection)
             (void)m_pCollection->WritePersistencyData(stream); // the other records still get written

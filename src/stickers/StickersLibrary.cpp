@@ -1,5 +1,8 @@
 #include "StickersLibrary.h"
 
+#include "CQK3FloatingStickerSheet.h"
+#include "CQK3StickerPane.h"
+#include "CQK3UIManagerFace.h"
 #include "CStickerGun.h"
 #include "CStickerLayer.h"
 #include "CStickerManager.h"
@@ -9,5 +12,6 @@ void RegisterStickersLibrary()
 {
     CVTLBackbone::m_sMakers.m_pfnStickerManager = []() -> CStickerManagerFace* { return new CStickerManager; };
     RegisterStickerLayerMaker();
+    RegisterStickerPanes();
     CVTLBackbone::RegisterTool(CToolBase::kStickerSpray, [] { return static_cast<CToolBase*>(new CStickerGun); });
 }

@@ -260,7 +260,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The toolbox panel's two pin pictures, their list and 13 widgets (16).
                                                + 16
                                                // The tool presets pane's badge, category list, nine widgets and tile with its three (15).
-                                               + 15);
+                                               + 15
+                                               // The sticker pane's ten widgets, the placed-sticker and sheet-list menus, the sheet list's label and value, and the floating sheet's five widgets (19).
+                                               + 19);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
