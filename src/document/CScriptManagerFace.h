@@ -154,10 +154,12 @@ public:
     // colour), and its dismissal: 0 or the write's failure.
     [[nodiscard]] virtual long ScriptCanvasHighlight(const gCRPoint& position, float radius, uint32_t colour) = 0;
     [[nodiscard]] virtual long ScriptDismissHighlight() = 0;
-    // A sticker placed (what was dropped, and its sheet's 16-byte id), one
-    // deleted from a sticker layer, one transformed through the overlay
-    // (the overlay's record): 0 or the write's failure. A manager that
-    // writes no sticker lines has nothing to fail.
+    // A sticker placed (what was dropped, its location the place it was put
+    // at, also when the drop asked for a random one, so that playback puts
+    // it where it was seen; and its sheet's 16-byte id), one deleted from a
+    // sticker layer, one transformed through the overlay (the overlay's
+    // record): 0 or the write's failure. A manager that writes no sticker
+    // lines has nothing to fail.
     [[nodiscard]] virtual long ScriptAddSticker(const CStickerDropInfo&, const uint8_t* /*sheetID*/) { return 0; }
     [[nodiscard]] virtual long ScriptDeleteSticker(long /*layer*/, long /*instance*/) { return 0; }
     [[nodiscard]] virtual long ScriptTransformSticker(long /*layer*/, long /*instance*/,
