@@ -127,11 +127,16 @@ TEST(PigmoraScriptRecordXvfbTest, ColourTransformAndZoomAreRecordedInTheirOrder)
     ASSERT_TRUE(session.ClickBarItem(window, "Layer") && session.ClickMenuItem("Transform Layer"));
     ASSERT_TRUE(Ran(session, kTransformLayerCommand)) << "Transform Layer ran";
     ASSERT_TRUE(Rest(session, window, 600));
+    // The framed stroke dragged 40 right and 30 down.
+    ASSERT_TRUE(session.Run("xdotool sleep 0.5"));
+    ASSERT_TRUE(Drag(session, window, {{520, 282}, {530, 290}, {540, 297}, {550, 305}, {560, 312}}));
+    ASSERT_TRUE(Rest(session, window, 600));
     ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Pencil"));
     ASSERT_TRUE(Rest(session, window, 600));
 
-    // One turn of the wheel over the painting zooms the view.
-    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 500, 300) + " sleep 0.2 click 4 sleep 0.5"));
+    // One turn of the wheel with Ctrl over the painting zooms the view.
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 500, 300) +
+                            " sleep 0.2 keydown ctrl click 4 keyup ctrl sleep 0.5"));
     ASSERT_TRUE(Rest(session, window, 600));
 
     // Stop, the saver's Save, and a name in the file dialog.
@@ -165,12 +170,22 @@ TEST(PigmoraScriptRecordXvfbTest, ColourTransformAndZoomAreRecordedInTheirOrder)
         << "the script was saved with its lines";
 
     const std::vector<std::string> lines = ScriptLines(script);
+    // The command lines, for the failure messages.
+    std::string commands;
+    for (const std::string& line : lines)
+        if (line.find("CommandID: ") != std::string::npos)
+            commands += "\n" + line.substr(0, 160);
+    SCOPED_TRACE(commands);
     const long colour = LineWith(lines, "CommandID: SetForeColour\tParamType: Pixel\tValue: { 0x0");
     ASSERT_GE(colour, 0) << "the colour picked";
     EXPECT_EQ(lines[size_t(colour)].find("0x0FF000000"), std::string::npos) << "not black: the colour picked";
-    const long transform = LineWith(lines, "CommandID: LayerXForm\tMode: 0 (Normal)\tIdx: 0\tScale: (1, 1)", colour);
-    EXPECT_GE(transform, 0) << "the layer's transform after the colour";
-    const long zoom = LineWith(lines, "CommandID: CanvasXForm\tScale: ", std::max(transform, colour));
+    const long transform = LineWith(lines, "CommandID: LayerXForm\tMode: 0 (Normal)\tIdx: ", colour);
+    ASSERT_GE(transform, 0) << "the layer's transform after the colour";
+    // Moved as dragged, neither scaled nor mirrored (the turn may be -0).
+    const std::string& moved = lines[size_t(transform)];
+    EXPECT_NE(moved.find("\tScale: (1, 1)\tRot: "), std::string::npos) << "not scaled";
+    EXPECT_NE(moved.find("\tOff: (40, 30)\tMirH: NO\tMirV: NO\tRas: NO"), std::string::npos) << "moved as dragged";
+    const long zoom = LineWith(lines, "CommandID: CanvasXForm\tScale: ", transform);
     ASSERT_GE(zoom, 0) << "the zoom after the transform";
     EXPECT_EQ(lines[size_t(zoom)].find("\tScale: 1\t"), std::string::npos) << "the view zoomed";
     EXPECT_EQ(session.Terminate(SIGTERM), 0);
