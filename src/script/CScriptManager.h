@@ -563,6 +563,9 @@ public:
     // step, then the closing line. When the data cannot be written whole
     // the file is cut back to where the opening line began, so that no
     // open block is left: the step's code.
+    // The stream's bytes from its position to its end, the position kept:
+    // 0, or the stream's code with no bytes.
+    [[nodiscard]] static long ReadRest(gCStream& stream, std::vector<unsigned char>& bytes);
     [[nodiscard]] long DataCommand(const gCString& opening, const char16_t* closing, const std::function<long()>& step);
 
     // --- Strokes, tool settings and the fill texture (CScriptManagerStroke.cpp,

@@ -142,22 +142,36 @@ long CScriptManager::ScriptTextLayer(long index, const gCRPoint& origin, float r
     const gCString line = CommandPreamble() + u"\tCommandID: TextLayer\tIdx: " + gCString(index) + u"\tLoc: (" +
                           gCString(origin) + u")\tRot: " + gCString(rotation) + u"\tText: {";
     return DataCommand(line, u"    }    // End of text layer text.", [&]() -> long {
-        // The RTF is wide text ending with a zero unit, which stays out:
-        // the block holds the text in the file's own encoding, up to the
-        // line end after its last brace.
-        const int64_t position = rtf.GetFilePos();
-        const int64_t length = rtf.Length();
-        long r = rtf.Rewind();
-        std::vector<char16_t> units(size_t(length > 2 ? (length - 2) / 2 : 0));
-        if (r == 0 && !units.empty())
-            r = rtf.ReadBlock(units.data(), int64_t(units.size() * 2));
-        if (long back = rtf.SetFilePos(position); back && !r)
-            r = back;
-        if (r)
+        // 8-bit RTF ending with a zero byte, which stays out: the block holds
+        // the text in the file's own encoding, one unit a character, up to
+        // the line end after its last brace.
+        std::vector<unsigned char> bytes;
+        if (long r = ReadRest(rtf, bytes))
             return r;
-        m_aLineBuffer.insert(m_aLineBuffer.end(), units.begin(), units.end());
+        if (!bytes.empty() && bytes.back() == 0)
+            bytes.pop_back();
+        if (bytes.empty())
+            return 0;
+        m_aLineBuffer.insert(m_aLineBuffer.end(), bytes.begin(), bytes.end());
+        // The closing line keeps a line of its own.
+        if (bytes.back() != '\n')
+            m_aLineBuffer.insert(m_aLineBuffer.end(), {u'\r', u'\n'});
         return FlushLines();
     });
+}
+
+long CScriptManager::ReadRest(gCStream& stream, std::vector<unsigned char>& bytes)
+{
+    const int64_t position = stream.GetFilePos();
+    const int64_t length = stream.Length();
+    bytes.assign(size_t(length > position ? length - position : 0), 0);
+    long r = bytes.empty() ? 0 : stream.ReadBlock(bytes.data(), int64_t(bytes.size()));
+    // The caller's stream is where it was, whatever happened.
+    if (long back = stream.SetFilePos(position); back && !r)
+        r = back;
+    if (r)
+        bytes.clear();
+    return r;
 }
 
 long CScriptManager::ScriptTextLayerAutoAdd(long index)
@@ -176,7 +190,12 @@ long CScriptManager::ScriptImportImageToLayer(long index, gCStream& image, const
     KeepImportStartPos();
     return DataCommand(CommandPreamble() + u"\tCommandID: ImportLayer\tIdx: " + gCString(index) + u"\tName: " +
                            QuotedText(name) + u"\tImage: {",
-                       u"    }    // End of layer image binary data.", [&] { return ScriptAddBinaryData(image); });
+                       u"    }    // End of layer image binary data.", [&]() -> long {
+                           std::vector<unsigned char> bytes;
+                           if (long r = ReadRest(image, bytes))
+                               return r;
+                           return WriteBinaryLines(bytes.data(), bytes.size());
+                       });
 }
 
 long CScriptManager::ScriptImportImageToLayer(long index, const gCString& path)

@@ -28,12 +28,13 @@ CDynamicTransformInfo Transform(int32_t mode)
     return t;
 }
 
-// The RTF of a text layer as the rich text writes it in wide form: the
-// text, CR LF and a zero unit.
-void WideRTF(gCMemFile& file, const std::u16string& text)
+// The RTF of a text layer as the rich text writes it: 8-bit, ending with
+// CR LF and a zero byte.
+void RTF(gCMemFile& file, const std::string& text)
 {
-    const std::u16string whole = text + u"\r\n" + std::u16string(1, u'\0');
-    EXPECT_EQ(file.WriteBlock(whole.data(), int64_t(whole.size() * 2)), 0);
+    const std::string whole = text + "\r\n" + std::string(1, '\0');
+    EXPECT_EQ(file.WriteBlock(whole.data(), int64_t(whole.size())), 0);
+    EXPECT_EQ(file.Rewind(), 0);
 }
 
 // A stream whose reading fails after the first bytes.
@@ -85,15 +86,16 @@ TEST_F(ScriptWriteLayerTest, TheLayerDocumentAndPaperLinesAreWrittenAsTheFileHol
     EXPECT_EQ(m_Manager.m_pCanvas, &canvas);
 
     gCMemFile rtf;
-    WideRTF(rtf, u"{\\rtf1 Hi}");
+    RTF(rtf, "{\\rtf1 Hi}");
     EXPECT_EQ(m_Manager.ScriptTextLayer(5, gCRPoint(10.5f, 20.0f), 0.5f, rtf), 0);
     EXPECT_EQ(m_Manager.ScriptTextLayerAutoAdd(6), 0);
     EXPECT_EQ(m_Manager.ScriptExportLayer(2, gCString(u"/tmp/a \"b\"\\"), 1), 0);
     gCMemFile image;
     const unsigned char bytes[5] = {1, 2, 3, 4, 5};
     ASSERT_EQ(image.WriteBlock(bytes, 5), 0);
+    ASSERT_EQ(image.SetFilePos(1), 0); // the image starts after a byte of something else
     EXPECT_EQ(m_Manager.ScriptImportImageToLayer(1, image, gCString(u"Imported %% layer")), 0);
-    EXPECT_EQ(image.GetFilePos(), 5); // the stream is where it was
+    EXPECT_EQ(image.GetFilePos(), 1); // the stream is where it was
     EXPECT_EQ(m_Manager.ScriptImportImageToLayer(1, gCString(u"/tmp/picture.png")), 0);
     SDocResize resize;
     resize.m_nWidth = 800;
@@ -117,20 +119,22 @@ TEST_F(ScriptWriteLayerTest, ViewLinesNeedACanvas)
     EXPECT_TRUE(Events().empty());
 }
 
-TEST_F(ScriptWriteLayerTest, ATextLayerBlockHoldsTheRTFLessItsLastTwoBytes)
+// Each character of the RTF becomes one unit of the block; its closing zero
+// byte stays out, and its last line end is the block's.
+TEST_F(ScriptWriteLayerTest, ATextLayerBlockHoldsTheRTFLessItsClosingZero)
 {
     Start();
-    for (const std::u16string& text : {std::u16string(u"{\\rtf1 A}"), std::u16string()})
+    for (const std::string& text : {std::string("{\\rtf1 A}"), std::string("{\\rtf1 \\par B}")})
     {
         gCMemFile rtf;
-        WideRTF(rtf, text);
+        RTF(rtf, text);
         const int64_t n = rtf.Length();
         const size_t before = Bytes().size();
         ASSERT_EQ(m_Manager.ScriptTextLayer(0, gCRPoint(), 0.0f, rtf), 0);
+        EXPECT_EQ(rtf.GetFilePos(), 0); // the stream is where it was
         const std::string bytes = Bytes();
         const std::string opening = "\tText: {";
         const std::string closing = "    }    // End of text layer text.\r\n";
-        // The bytes between the opening line's end and the closing line.
         std::string written;
         for (size_t k = before; k + 1 < bytes.size(); k += 2)
             written += bytes[k];
@@ -138,7 +142,8 @@ TEST_F(ScriptWriteLayerTest, ATextLayerBlockHoldsTheRTFLessItsLastTwoBytes)
         ASSERT_NE(open, std::string::npos);
         const size_t dataStart = before + 2 * (open + opening.size() + 2);
         const size_t dataEnd = bytes.size() - 2 * closing.size();
-        EXPECT_EQ(int64_t(dataEnd - dataStart), n - 2);
+        EXPECT_EQ(int64_t(dataEnd - dataStart), 2 * (n - 1));
+        EXPECT_EQ(Events().end()[-2], text);
     }
 }
 
@@ -148,6 +153,7 @@ TEST_F(ScriptWriteLayerTest, AWithdrawnPlacementTakesItsImportBackOnlyWhenNothin
     const size_t before = Bytes().size();
     gCMemFile image;
     ASSERT_EQ(image.WriteBlock("abc", 3), 0);
+    ASSERT_EQ(image.Rewind(), 0);
     ASSERT_EQ(m_Manager.ScriptImportImageToLayer(0, image, gCString(u"L")), 0);
     EXPECT_EQ(int64_t(before), m_Manager.m_nImportStartPos);
     ASSERT_EQ(m_Manager.ScriptLayerTransform(1, Transform(0)), 0);
@@ -183,6 +189,7 @@ TEST_F(ScriptWriteLayerTest, DataThatCannotBeReadLeavesNoOpenBlock)
     const std::string before = Bytes();
     CFailingStream broken;
     ASSERT_EQ(broken.WriteBlock("abcdef", 6), 0);
+    ASSERT_EQ(broken.Rewind(), 0);
     EXPECT_EQ(m_Manager.ScriptImportImageToLayer(0, broken, gCString(u"L")), 16);
     EXPECT_EQ(m_Manager.ScriptTextLayer(0, gCRPoint(), 0.0f, broken), 16);
     EXPECT_EQ(Bytes(), before);
