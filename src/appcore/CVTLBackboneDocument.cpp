@@ -397,7 +397,10 @@ long CVTLBackbone::ChangeGeometry(uint32_t id, SDocResize* record, long clockwis
     (void)Notify(msgCreateProject, AsValue(&m_piProject));
     (void)Notify(msgDocumentGeometryChanged, 0, false);
     (void)Own(msgDocumentModified, 0);
-    // INCOMPLETE: the script recorder records the change when it comes.
+    // Recorded as applied: the resolution held to what the document takes.
+    if (m_mgrScript && m_mgrScript->State() == CScriptManagerFace::kRecording)
+        (void)(record ? m_mgrScript->ScriptDocumentResize(*record)
+                      : m_mgrScript->ScriptDocumentRotate90(clockwise)); // a lost line does not undo the change
     return Relay(id, data, value, flag);
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class CCanvas;
+class CQK3ReferencePanelFace;
 class gCStream;
 struct CRefImageInfo;
 struct gCRect;
@@ -35,6 +36,8 @@ public:
     virtual long CreateSubCanvasReference(CRefImageInfo*, long = 0) { return 0; }
     // The references it holds.
     virtual long ReferenceCount() const { return 0; }
+    // The panel's position in its list; -1 when it holds no such panel.
+    virtual long ReferenceIndex(const CQK3ReferencePanelFace*) const { return -1; }
     // At quit, once the panes were told they close: the reference panels
     // let go of their contents. 0.
     virtual long DeletePanels() { return 0; }

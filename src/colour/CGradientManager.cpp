@@ -2,6 +2,8 @@
 // records, the collection of gradient files, and importing.
 #include "CGradientManager.h"
 
+#include "CGradientScriptInfo.h"
+
 #include <memory>
 
 #include "CQK3FileLocationManager.h"
@@ -131,12 +133,21 @@ long CGradientManager::SetCurrent(const CQKGradient& gradient)
     CScriptManagerFace* script = backbone ? backbone->ScriptManager() : nullptr;
     if (!script || script->State() != CScriptManagerFace::kRecording)
         return 0;
-    gCMemFile block;
-    if (long r = m_Current.SaveGradient(block))
-        return r;
-    if (long r = block.Rewind())
-        return r;
-    return script->ScriptGradient(block);
+    CGradientScriptInfo info;
+    info.m_csName = m_Current.m_csName;
+    info.m_rSmoothness = m_Current.m_rSmoothness;
+    for (long k = 0; k < m_Current.m_aColourPoints.GetSize(); ++k)
+    {
+        const CQKGradientPoint& p = m_Current.m_aColourPoints[k];
+        info.m_aColourPoints.push_back({p.m_rPosition, p.m_rMidpoint, uint32_t(p.m_nColourSource), p.m_Colour.x,
+                                        p.m_Colour.y, p.m_Colour.z});
+    }
+    for (long k = 0; k < m_Current.m_aAlphaPoints.GetSize(); ++k)
+    {
+        const CQKAlphaPoint& p = m_Current.m_aAlphaPoints[k];
+        info.m_aAlphaPoints.push_back({p.m_rPosition, p.m_rMidpoint, p.m_rOpacity});
+    }
+    return script->ScriptGradient(info);
 }
 
 // --- Records ---

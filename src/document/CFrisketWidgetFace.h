@@ -5,6 +5,26 @@
 
 class gCStream;
 
+// A stencil's mode and whole placement, as a script records it: origin
+// (centre minus the document's centre) and pin offset in document units,
+// rotation in turns, ruler length in document units, the ruler's two units.
+struct SFrisketPlacement
+{
+    uint32_t m_nUniqueID = 0;
+    int32_t m_nMode = 0;
+    gCRPoint m_ptOrigin;
+    float m_rScale = 1.0f;
+    float m_rRotation = 0.0f;
+    float m_rAspect = 1.0f;
+    int32_t m_fFlipX = 0;
+    int32_t m_fFlipY = 0;
+    int32_t m_fInvert = 0;
+    float m_rRulerLength = 350.0f;
+    int32_t m_nUnit01 = 0;
+    int32_t m_nUnit23 = 1;
+    gCRPoint m_ptPin;
+};
+
 // A stencil as the document's history calls it. The canvas guides'
 // CFrisketWidget derives from it; the history finds the stencils through the
 // interface (msgFrisketCount, msgFrisketAtIndex), which holds them.
@@ -44,26 +64,11 @@ public:
     virtual void SetUniqueID(uint32_t id) = 0;
     // The stencil goes: its manager drops and deletes it.
     virtual long DeleteMe(long flag) = 0;
-};
-
-// A stencil's mode and whole placement, as a script records it: origin
-// (centre minus the document's centre) and pin offset in document units,
-// rotation in turns, ruler length in document units, the ruler's two units.
-struct SFrisketPlacement
-{
-    uint32_t m_nUniqueID = 0;
-    int32_t m_nMode = 0;
-    gCRPoint m_ptOrigin;
-    float m_rScale = 1.0f;
-    float m_rRotation = 0.0f;
-    float m_rAspect = 1.0f;
-    int32_t m_fFlipX = 0;
-    int32_t m_fFlipY = 0;
-    int32_t m_fInvert = 0;
-    float m_rRulerLength = 350.0f;
-    int32_t m_nUnit01 = 0;
-    int32_t m_nUnit23 = 1;
-    gCRPoint m_ptPin;
+    // --- As a script records it ---
+    // Its kind: 0 an image mask, 1 a ruler, 2 a shape, -1 none; and its
+    // mode and whole placement.
+    virtual long Type() const { return -1; }
+    virtual SFrisketPlacement Placement() const { return SFrisketPlacement(); }
 };
 
 // The request of msgFrisketById: the id in, the stencil out (null when no

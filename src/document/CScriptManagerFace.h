@@ -10,6 +10,8 @@
 #include "gCString.h"
 
 class CCanvasInfo;
+struct CGradientScriptInfo;
+struct SDocResize;
 class CDynamicTransformInfo;
 class CTabletPoint;
 class gCFRef;
@@ -120,9 +122,9 @@ public:
     // The fill texture became the current one: its name and its image as
     // PNG. 0 or the write's failure.
     [[nodiscard]] virtual long ScriptFillTexture(const CTextureFillManager::CTexture&) { return 0; }
-    // The gradient became the current one: its gradient block, from the
-    // stream's start. 0 or the write's failure.
-    [[nodiscard]] virtual long ScriptGradient(gCStream&) { return 0; }
+    // The gradient became the current one: its name, smoothness and points.
+    // 0 or the write's failure.
+    [[nodiscard]] virtual long ScriptGradient(const CGradientScriptInfo&) { return 0; }
     // A tracing image loaded from the stream, and a stencil or ruler made
     // (the widget, possibly null; the stream its image came from, or none).
     [[nodiscard]] virtual long ScriptLoadTracingImage(gCStream&) { return 0; }
@@ -152,10 +154,12 @@ public:
     // colour), and its dismissal: 0 or the write's failure.
     [[nodiscard]] virtual long ScriptCanvasHighlight(const gCRPoint& position, float radius, uint32_t colour) = 0;
     [[nodiscard]] virtual long ScriptDismissHighlight() = 0;
-    // A sticker placed (what was dropped, and its sheet's 16-byte id), one
-    // deleted from a sticker layer, one transformed through the overlay
-    // (the overlay's record): 0 or the write's failure. A manager that
-    // writes no sticker lines has nothing to fail.
+    // A sticker placed (what was dropped, its location the place it was put
+    // at, also when the drop asked for a random one, so that playback puts
+    // it where it was seen; and its sheet's 16-byte id), one deleted from a
+    // sticker layer, one transformed through the overlay (the overlay's
+    // record): 0 or the write's failure. A manager that writes no sticker
+    // lines has nothing to fail.
     [[nodiscard]] virtual long ScriptAddSticker(const CStickerDropInfo&, const uint8_t* /*sheetID*/) { return 0; }
     [[nodiscard]] virtual long ScriptDeleteSticker(long /*layer*/, long /*instance*/) { return 0; }
     [[nodiscard]] virtual long ScriptTransformSticker(long /*layer*/, long /*instance*/,
@@ -218,6 +222,16 @@ public:
     // channels when the flag is set. 0 or the write's failure.
     [[nodiscard]] virtual long ScriptImportImageToLayer(long, gCStream&, const gCString&) { return 0; }
     [[nodiscard]] virtual long ScriptExportLayer(long, const gCString&, long) { return 0; }
+    // --- Recorded document and guide commands ---
+    // An image file imported into a new layer above the layer of the index,
+    // named by its path; the document resized (the record as applied, its
+    // resolution held to what the document takes); the document turned a
+    // quarter turn (clockwise when set); a stencil deleted (its unique id).
+    // 0 or the write's failure.
+    [[nodiscard]] virtual long ScriptImportImageToLayer(long, const gCString&) { return 0; }
+    [[nodiscard]] virtual long ScriptDocumentResize(const SDocResize&) { return 0; }
+    [[nodiscard]] virtual long ScriptDocumentRotate90(long) { return 0; }
+    [[nodiscard]] virtual long ScriptRemoveFrisket(uint32_t) { return 0; }
 
     // --- Playback the interface starts ---
     // Loads a script from the file, or from one the user chooses when there

@@ -132,7 +132,7 @@ public:
     [[nodiscard]] long SetImage(CImage8* image);
     // Rulers and shapes; 6 for the image type and -1.
     [[nodiscard]] long SetType(long type);
-    long Type() const { return m_nType; }
+    long Type() const override { return m_nType; }
     long LevelCount() const { return m_aSource.GetSize(); }
     // Null for an index outside the pyramid.
     CImage8* Level(long index) const;
@@ -330,7 +330,7 @@ public:
     // Records the placement while a script is recorded.
     long ScriptXForm();
     // The mode and placement as a script records them.
-    SFrisketPlacement Placement() const;
+    SFrisketPlacement Placement() const override;
     // Replays a recorded placement, held as the setters hold it; values
     // that are not finite refuse the whole placement with 6.
     long UpdateFromScript(long mode, const gCRPoint& origin, float scale, float rotation, float aspect, long flipX,

@@ -310,6 +310,8 @@ private:
     long GetRequest(uint32_t id, int64_t value);
     long RemoveStencils(CFrisketWidget* stencil);
     void RemoveAllQuietly();
+    // A stencil the person deleted goes into the script being recorded.
+    void RecordStencilDeleted(uint32_t id);
     long ViewChange(int64_t value);
     long WindowResized();
     void Protect(CFrisketWidget* stencil);

@@ -12,6 +12,8 @@
 #include "CImNav16.h"
 #include "CImage16.h"
 #include "CQK3FrisketManager.h"
+#include "CVTLBackboneFace.h"
+#include "CScriptManagerFace.h"
 #include "FrisketManagerSupport.h"
 #include "CQK3ResourceCollection.h"
 #include "CRegion.h"
@@ -369,16 +371,19 @@ long CQK3FrisketManager::RemoveStencils(CFrisketWidget* stencil)
         if (stencil)
         {
             (void)stencil->DeleteMe(0);
+            RecordStencilDeleted(id);
             removed = true;
         }
         else
             while (m_aFriskets.GetSize() > 0)
             {
                 CFrisketWidget* last = m_aFriskets[m_aFriskets.GetSize() - 1];
+                const uint32_t lastID = last->UniqueID();
                 const long before = m_aFriskets.GetSize();
                 (void)last->DeleteMe(0);
                 if (m_aFriskets.GetSize() == before)
                     m_aFriskets.RemoveAt(before - 1, 1); // a stencil without a parent is dropped all the same
+                RecordStencilDeleted(lastID);
                 removed = true;
             }
     }
@@ -387,6 +392,14 @@ long CQK3FrisketManager::RemoveStencils(CFrisketWidget* stencil)
     RedrawCanvasWidget();
     (void)SetUIData(kMsgRemoved, this, int64_t(id));
     return 0;
+}
+
+void CQK3FrisketManager::RecordStencilDeleted(uint32_t id)
+{
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    CScriptManagerFace* script = backbone ? backbone->ScriptManager() : nullptr;
+    if (script && script->State() == CScriptManagerFace::kRecording)
+        (void)script->ScriptRemoveFrisket(id); // a lost line does not bring the stencil back
 }
 
 void CQK3FrisketManager::RemoveAllQuietly()

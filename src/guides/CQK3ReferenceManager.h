@@ -63,7 +63,7 @@ public:
 
     // --- Lookups ---
     CQK2Reference* ReferenceByIndex(long position) const;
-    long ReferenceIndex(const CQK3ReferencePanelFace* panel) const;
+    long ReferenceIndex(const CQK3ReferencePanelFace* panel) const override;
     CQK2Reference* ReferenceByUID(int32_t id) const;
     CQK2Reference* ReferenceByLastUID(uint32_t id) const;
 

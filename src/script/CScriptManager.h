@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "CScriptFuncList.h"
 #include "CScriptVarList.h"
 #include "CScriptManagerFace.h"
+#include "CGradientScriptInfo.h"
+#include "CFrisketWidgetFace.h"
+#include "CXFormOverlayManagerFace.h"
 #include "CTabletPoint.h"
 #include "CTimer.h"
 #include "gCArray.h"
@@ -31,6 +35,7 @@
 #include "gCString.h"
 
 class CCanvasFace;
+class CCanvas;
 
 // The one script manager: a member of the backbone that records scripts,
 // runs their language and plays them back. This class holds the state every
@@ -471,14 +476,97 @@ public:
     // INCOMPLETE: the recorder's writers and the painting file's recording
     // block come with the recorder; until then nothing is recorded and a
     // painting carries no recording.
-    [[nodiscard]] long ScriptCanvasXForm() override { return 0; }
-    [[nodiscard]] long ScriptToolSettingEffect(long, long, uint32_t, float) override { return 0; }
-    [[nodiscard]] long ScriptTextLayerAutoAdd(long) override { return 0; }
     [[nodiscard]] long ScriptCanvasHighlight(const gCRPoint&, float, uint32_t) override { return 0; }
     [[nodiscard]] long ScriptDismissHighlight() override { return 0; }
     // INCOMPLETE: the samples a waiting script asks for come with the
     // interpreter's waits.
     void SetInputSample(const CTabletPoint&, long, long, long) override {}
+
+    // --- Recorded tool, colour, document, selection, sticker and guide
+    // commands (CScriptManagerWriteTool.cpp, CScriptManagerWriteLayer.cpp,
+    // CScriptManagerWriteSelection.cpp, CScriptManagerWriteGuides.cpp) ---
+    // Each writes whole command lines while recording; the callers test the
+    // state, but for ProcessData. Quoted texts are escaped; a command with
+    // data always gets its closing line, or none of it stays. 0, or the
+    // code of what failed (the sticky write error among them).
+    // The string ids of the selection modes (id + mode) and the stencil
+    // modes; a stencil type or mode outside these tables, and an input
+    // outside csInput, is named by a fixed word.
+    static constexpr uint32_t kSelectionModeText = 0xB2D05E76u;
+    static constexpr uint32_t kStencilModeText[3] = {0xB2D05F5Eu, 0xB2D05F5Du, 0xB2D05F5Fu};
+    // The name an image imported from a stream is recorded under.
+    static constexpr uint32_t kImportedLayerText = 0xB2D06012u;
+    // A tool setting: a SetToolProperty command, or a ToolProp line inside
+    // the stroke block that is open.
+    [[nodiscard]] long ScriptToolProperty(uint32_t settingID, float value);
+    [[nodiscard]] long ScriptGradient(const CGradientScriptInfo& gradient) override;
+    [[nodiscard]] long ScriptToolSettingEffect(long input, long toolType, uint32_t settingID, float amount) override;
+    // The last station of the backbone's chain: the colour, tool weight,
+    // metallic value, auto-clean and tool-setting messages become command
+    // lines while recording; outside a recording the colour and metallic
+    // value others announce become the script's. Always 0.
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
+    [[nodiscard]] long ScriptLayerTransform(long index, const CDynamicTransformInfo& transform) override;
+    void KeepXFormEndPos() override;
+    [[nodiscard]] long ScriptLayerTransformDiscard() override;
+    [[nodiscard]] long ScriptLayerName(long index, const gCString& name) override;
+    [[nodiscard]] long ScriptCanvasPropChange(long index, const CCanvasInfo* info, long grain) override;
+    [[nodiscard]] long ScriptCanvasXForm() override;
+    [[nodiscard]] long ScriptTextLayer(long index, const gCRPoint& origin, float rotation, gCStream& rtf) override;
+    [[nodiscard]] long ScriptTextLayerAutoAdd(long index) override;
+    [[nodiscard]] long ScriptExportLayer(long index, const gCString& path, long channels) override;
+    [[nodiscard]] long ScriptImportImageToLayer(long index, gCStream& image, const gCString& name) override;
+    [[nodiscard]] long ScriptImportImageToLayer(long index, const gCString& path) override;
+    [[nodiscard]] long ScriptDocumentResize(const SDocResize& resize) override;
+    [[nodiscard]] long ScriptDocumentRotate90(long clockwise) override;
+    [[nodiscard]] long ScriptSelectionRectangle(const gCRPoint* corners, long mode) override;
+    [[nodiscard]] long ScriptSelectionEllipse(const gCRPoint& centre, float longRadius, float shortRadius,
+                                              float rotation, long mode) override;
+    [[nodiscard]] long ScriptSelectionPolygon(const gCArray<gCRPoint>& points, long mode) override;
+    [[nodiscard]] long ScriptSelectionWand(const gCRPoint& seed, long mode) override;
+    [[nodiscard]] long ScriptSelectionPan(const gCRPoint& offset) override;
+    [[nodiscard]] long ScriptAddSticker(const CStickerDropInfo& drop, const uint8_t* sheetID) override;
+    [[nodiscard]] long ScriptTransformSticker(long layer, long instance,
+                                              const CXFormOverlayManagerFace::CXFormParams& params) override;
+    [[nodiscard]] long ScriptDeleteSticker(long layer, long instance) override;
+    [[nodiscard]] long ScriptLoadTracingImage(gCStream& image) override;
+    [[nodiscard]] long ScriptTracingXForm(const gCPoint& offset, float scale) override;
+    [[nodiscard]] long ScriptLoadRefImage(long index, gCStream* image) override;
+    [[nodiscard]] long ScriptRemoveRefImage(long index) override;
+    [[nodiscard]] long ScriptShowRefImage(long index, long visible) override;
+    [[nodiscard]] long ScriptChangeRefImage(long index, const gCRPoint& location, const gCRPoint& size, float zoom,
+                                            float rotation, const gCRPoint& offset) override;
+    [[nodiscard]] long ScriptCloneSourceChange(const gCPoint& source, const gCPoint& destination,
+                                               const void* object, long isReference) override;
+    [[nodiscard]] long ScriptFrisketAdded(CFrisketWidgetFace* stencil, gCStream* image) override;
+    [[nodiscard]] long ScriptShowFrisket(uint32_t id, long visible) override;
+    [[nodiscard]] long ScriptRemoveFrisket(uint32_t id) override;
+    [[nodiscard]] long ScriptFrisketXForm(CFrisketWidgetFace* stencil, const SFrisketPlacement& placement) override;
+    // Where the last ImportLayer line began, and where the LayerXForm line
+    // of the newly added layer it placed ended; 0 when unset.
+    int64_t m_nImportStartPos = 0;
+    int64_t m_nXFormEndPos = 0;
+    // Marks where the ImportLayer line about to be written begins (0 while
+    // a stroke holds lines back: that import cannot be taken back).
+    void KeepImportStartPos();
+    // The canvas the last view line was read from.
+    CCanvas* m_pCanvas = nullptr;
+    // The string table's text of the id ("%%String Table Error" when it
+    // has none; empty without an application).
+    static gCString TableText(uint32_t id);
+    // "YES" or "NO"; a real point in brackets; a text between quotation
+    // marks, escaped so that nothing in it ends the field or the line.
+    static gCString YesNoText(long flag);
+    static gCString PointText(const gCRPoint& point);
+    static gCString QuotedText(const gCString& text);
+    // A command whose opening line ends with "{": its data written by the
+    // step, then the closing line. When the data cannot be written whole
+    // the file is cut back to where the opening line began, so that no
+    // open block is left: the step's code.
+    // The stream's bytes from its position to its end, the position kept:
+    // 0, or the stream's code with no bytes.
+    [[nodiscard]] static long ReadRest(gCStream& stream, std::vector<unsigned char>& bytes);
+    [[nodiscard]] long DataCommand(const gCString& opening, const char16_t* closing, const std::function<long()>& step);
 
     // --- Strokes, tool settings and the fill texture (CScriptManagerStroke.cpp,
     // CScriptManagerPreset.cpp) ---

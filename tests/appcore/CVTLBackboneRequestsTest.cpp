@@ -495,3 +495,55 @@ TEST_F(CBackboneTest, ThePanesNoticesGoOnToTheInterface)
         EXPECT_EQ(m_UI.RequestsOf(id)[0].m_nValue, value);
     }
 }
+
+namespace
+{
+// The script manager of a recording: it keeps the resizes and turns it is
+// asked to record.
+class CGeometryScript : public CFakeScriptManager
+{
+public:
+    long ScriptDocumentResize(const SDocResize& resize) override
+    {
+        m_aResizes.push_back(resize);
+        return 0;
+    }
+    long ScriptDocumentRotate90(long clockwise) override
+    {
+        m_aTurns.push_back(clockwise);
+        return 0;
+    }
+    std::vector<SDocResize> m_aResizes;
+    std::vector<long> m_aTurns;
+};
+} // namespace
+
+// A resize is recorded as applied, its resolution held to what a document
+// takes, and a quarter turn with its direction; nothing when not recording.
+TEST_F(CBackboneTest, ResizesAndQuarterTurnsAreRecordedAsApplied)
+{
+    auto backbone = Started();
+    auto* script = new CGeometryScript;
+    backbone->m_mgrScript.reset(script);
+    SDocResize record;
+    record.m_nWidth = 400;
+    record.m_nHeight = 300;
+    record.m_rDPI = 5.0f;
+    ASSERT_EQ(backbone->ProcessData(msgResizeDocument, nullptr, Addr(&record), 1), 0);
+    ASSERT_EQ(backbone->ProcessData(msgRotatePainting90, nullptr, 0, 1), 0);
+    EXPECT_TRUE(script->m_aResizes.empty());
+    EXPECT_TRUE(script->m_aTurns.empty());
+    script->m_nState = CScriptManagerFace::kRecording;
+    for (const float dpi : {5.0f, 7200.0f})
+    {
+        record.m_rDPI = dpi;
+        ASSERT_EQ(backbone->ProcessData(msgResizeDocument, nullptr, Addr(&record), 1), 0);
+    }
+    ASSERT_EQ(script->m_aResizes.size(), 2u);
+    EXPECT_EQ(script->m_aResizes[0].m_rDPI, 10.0f);
+    EXPECT_EQ(script->m_aResizes[1].m_rDPI, 6000.0f);
+    EXPECT_EQ(script->m_aResizes[1].m_nWidth, 400);
+    ASSERT_EQ(backbone->ProcessData(msgRotatePainting90, nullptr, 0, 1), 0);
+    ASSERT_EQ(backbone->ProcessData(msgRotatePainting90, nullptr, 1, 1), 0);
+    EXPECT_EQ(script->m_aTurns, (std::vector<long>{1, 0}));
+}

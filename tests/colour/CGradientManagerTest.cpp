@@ -152,15 +152,25 @@ TEST_F(CGradientManagerTest, TheCurrentGradientIsLentSetAnnouncedAndRecorded)
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].m_nValue, At(&m_Manager.CurrentGradient()));
     EXPECT_EQ(told[0].m_pData, &m_Manager);
-    EXPECT_TRUE(m_Script.m_aGradientBlocks.empty()); // not recording
+    EXPECT_TRUE(m_Script.m_aGradients.empty()); // not recording
 
     m_Script.m_nState = CScriptManagerFace::kRecording;
     m_Script.m_nResult = 16;
     CQKGradient ember = Named(u"Ember", 0.6f);
     given = &ember;
     EXPECT_EQ(m_Manager.ProcessData(msgCurrentGradient, this, At(&given), 1), 16);
-    ASSERT_EQ(m_Script.m_aGradientBlocks.size(), 1u);
-    EXPECT_EQ(m_Script.m_aGradientBlocks[0], Block(ember));
+    // The gradient as it now is: name, smoothness and every point.
+    ASSERT_EQ(m_Script.m_aGradients.size(), 1u);
+    const CGradientScriptInfo& recorded = m_Script.m_aGradients[0];
+    EXPECT_EQ(std::string(recorded.m_csName.Ascii()), "Ember");
+    EXPECT_EQ(recorded.m_rSmoothness, 0.75f);
+    ASSERT_EQ(recorded.m_aColourPoints.size(), 1u);
+    EXPECT_EQ(recorded.m_aColourPoints[0].m_rPosition, 0.6f);
+    EXPECT_EQ(recorded.m_aColourPoints[0].m_rRed, 0.2f);
+    EXPECT_EQ(recorded.m_aColourPoints[0].m_rBlue, ember.m_aColourPoints[0].m_Colour.z);
+    EXPECT_EQ(recorded.m_aColourPoints[0].m_nType, uint32_t(ember.m_aColourPoints[0].m_nColourSource));
+    ASSERT_EQ(recorded.m_aAlphaPoints.size(), 1u);
+    EXPECT_EQ(recorded.m_aAlphaPoints[0].m_rOpacity, ember.m_aAlphaPoints[0].m_rOpacity);
     EXPECT_EQ(m_Manager.ProcessData(0xFF00117Du, this, At(&given), 1), 0);
 }
 

@@ -2,6 +2,7 @@
 // application opens them: the string tables under the application root and
 // the resource file through its index.
 #include <algorithm>
+#include <vector>
 
 #include "CTextList.h"
 #include "ResourceTestSupport.h"
@@ -466,3 +467,29 @@ TEST_F(BuiltResourcesTest, TheShippedColourPickersArePictures)
     }
 }
 } // namespace
+
+// Recorded scripts name tools, selection modes and stencil modes by the
+// English table's texts; each of those ids has a text of its own.
+TEST_F(BuiltResourcesTest, TheEnglishTableNamesWhatRecordedScriptsName)
+{
+    gCStringTable table;
+    ASSERT_EQ(table.AppendFromRes(gCString(u"Resources:Languages:EN:Pigmora.gsf"), 0), 0);
+    const std::u16string missing = Units(table.GetString(1u, 0));
+    std::vector<uint32_t> ids;
+    for (uint32_t type = 4900; type <= 4923; ++type)
+        ids.push_back(type);
+    for (uint32_t mode = 0; mode < 5; ++mode)
+        ids.push_back(0xB2D05E76u + mode);
+    for (uint32_t id : {0xB2D05F5Eu, 0xB2D05F5Du, 0xB2D05F5Fu, 0xB2D06012u, 3000000100u})
+        ids.push_back(id);
+    for (uint32_t id : ids)
+    {
+        const std::u16string text = Units(table.GetString(id, 0));
+        EXPECT_FALSE(text.empty()) << id;
+        EXPECT_NE(text, missing) << id;
+        EXPECT_EQ(text.find(u'\t'), std::u16string::npos) << id;
+    }
+    EXPECT_EQ(Units(table.GetString(4900u, 0)), u"Oil Brush");
+    EXPECT_EQ(Units(table.GetString(0xB2D05E79u, 0)), u"Difference");
+    EXPECT_EQ(Units(table.GetString(0xB2D05F5Du, 0)), u"Mask and Guide");
+}

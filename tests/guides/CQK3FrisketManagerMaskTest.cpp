@@ -298,3 +298,23 @@ TEST_F(CFrisketManagerTest, AFreePixelIsNudgedTowardItsCoveringNeighbours)
     CQK3FrisketManager::TweakOutlinePoint(p, nav);
     EXPECT_EQ(p, gCRPoint(1.3f, 1.7f));
 }
+
+// Deleting a stencil while a script is recorded writes its deletion; every
+// stencil of a removal of all is written; nothing outside a recording.
+TEST_F(CFrisketManagerTest, DeletedStencilsAreRecordedWhileAScriptIsRecorded)
+{
+    CFrisketWidget* a = Ruler(CFrisketWidget::kModeGuide, gCRPoint(0.0f, 0.0f));
+    CFrisketWidget* b = Ruler(CFrisketWidget::kModeGuide, gCRPoint(10.0f, 0.0f));
+    CFrisketWidget* c = Ruler(CFrisketWidget::kModeGuide, gCRPoint(20.0f, 0.0f));
+    ASSERT_TRUE(a && b && c);
+    const uint32_t ids[3] = {a->UniqueID(), b->UniqueID(), c->UniqueID()};
+    auto address = [](CFrisketWidget* w) { return int64_t(reinterpret_cast<intptr_t>(w)); };
+    EXPECT_EQ(manager->ProcessData(CQK3FrisketManager::kMsgRemove, nullptr, address(a), 1), 0);
+    EXPECT_TRUE(script.m_aRemoved.empty());
+    script.m_nState = CScriptManagerFace::kRecording;
+    EXPECT_EQ(manager->ProcessData(CQK3FrisketManager::kMsgRemove, nullptr, address(b), 1), 0);
+    EXPECT_EQ(script.m_aRemoved, std::vector<uint32_t>{ids[1]});
+    EXPECT_EQ(manager->ProcessData(CQK3FrisketManager::kMsgRemove, nullptr, 0, 1), 0);
+    EXPECT_EQ(script.m_aRemoved, (std::vector<uint32_t>{ids[1], ids[2]}));
+    EXPECT_EQ(manager->FrisketCount(), 0);
+}

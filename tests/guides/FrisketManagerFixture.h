@@ -62,6 +62,12 @@ public:
         return 0;
     }
     int m_nPlacements = 0;
+    long ScriptRemoveFrisket(uint32_t id) override
+    {
+        m_aRemoved.push_back(id);
+        return 0;
+    }
+    std::vector<uint32_t> m_aRemoved;
 };
 
 // An 8-bit image of one value.

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "CGradientScriptInfo.h"
 #include "CScriptManagerFace.h"
 #include "gCFRef.h"
 #include "gCString.h"
@@ -30,16 +31,13 @@ public:
         return m_nResult;
     }
     std::vector<std::u16string> m_aFillTextures;
-    // Keeps the block of every gradient it is asked to record.
-    long ScriptGradient(gCStream& block) override
+    // Keeps every gradient it is asked to record.
+    long ScriptGradient(const CGradientScriptInfo& gradient) override
     {
-        std::vector<unsigned char> bytes(size_t(block.Length() > 0 ? block.Length() : 0));
-        if (!bytes.empty() && block.ReadBlock(bytes.data(), int64_t(bytes.size())) != 0)
-            bytes.clear();
-        m_aGradientBlocks.push_back(bytes);
+        m_aGradients.push_back(gradient);
         return m_nResult;
     }
-    std::vector<std::vector<unsigned char>> m_aGradientBlocks;
+    std::vector<CGradientScriptInfo> m_aGradients;
     // Keeps every selection move it is asked to record.
     long ScriptSelectionPan(const gCRPoint& offset) override
     {
