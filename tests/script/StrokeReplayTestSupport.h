@@ -53,10 +53,17 @@ public:
 };
 
 // The manager with its stroke replay open to the tests.
+// A finished recording is saved to m_Chosen.
 class CReplayManager : public CLanguageManager
 {
 public:
     using CScriptManager::ProcessEventStroke;
+    long ChooseScriptFile(gCFRef& target, const gCString&) override
+    {
+        target = gCFRef(gCString(m_Chosen.u16string().c_str()));
+        return 0;
+    }
+    std::filesystem::path m_Chosen;
 };
 
 class StrokeReplayTest : public ScriptLanguageTest
@@ -131,6 +138,7 @@ public:
     CScopedBackboneModule m_ScopedSpine;
     int32_t m_nWidth = 0;
     int32_t m_nHeight = 0;
+    CProjectInfo m_Project;
     // Last, so that it goes first: a stroke it holds ends on the canvas.
     CReplayManager m_Manager;
 };
