@@ -11,6 +11,7 @@
 #include "NetworkLibrary.h"
 #include "PanesLibrary.h"
 #include "RecordingLibrary.h"
+#include "PlaybackLibrary.h"
 #include "ScriptLibrary.h"
 #include "StickersLibrary.h"
 #include "WorkbenchLibrary.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     RegisterRecordingLibrary();
     RegisterFiltersLibrary();
     RegisterNetworkLibrary();
+    RegisterPlaybackLibrary();
     int result = 0;
     {
         CVTLApp app;

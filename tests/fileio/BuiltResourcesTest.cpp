@@ -256,7 +256,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The colour adjustment and noise dialogs' roots (2).
                                                + 2
                                                // The sticker spray's list of sheet names (1).
-                                               + 1);
+                                               + 1
+                                               // The playback panes' play mark and 17 widgets (18).
+                                               + 18);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
