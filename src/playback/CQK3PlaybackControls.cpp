@@ -53,7 +53,6 @@ gCString Percent(float fraction)
 CQK3PlaybackControls::CQK3PlaybackControls()
 {
     m_nContentsResource = kPanelID;
-    m_nPanelID = kPanelID;
     m_nTitleID = int32_t(kTitleText);
     m_nPersistencyID = int32_t(kPersistencyTag);
     m_fDestroyOnHide = 1;

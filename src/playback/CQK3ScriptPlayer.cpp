@@ -56,7 +56,6 @@ gCString Number(long value)
 CQK3ScriptPlayer::CQK3ScriptPlayer()
 {
     m_nContentsResource = kPanelID;
-    m_nPanelID = kPanelID;
     m_fModal = 1;
     m_fDestroyOnHide = 1;
 }
