@@ -1,6 +1,10 @@
 #include "CScriptManager.h"
 
+#include <charconv>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <tuple>
 
 #include "CAppBase.h"
 #include "CCLocale.h"
@@ -321,12 +325,105 @@ float Turned(float turns, float radians)
     return float(r);
 }
 
+// Where the text first stands in the line, from `from`; -1 where nowhere.
+// Searched in place: a stroke line is searched eight times a point.
+long FindText(const gCString& line, const char16_t* text, long from = 0)
+{
+    const long length = long(std::char_traits<char16_t>::length(text));
+    const long last = line.GetLength() - length;
+    for (long at = from; at <= last; ++at)
+    {
+        long k = 0;
+        while (k < length && line[at + k] == text[k])
+            ++k;
+        if (k == length)
+            return at;
+    }
+    return -1;
+}
+
 // The position just after the keyword's first occurrence; -1 without one.
 long After(const gCString& line, const char16_t* keyword)
 {
-    const gCString key(keyword);
-    const long at = line.Find(key);
-    return at < 0 ? -1 : at + key.GetLength();
+    const long at = FindText(line, keyword);
+    return at < 0 ? -1 : at + long(std::char_traits<char16_t>::length(keyword));
+}
+
+// Stroke lines are nearly always plain numbers and flag words as the
+// recorder writes them; these read such a token at once and leave anything
+// else (an expression, a variable) to the language's readers. The token
+// starts after blanks at `at` and must end at a blank, a "," or ")" or the
+// line's end.
+bool TokenEnds(const gCString& line, long at)
+{
+    if (at >= line.GetLength())
+        return true;
+    const char16_t c = line[at];
+    return c == u'\t' || c == u' ' || c == u',' || c == u')' || c == u'\r' || c == u'\n';
+}
+
+long SkipBlanks(const gCString& line, long at)
+{
+    while (at < line.GetLength() && (line[at] == u' ' || line[at] == u'\t'))
+        ++at;
+    return at;
+}
+
+// A plain real at `at`: its end, or -1.
+long PlainReal(const gCString& line, long at, float& value)
+{
+    at = SkipBlanks(line, at);
+    char text[48];
+    long n = 0;
+    while (at + n < line.GetLength() && n < long(sizeof text) - 1)
+    {
+        const char16_t c = line[at + n];
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
+            break;
+        text[n] = char(c);
+        ++n;
+    }
+    if (n == 0 || !TokenEnds(line, at + n))
+        return -1;
+    float read = 0.0f;
+    const auto [end, error] = std::from_chars(text, text + n, read);
+    if (error != std::errc() || end != text + n)
+        return -1;
+    value = read;
+    return at + n;
+}
+
+// A plain "(x, y)" at `at`: true when read.
+bool PlainPoint(const gCString& line, long at, gCRPoint& point)
+{
+    at = SkipBlanks(line, at);
+    if (at >= line.GetLength() || line[at] != u'(')
+        return false;
+    float x = 0.0f, y = 0.0f;
+    long end = PlainReal(line, at + 1, x);
+    if (end < 0 || end >= line.GetLength() || line[end] != u',')
+        return false;
+    end = PlainReal(line, end + 1, y);
+    end = end < 0 ? -1 : SkipBlanks(line, end);
+    if (end < 0 || end >= line.GetLength() || line[end] != u')')
+        return false;
+    point = gCRPoint(x, y);
+    return true;
+}
+
+// "YES" or "NO" at `at`: 1 or 0, -1 for anything else.
+long PlainFlag(const gCString& line, long at)
+{
+    at = SkipBlanks(line, at);
+    for (const auto& [word, length, value] : {std::tuple{u"YES", 3L, 1L}, std::tuple{u"NO", 2L, 0L}})
+    {
+        bool same = at + length <= line.GetLength();
+        for (long k = 0; same && k < length; ++k)
+            same = line[at + k] == word[k];
+        if (same && TokenEnds(line, at + length))
+            return value;
+    }
+    return -1;
 }
 
 CVTLBackboneFace* Backbone()
@@ -407,8 +504,9 @@ long CScriptManager::ExtractStrokeRecord(CStrokeRecord& record)
     if (long at = After(line, u"Loc:"); at >= 0)
     {
         gCRPoint point(record.m_rX, record.m_rY);
-        if (long r = ExtractPoint(point, line, at))
-            return r;
+        if (!PlainPoint(line, at, point))
+            if (long r = ExtractPoint(point, line, at))
+                return r;
         if (!m_fClickWait && m_rptClickPos.x != kNoLocation && m_rptClickPos.y != kNoLocation)
         {
             point.x += m_rptClickPos.x;
@@ -436,8 +534,9 @@ long CScriptManager::ExtractStrokeRecord(CStrokeRecord& record)
         if (at < 0)
             continue;
         float value = record.*field.m_pField;
-        if (long r = ExtractReal(value, line, at))
-            return r;
+        if (PlainReal(line, at, value) < 0)
+            if (long r = ExtractReal(value, line, at))
+                return r;
         value = Unit(value);
         record.*field.m_pField = field.m_fTurned ? Turned(value, angle) : value;
     }
@@ -452,9 +551,13 @@ long CScriptManager::ExtractStrokeRecord(CStrokeRecord& record)
         const long at = After(line, flag.m_pKey);
         if (at < 0)
             continue;
-        long value = record.*flag.m_pField;
-        if (long r = ExtractFlag(value, line, at))
-            return r;
+        long value = PlainFlag(line, at);
+        if (value < 0)
+        {
+            value = record.*flag.m_pField;
+            if (long r = ExtractFlag(value, line, at))
+                return r;
+        }
         record.*flag.m_pField = int32_t(value);
     }
     return 0;
@@ -500,9 +603,6 @@ long CScriptManager::ProcessEventStroke()
     record.m_rX = kNoLocation;
     record.m_rY = kNoLocation;
     record.m_rPressure = 1.0f;
-    CToolBase::CSegInterp seg;
-    seg.m_Point = CToolBase::CStrokePoint();
-    seg.m_ptLeft = seg.m_ptRight = seg.m_ptTangent = seg.m_ptNormal = gCRPoint(0.0f, 0.0f);
     CStrokeHeaderInfo& header = m_StrokeHeader;
     switch (CurrentBlockID())
     {
@@ -585,14 +685,19 @@ long CScriptManager::ProcessEventStroke()
     case 13: // OldHd
     case 14: // NewHd
     {
-        if (long r = ExtractStrokeSeg(seg))
+        // Made only here: a segment carries the head's cells, too many to
+        // clear for every point.
+        auto seg = std::make_unique<CToolBase::CSegInterp>();
+        seg->m_Point = CToolBase::CStrokePoint();
+        seg->m_ptLeft = seg->m_ptRight = seg->m_ptTangent = seg->m_ptNormal = gCRPoint(0.0f, 0.0f);
+        if (long r = ExtractStrokeSeg(*seg))
             return r;
         CToolBase::CSegInterp& target = CurrentBlockID() == 13 ? header.m_segStart : header.m_segEnd;
-        target.m_Point = seg.m_Point;
-        target.m_ptLeft = seg.m_ptLeft;
-        target.m_ptRight = seg.m_ptRight;
-        target.m_ptTangent = seg.m_ptTangent;
-        target.m_ptNormal = seg.m_ptNormal;
+        target.m_Point = seg->m_Point;
+        target.m_ptLeft = seg->m_ptLeft;
+        target.m_ptRight = seg->m_ptRight;
+        target.m_ptTangent = seg->m_ptTangent;
+        target.m_ptNormal = seg->m_ptNormal;
         break;
     }
     case 15: // EventPt
@@ -635,7 +740,7 @@ long CScriptManager::ProcessEventStroke()
         break;
     }
     // A closing tag on the same line closes the block.
-    const long close = m_csLine.Find(gCString(u"</"));
+    const long close = FindText(m_csLine, u"</");
     if (close < 0)
         m_csLine = gCString();
     else
