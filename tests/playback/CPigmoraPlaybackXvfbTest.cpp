@@ -35,12 +35,12 @@ const QPoint kStopButton(134 + 58, 34 + 12);
 
 // A script as the recorder writes one, of `strokes` strokes of 30 points
 // each, `wait` seconds between two points, on the current painting.
-void WriteScript(const fs::path& path, int strokes, const std::string& wait)
+void WriteScript(const fs::path& path, int strokes, const std::string& wait, const std::string& flags = "0x000000000")
 {
     std::vector<std::string> lines = {
         "<Version>", "    Pigmora Version:  ", "    Pigmora Build: ", "    Script Version: 1", "</Version>",
         "<Header>", "    Painting Width: 1024", "    Painting Height: 768", "    Script Name: \"Strokes\"",
-        "    Script Feature Flags: 0x000000000", "</Header>", "<Events>"};
+        "    Script Feature Flags: " + flags, "</Header>", "<Events>"};
     for (int s = 0; s < strokes; ++s)
     {
         const int y = 200 + 60 * s;
@@ -121,13 +121,16 @@ bool Drop(CPigmoraSession& session, xcb_window_t window, const fs::path& file)
 TEST(Pigmora, ADroppedScriptPaintsItsStrokesAndThePlaybackControlsPauseAndStopIt)
 {
     CPigmoraSession session;
-    fs::path quick, slow;
+    fs::path quick, slow, player;
     const auto prepare = [&](const fs::path& home)
     {
         quick = home / "Strokes.pigscript";
         slow = home / "Slow.pigscript";
+        player = home / "New Painting.pigscript";
         WriteScript(quick, 3, "0.010s");
         WriteScript(slow, 2, "0.400s");
+        // Started on a new painting: the player asks first.
+        WriteScript(player, 1, "0.010s", "0x000000001");
     };
     ASSERT_TRUE(session.Start({}, false, prepare)) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
@@ -171,6 +174,23 @@ TEST(Pigmora, ADroppedScriptPaintsItsStrokesAndThePlaybackControlsPauseAndStopIt
     ASSERT_TRUE(ClickInPane(session, shown, kContents + kStopButton));
     EXPECT_TRUE(WaitUntil([&] { return Logged(session, "script state 5") >= 2; })) << "stop stops a paused script";
     EXPECT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), pane); })) << "the controls hide";
+    EXPECT_TRUE(Alerts(session).empty()) << Alerts(session).front();
+
+    // A script that starts on a new painting: the player shows, and its
+    // play button (Return) makes the painting and plays.
+    const std::set<xcb_window_t> beforePlayer = ShownWindows(session.Connection());
+    const long ended = Logged(session, "script state 5");
+    ASSERT_TRUE(Drop(session, window, player));
+    ASSERT_TRUE(session.AnswerSavePrompt(window, "n")) << Trace(session);
+    xcb_window_t dialog = XCB_WINDOW_NONE;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = NewWindow(session.Connection(), beforePlayer, QSize(280, 150))) !=
+                                       XCB_WINDOW_NONE; }))
+        << "the player shows" << Trace(session);
+    ASSERT_TRUE(session.Run("xdotool windowraise " + std::to_string(dialog) + " windowfocus --sync " +
+                            std::to_string(dialog) + " sleep 0.3 key Return"));
+    EXPECT_TRUE(WaitUntil([&] { return Logged(session, "script state 3") >= 4; })) << "play plays" << Trace(session);
+    // Loaded, then played to its end.
+    EXPECT_TRUE(WaitUntil([&] { return Logged(session, "script state 5") >= ended + 2; }, 20000)) << Trace(session);
     EXPECT_TRUE(Alerts(session).empty()) << Alerts(session).front();
     (void)session.Terminate(SIGTERM);
 }
