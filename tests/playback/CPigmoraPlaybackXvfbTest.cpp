@@ -170,8 +170,20 @@ TEST(Pigmora, ADroppedScriptPaintsItsStrokesAndThePlaybackControlsPauseAndStopIt
     ASSERT_TRUE(WaitUntil([&] { return Logged(session, "script state 3") >= 3; })) << "and resumes";
     ASSERT_TRUE(ClickInPane(session, shown, kContents + kPlayButton));
     ASSERT_TRUE(WaitUntil([&] { return Logged(session, "script state 4") >= 2; }));
+    // Moved by its frame strip while paused, the pane keeps its new place.
+    const QPoint grip = shown.place.topLeft() + QPoint(shown.place.width() / 2, 10);
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(grip.x()) + " " + std::to_string(grip.y()) +
+                            " sleep 0.2 mousedown 1"));
+    for (int step = 1; step <= 10; ++step)
+        ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(grip.x() + 15 * step) + " " +
+                                std::to_string(grip.y() + 9 * step) + " sleep 0.03"));
+    ASSERT_TRUE(session.Run("xdotool sleep 0.2 mouseup 1 sleep 0.3"));
+    QRect moved;
+    ASSERT_TRUE(WaitUntil([&] { return (moved = Geometry(session.Connection(), pane)).topLeft() != shown.place.topLeft(); }))
+        << "the frame strip drags the pane";
+    const SPane movedPane{pane, moved};
     // Stopped while paused: the script stops all the same, the controls go.
-    ASSERT_TRUE(ClickInPane(session, shown, kContents + kStopButton));
+    ASSERT_TRUE(ClickInPane(session, movedPane, kContents + kStopButton));
     EXPECT_TRUE(WaitUntil([&] { return Logged(session, "script state 5") >= 2; })) << "stop stops a paused script";
     EXPECT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), pane); })) << "the controls hide";
     EXPECT_TRUE(Alerts(session).empty()) << Alerts(session).front();
@@ -192,6 +204,21 @@ TEST(Pigmora, ADroppedScriptPaintsItsStrokesAndThePlaybackControlsPauseAndStopIt
     // Loaded, then played to its end.
     EXPECT_TRUE(WaitUntil([&] { return Logged(session, "script state 5") >= ended + 2; }, 20000)) << Trace(session);
     EXPECT_TRUE(Alerts(session).empty()) << Alerts(session).front();
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key ctrl+q"));
+    ASSERT_TRUE(session.AnswerSavePrompt(window, "n")) << "the painting changed" << Trace(session);
+    ASSERT_EQ(session.WaitForEnd(), 0) << Trace(session);
+
+    // The next run shows the controls where they were left.
+    ASSERT_TRUE(session.Start({}, true));
+    const xcb_window_t reopened = session.FindWindow("Untitled");
+    ASSERT_NE(reopened, XCB_WINDOW_NONE);
+    ASSERT_TRUE(session.WaitForMenuBar(reopened));
+    const std::set<xcb_window_t> beforeRestart = ShownWindows(session.Connection());
+    ASSERT_TRUE(Drop(session, reopened, slow));
+    xcb_window_t again = XCB_WINDOW_NONE;
+    ASSERT_TRUE(WaitUntil([&] { return (again = NewWindow(session.Connection(), beforeRestart, QSize(200, 80))) !=
+                                       XCB_WINDOW_NONE; }));
+    EXPECT_EQ(Geometry(session.Connection(), again).topLeft(), moved.topLeft()) << "the controls' place is kept";
     (void)session.Terminate(SIGTERM);
 }
 } // namespace playbackxvfb
