@@ -286,7 +286,7 @@ long CQK3PlaybackControls::UpdatePercentIndicator(float fraction, long redraw)
         CScriptManager* script = playback::ScriptManager();
         fraction = script ? script->PlaybackPosition() : 0.0f;
     }
-    (void)percent->SetText(Percent(fraction), 0, redraw);
+    (void)percent->SetText(Percent(fraction), 1, redraw);
     return 0;
 }
 
@@ -377,7 +377,7 @@ long CQK3PlaybackControls::UpdateSkipTime(long redraw)
     const long seconds = s >= 60 ? s % 60 : s;
     char text[64];
     std::snprintf(text, sizeof text, "%ld:%ld:%ld", hours, minutes, seconds);
-    (void)m_pSkipLabel->SetText(Ascii(text), 0, redraw);
+    (void)m_pSkipLabel->SetText(Ascii(text), 1, redraw);
     return 0;
 }
 
