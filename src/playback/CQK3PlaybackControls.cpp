@@ -86,6 +86,11 @@ long CQK3PlaybackControls::SetupContents(int64_t)
                 (void)icon->SetImageList(list);
     if (CWidget* stop = Find(kStopID))
         (void)AddControl(new CQK3PushButton, stop, int64_t(kStopText), kStopID);
+    // A widget beats only while active; these two show, take no clicks
+    // of their own, and beat.
+    for (int32_t id : {kPercentID, kPulseID})
+        if (CWidget* widget = Find(id))
+            (void)widget->SetActive(1);
     if (auto* percent = dynamic_cast<CTxWidget*>(Find(kPercentID)))
     {
         m_pPercentTimer = std::make_unique<CTimer>();

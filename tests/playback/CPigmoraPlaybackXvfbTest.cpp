@@ -32,6 +32,8 @@ namespace fs = std::filesystem;
 const QPoint kContents(0, 24);
 const QPoint kPlayButton(10 + 58, 34 + 12);
 const QPoint kStopButton(134 + 58, 34 + 12);
+// The part done, left of where the skip button shows.
+const QRect kPercentArea(0, 24 + 64, 130, 24);
 
 // A script as the recorder writes one, of `strokes` strokes of 30 points
 // each, `wait` seconds between two points, on the current painting.
@@ -166,8 +168,14 @@ TEST(Pigmora, ADroppedScriptPaintsItsStrokesAndThePlaybackControlsPauseAndStopIt
     (void)PaneShot(session, shown); // clicked once it stands still
     ASSERT_TRUE(ClickInPane(session, shown, kContents + kPlayButton));
     ASSERT_TRUE(WaitUntil([&] { return Logged(session, "script state 4") >= 1; })) << "play and pause pauses";
+    // Paused, the part done stands still; playing, it moves on.
+    const auto percent = [&] { return session.CaptureArea(pane, kPercentArea); };
+    const QImage paused = percent();
+    ASSERT_TRUE(session.Run("sleep 1.5"));
+    EXPECT_EQ(percent(), paused) << "the percentage holds while paused";
     ASSERT_TRUE(ClickInPane(session, shown, kContents + kPlayButton));
     ASSERT_TRUE(WaitUntil([&] { return Logged(session, "script state 3") >= 3; })) << "and resumes";
+    EXPECT_TRUE(WaitUntil([&] { return percent() != paused; }, 5000)) << "the percentage moves on";
     ASSERT_TRUE(ClickInPane(session, shown, kContents + kPlayButton));
     ASSERT_TRUE(WaitUntil([&] { return Logged(session, "script state 4") >= 2; }));
     // Moved by its frame strip while paused, the pane keeps its new place.
