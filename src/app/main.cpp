@@ -10,6 +10,7 @@
 #include "GuidesLibrary.h"
 #include "NetworkLibrary.h"
 #include "PanesLibrary.h"
+#include "PlaybackLibrary.h"
 #include "PresetsLibrary.h"
 #include "RecordingLibrary.h"
 #include "ScriptLibrary.h"
@@ -35,9 +36,9 @@ int main(int argc, char** argv)
     RegisterAppPanesLibrary();
     RegisterWorkbenchLibrary();
     RegisterRecordingLibrary();
+    RegisterPlaybackLibrary();
     RegisterFiltersLibrary();
     RegisterNetworkLibrary();
-    RegisterPresetsLibrary();
     int result = 0;
     {
         CVTLApp app;

@@ -4,6 +4,7 @@
 #include "CQK2Control.h"
 #include "CQK4XYMeasureSetup.h"
 #include "gCArray.h"
+#include "gCPoint.h"
 
 struct CProjectInfo;
 class CWidget;
@@ -36,6 +37,8 @@ public:
     // Makes the source-size button usable (a tracing image to take the size
     // from) or not. 0.
     virtual long SetTraceButtonActive(long active, long redraw) = 0;
+    // The size shown becomes the one given, in pixels. 0.
+    virtual long SetCurrentSize(gCPoint, long) { return 0; }
 
     // A new measure, or null while no maker is registered (or it fails).
     static CQK4XYMeasureFace* Make();

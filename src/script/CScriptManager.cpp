@@ -91,7 +91,9 @@ void CScriptManager::ResetStrokeTempVariables()
 {
     // Each holder gives back what it holds as it goes: the erase guard the
     // selection tool's mode, the symmetry copies the symmetry manager's
-    // tools, the canvas link its canvas.
+    // tools, the canvas link its canvas. A stroke still pressed is released
+    // first, so that its tool and canvas are left as after any stroke.
+    ReleaseOpenStroke();
     m_pTmpErase.reset();
     m_pSymmetryTools.reset();
     m_pCanvasLink.reset();

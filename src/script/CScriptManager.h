@@ -15,6 +15,7 @@
 #include "CGradientScriptInfo.h"
 #include "CFrisketWidgetFace.h"
 #include "CXFormOverlayManagerFace.h"
+#include "CStrokeHeaderInfo.h"
 #include "CTabletPoint.h"
 #include "CTimer.h"
 #include "gCArray.h"
@@ -34,8 +35,8 @@
 #include "gCStack.h"
 #include "gCString.h"
 
-class CCanvasFace;
 class CCanvas;
+class CCanvasFace;
 
 // The one script manager: a member of the backbone that records scripts,
 // runs their language and plays them back. This class holds the state every
@@ -785,11 +786,61 @@ public:
     int32_t m_fMouseInverted = 0;
     int32_t m_nMouseEventType = 0;
 
+    // --- Stroke replay (CScriptManagerStroke.cpp) ---
+    using CStrokeRecord = CStrokeHeaderInfo::CStrokeRecord;
+    // One tool setting changed in the middle of a stroke: its id and value.
+    using SToolPropData = CToolBase::SPropertyValue;
+    // The most smoothing points a stroke header may carry.
+    static constexpr int32_t kMaxSmoothPoints = 20;
+    // The point fields of the working line into the record; absent fields
+    // keep their values. 0, or the first failing reader's code (the fields
+    // before it keep their new values). The working line stays.
+    [[nodiscard]] long ExtractStrokeRecord(CStrokeRecord& record);
+    // The point fields and the "Dr:" and "Hd:" vectors into the segment.
+    [[nodiscard]] long ExtractStrokeSeg(CToolBase::CSegInterp& seg);
+    // The record as the current tool's press (phase 0), move (-1) or
+    // release (1); a move or release with no stroke held presses. 0, or 4
+    // when the point is refused (the notice says why), 5 when a cursor
+    // fails, or the tool's code.
+    [[nodiscard]] long ProcessStrokePoint(CStrokeRecord& record, long phase);
+    // One tool setting, sizes scaled for the playback painting (in place).
+    // Always 0.
+    long ProcessToolPropChange(SToolPropData& data, long notify);
+    // The application's colour and metallic value become the drawing
+    // state's, unless (force 0) they are already. Always 0.
+    long SetPigmoraColours(long force);
+    // The replay's part of a stroke block's opening and closing tags: 2
+    // when handled and reading goes on, or the press's or release's code.
+    [[nodiscard]] long ProcessStrokeBlockStart();
+    [[nodiscard]] long ProcessStrokeBlockEnd();
+    // The header of the stroke being replayed; its press fields hold the
+    // point the tool was last given.
+    CStrokeHeaderInfo m_StrokeHeader;
+    // The smoothing points the header's "Smooth" block declared, 0 .. 20.
+    int32_t m_nSmoothCount = 0;
+    // The tool of a stroke that has been pressed and not yet released:
+    // ResetStrokeTempVariables releases it, so that no canvas is left
+    // protected when playback stops in the middle of a stroke.
+    CToolBase* m_pStrokeTool = nullptr;
+    // Releases the stroke still pressed, if any, with the last point given.
+    void ReleaseOpenStroke();
+
+private:
+    // The press's checks and preparation: 0; 2 nothing to paint; 4 refused
+    // (the notice sent); another code.
+    [[nodiscard]] long PressStroke(CCanvas& canvas, CToolBase& tool, CStrokeRecord& record);
+    // The tool call of one point with the cursors open.
+    [[nodiscard]] long PlayStrokePoint(CToolBase& tool, CStrokeRecord& record, long phase);
+    // The header's segments, last points and smoothing window into the tool.
+    void SeedStrokeState(CToolBase& tool);
+
+public:
+
 protected:
-    // The replay of recorded events; until it comes each reports that it
-    // does not know the line and answers 6.
-    // INCOMPLETE: the replay of commands and strokes comes with the
-    // playback side. The data blocks are read in CScriptManagerBlocks.cpp:
+    // The replay of recorded events. Stroke lines are replayed in
+    // CScriptManagerStroke.cpp.
+    // INCOMPLETE: the replay of commands comes with the playback side; until
+    // then a command line is reported as unknown and answers 6. The data blocks are read in CScriptManagerBlocks.cpp:
     // bytes 2 a line, 5 beyond what the file holds, 6 for other text; a
     // closing brace hands them to their receiver and closes the block (0).
     [[nodiscard]] virtual long ProccessEventCommand();

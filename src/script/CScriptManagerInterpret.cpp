@@ -189,11 +189,15 @@ long CScriptManager::ProcessBlockTag()
 
 long CScriptManager::ProcessBlockStart()
 {
+    if (CurrentBlockID() >= kBlockStrokeEvent && CurrentBlockID() <= 17)
+        return ProcessStrokeBlockStart();
     return 2;
 }
 
 long CScriptManager::ProcessBlockEnd()
 {
+    if (CurrentBlockID() >= kBlockStrokeEvent && CurrentBlockID() <= 17)
+        return ProcessStrokeBlockEnd();
     return 2;
 }
 
@@ -465,7 +469,3 @@ long CScriptManager::ProccessEventCommand()
     return UnknownLine(*this);
 }
 
-long CScriptManager::ProcessEventStroke()
-{
-    return UnknownLine(*this);
-}

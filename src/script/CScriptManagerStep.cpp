@@ -129,6 +129,10 @@ long CScriptManager::Pause(long pause)
 
 long CScriptManager::Stop()
 {
+    // A stroke still pressed ends before anything else: its canvas may be
+    // about to go.
+    if (m_pStrokeTool)
+        ResetStrokeTempVariables();
     if (m_fToolNoticePending)
     {
         m_fToolNoticePending = 0;

@@ -138,7 +138,7 @@ public:
     // 1 the pixel view, 0 the print-size view; 22 without its rows and
     // panels (nothing changes).
     long SetSizingType(long type, long immediate, long redraw);
-    long SetCurrentSize(gCPoint pixels, long redraw) { return UpdateSizeEdits(1, pixels, redraw); }
+    long SetCurrentSize(gCPoint pixels, long redraw) override { return UpdateSizeEdits(1, pixels, redraw); }
     long CurrentSizeUnits() const { return m_nSizingType == 1 ? 0 : m_nUnits; }
     long SetTraceButtonActive(long active, long redraw) override;
     CQK2Control* GetLocalControl(long id) const;

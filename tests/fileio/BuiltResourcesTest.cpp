@@ -263,7 +263,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The tool presets pane's badge, category list, nine widgets and tile with its three (15).
                                                + 15
                                                // The sticker pane's ten widgets, the placed-sticker and sheet-list menus, the sheet list's label and value, and the floating sheet's five widgets (19).
-                                               + 19);
+                                               + 19
+                                               // The playback panes' play mark and 17 widgets (18).
+                                               + 18);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

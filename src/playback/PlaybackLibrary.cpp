@@ -1,0 +1,13 @@
+#include "PlaybackLibrary.h"
+
+#include "CQK3PlaybackControls.h"
+#include "CQK3ScriptPlayer.h"
+#include "CQK3UIManagerFace.h"
+
+void RegisterPlaybackLibrary()
+{
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3ScriptPlayer::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3ScriptPlayer; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3PlaybackControls::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3PlaybackControls; });
+}

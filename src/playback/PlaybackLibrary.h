@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the playback panes' makers with the interface.
+void RegisterPlaybackLibrary();

@@ -1,0 +1,164 @@
+// Strokes recorded while painting, saved as a script and played back on
+// fresh paintings of the same size: the same cells every time, and the
+// painting as it was drawn.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "CAirBrushNew.h"
+#include "COilPaintNew.h"
+#include "CPencilNew.h"
+#include "CStrokeCursors.h"
+#include "StrokeReplayTestSupport.h"
+
+namespace
+{
+constexpr int32_t kWidth = 640;
+constexpr int32_t kHeight = 480;
+
+struct SToolMaker
+{
+    const char* m_pName;
+    std::function<std::unique_ptr<CToolBase>()> m_fnMake;
+};
+
+class StrokeRoundTripTest : public StrokeReplayTest
+{
+public:
+    ~StrokeRoundTripTest() override { m_Manager.Reset(); }
+
+    // One stroke as the canvas plays a stylus's: press, samples 20 ms
+    // apart, release, the cursors opened for each.
+    void LiveStroke(CToolBase& tool, const std::vector<CTabletPoint>& points)
+    {
+        CLayer* layer = ActiveLayer();
+        ASSERT_NE(layer, nullptr);
+        auto call = [&](const std::function<long(CLayerNavs*)>& step)
+        {
+            CStrokeCursors cursors;
+            ASSERT_EQ(cursors.Build(m_Canvas, *layer), 0);
+            ASSERT_EQ(step(cursors.Navs()), 0);
+        };
+        CTabletPoint first = points.front();
+        call([&](CLayerNavs* navs) { return tool.ToolDown(&m_Canvas, navs, first); });
+        for (size_t k = 1; k + 1 < points.size(); ++k)
+        {
+            Tick(20);
+            CTabletPoint p = points[k];
+            call([&](CLayerNavs* navs) { return tool.ToolMove(&m_Canvas, navs, p, 1); });
+        }
+        Tick(20);
+        CTabletPoint last = points.back();
+        call([&](CLayerNavs* navs) { return tool.ToolUp(&m_Canvas, navs, last); });
+    }
+
+    // Three strokes of changing pressure, tilt and direction.
+    static std::vector<std::vector<CTabletPoint>> Strokes()
+    {
+        std::vector<std::vector<CTabletPoint>> strokes;
+        for (int s = 0; s < 3; ++s)
+        {
+            std::vector<CTabletPoint> points;
+            for (int i = 0; i < 40; ++i)
+            {
+                CTabletPoint p;
+                p.m_rX = 60.0f + float(i) * 12.5f;
+                p.m_rY = 100.0f + float(s) * 120.0f + 40.0f * std::sin(float(i) * 0.3f + float(s));
+                p.m_rPressure = 0.35f + 0.6f * std::fabs(std::cos(float(i) * 0.21f));
+                p.m_rTiltAltitude = 0.7f;
+                p.m_rTiltDirection = 0.1f + 0.013f * float(i);
+                points.push_back(p);
+            }
+            strokes.push_back(points);
+        }
+        return strokes;
+    }
+
+    // Plays the loaded script without delays to its end: the cells.
+    std::vector<uint64_t> Replay(const SToolMaker& maker, const std::filesystem::path& script)
+    {
+        NewPainting(kWidth, kHeight);
+        std::unique_ptr<CToolBase> tool = maker.m_fnMake();
+        Use(*tool);
+        const gCFRef ref(gCString(script.u16string().c_str()));
+        EXPECT_EQ(m_Manager.LoadScript(0, 0, &ref), 0);
+        EXPECT_EQ(m_Manager.Play(0), 0);
+        for (int k = 0; k < 20000 && m_Manager.State() == CScriptManager::kStatePlaying; ++k)
+        {
+            Tick();
+            EXPECT_EQ(m_Manager.Heartbeat(), 0);
+        }
+        EXPECT_EQ(m_Manager.State(), CScriptManager::kStateLoaded);
+        EXPECT_TRUE(m_Alerts.Shown().empty());
+        std::vector<uint64_t> cells = Cells();
+        m_Spine.m_pCurrentTool = nullptr;
+        m_Spine.m_pTool = nullptr;
+        return cells;
+    }
+};
+
+// The colour channels and the paint's height of two cells: the largest
+// difference of any of them.
+int CellDistance(uint64_t a, uint64_t b)
+{
+    int most = 0;
+    for (int shift = 0; shift < 64; shift += 8)
+        most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
+TEST_F(StrokeRoundTripTest, RecordedStrokesPlayBackTheSameEveryTimeAndAsTheyWereDrawn)
+{
+    const std::vector<SToolMaker> makers = {
+        {"oil brush", [] { return std::make_unique<COilPaintNew>(); }},
+        {"pencil", [] { return std::make_unique<CPencilNew>(); }},
+        {"airbrush", [] { return std::make_unique<CAirBrushNew>(); }},
+    };
+    for (const SToolMaker& maker : makers)
+    {
+        SCOPED_TRACE(maker.m_pName);
+        NewPainting(kWidth, kHeight);
+        m_Project.m_nWidth = kWidth;
+        m_Project.m_nHeight = kHeight;
+        m_Spine.m_pProjectInfo = &m_Project;
+        std::unique_ptr<CToolBase> live = maker.m_fnMake();
+        Use(*live);
+        ASSERT_EQ(m_Manager.StartRecording(0), 0);
+        // As if described before: the description is a command line, and
+        // the tool is made current by the test.
+        ASSERT_EQ(m_Manager.m_aRecordedToolIDs.AddKey(uint32_t(live->Type())), 0);
+        for (const std::vector<CTabletPoint>& stroke : Strokes())
+            LiveStroke(*live, stroke);
+        m_Manager.m_Chosen = m_Folder / (std::string(maker.m_pName) + ".txt");
+        ASSERT_EQ(m_Manager.StopRecording(1), 0);
+        const std::vector<uint64_t> drawn = Cells();
+        m_Spine.m_pCurrentTool = nullptr;
+        m_Spine.m_pTool = nullptr;
+        live.reset();
+
+        const std::vector<uint64_t> first = Replay(maker, m_Manager.m_Chosen);
+        const std::vector<uint64_t> second = Replay(maker, m_Manager.m_Chosen);
+        EXPECT_TRUE(first == second) << "two playbacks differ";
+
+        long painted = 0, differing = 0;
+        int largest = 0;
+        for (size_t k = 0; k < drawn.size(); ++k)
+        {
+            painted += drawn[k] != 0;
+            const int d = CellDistance(drawn[k], first[k]);
+            differing += d > 2;
+
+            largest = std::max(largest, d);
+        }
+        EXPECT_GT(painted, 5000);
+        // The script keeps six significant digits of every value, and its
+        // release point is played as a last move before the release: the
+        // oil brush's wet ends come out a little otherwise (about 4 % of
+        // its cells, nearly all at the strokes' ends); the other tools
+        // within a few cells.
+        EXPECT_LE(differing, painted / 20) << "largest difference " << largest;
+    }
+}
+} // namespace
