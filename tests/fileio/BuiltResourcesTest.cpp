@@ -256,6 +256,8 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The colour adjustment and noise dialogs' roots (2).
                                                + 2
                                                // The sticker spray's list of sheet names (1).
+                                               + 1
+                                               // The fixed items of the measure's size preset menu (1).
                                                + 1);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
