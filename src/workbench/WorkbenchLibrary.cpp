@@ -8,6 +8,7 @@
 #include "CQK4CanvasControls.h"
 #include "CQK4LayerCanvasControls.h"
 #include "CQK4PointInputPane.h"
+#include "CQK4StylusPropertyPane.h"
 #include "CQK4Toolbox.h"
 #include "CQK4XYMeasure.h"
 
@@ -49,4 +50,7 @@ void RegisterWorkbenchLibrary()
     CQK4CanvasControlsFace::RegisterLocalMaker([]() -> CQK4CanvasControlsFace* { return new CQK4CanvasControls; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK4LayerCanvasControls::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK4LayerCanvasControls; });
+    // Which settings of the current tool the stylus inputs drive.
+    CQK3UIManagerFace::RegisterPanelMaker(CQK4StylusPropertyPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK4StylusPropertyPane; });
 }

@@ -258,7 +258,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The sticker spray's list of sheet names (1).
                                                + 1
                                                // The fixed items of the measure's size preset menu (1).
-                                               + 1);
+                                               + 1
+                                               // The stylus input-effects pane's 18 widgets and its add menu (19).
+                                               + 19);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
