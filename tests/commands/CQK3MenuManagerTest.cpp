@@ -592,7 +592,8 @@ TEST_F(CMenuManagerTest, TheShippedMenuBarOpensEveryMenuItsRulesExpect)
                                         150825, 150826,
                                         150254, 150285, 150243,
                                         124916, 124970, 124971,
-                                        124761};
+                                        124761,
+                                        151155, 151187};
     long lists = 0;
     for (long k = 0; k < index.GetEntryCount(); ++k)
     {

@@ -260,7 +260,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The fixed items of the measure's size preset menu (1).
                                                + 1
                                                // The stylus input-effects pane's 18 widgets and its add menu (19).
-                                               + 19);
+                                               + 19
+                                               // The stylus list pane's 23 widgets (23).
+                                               + 23);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
