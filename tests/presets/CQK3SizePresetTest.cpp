@@ -236,3 +236,41 @@ TEST_F(CQK3SizePresetTest, AFailedWriteIsReportedAnsweredAndKeepsTheOldFile)
     EXPECT_EQ(m_App.m_aErrors.size(), 1u);
 }
 } // namespace sizepresettest
+
+namespace sizepresettest
+{
+// Damaged files of every kind are refused or read without harm: each byte
+// of a valid file changed in turn, and the file cut at every length.
+TEST_F(CQK3SizePresetTest, EveryDamagedOrCutFileReadsWithoutHarm)
+{
+    CQK3SizePreset written;
+    written.m_rWidth = 21.0f;
+    written.m_rHeight = 29.7f;
+    written.m_rResolution = 300.0f;
+    written.m_nUnits = 3;
+    gCFRef file(m_Temp.Path("whole.sizepreset"));
+    ASSERT_EQ(written.WritePreset(&file), 0);
+    const Bytes whole = Read("whole.sizepreset");
+    for (size_t at = 0; at < whole.size(); ++at)
+        for (uint8_t value : {uint8_t(0x00), uint8_t(0x80), uint8_t(0xFF)})
+        {
+            Bytes damaged = whole;
+            damaged[at] = value;
+            gCFRef ref = File("damaged.sizepreset", damaged);
+            CQK3SizePreset preset;
+            const long r = preset.ReadPreset(&ref);
+            EXPECT_TRUE(r == 0 || r == 6 || r == 16 || r == 17) << at << " " << r;
+        }
+    for (size_t length = 0; length < whole.size(); ++length)
+    {
+        gCFRef ref = File("cut.sizepreset", Bytes(whole.begin(), whole.begin() + long(length)));
+        CQK3SizePreset preset;
+        const long r = preset.ReadPreset(&ref);
+        // A cut inside a record fails; one between records reads what is
+        // there. The header line is 40 bytes (its text 34 without the
+        // version digit, which is optional, and the line end), each record 16.
+        const bool between = length >= 34 && (length <= 40 || (length - 40) % 16 == 0);
+        EXPECT_EQ(r == 0, between) << length << " " << r;
+    }
+}
+} // namespace sizepresettest
