@@ -199,6 +199,19 @@ TEST_F(CQK4StylusControlPaneTest, TheStylusInUseCannotRemoveItselfAndRemoveAllCl
     ASSERT_EQ(m_pPane->m_aEntries.GetSize(), 1);
 }
 
+// Contents without the list's frame cannot be set up.
+class CFramelessStylusPane : public P
+{
+public:
+    CFramelessStylusPane() { m_nContentsResource = 151100; }
+};
+
+TEST_F(CQK4StylusControlPaneTest, ContentsWithoutTheListFrameFailTheSetUp)
+{
+    CFramelessStylusPane pane;
+    EXPECT_EQ(pane.SetupRoot(&target, parent, 0), 24);
+}
+
 TEST(CQK4StylusControlPaneColour, TheHighlightIsLightGreyForPaleDarkOrGreyPanels)
 {
     const struct
