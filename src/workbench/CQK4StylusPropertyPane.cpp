@@ -13,6 +13,7 @@
 #include "CQK4ToggleControl.h"
 #include "CTextList.h"
 #include "CTxWidget.h"
+#include "CXFormWidget.h"
 #include "MessageIds.h"
 #include "gCStringTable.h"
 
@@ -175,6 +176,14 @@ long CQK4StylusPropertyPane::PrepareForShow(long, long, int64_t)
     }
     if (m_pScrollBar)
         (void)m_pScrollBar->UpdateForSizeChange(0);
+    if (m_pXForm)
+    {
+        // Centred over the application window.
+        CWidget::CPositioner place;
+        place.m_fXCentre = 1;
+        place.m_fYCentre = 1;
+        (void)m_pXForm->SetRelativePosition(place, CXFormWidget::eMainWindowRoot, 0);
+    }
     return result;
 }
 
