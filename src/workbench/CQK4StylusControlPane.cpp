@@ -5,6 +5,7 @@
 #include "CAppBase.h"
 #include "CCoWidget.h"
 #include "CImWidget.h"
+#include "CImage.h"
 #include "CMaskWidget.h"
 #include "CQK2Button.h"
 #include "CQK3MenuInfo.h"
@@ -14,12 +15,15 @@
 #include "CQK3ScrollBar.h"
 #include "CQK3ScrollBarConstruction.h"
 #include "CQK3StringPromptSetup.h"
+#include "CQK3UIManager.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK4ToggleControl.h"
 #include "CStartupUIManager.h"
+#include "CStretcher.h"
 #include "CTxWidget.h"
 #include "CVTLBackbone.h"
 #include "MessageIds.h"
+#include "ToolboxSupport.h"
 #include "gCFRef.h"
 #include "gCStringTable.h"
 
@@ -325,6 +329,18 @@ long CQK4StylusControlPane::UpdateBlockContents(CStylusEntry* entry, long redraw
                 if (CWidget* label = panel->FindByID(uint32_t(id)))
                     (void)label->SetPosition(0, label->ClientRect().top, 0);
         }
+        // The stored tool's picture, stretched into the icon, whose own
+        // alpha shapes it.
+        CQK3UIManagerFace* ui = UIManager();
+        const long command = ui ? ui->GetToolCommandFromToolID(long(state->m_nToolType)) : -1;
+        auto* icon = dynamic_cast<CImWidget*>(block->FindByID(uint32_t(kIconID)));
+        CImage* source = icon && command >= 0
+                             ? CImage::CreateSharedFromRes(
+                                   int32_t(CQK3UIManager::GetImageIDForCommand(uint32_t(command))), nullptr, nullptr)
+                             : nullptr;
+        CImage* picture = source ? toolbox::OwnPicture(icon) : nullptr;
+        if (picture && !CStretcher::StretchHiQPreserveDestAlpha(picture, source))
+            (void)icon->AlphaChanged(0);
     }
     else
     {

@@ -199,6 +199,35 @@ TEST_F(CQK4StylusControlPaneTest, TheStylusInUseCannotRemoveItselfAndRemoveAllCl
     ASSERT_EQ(m_pPane->m_aEntries.GetSize(), 1);
 }
 
+TEST_F(CQK4StylusControlPaneTest, AStoredToolShowsItsToolAndPresetAndNothingStoredSaysSo)
+{
+    auto label = [&](uint64_t id, int32_t which) -> std::string
+    {
+        CWidget* block = m_pPane->EntryByStylusUID(id)->m_pBlock;
+        CWidget* panel = block->FindByID(P::kStoredPanelID);
+        auto* text = panel ? dynamic_cast<CTxWidget*>(panel->FindByID(uint32_t(which))) : nullptr;
+        return text ? std::string(text->String().Ascii().c_str()) : "?";
+    };
+    auto shown = [&](uint64_t id, int32_t part)
+    { return m_pPane->EntryByStylusUID(id)->m_pBlock->FindByID(uint32_t(part))->Visible(); };
+    EXPECT_EQ(shown(kPen, P::kNothingStoredID), 1);
+    EXPECT_EQ(shown(kPen, P::kStoredID), 0);
+
+    m_Backbone.m_aStates[0]->m_nToolType = 4900;
+    m_Backbone.m_aStates[0]->m_csPresetName = gCString(u"/presets/Soft Round.preset");
+    (void)m_pPane->ProcessData(msgAssignToStylus, nullptr, int64_t(kPen), 1);
+    EXPECT_EQ(shown(kPen, P::kNothingStoredID), 0);
+    EXPECT_EQ(shown(kPen, P::kStoredID), 1);
+    EXPECT_EQ(label(kPen, P::kFirstLabelID).rfind("Tool: ", 0), 0u);
+    EXPECT_EQ(label(kPen, P::kSecondLabelID), "Preset: Soft Round");
+
+    // Without a preset path the unnamed text stands in.
+    m_Backbone.m_aStates[0]->m_csPresetName = gCString();
+    (void)m_pPane->ProcessData(msgStylusUpdated, nullptr, int64_t(kPen), 1);
+    EXPECT_EQ(label(kPen, P::kSecondLabelID),
+              "Preset: " + std::string(m_Strings.GetString(P::kUnnamedText, 0).Ascii().c_str()));
+}
+
 // Contents without the list's frame cannot be set up.
 class CFramelessStylusPane : public P
 {
