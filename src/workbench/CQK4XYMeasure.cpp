@@ -65,6 +65,10 @@ CQK4XYMeasure::CQK4XYMeasure() = default;
 
 CQK4XYMeasure::~CQK4XYMeasure()
 {
+    ClearPresets();
+    // The shown list is the application's shared one.
+    delete m_pPresetMenuBase;
+    delete m_pPendingPresetFile;
     CQK2Control::DeleteAllIn(m_aControls);
     if (m_pRoot)
         (void)m_pRoot->SetMessage(nullptr, nullptr);
@@ -279,11 +283,7 @@ long CQK4XYMeasure::LocalSetup(int64_t creator)
             long used = 30;
             if (CQK2Control* preset = adopt(new CQK3PushButton, Find(kPresetButtonID),
                                             kMenuButtonCaption, kPresetButtonID))
-            {
                 used = 30 + preset->Root()->Width();
-                // The presets' menu is not offered yet.
-                (void)preset->SetActive(0, 1, 0);
-            }
             m_fConstrain = m_Setup.m_nToggleState ? 1 : 0;
             CWidget* lockHost = Find(kLockID);
             if (m_Setup.m_fToggle && lockHost)
@@ -1016,6 +1016,10 @@ long CQK4XYMeasure::ProcessLocalData(uint32_t code, const void* data, int64_t va
     }
     case msgPopupMenuChoice:
         return HandleLocalPopupSelection(long(intptr_t(data)), long(value));
+    case msgPromptAccepted:
+        return HandlePromptAnswer(data, value);
+    case msgYesNoAnswer:
+        return HandleOverwriteAnswer(data, value);
     default:
         return 0;
     }
@@ -1059,6 +1063,9 @@ void CQK4XYMeasure::ClickButton(CQK2Control* button)
     case kUnitsButtonID:
         OpenUnitsMenu(button->Root());
         return;
+    case kPresetButtonID:
+        ShowPresetMenu(button->Root());
+        return;
     default:
         return;
     }
@@ -1087,6 +1094,29 @@ void CQK4XYMeasure::OpenUnitsMenu(CWidget* anchor)
 
 long CQK4XYMeasure::HandleLocalPopupSelection(long menu, long item)
 {
+    if (menu == kPresetMenuID)
+    {
+        switch (uint32_t(item))
+        {
+        case kWindowSizeItem:
+        case k640Item:
+        case k800Item:
+        case k1024Item:
+            ApplyInternalSizePreset(item);
+            break;
+        case kManageSizePresets:
+            if (CQK3UIManagerFace* ui = UIManager())
+                (void)ui->ExecuteCommand(long(kManageSizePresets), 0, this, 1);
+            break;
+        case kSaveSizeItem:
+            (void)AddSizePreset(nullptr);
+            break;
+        default:
+            ApplyCustomSizePreset(item);
+            break;
+        }
+        return 2;
+    }
     if (menu != kUnitsMenuID)
         return 0;
     switch (uint32_t(item))

@@ -7,8 +7,12 @@
 #include "gCPoint.h"
 #include "gCString.h"
 
+class CQK3SizePreset;
+class CStringPrompt;
+class CTextList;
 class CTxEdWidget;
 class CWidget;
+class gCFRef;
 
 // The size and position control: a width and height (or an x and y inside
 // a range) typed in pixels, in percent, or as a print size in inches,
@@ -66,6 +70,31 @@ public:
     static constexpr int32_t kPrintHeightPercentID = 150758;
     static constexpr int32_t kPixelResolutionID = 150759;
     static constexpr int32_t kUnitsMenuID = 51500;
+    // The size presets' menu: the shared list shown, the private list of its
+    // fixed items, and the items this control acts on.
+    static constexpr int32_t kPresetMenuID = 150760;
+    static constexpr int32_t kPresetBaseListID = 51511;
+    static constexpr uint32_t kWindowSizeItem = 0xB2D05F54;
+    static constexpr uint32_t k640Item = 0xB2D05F55;
+    static constexpr uint32_t k800Item = 0xB2D05F56;
+    static constexpr uint32_t k1024Item = 0xB2D05F57;
+    static constexpr uint32_t kSaveSizeItem = 0xB2D05F58;
+    static constexpr uint32_t kManageSizePresets = 0xB2DFA131;
+    static constexpr uint32_t kPresetHeading = 0xB2D05E19;
+    static constexpr uint32_t kPresetFolderText = 226;
+    static constexpr uint32_t kPresetExtensionText = 214;
+    static constexpr long kPresetKind = 0xFF00410A;
+    static constexpr long kShowStringPrompt = 0xB2DFA190;
+    static constexpr long kShowYesNoDialog = 0xB2DFA194;
+    static constexpr int32_t kNamePromptTitle = int32_t(0xB2D060B2);
+    static constexpr int32_t kNamePromptText = int32_t(0xB2D06012);
+    static constexpr int32_t kPromptKey = int32_t(0xB2DFA1DA);
+    static constexpr int32_t kOverwriteQuestion = int32_t(0xB2D05FD4);
+    static constexpr int32_t kOverwriteYes = int32_t(0xB2D05FD3);
+    static constexpr int32_t kOverwriteNo = int32_t(0xB2D05E0E);
+    static constexpr uint32_t kOverwriteText = 0xB2D05FD2;
+    static constexpr uint32_t kOutOfMemoryText = 0xB2D05EF2;
+    static constexpr uint32_t kNoPresetFileText = 0xB2D05EEF;
     // Texts.
     static constexpr uint32_t kLockText = 0xB2D05F40;
     static constexpr uint32_t kWindowSizeText = 0xB2D05F41;
@@ -141,6 +170,32 @@ public:
     long SetCurrentSize(gCPoint pixels, long redraw) override { return UpdateSizeEdits(1, pixels, redraw); }
     long CurrentSizeUnits() const { return m_nSizingType == 1 ? 0 : m_nUnits; }
     long SetTraceButtonActive(long active, long redraw) override;
+
+    // --- Size presets ---
+    // Builds the preset menu: the fixed items, "Manage Size Presets", and,
+    // under a heading, the presets read from the shipped and the user's
+    // folders. 0; 24 when a list cannot be made, the folder text is missing
+    // or memory runs out (no menu then).
+    long SetupSizePresetList();
+    void ApplyInternalSizePreset(long id);
+    void ApplyCustomSizePreset(long index);
+    // Null asks for a name; a file gets the current size.
+    long AddSizePreset(gCFRef* file);
+    // The user's preset file of the name: 0; 6 for an empty or unsafe name
+    // or no output; 24 when the folder or the reference cannot be had.
+    long GetFileRefForSizePreset(const gCString& name, gCFRef* out);
+    // Refuses names that would leave the preset folder, before the prompt
+    // closes.
+    static int32_t IsPresetNameValid(CStringPrompt* prompt, gCString name, int32_t& messageID,
+                                     int32_t& titleID);
+    static bool IsSafePresetName(const gCString& name);
+    void ShowPresetMenu(CWidget* anchor);
+
+    CTextList* m_pPresetMenuBase = nullptr;
+    CTextList* m_pPresetMenu = nullptr;
+    gCArray<CQK3SizePreset*> m_aPresets;
+    gCFRef* m_pPendingPresetFile = nullptr;
+
     CQK2Control* GetLocalControl(long id) const;
     // Reads the edit's text and applies it as its losing the focus does.
     long ApplyEdit(long id);
@@ -184,6 +239,11 @@ private:
     void ClickButton(CQK2Control* button);
     void OpenUnitsMenu(CWidget* anchor);
     void RefreshPercentActivity();
+    void ClearPresets();
+    long ReadPresetFolder(long kind, long user, gCArray<gCFRef*>& files);
+    long HandlePromptAnswer(const void* prompt, int64_t textAddress);
+    long HandleOverwriteAnswer(const void* dialog, int64_t answer);
+    void ReportError(long code, uint32_t text) const;
     long Slide(CWidget* inRow, CWidget* outRow, CWidget* inPanel, CWidget* outPanel);
     gCString Text(uint32_t id, long field) const;
 };

@@ -8,6 +8,8 @@
 #include "CQK4CanvasControls.h"
 #include "CQK4LayerCanvasControls.h"
 #include "CQK4PointInputPane.h"
+#include "CQK4StylusControlPane.h"
+#include "CQK4StylusPropertyPane.h"
 #include "CQK4Toolbox.h"
 #include "CQK4ToolboxPanel.h"
 #include "CQK4XYMeasure.h"
@@ -53,4 +55,10 @@ void RegisterWorkbenchLibrary()
     CQK4CanvasControlsFace::RegisterLocalMaker([]() -> CQK4CanvasControlsFace* { return new CQK4CanvasControls; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK4LayerCanvasControls::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK4LayerCanvasControls; });
+    // Which settings of the current tool the stylus inputs drive.
+    CQK3UIManagerFace::RegisterPanelMaker(CQK4StylusPropertyPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK4StylusPropertyPane; });
+    // The styluses the backbone keeps settings for.
+    CQK3UIManagerFace::RegisterPanelMaker(CQK4StylusControlPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK4StylusControlPane; });
 }

@@ -594,7 +594,8 @@ TEST_F(CMenuManagerTest, TheShippedMenuBarOpensEveryMenuItsRulesExpect)
                                         124916, 124970, 124971,
                                         124761,
                                         2018,
-                                        150557, 10058, 10060, 10062, 150563};
+                                        150557, 10058, 10060, 10062, 150563,
+                                        151155, 151187};
     long lists = 0;
     for (long k = 0; k < index.GetEntryCount(); ++k)
     {

@@ -265,7 +265,13 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The sticker pane's ten widgets, the placed-sticker and sheet-list menus, the sheet list's label and value, and the floating sheet's five widgets (19).
                                                + 19
                                                // The playback panes' play mark and 17 widgets (18).
-                                               + 18);
+                                               + 18
+                                               // The fixed items of the measure's size preset menu (1).
+                                               + 1
+                                               // The stylus input-effects pane's 18 widgets and its add menu (19).
+                                               + 19
+                                               // The stylus list pane's 23 widgets (23).
+                                               + 23);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

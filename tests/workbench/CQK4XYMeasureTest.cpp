@@ -736,8 +736,8 @@ TEST_F(CQK4XYMeasureTest, TheWindowSizeButtonTakesTheMainWindowsSize)
     EXPECT_EQ(m.m_ptPixels.x, long(backdrop->Width()));
     EXPECT_EQ(m.m_ptPixels.y, long(backdrop->Height()));
     EXPECT_EQ(m.m_ptPercent.x, 200);
-    // The presets' button waits for its menu.
+    // The presets' button offers its menu.
     ASSERT_NE(m.GetLocalControl(CQK4XYMeasure::kPresetButtonID), nullptr);
-    EXPECT_EQ(m.GetLocalControl(CQK4XYMeasure::kPresetButtonID)->Active(), 0);
+    EXPECT_EQ(m.GetLocalControl(CQK4XYMeasure::kPresetButtonID)->Active(), 1);
 }
 } // namespace
