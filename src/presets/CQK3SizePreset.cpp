@@ -4,6 +4,7 @@
 #include "CQK3FileLocationManager.h"
 #include "CStartupUIManager.h"
 #include "CVTLApp.h"
+#include "PresetSupport.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCFileIO.h"
@@ -12,12 +13,7 @@
 
 namespace
 {
-gCString TableText(uint32_t id)
-{
-    CAppBase* app = CAppBase::m_pApp;
-    gCStringTable* table = app ? app->GetStringTable() : nullptr;
-    return table ? table->GetString(id, 0) : gCString();
-}
+using presets::TableText;
 
 bool Missing(const gCString& text)
 {
