@@ -137,7 +137,13 @@ long CStickerManager::DropSticker(const CStickerDropInfo* info)
         return r;
     CScriptManagerFace* script = backbone->ScriptManager();
     if (script && script->State() == CScriptManagerFace::kRecording)
-        return script->ScriptAddSticker(*info, sheet->m_aID);
+    {
+        // A random place is recorded where it fell, so that playback puts
+        // the sticker where the painter saw it.
+        CStickerDropInfo placed = *info;
+        placed.m_ptPosition = v.m_ptOrigin;
+        return script->ScriptAddSticker(placed, sheet->m_aID);
+    }
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "CFakeCanvas.h"
 #include "CFakeMenuManager.h"
 #include "CFakeRenderer.h"
+#include "CFakeScriptManager.h"
 #include "CFakeUIManager.h"
 #include "CHeadlessClockService.h"
 #include "CLayerManager.h"
@@ -244,6 +245,10 @@ TEST_F(StickerPlacementTest, ADropOnAPaintLayerAddsAStickerLayerAboveAndPlacesAt
 
 TEST_F(StickerPlacementTest, ARandomDropLandsInTheUpperRightAndRepeatsForTheSameSeed)
 {
+    // Recorded where it fell, not as the random request.
+    CFakeScriptManager script;
+    script.m_nState = CScriptManagerFace::kRecording;
+    m_Backbone.m_pScript = &script;
     std::vector<gCRPoint> places;
     for (int64_t seconds : {1800000000, 1800000777, 1800000000})
     {
@@ -259,6 +264,8 @@ TEST_F(StickerPlacementTest, ARandomDropLandsInTheUpperRightAndRepeatsForTheSame
     }
     EXPECT_EQ(places[0], places[2]);
     EXPECT_FALSE(places[0] == places[1]);
+    EXPECT_EQ(script.m_aStickerPlaces, places);
+    m_Backbone.m_pScript = nullptr;
 }
 
 TEST_F(StickerPlacementTest, ALargeStickerIsPlacedAtSize300)

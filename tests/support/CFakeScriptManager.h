@@ -4,6 +4,7 @@
 
 #include "CGradientScriptInfo.h"
 #include "CScriptManagerFace.h"
+#include "CStickerDropInfo.h"
 #include "gCFRef.h"
 #include "gCString.h"
 #include "CTabletPoint.h"
@@ -166,8 +167,14 @@ public:
     };
     std::vector<SHighlight> m_aHighlights;
     int m_nHighlightDismissals = 0;
-    // Sticker lines: counted, answered neutrally.
-    long ScriptAddSticker(const CStickerDropInfo&, const uint8_t*) override { return ++m_nStickerAdds, 0; }
+    // Sticker lines: counted (an added one's place kept), answered
+    // neutrally.
+    long ScriptAddSticker(const CStickerDropInfo& drop, const uint8_t*) override
+    {
+        m_aStickerPlaces.push_back(drop.m_ptPosition);
+        return ++m_nStickerAdds, 0;
+    }
+    std::vector<gCRPoint> m_aStickerPlaces;
     long ScriptDeleteSticker(long layer, long instance) override
     {
         m_aStickerDeletes.push_back({layer, instance});
