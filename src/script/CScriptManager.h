@@ -474,11 +474,6 @@ public:
     [[nodiscard]] long ScriptCanvasXForm() override { return 0; }
     [[nodiscard]] long ScriptToolSettingEffect(long, long, uint32_t, float) override { return 0; }
     [[nodiscard]] long ScriptTextLayerAutoAdd(long) override { return 0; }
-    [[nodiscard]] long ScriptCanvasHighlight(const gCRPoint&, float, uint32_t) override { return 0; }
-    [[nodiscard]] long ScriptDismissHighlight() override { return 0; }
-    // INCOMPLETE: the samples a waiting script asks for come with the
-    // interpreter's waits.
-    void SetInputSample(const CTabletPoint&, long, long, long) override {}
 
     // --- Strokes, tool settings and the fill texture (CScriptManagerStroke.cpp,
     // CScriptManagerPreset.cpp) ---
@@ -696,6 +691,39 @@ public:
     CTabletPoint m_tpMouse;
     int32_t m_fMouseInverted = 0;
     int32_t m_nMouseEventType = 0;
+
+    // --- System statements and annotations (CScriptManagerSysStatements.cpp,
+    // CScriptManagerAnnotations.cpp) ---
+    // The sample a waiting script asked for, from the canvas; with resume
+    // set the next replayed stroke starts where it was.
+    void SetInputSample(const CTabletPoint& point, long inverted, long kind, long resume) override;
+    // The box of a failed Assert: the file, the line and its text, asking
+    // whether to go on. No leaves the script idle. 0.
+    long DoAssertMessage();
+    // Waits for a click on the canvas (state 7) before the script goes on,
+    // the next stroke moved to the click.
+    void PauseForMouseClick();
+    // The saved transform state back: 0, or 6 when none is saved.
+    [[nodiscard]] long PopTransformState();
+    // The script's colour and metallic value to the application, unless it
+    // has them already (always when forced).
+    void SetPigmoraColours(long force);
+    // Transform states saved beyond this are refused.
+    static constexpr size_t kMaxTransformStates = 101;
+    // The note editor's next lasting note id (taken, then counted up).
+    int32_t m_nNoteCounter = 0;
+
+    // Annotation lines: "Wait: ", the delay, a tab and the statement. 0, or
+    // the sticky write error.
+    [[nodiscard]] long ScriptNoteBox(const gCString& text, const gCPoint& size, const gCRPoint& point, long side,
+                                     float position, long id);
+    [[nodiscard]] long ScriptDismissNoteBox(long id);
+    [[nodiscard]] long ScriptCanvasHighlight(const gCRPoint& centre, float radius, uint32_t colour) override;
+    [[nodiscard]] long ScriptDismissHighlight() override;
+    // An "Audio Annotation" binary block whose data the voice recording
+    // fills in when it ends. 0, or the failure (told to the user), the
+    // block then closed and empty and the recording going on.
+    [[nodiscard]] long RecordVoiceAnnotationStart();
 
 protected:
     // The replay of recorded events; until it comes each reports that it
