@@ -13,7 +13,7 @@
 
 namespace
 {
-CCanvas* SpotlightCanvas()
+CCanvasFace* SpotlightCanvas()
 {
     CScriptManager* manager = recording::ScriptManager();
     if (!manager)
@@ -21,7 +21,7 @@ CCanvas* SpotlightCanvas()
     CCanvasFace* canvas = nullptr;
     (void)manager->GetBackboneData(msgGetCanvas, static_cast<gCCmdTarget*>(manager),
                                    int64_t(reinterpret_cast<intptr_t>(&canvas))); // none stays null
-    return dynamic_cast<CCanvas*>(canvas);
+    return canvas;
 }
 
 long SpotlightKey(void* context, CWidget*, CWidget*&, uint32_t key)
@@ -48,12 +48,8 @@ CQK3SpotlightAnnotationEditor::~CQK3SpotlightAnnotationEditor()
     for (long k = 0; k < m_aControls.GetSize(); ++k)
         delete m_aControls[k];
     m_aControls.RemoveAll();
-    if (m_pRoot)
-    {
-        if (CWidget* parent = m_pRoot->Parent())
-            (void)parent->RemoveChild(m_pRoot, 0);
-        delete m_pRoot;
-    }
+    // A widget deleted while a child leaves its parent's list itself.
+    delete m_pRoot;
 }
 
 long CQK3SpotlightAnnotationEditor::SetupRoot(gCCmdTarget*, CWidget* parent, int64_t)
@@ -89,7 +85,7 @@ long CQK3SpotlightAnnotationEditor::SetupRoot(gCCmdTarget*, CWidget* parent, int
 
 long CQK3SpotlightAnnotationEditor::ShowEditor(const void* spotlight)
 {
-    CCanvas* canvas = SpotlightCanvas();
+    CCanvasFace* canvas = SpotlightCanvas();
     if (!canvas)
         return 6;
     if (!spotlight)
@@ -121,11 +117,12 @@ long CQK3SpotlightAnnotationEditor::ShowEditor(const void* spotlight)
 
 void CQK3SpotlightAnnotationEditor::UpdateHighlight(long redraw)
 {
-    CCanvas* canvas = SpotlightCanvas();
-    if (m_pRoot && canvas)
+    CCanvasFace* canvas = SpotlightCanvas();
+    auto* viewCanvas = dynamic_cast<CCanvas*>(canvas);
+    if (m_pRoot && viewCanvas)
     {
         gCRPoint view(m_rCentreX, m_rCentreY);
-        canvas->UnTranslate(view);
+        viewCanvas->UnTranslate(view);
         if (CWidget* handle = m_pRoot->FindByID(uint32_t(kHandleID)))
         {
             (void)handle->SetPosition(long(view.x) - handle->Width() / 2, long(view.y) - handle->Height() / 2, 0);

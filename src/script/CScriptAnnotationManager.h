@@ -30,8 +30,8 @@ public:
     static constexpr uint32_t kMergeProgressTitle = 0xB2D05ECCu;
     // What the user is told when the voice note cannot be recorded or
     // merged.
-    static constexpr uint32_t kVoiceNotRecordedText = 0xB2D06078u;
-    static constexpr uint32_t kVoiceNotMergedText = 0xB2D06079u;
+    static constexpr uint32_t kVoiceNotRecordedText = 0xB2D0608Bu;
+    static constexpr uint32_t kVoiceNotMergedText = 0xB2D0608Fu;
 
     CScriptAnnotationManager() = default;
     // The recording's file goes without finishing the recording.

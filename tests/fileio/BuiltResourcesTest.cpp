@@ -256,7 +256,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The colour adjustment and noise dialogs' roots (2).
                                                + 2
                                                // The sticker spray's list of sheet names (1).
-                                               + 1);
+                                               + 1
+                                               // The annotation editors: eight tails, their list, the highlight colours and 18 widgets (28).
+                                               + 28);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
