@@ -48,6 +48,14 @@ CQK3BubbleAnnotationEditor::CQK3BubbleAnnotationEditor()
     m_nContentsResource = kPanelID;
     m_fDestroyOnHide = 1;
     m_fFrameShown = 0;
+    // The note is typed here: while the editor is up, keys are its own and
+    // no shortcut of the painting's window takes them.
+    m_fModal = 1;
+}
+
+long CQK3BubbleAnnotationEditor::CloseModalPane(long id)
+{
+    return Hide(0, 1, id == kOKID || id == kAcceptID ? kAcceptID : 0);
 }
 
 long CQK3BubbleAnnotationEditor::SetupContents(int64_t creator)
@@ -62,6 +70,10 @@ long CQK3BubbleAnnotationEditor::SetupContents(int64_t creator)
     if (!m_pBubble || !m_pButtonBar)
         return 24;
     m_nCorner = kBottomLeft;
+    // Every key comes to the pane first: Enter and Escape close it, the
+    // rest goes to the note's text.
+    if (m_pXForm)
+        (void)m_pXForm->SetKeyDown(&CQK3ControlPane::RootKey, this);
     if (CWidget* accept = m_pContents->FindByID(uint32_t(kAcceptID)))
         (void)AddControl(new CQK3PushButton, accept, kAcceptText, kAcceptID);
     if (CWidget* cancel = m_pContents->FindByID(uint32_t(kCancelID)))
@@ -187,9 +199,11 @@ long CQK3BubbleAnnotationEditor::HandleLocalButtonClick(CQK2Control* control, in
     }
 }
 
-long CQK3BubbleAnnotationEditor::HandleLocalKey(void*, CWidget*, CWidget*&, uint32_t key)
+long CQK3BubbleAnnotationEditor::HandleLocalKey(void*, CWidget*, CWidget*& handled, uint32_t key)
 {
-    // Return ends a line of the note; Enter accepts, Escape cancels.
+    // Enter accepts and Escape cancels; every other key, Return included
+    // (a new line of the note), is the text editor's, which takes the
+    // focus first.
     if (key == 3)
     {
         (void)Hide(0, 1, kAcceptID);
@@ -200,12 +214,13 @@ long CQK3BubbleAnnotationEditor::HandleLocalKey(void*, CWidget*, CWidget*&, uint
         (void)Hide(0, 1, 0);
         return 2;
     }
-    if (m_pTextEdit)
-    {
-        SizeAroundTextEdit();
-        (void)m_pContents->InvalidateTotal(0);
-    }
-    return 0;
+    if (!m_pTextEdit)
+        return 0;
+    (void)m_pTextEdit->SetFocus(1);
+    (void)m_pTextEdit->KeyDown(handled, key); // a key it does not take is dropped
+    SizeAroundTextEdit();
+    (void)m_pContents->InvalidateTotal(0);
+    return 2;
 }
 
 int32_t CQK3BubbleAnnotationEditor::TakeNoteID(CScriptManager& manager, bool holdsPlayback)

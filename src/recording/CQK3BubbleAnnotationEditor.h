@@ -44,6 +44,8 @@ public:
     long DoPostHideOperations(int64_t result) override;
     long HandleLocalButtonClick(CQK2Control* control, int64_t value) override;
     long HandleLocalKey(void*, CWidget*, CWidget*&, uint32_t key) override;
+    // The frame's OK accepts as the bubble's does; anything else cancels.
+    long CloseModalPane(long id) override;
 
     // The id a note takes: -1 for one that holds playback, else the
     // manager's next note id (counted up).

@@ -137,7 +137,7 @@ TEST_F(AnnotationEditorsTest, TheNoteEditorIsBuiltAroundItsTextAndWritesItsNoteO
     const int32_t setup[2] = {0, CScriptManager::kStateRecording};
     script.SetScriptState(CScriptManager::kStateRecordingPaused);
     auto editor = std::make_unique<CQK3BubbleAnnotationEditor>();
-    ASSERT_EQ(editor->SetupRoot(&target, parent, int64_t(reinterpret_cast<intptr_t>(setup))), 0);
+    ASSERT_EQ(editor->SetupRoot(&target, nullptr, int64_t(reinterpret_cast<intptr_t>(setup))), 0);
     ASSERT_NE(editor->TextEditor(), nullptr);
     EXPECT_NE(editor->GetControl(CQK3BubbleAnnotationEditor::kAcceptID), nullptr);
     EXPECT_NE(editor->GetControl(CQK3BubbleAnnotationEditor::kCancelID), nullptr);
