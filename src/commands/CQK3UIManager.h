@@ -409,19 +409,19 @@ public:
     // Shows the script input pane for the variables; when it cannot show,
     // the user is told (24, kInputBoxFailedText) and the script goes on as
     // if the input had been given. 0.
-    long ScriptDoInputBox(const gCString& title, gCArray<void*>& variables);
+    long ScriptDoInputBox(const gCString& title, gCArray<void*>& variables) override;
     // Shows a note box (made by m_pfnNoteBoxMaker) with the note; a note
     // that waits puts the script manager in kWaitingOnBox, remembering its
     // state (NoteBoxReturnState); the box is listed among the open panes.
     // 6 without a note or a backbone; a box not made or set up is told
     // (kPanelNotMadeText) and answered 0.
-    [[nodiscard]] long ScriptDoNoteBox(CQK3BubbleAnnotationData* note);
+    [[nodiscard]] long ScriptDoNoteBox(CQK3BubbleAnnotationData* note) override;
     // Tells the note box of the id to close. 0.
-    long ScriptDoDismissNoteBox(long id);
+    long ScriptDoDismissNoteBox(long id) override;
     // The highlight over the canvas, and its dismissal, through the
     // installed highlight manager; nothing without one. 0.
-    long ScriptDoCanvasHighlight(const gCRPoint& point, float radius, CPixel colour);
-    long ScriptDoDismissCanvasHighlight();
+    long ScriptDoCanvasHighlight(const gCRPoint& point, float radius, uint32_t colour) override;
+    long ScriptDoDismissCanvasHighlight() override;
     // Deletes the highlight editor, when there is one. 0.
     long RemoveSpotlightEditor();
     // A string prompt's answer, by the purpose it was opened for (custom

@@ -203,7 +203,7 @@ long CQK3UIManager::ScriptDoDismissNoteBox(long id)
     return 0;
 }
 
-long CQK3UIManager::ScriptDoCanvasHighlight(const gCRPoint& point, float radius, CPixel colour)
+long CQK3UIManager::ScriptDoCanvasHighlight(const gCRPoint& point, float radius, uint32_t colour)
 {
     if (CCanvasHighlightOverlayManager* highlight = CCanvasHighlightOverlayManager::Installed())
         (void)highlight->DoCanvasHighlight(point, radius, colour, 1);

@@ -14,7 +14,7 @@ long CPlatformAudioManager::StartRecording(gCStream* stream, long rate, long bit
         if (!sink)
             return 24;
     }
-    m_pRecord = new CRecordInstance(sink, true, rate, bits16, stereo);
+    m_pRecord = new CRecordInstance(sink, true, rate, bits16, stereo, stream != nullptr);
     if (!m_pRecord)
     {
         delete sink;

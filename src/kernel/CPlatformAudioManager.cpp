@@ -431,7 +431,7 @@ long CPlatformAudioManager::CPlaybackInstance::LoadBuffer(char* data)
 // Recording
 
 CPlatformAudioManager::CRecordInstance::CRecordInstance(CAudioRecordSink* sink, bool ownsSink, long rate,
-                                                        long bits16, long stereo)
+                                                        long bits16, long stereo, bool waveHeader)
     : m_pStream(sink), m_fOwnsSink(ownsSink)
 {
     for (int k = 0; k < 2; ++k)
@@ -442,6 +442,13 @@ CPlatformAudioManager::CRecordInstance::CRecordInstance(CAudioRecordSink* sink, 
     }
     if (!m_pStream)
         return;
+    if (waveHeader)
+        if (long r = WriteWaveHeader(rate, bits16, stereo))
+        {
+            // A file without its header is no sound: nothing is recorded.
+            m_nError = int32_t(r);
+            return;
+        }
     SAudioFormat format;
     format.nRate = int32_t(rate);
     format.nChannels = stereo ? 2 : 1;

@@ -58,7 +58,8 @@ public:
     // sink (not owned) as raw samples. 0, or 24 when the recording cannot be
     // made. Without an input device the recording records nothing.
     long StartRecording(CAudioRecordSink* sink, long rate, long bits16, long stereo);
-    // The same into a stream of the streams library (not owned); defined
+    // The same into a stream of the streams library (not owned) as a RIFF
+    // WAVE file, its sizes filled in when the recording stops; defined
     // there, so callers link it.
     long StartRecording(gCStream* stream, long rate, long bits16, long stereo);
     // Destroys the recording, which stops it and completes its WAV header
@@ -144,9 +145,12 @@ class CPlatformAudioManager::CRecordInstance : public gCBaseObject, public CAudi
 public:
     static constexpr uint32_t kBufferBytes = 4096;
 
-    // Starts recording into the sink, which it owns when `ownsSink` is set.
-    // Without an input device the instance records nothing.
-    CRecordInstance(CAudioRecordSink* sink, bool ownsSink, long rate, long bits16, long stereo);
+    // Starts recording into the sink, which it owns when `ownsSink` is set;
+    // with `waveHeader` the sink gets a WAV header first, before any
+    // sample can arrive. Without an input device the instance records
+    // nothing.
+    CRecordInstance(CAudioRecordSink* sink, bool ownsSink, long rate, long bits16, long stereo,
+                    bool waveHeader = false);
     // Stops recording and, when a header was written, patches its sizes.
     ~CRecordInstance() override;
 

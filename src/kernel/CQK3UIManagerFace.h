@@ -12,6 +12,8 @@
 #include "gCString.h"
 
 class CQK2CursorManagerFace;
+class CQK3BubbleAnnotationData;
+class gCRPoint;
 class CMemBlock;
 class gCStream;
 class gCFRef;
@@ -101,6 +103,22 @@ public:
     // image read from the stream. An interface without them does nothing.
     [[nodiscard]] virtual long ProcessEventCommand(const gCString&, CMemBlock&) { return 0; }
     [[nodiscard]] virtual long LoadTracingImage(gCStream*) { return 0; }
+
+    // --- What a script's statements show ---
+    // A note box for the record (read at once): 0, or 6 for no record.
+    // With the record's wait flag the script waits on the box (state 6)
+    // until the box closes.
+    [[nodiscard]] virtual long ScriptDoNoteBox(CQK3BubbleAnnotationData* note) { return note ? 0 : 6; }
+    // Closes the note boxes with the id, every one for -1. 0.
+    virtual long ScriptDoDismissNoteBox(long) { return 0; }
+    // The canvas highlight at the painting point with the radius and the
+    // colour (0xAARRGGBB), and its fading out. 0.
+    virtual long ScriptDoCanvasHighlight(const gCRPoint&, float, uint32_t) { return 0; }
+    virtual long ScriptDoDismissCanvasHighlight() { return 0; }
+    // The input box for the prompt and its variables: 0 once it shows (its
+    // closing ends the script's wait), or the failure, the wait then the
+    // caller's to end. Without an interface nothing can show.
+    virtual long ScriptDoInputBox(const gCString&, gCArray<void*>&) { return 24; }
 
     // Null until the command system has made it.
     CQK3MenuManagerFace* m_pMenuManager = nullptr;

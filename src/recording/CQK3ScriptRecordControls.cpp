@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CCanvasHighlightOverlayManager.h"
+#include "CQK3SpotlightData.h"
 #include "CCoWidget.h"
 #include "CMaskWidget.h"
 #include "CQK3PushButton.h"
@@ -314,8 +315,22 @@ long CQK3ScriptRecordControls::HandleLocalButtonClick(CQK2Control* control, int6
     {
         if (!recordingNow || !CVTLBackboneFace::Current())
             return 2;
-        const int32_t setup[2] = {1, int32_t(state)};
-        (void)RunEditor(kShowHighlightEditor, recording::At(setup), state);
+        // The highlight showing, if any, is what the editor starts from
+        // and what a cancel brings back.
+        CQK3SpotlightData spotlight;
+        spotlight.m_fFilled = 1;
+        spotlight.m_nScriptState = int32_t(state);
+        const CCanvasHighlightOverlayManager* overlay = CCanvasHighlightOverlayManager::Installed();
+        if (overlay && overlay->Shows())
+        {
+            spotlight.m_rCentreX = overlay->m_ptPosition.x;
+            spotlight.m_rCentreY = overlay->m_ptPosition.y;
+            spotlight.m_rRadius = overlay->m_rRadius;
+            spotlight.m_pxColour = uint32_t(overlay->m_pxColour);
+        }
+        else
+            spotlight.m_fNew = 1;
+        (void)RunEditor(kShowHighlightEditor, recording::At(&spotlight), state);
         return 2;
     }
     case kRemoveHighlightID:

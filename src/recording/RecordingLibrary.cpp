@@ -1,8 +1,11 @@
 #include "RecordingLibrary.h"
 
+#include "CQK3BubbleAnnotationEditor.h"
 #include "CQK3ScriptRecordControls.h"
 #include "CQK3ScriptRecorder.h"
 #include "CQK3ScriptSaver.h"
+#include "CQK3SpotlightAnnotationEditor.h"
+#include "CQK3UIManager.h"
 #include "CQK3UIManagerFace.h"
 
 void RegisterRecordingLibrary()
@@ -13,4 +16,9 @@ void RegisterRecordingLibrary()
                                           []() -> CQK3PaneFace* { return new CQK3ScriptRecordControls; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK3ScriptSaver::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3ScriptSaver; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3BubbleAnnotationEditor::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3BubbleAnnotationEditor; });
+    CQK3UIManager::m_pfnSpotlightEditorMaker = []() -> CQK3SpotlightAnnotationEditorFace* {
+        return new CQK3SpotlightAnnotationEditor;
+    };
 }

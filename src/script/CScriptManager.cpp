@@ -32,7 +32,7 @@ CScriptManager::CScriptManager() : m_nTempNameSeed(uint32_t(CTimer::MilliSeconds
 CScriptManager::~CScriptManager()
 {
     LogState("end", m_nScriptState);
-    // INCOMPLETE: the voice notes' sound stops here once they are built.
+    m_AnnotationManager.StopSound();
     m_pRecordFile.reset();
     m_pRecordFileRef.reset();
     m_pTempFolder.reset();
@@ -83,6 +83,7 @@ long CScriptManager::Reset()
     m_FileState.Reset();
     m_Header.Reset();
     m_fFillTextureRecorded = 0;
+    m_nNoteCounter = 0;
     ResetPlaybackHelpers();
     return 0;
 }

@@ -473,16 +473,6 @@ public:
     // A whole binary command; its block is closed whatever happened.
     [[nodiscard]] long ScriptBinaryCommand(const gCString& name, const CMemBlock& data);
 
-    // --- What the canvas, the tools and the painting file call ---
-    // INCOMPLETE: the recorder's writers and the painting file's recording
-    // block come with the recorder; until then nothing is recorded and a
-    // painting carries no recording.
-    [[nodiscard]] long ScriptCanvasHighlight(const gCRPoint&, float, uint32_t) override { return 0; }
-    [[nodiscard]] long ScriptDismissHighlight() override { return 0; }
-    // INCOMPLETE: the samples a waiting script asks for come with the
-    // interpreter's waits.
-    void SetInputSample(const CTabletPoint&, long, long, long) override {}
-
     // --- Recorded tool, colour, document, selection, sticker and guide
     // commands (CScriptManagerWriteTool.cpp, CScriptManagerWriteLayer.cpp,
     // CScriptManagerWriteSelection.cpp, CScriptManagerWriteGuides.cpp) ---
@@ -835,6 +825,39 @@ private:
     void SeedStrokeState(CToolBase& tool);
 
 public:
+
+    // --- System statements and annotations (CScriptManagerSysStatements.cpp,
+    // CScriptManagerAnnotations.cpp) ---
+    // The sample a waiting script asked for, from the canvas; with resume
+    // set the next replayed stroke starts where it was.
+    void SetInputSample(const CTabletPoint& point, long inverted, long kind, long resume) override;
+    // The box of a failed Assert: the file, the line and its text, asking
+    // whether to go on. No leaves the script idle. 0.
+    long DoAssertMessage();
+    // Waits for a click on the canvas (state 7) before the script goes on,
+    // the next stroke moved to the click.
+    void PauseForMouseClick();
+    // The saved transform state back: 0, or 6 when none is saved.
+    [[nodiscard]] long PopTransformState();
+    // The script's colour and metallic value to the application, unless it
+    // has them already (always when forced).
+    void SetPigmoraColours(long force);
+    // Transform states saved beyond this are refused.
+    static constexpr size_t kMaxTransformStates = 101;
+    // The note editor's next lasting note id (taken, then counted up).
+    int32_t m_nNoteCounter = 0;
+
+    // Annotation lines: "Wait: ", the delay, a tab and the statement. 0, or
+    // the sticky write error.
+    [[nodiscard]] long ScriptNoteBox(const gCString& text, const gCPoint& size, const gCRPoint& point, long side,
+                                     float position, long id);
+    [[nodiscard]] long ScriptDismissNoteBox(long id);
+    [[nodiscard]] long ScriptCanvasHighlight(const gCRPoint& centre, float radius, uint32_t colour) override;
+    [[nodiscard]] long ScriptDismissHighlight() override;
+    // An "Audio Annotation" binary block whose data the voice recording
+    // fills in when it ends. 0, or the failure (told to the user), the
+    // block then closed and empty and the recording going on.
+    [[nodiscard]] long RecordVoiceAnnotationStart();
 
 protected:
     // The replay of recorded events. Stroke lines are replayed in

@@ -145,9 +145,10 @@ long CScriptManager::ProcessBinaryCommand()
     long result = 0;
     if (name == gCString(u"Audio Annotation"))
     {
-        // INCOMPLETE: voice notes play once the annotation manager plays
-        // sound; until then the note is passed over.
-        result = 0;
+        result = m_AnnotationManager.PlayAudioNote(m_mbBinaryData);
+        // A machine without sound output plays the script without its voice.
+        if (result == 16)
+            result = 0;
     }
     else if (name == gCString(u"Preview Image"))
     {

@@ -7,6 +7,7 @@
 #include "CAppBase.h"
 #include "CProjectInfo.h"
 #include "CScriptRunContext.h"
+#include "CScriptSysFunc.h"
 #include "ScriptText.h"
 #include "CVariable.h"
 #include "MessageIds.h"
@@ -349,7 +350,8 @@ long CScriptManager::ProcessStatement(long previous)
         for (const char16_t* keyword : kKeywords)
             if (name == keyword)
                 return ProcessKeyword(name, previous);
-        // INCOMPLETE: the system statements come with the system functions.
+        if (long r = CScriptSysFunc::EvaluateSystemVoidFunction(name, end, m_csLine, run.m_Context))
+            return r;
     }
     return ProcessEventLine();
 }

@@ -255,8 +255,10 @@ long CScriptManager::Heartbeat()
         if (CTestLog::IsOn())
             CTestLog::Line(("script heartbeat " + std::to_string(m_nScriptState)).c_str());
     }
-    // INCOMPLETE: a voice note stops outside playback once voice notes are
-    // built, and a resting stroke keeps flowing once strokes are replayed.
+    // A sound a script started ends with its playback, and when it waits.
+    if (m_nScriptState != kStatePlaying && m_nScriptState != kStatePlaybackPaused)
+        m_AnnotationManager.StopSound();
+    // INCOMPLETE: a resting stroke keeps flowing once strokes are replayed.
     if (m_nScriptState != kStatePlaying)
         return 0;
     if (m_fRealTime && SinceStep() < m_nPendingWait)

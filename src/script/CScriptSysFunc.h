@@ -64,6 +64,26 @@ public:
     [[nodiscard]] static long GetYesNoBox(long& answer, const gCString& title, gCString& text,
                                           CScriptVarDef::CContext& context);
 
+    // --- Statements (CScriptManagerSysStatements.cpp) ---
+    // The statement whose first `length` units are the name: 0 when the
+    // name is in none of the set, void and file tables (text untouched), or
+    // for a length of -1; else 2 once the function ran, or its code.
+    [[nodiscard]] static long EvaluateSystemVoidFunction(const gCString& name, long length, gCString& text,
+                                                         CScriptVarDef::CContext& context);
+    // After the name: the set or void function of the number, its ")"
+    // included. 0 or a code (6 for a missing mark or a wrong argument).
+    [[nodiscard]] static long EvaluateSystemSetFunction(long function, gCString& text,
+                                                        CScriptVarDef::CContext& context);
+    [[nodiscard]] static long EvaluateSystemVoidFunction(long function, gCString& text,
+                                                         CScriptVarDef::CContext& context);
+    // Waits on an input box for the variables the prompt names after "$$":
+    // 0; 6 for a name that is missing or no variable here (the script does
+    // not wait then); 4 when the box cannot show and the script stopped.
+    [[nodiscard]] static long DoInputBox(const gCString& prompt, CScriptVarDef::CContext& context);
+    // The stylus now, in painting coordinates, as the script's sample: 1
+    // when the button is down, -1 when not.
+    static long SampleCanvasTabletPoint(CScriptManager& manager);
+
     // One draw in [0, 1), from 28 bits of the generator.
     static double Draw();
     // a + (b - a) × draw, kept below b when a < b: a draw just under 1

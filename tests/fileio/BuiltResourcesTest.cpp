@@ -271,7 +271,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The stylus input-effects pane's 18 widgets and its add menu (19).
                                                + 19
                                                // The stylus list pane's 23 widgets (23).
-                                               + 23);
+                                               + 23
+                                               // The annotation editors: eight tails, their list, the highlight colours and 18 widgets (28).
+                                               + 28);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

@@ -536,7 +536,15 @@ TEST_F(CSoundTest, ARecordingGoesIntoAStream)
     const Bytes recorded = Pattern(5000);
     EXPECT_EQ(m_Guard.m_Audio.Feed(recorded.data(), int64_t(recorded.size())), 5000);
     EXPECT_EQ(m_App.Audio().StopRecording(), 0);
-    EXPECT_EQ(MemBytes(file), recorded);
+    // A WAV file: its header with both sizes filled in, then the samples.
+    CWavWriter wav;
+    wav.Tag("WAVE").Format(1, 1, 8000, 1, 8).Tag("data").U32(5000).Raw(recorded);
+    Bytes expected;
+    CWavWriter head;
+    head.Tag("RIFF").U32(5000 + 36);
+    expected = head.m_aBytes;
+    expected.insert(expected.end(), wav.m_aBytes.begin(), wav.m_aBytes.end());
+    EXPECT_EQ(MemBytes(file), expected);
 
     // A stream that refuses writes stops the recording, which is reported.
     CTempFolder folder;

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "CCanvas.h"
+#include "CCanvasHighlightOverlayManager.h"
+#include "CFakeBackbone.h"
+#include "CFakeCanvas.h"
+#include "CMLTxEdWidget.h"
+#include "CQK2Control.h"
+#include "CQK3BubbleAnnotationEditor.h"
+#include "CQK3BubbleGeometry.h"
+#include "CQK3SpotlightAnnotationEditor.h"
+#include "CScriptManager.h"
+#include "MessageIds.h"
+#include "PodPaneTestSupport.h"
+
+namespace
+{
+// A backbone whose canvas is the test's.
+class CCanvasBackbone : public CFakeBackbone
+{
+public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (id == msgGetCanvas && !flag && value)
+        {
+            *reinterpret_cast<CCanvasFace**>(value) = m_pCanvas;
+            return 0;
+        }
+        return CFakeBackbone::ProcessData(id, data, value, flag);
+    }
+    CCanvasFace* m_pCanvas = nullptr;
+};
+
+// The editors built from the program's resources, over a script manager
+// that records into a file of the test's.
+class AnnotationEditorsTest : public podpanetest::CBuiltPaneFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CBuiltPaneFixture::SetUp());
+        fake.m_pScript = &script;
+        fake.m_pCanvas = &canvas;
+        m_pFake = std::make_unique<CScopedBackboneModule>(&fake);
+        m_Path = std::filesystem::temp_directory_path() /
+                 ("annotation-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".tmp");
+        const std::u16string path = m_Path.u16string();
+        script.m_pRecordFileRef = std::make_unique<gCFRef>(gCString(path.c_str()));
+        script.m_pRecordFile = std::make_unique<gCFile>();
+        ASSERT_EQ(script.m_pRecordFile->Open(script.m_pRecordFileRef.get(), 0), 0);
+        script.SetScriptState(CScriptManager::kStateRecording);
+    }
+    void TearDown() override
+    {
+        CCanvasHighlightOverlayManager::Install(nullptr);
+        m_aOwned.clear();
+        m_pFake.reset();
+        script.m_pRecordFile.reset();
+        std::error_code error;
+        std::filesystem::remove(m_Path, error);
+        CBuiltPaneFixture::TearDown();
+    }
+    static std::string Ascii(const gCString& text)
+    {
+        std::string out;
+        for (long k = 0; k < text.GetLength(); ++k)
+            out += text[k] < 0x80 ? char(text[k]) : '?';
+        return out;
+    }
+    // The statements written so far, one per line, without their time.
+    std::vector<std::string> Statements()
+    {
+        EXPECT_EQ(script.m_pRecordFile->Flush(), 0);
+        std::ifstream in(m_Path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text;
+        for (size_t k = 0; k + 1 < bytes.size(); k += 2)
+            text += bytes[k + 1] ? '?' : bytes[k];
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        {
+            const std::string line = text.substr(start, end - start);
+            const size_t tab = line.find('\t');
+            lines.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
+        }
+        return lines;
+    }
+
+    CScriptManager script;
+    CCanvasBackbone fake;
+    CFakeCanvas canvas;
+    std::unique_ptr<CScopedBackboneModule> m_pFake;
+    std::filesystem::path m_Path;
+};
+
+TEST_F(AnnotationEditorsTest, EveryTextTheAnnotationsNameExists)
+{
+    const uint32_t ids[] = {130050, 130070, 130071, 0xB2D06074, 0xB2D06075, 0xB2D05ECC,
+                            0xB2D0607C, 0xB2D06077, 0xB2D0607F, 0xB2D0608B, 0xB2D0608F};
+    for (uint32_t id : ids)
+    {
+        const std::string text = Ascii(m_Strings.GetString(id, 0));
+        EXPECT_FALSE(text.empty() || text.rfind("%%", 0) == 0) << std::hex << id;
+    }
+}
+
+TEST_F(AnnotationEditorsTest, LastingNotesTakeIdsFromZeroAndHoldingNotesTakeNone)
+{
+    EXPECT_EQ(CQK3BubbleAnnotationEditor::TakeNoteID(script, false), 0);
+    EXPECT_EQ(CQK3BubbleAnnotationEditor::TakeNoteID(script, true), -1);
+    EXPECT_EQ(CQK3BubbleAnnotationEditor::TakeNoteID(script, false), 1);
+    EXPECT_EQ(CQK3BubbleAnnotationEditor::Accept(script, gCString(u"first"), false, 300, 126, 2, 0.5f,
+                                                 gCRPoint(40.0f, 50.0f)),
+              0);
+    EXPECT_EQ(CQK3BubbleAnnotationEditor::Accept(script, gCString(u"wait"), true, 300, 148, 0, 0.0f,
+                                                 gCRPoint(1.0f, 2.0f)),
+              0);
+    // An empty note writes nothing.
+    EXPECT_EQ(CQK3BubbleAnnotationEditor::Accept(script, gCString(), false, 300, 126, 2, 0.5f, gCRPoint()), 0);
+    EXPECT_EQ(Statements(), (std::vector<std::string>{"NoteBox(\"first\", 300, 126, 40, 50, 2, 0.5, 2)",
+                                                      "NoteBox(\"wait\", 300, 148, 1, 2, 0, 0, -1)"}));
+    script.m_pRecordFile.reset();
+    (void)script.Reset();
+    EXPECT_EQ(CQK3BubbleAnnotationEditor::TakeNoteID(script, false), 0);
+}
+
+TEST_F(AnnotationEditorsTest, TheNoteEditorIsBuiltAroundItsTextAndWritesItsNoteOnOK)
+{
+    const int32_t setup[2] = {0, CScriptManager::kStateRecording};
+    script.SetScriptState(CScriptManager::kStateRecordingPaused);
+    auto editor = std::make_unique<CQK3BubbleAnnotationEditor>();
+    ASSERT_EQ(editor->SetupRoot(&target, nullptr, int64_t(reinterpret_cast<intptr_t>(setup))), 0);
+    ASSERT_NE(editor->TextEditor(), nullptr);
+    EXPECT_NE(editor->GetControl(CQK3BubbleAnnotationEditor::kAcceptID), nullptr);
+    EXPECT_NE(editor->GetControl(CQK3BubbleAnnotationEditor::kCancelID), nullptr);
+    // The bubble's height is the text's (one row) plus 110.
+    CWidget* bubble = editor->Contents()->FindByID(uint32_t(CQK3BubbleAnnotationEditor::kBubbleID));
+    ASSERT_NE(bubble, nullptr);
+    const long row = editor->TextEditor()->GetRowHeight();
+    EXPECT_EQ(bubble->Height(), bubblegeometry::BubbleHeight(bubblegeometry::TextHeight(row > 0 ? row : 18, 1), false));
+    ASSERT_EQ(editor->Show(0, 0, 0, nullptr), 0);
+    EXPECT_EQ(Ascii(editor->TextEditor()->GetString()), Ascii(m_Strings.GetString(0xB2D06074, 0)));
+    ASSERT_EQ(editor->TextEditor()->SetText(u"Look here", 0), 0);
+    CQK2Control* ok = editor->GetControl(CQK3BubbleAnnotationEditor::kAcceptID);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(editor->HandleLocalButtonClick(ok, 0), 2);
+    const std::vector<std::string> lines = Statements();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("NoteBox(\"Look here\", 300, ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(", 0)"), std::string::npos) << lines[0];
+    // The recording goes on: it was running when the editor was asked for.
+    EXPECT_EQ(script.State(), CScriptManager::kStateRecording);
+    editor.release(); // a pane that hid is destroyed by its own hiding
+}
+
+TEST_F(AnnotationEditorsTest, ASetupWithoutItsWordsIsRefused)
+{
+    auto editor = std::make_unique<CQK3BubbleAnnotationEditor>();
+    EXPECT_NE(editor->SetupRoot(&target, parent, 0), 0);
+}
+
+TEST_F(AnnotationEditorsTest, CancellingASpotlightBringsBackTheHighlightItReplacedOrRemovesANewOne)
+{
+    // A canvas without a view: the overlay keeps its highlight for it.
+    CCanvas bare;
+    CCanvasHighlightOverlayManager overlay;
+    overlay.SetCanvas(&bare);
+    CCanvasHighlightOverlayManager::Install(&overlay);
+    ASSERT_EQ(overlay.DoCanvasHighlight(gCRPoint(10.0f, 20.0f), 80.0f, CPixel(0xFFFFFFFFu), 0), 0);
+    CQK3SpotlightAnnotationEditor editor;
+    ASSERT_EQ(editor.SetupRoot(nullptr, nullptr, 0), 0);
+    EXPECT_EQ(editor.ShowEditor(nullptr), 24);
+
+    CQK3SpotlightData shown;
+    shown.m_rCentreX = 10.0f;
+    shown.m_rCentreY = 20.0f;
+    shown.m_rRadius = 80.0f;
+    shown.m_pxColour = 0xFFFFFFFFu;
+    shown.m_fFilled = 1;
+    shown.m_nScriptState = CScriptManager::kStateRecording;
+    ASSERT_EQ(editor.ShowEditor(&shown), 0);
+    EXPECT_FALSE(editor.SetRadius(49.0f));
+    EXPECT_TRUE(editor.SetRadius(120.0f));
+    editor.ToggleColour();
+    EXPECT_EQ(overlay.m_rRadius, 120.0f);
+    EXPECT_EQ(uint32_t(overlay.m_pxColour), 0xFF000000u);
+    editor.HideEditor(0);
+    EXPECT_EQ(overlay.m_rRadius, 80.0f);
+    EXPECT_EQ(uint32_t(overlay.m_pxColour), 0xFFFFFFFFu);
+    EXPECT_FALSE(overlay.Fading());
+    EXPECT_TRUE(Statements().empty());
+
+    CQK3SpotlightData fresh;
+    fresh.m_fNew = 1;
+    fresh.m_nScriptState = CScriptManager::kStateRecording;
+    ASSERT_EQ(editor.ShowEditor(&fresh), 0);
+    EXPECT_EQ(editor.Radius(), 100.0f);
+    (void)overlay.Heartbeat(); // the highlight comes up on the next beat
+    editor.HideEditor(0);
+    EXPECT_TRUE(overlay.Fading());
+
+    // OK records the highlight the overlay shows.
+    ASSERT_EQ(editor.ShowEditor(&shown), 0);
+    (void)overlay.Heartbeat(); // as above
+    editor.HideEditor(1);
+    const std::vector<std::string> lines = Statements();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "CanvasHighlight(10, 20, 80, 0x0FFFFFFFF)");
+    EXPECT_EQ(script.State(), CScriptManager::kStateRecording);
+}
+} // namespace
