@@ -839,9 +839,6 @@ public:
     void PauseForMouseClick();
     // The saved transform state back: 0, or 6 when none is saved.
     [[nodiscard]] long PopTransformState();
-    // The script's colour and metallic value to the application, unless it
-    // has them already (always when forced).
-    void SetPigmoraColours(long force);
     // Transform states saved beyond this are refused.
     static constexpr size_t kMaxTransformStates = 101;
     // The note editor's next lasting note id (taken, then counted up).

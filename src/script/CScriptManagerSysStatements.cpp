@@ -345,7 +345,7 @@ long CScriptSysFunc::EvaluateSystemVoidFunction(long function, gCString& text, C
     case 11:
         if (long r = manager->PopTransformState())
             return r;
-        manager->SetPigmoraColours(0);
+        (void)manager->SetPigmoraColours(0);
         break;
     case 12:
     {
@@ -495,29 +495,4 @@ long CScriptManager::PopTransformState()
         return 6;
     m_Transform = m_aTransformStack.Pop();
     return 0;
-}
-
-void CScriptManager::SetPigmoraColours(long force)
-{
-    const CColourHi::CColourPoint& colour = m_Transform.m_cpColour;
-    // Unanswered, the application's colour counts as unknown: sent.
-    CColourHi::CColourPoint current;
-    current.m_rRed = current.m_rGreen = current.m_rBlue = -1.0f;
-    float metal = -1.0f;
-    if (!force)
-    {
-        (void)GetBackboneData(msgCurrentColour, static_cast<gCCmdTarget*>(this), AsValue(&current)); // as above
-        (void)GetBackboneData(msgSetCurrentMetallicity, static_cast<gCCmdTarget*>(this), AsValue(&metal)); // as above
-    }
-    if (force || current.m_rRed != colour.m_rRed || current.m_rGreen != colour.m_rGreen ||
-        current.m_rBlue != colour.m_rBlue)
-    {
-        float rgb[3] = {colour.m_rRed, colour.m_rGreen, colour.m_rBlue};
-        (void)SetBackboneData(msgSetCurrentColour, static_cast<gCCmdTarget*>(this), AsValue(rgb)); // as SetColourRGB
-    }
-    if (force || metal != m_Transform.m_rMetal)
-    {
-        float value = m_Transform.m_rMetal;
-        (void)SetBackboneData(msgSetCurrentMetallicity, static_cast<gCCmdTarget*>(this), AsValue(&value)); // as above
-    }
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "CColourHi.h"
 #include "CQK3BubbleAnnotationData.h"
 #include "CScriptSysFunc.h"
 #include "MessageIds.h"
@@ -10,8 +11,9 @@
 
 namespace
 {
-// A backbone that keeps the three reals a colour request points to, and
-// the metallic value, while the request lasts.
+// A backbone that keeps the three reals a colour request points to (the
+// red, green and blue of a colour point), and the metallic value, while the
+// request lasts.
 class CColourBackbone : public CRecordingModule
 {
 public:
@@ -21,6 +23,12 @@ public:
         {
             const auto* reals = reinterpret_cast<const float*>(value);
             m_aColours.push_back({id, {reals[0], reals[1], reals[2]}});
+        }
+        // A whole colour point (the drawing state's colour given back).
+        if (flag && value && id == msgCurrentColour)
+        {
+            const auto* point = reinterpret_cast<const CColourHi::CColourPoint*>(value);
+            m_aColours.push_back({id, {point->m_rRed, point->m_rGreen, point->m_rBlue}});
         }
         if (flag && value && id == msgSetCurrentMetallicity)
             m_aMetals.push_back(*reinterpret_cast<const float*>(value));
