@@ -6,34 +6,9 @@
 #include "CQK3SwatchInfo.h"
 #include "CQK3SwatchPane.h"
 #include "CQK3TextEdit.h"
+#include "CSwatchNameEdit.h"
 #include "CTxEdWidget.h"
 #include "MessageIds.h"
-
-// Named, so that its helpers never meet another file's in a unity build.
-namespace swatchpaneedit
-{
-bool IsLineBreak(char16_t c)
-{
-    return c == u'\r' || c == u'\n' || c == u'\u2028' || c == u'\u2029' || c == u'\u0085' ||
-           c == u'\v' || c == u'\f';
-}
-
-bool IsHighSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-// At most `limit` units, never half a surrogate pair.
-gCString Clipped(const gCString& text, long limit)
-{
-    if (text.GetLength() <= limit)
-        return text;
-    long keep = limit;
-    if (keep > 0 && IsHighSurrogate(text[keep - 1]))
-        --keep;
-    return text.GetLeft(keep);
-}
-} // namespace swatchpaneedit
 
 long CQK3SwatchPane::EditedSwatch() const
 {
@@ -43,16 +18,7 @@ long CQK3SwatchPane::EditedSwatch() const
 
 gCString CQK3SwatchPane::NameFromTyped(const gCString& typed, const gCString& placeholder)
 {
-    // A pasted line break would split the name's line in a swatch file and
-    // its row in the pane: it reads as a space.
-    gCString name = typed;
-    for (long k = 0; k < name.GetLength(); ++k)
-        if (swatchpaneedit::IsLineBreak(name[k]))
-            (void)name.Replace(k, 1, gCString(u" "));
-    name = swatchpaneedit::Clipped(name, kMaxNameLength);
-    if (name.IsEmpty() || name == placeholder)
-        return gCString(u"%%");
-    return name;
+    return CSwatchNameEdit::NameFromTyped(typed, placeholder, kMaxNameLength);
 }
 
 long CQK3SwatchPane::ShowEditForSwatch(long uid, long redraw)
@@ -85,25 +51,14 @@ long CQK3SwatchPane::ShowEditForSwatch(long uid, long redraw)
     (void)field->SetMeHighestPriority(0);
 
     const gCString name = swatch->m_csName == u"%%" ? TableText(kUnnamedText) : swatch->m_csName;
-    (void)editor->SetText(swatchpaneedit::Clipped(name, kMaxNameLength), 1, 0);
+    (void)editor->SetText(CSwatchNameEdit::Clipped(name, kMaxNameLength), 1, 0);
     (void)editor->SetFocus(1);
     (void)editor->SelectText(0);
 
-    if (!m_fEditOpen)
-    {
-        m_fEditOpen = true;
-        // The keys go to the window that has the focus: a pane in a window
-        // of its own takes it, or the painting's window would run the
-        // typed letters as shortcuts.
-        if (CPaletteWindow* window = PaletteWindow())
-            (void)window->ShowWindow(1);
-        if (CBackdrop* backdrop = editor->Backdrop(); backdrop && CBackdrop::TopModal() != editor)
-            (void)backdrop->DoSoftModal(editor);
-        if (CBackdrop* main = MainBackdrop())
-            ++main->m_nOpenTextEntries;
-        if (CQK3MenuManagerFace* menus = MenuManager())
-            (void)menus->DisableAllMenus();
-    }
+    // The keys go to the window that has the focus: a pane in a window of
+    // its own takes it, or the painting's window would run the typed
+    // letters as shortcuts.
+    CSwatchNameEdit::Open(editor, PaletteWindow(), MainBackdrop(), MenuManager(), m_fEditOpen);
     if (redraw)
         Redraw();
     return 0;
@@ -129,21 +84,7 @@ long CQK3SwatchPane::HideNameEdit(long commit, long redraw)
         return 22;
     // Only an open edit holds the count and the menus, and only it has a
     // name to give.
-    const bool wasOpen = m_fEditOpen;
-    if (wasOpen)
-    {
-        m_fEditOpen = false;
-        if (CBackdrop* main = MainBackdrop();
-            main && main->m_nOpenTextEntries > 0 && --main->m_nOpenTextEntries == 0)
-            if (CQK3MenuManagerFace* menus = MenuManager())
-                (void)menus->EnableAllMenus();
-        if (CBackdrop* backdrop = editor->Backdrop())
-        {
-            if (CBackdrop::TopModal() == editor)
-                (void)backdrop->EndModal();
-            backdrop->ForgetFocus();
-        }
-    }
+    const bool wasOpen = CSwatchNameEdit::Close(editor, MainBackdrop(), MenuManager(), m_fEditOpen);
     (void)field->SetVisibility(0, 0);
 
     long result = 0;

@@ -14,6 +14,7 @@
 #include "CQK3SwatchInfo.h"
 #include "CQK3TextEdit.h"
 #include "CQK4ToolboxPanel.h"
+#include "CSwatchNameEdit.h"
 #include "CTxEdWidget.h"
 #include "CTxWidget.h"
 #include "MessageIds.h"
@@ -32,21 +33,6 @@ bool IsNoName(const gCString& name)
     return name == u"%%";
 }
 
-bool IsHighSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-// At most `limit` units, never half a surrogate pair.
-gCString Clipped(const gCString& text, long limit)
-{
-    if (text.GetLength() <= limit)
-        return text;
-    long keep = limit;
-    if (keep > 0 && IsHighSurrogate(text[keep - 1]))
-        --keep;
-    return text.GetLeft(keep);
-}
 } // namespace toolboxpanelswatches
 
 long CQK4ToolboxPanel::NamesShown() const
@@ -357,10 +343,7 @@ long CQK4ToolboxPanel::EditedSwatch() const
 
 gCString CQK4ToolboxPanel::NameFromTyped(const gCString& typed, const gCString& placeholder)
 {
-    const gCString name = toolboxpanelswatches::Clipped(typed, kMaxNameLength);
-    if (name.IsEmpty() || name == placeholder)
-        return gCString(u"%%");
-    return name;
+    return CSwatchNameEdit::NameFromTyped(typed, placeholder, kMaxNameLength);
 }
 
 void CQK4ToolboxPanel::PlaceNameEdit()
@@ -405,27 +388,16 @@ long CQK4ToolboxPanel::ShowEditForSwatch(long uid, long redraw)
     (void)field->SetVisibility(1, 0);
     (void)field->SetMeHighestPriority(0);
     const gCString name = toolboxpanelswatches::IsNoName(swatch->m_csName) ? TableText(kUnnamedText) : swatch->m_csName;
-    (void)editor->SetText(toolboxpanelswatches::Clipped(name, kMaxNameLength), 1, 0);
+    (void)editor->SetText(CSwatchNameEdit::Clipped(name, kMaxNameLength), 1, 0);
     if (redraw)
         Redraw();
     (void)editor->SetFocus(1);
     (void)editor->SelectText(0);
 
-    if (!m_fEditOpen)
-    {
-        m_fEditOpen = true;
-        // The keys go to the window with the focus: a panel in a window of
-        // its own takes it, or the painting's window would run the typed
-        // letters as shortcuts.
-        if (CPaletteWindow* window = PaletteWindow())
-            (void)window->ShowWindow(1);
-        if (CBackdrop* backdrop = editor->Backdrop(); backdrop && CBackdrop::TopModal() != editor)
-            (void)backdrop->DoSoftModal(editor);
-        if (CBackdrop* main = MainBackdrop())
-            ++main->m_nOpenTextEntries;
-        if (CQK3MenuManagerFace* menus = MenuManager())
-            (void)menus->DisableAllMenus();
-    }
+    // The keys go to the window with the focus: a panel in a window of its
+    // own takes it, or the painting's window would run the typed letters as
+    // shortcuts.
+    CSwatchNameEdit::Open(editor, PaletteWindow(), MainBackdrop(), MenuManager(), m_fEditOpen);
     if (redraw)
         Redraw();
     return 0;
@@ -439,20 +411,7 @@ long CQK4ToolboxPanel::HideNameEdit(long commit, long redraw)
         return 22;
     // Only an open editor holds the modal count and the menus, and only it
     // has a name to give.
-    const bool wasOpen = m_fEditOpen;
-    if (wasOpen)
-    {
-        m_fEditOpen = false;
-        if (CBackdrop* main = MainBackdrop(); main && main->m_nOpenTextEntries > 0 && --main->m_nOpenTextEntries == 0)
-            if (CQK3MenuManagerFace* menus = MenuManager())
-                (void)menus->EnableAllMenus();
-        if (CBackdrop* backdrop = editor->Backdrop())
-        {
-            if (CBackdrop::TopModal() == editor)
-                (void)backdrop->EndModal();
-            backdrop->ForgetFocus();
-        }
-    }
+    const bool wasOpen = CSwatchNameEdit::Close(editor, MainBackdrop(), MenuManager(), m_fEditOpen);
     (void)field->SetVisibility(0, 0);
 
     long result = 0;

@@ -617,7 +617,8 @@ TEST_F(CToolboxPanelTest, SwatchesFormAGridOrAColumn)
 }
 
 // Renaming in place: an empty name stores "%%" and shows the placeholder
-// faintly; Escape keeps the old name; a press elsewhere keeps the typed one;
+// faintly; Escape keeps the old name; a press elsewhere keeps the typed one,
+// a pasted line break as a space;
 // a refusal of the swatch manager keeps the old name and closes the editor.
 TEST_F(CToolboxPanelTest, RenamingASwatchInPlace)
 {
@@ -630,7 +631,9 @@ TEST_F(CToolboxPanelTest, RenamingASwatchInPlace)
         uint32_t end;
         std::string stored;
     };
-    for (const Case& c : {Case{"", 13, "%%"}, Case{"Bay", 27, "%%"}, Case{"Bay", 0, "Bay"}, Case{"Cove", 3, "Cove"}})
+    // A pasted line break reads as a space.
+    for (const Case& c : {Case{"", 13, "%%"}, Case{"Bay", 27, "%%"}, Case{"Bay", 0, "Bay"}, Case{"Cove", 3, "Cove"},
+                          Case{"Pool\nside", 13, "Pool side"}})
     {
         SCOPED_TRACE(c.typed + " " + std::to_string(c.end));
         ASSERT_EQ(Pane().ShowEditForSwatch(uid, 1), 0);
