@@ -26,6 +26,7 @@
 #include "ToolboxSupport.h"
 #include "gCFRef.h"
 #include "gCStringTable.h"
+#include "StylusListSupport.h"
 
 namespace styluscontrolpane
 {
@@ -420,63 +421,12 @@ long CQK4StylusControlPane::UpdateTrackStylusState(long redraw)
 
 long CQK4StylusControlPane::PositionListContents(CWidget* from, long redraw)
 {
-    if (!m_pList)
-        return 6;
-    long start = 0;
-    if (from)
-    {
-        start = -1;
-        for (long k = 0; k < m_aBlocks.GetSize(); ++k)
-            if (m_aBlocks[k] == from)
-                start = k;
-        if (start < 0)
-        {
-            if (redraw)
-                (void)from->InvalidateTotal(1);
-            return 0;
-        }
-    }
-    long top = start > 0 ? long(m_aBlocks[start - 1]->ClientRect().bottom) + 2 : 0;
-    for (long k = start; k < m_aBlocks.GetSize(); ++k)
-    {
-        (void)m_aBlocks[k]->SetPosition(m_aBlocks[k]->ClientRect().left, top, 0);
-        top = long(m_aBlocks[k]->ClientRect().bottom) + 2;
-    }
-    const long bottom = m_aBlocks.GetSize() > 0 ? long(m_aBlocks[m_aBlocks.GetSize() - 1]->ClientRect().bottom) : 0;
-    (void)m_pList->SetHeight(bottom + 1, 0);
-    if (m_pScrollBar)
-    {
-        (void)m_pScrollBar->SetGripSize(0);
-        (void)m_pScrollBar->SetGripPos(0);
-    }
-    if (redraw && m_pListFrame)
-        (void)m_pListFrame->InvalidateTotal(1);
-    return 0;
+    return styluslist::PositionBlocks(m_aBlocks, m_pList, m_pListFrame, m_pScrollBar, from, redraw);
 }
 
 long CQK4StylusControlPane::EnsureItemVisible(CWidget* item, long redraw)
 {
-    if (!item || !m_pList || !m_pListFrame)
-        return 6;
-    long y = 0;
-    for (CWidget* w = item; w && w != m_pList; w = w->Parent())
-        y += long(w->ClientRect().top);
-    const long listTop = long(m_pList->ClientRect().top);
-    const long inFrame = listTop + y;
-    long newTop = listTop;
-    if (inFrame < 0)
-        newTop = -y;
-    else if (inFrame + long(item->Height()) > long(m_pListFrame->Height()))
-        newTop = listTop - (inFrame + long(item->Height()) - long(m_pListFrame->Height()));
-    if (newTop != listTop)
-    {
-        (void)m_pList->SetYPos(newTop, 0);
-        if (m_pScrollBar)
-            (void)m_pScrollBar->SetGripPos(0);
-    }
-    if (redraw)
-        (void)m_pListFrame->InvalidateTotal(1);
-    return 0;
+    return styluslist::EnsureVisible(item, m_pList, m_pListFrame, m_pScrollBar, redraw);
 }
 
 long CQK4StylusControlPane::RemoveItemByStylusUID(uint64_t stylusID, long redraw)
