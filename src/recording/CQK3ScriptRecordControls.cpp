@@ -73,6 +73,10 @@ long CQK3ScriptRecordControls::SetupContents(int64_t)
                 (void)icon->SetImageList(list);
                 (void)icon->SetImage(long(0), 0, 0);
             }
+    // A widget beats only while active: the indicator shows, takes no
+    // clicks of its own, and blinks while recording is paused.
+    if (CWidget* indicator = m_pContents->FindByID(uint32_t(kIndicatorID)))
+        (void)indicator->SetActive(1);
     m_pPauseTrack = std::make_unique<CTimeTrack>(0.0f, 200.0f, 1000.0f, 200.0f, CTimeTrack::kPingPong, 1);
     return 0;
 }

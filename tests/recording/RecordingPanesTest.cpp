@@ -140,6 +140,10 @@ TEST_F(RecordingPanesTest, ThePauseIndicatorBlinksOverASecond)
     }
     // Ping-pong: 0 to 200 over one second, back over the next.
     EXPECT_EQ(seen, (std::vector<uint32_t>{0, 100, 200, 100, 0}));
+    // The running program beats through the pane's widget tree, which
+    // passes heartbeats only to active widgets.
+    ASSERT_EQ(pane->Contents()->PassHeartbeat(), 0);
+    EXPECT_EQ(indicator->Opacity(), 100u);
     ASSERT_EQ(pane->UpdateRecordStateIndicators(1, 0), 0);
     EXPECT_EQ(indicator->Opacity(), 0u);
 }
