@@ -251,7 +251,9 @@ long CPaletteKnifeNew::GetPropertyList(gCArray<CToolProperty*>* list)
 
 uint32_t CPaletteKnifeNew::CurrentSettingID(uint32_t storedID) const
 {
-    return storedID == kSettingParticleFalloffShared ? kSettingParticleFalloff : storedID;
+    return storedID == kSettingParticleFalloffShared || storedID == kSettingParticleFalloffFormer
+               ? kSettingParticleFalloff
+               : storedID;
 }
 
 long CPaletteKnifeNew::SetToolProperty(uint32_t id, float value)

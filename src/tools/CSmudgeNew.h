@@ -45,11 +45,13 @@ public:
     static constexpr uint32_t kSettingEdgeSoftness = 3000000090u;
     static constexpr uint32_t kSettingParticleSize = 3000000091u;
     static constexpr uint32_t kSettingParticleRandomness = 3000000092u;
-    // The particle fall-off has an id (and so a label) of its own; it once
-    // shared 3000000093 with the airbrush's spatter, which tool data and
-    // scripts written then may still name.
-    static constexpr uint32_t kSettingParticleFalloff = 3000000098u;
+    // The particle fall-off has an id (and so a label) of its own. It once
+    // shared 3000000093 with the airbrush's spatter, then 3000000098 with
+    // the sticker spray's variations button; tool data and scripts written
+    // then may still name either.
+    static constexpr uint32_t kSettingParticleFalloff = 3000000106u;
     static constexpr uint32_t kSettingParticleFalloffShared = 3000000093u;
+    static constexpr uint32_t kSettingParticleFalloffFormer = 3000000098u;
     static constexpr uint32_t kSettingParticleTravel = 3000000094u;
 
     enum : long

@@ -127,7 +127,7 @@ TEST_F(PaletteKnifeTest, SettingsListFollowsTheModeAndTellsTheInterface)
          {SCase{2.4f, 2, {3000000096u, 3000000052u, 3000000097u, 3000000100u}, 1},
           SCase{2.5f, 3, {3000000096u, 3000000052u, 3000000055u, 3000000100u}, 1},
           SCase{9.0f, 4,
-                {3000000096u, 3000000052u, 3000000090u, 3000000091u, 3000000092u, 3000000098u, 3000000094u, 3000000100u},
+                {3000000096u, 3000000052u, 3000000090u, 3000000091u, 3000000092u, 3000000106u, 3000000094u, 3000000100u},
                 1},
           SCase{-3.0f, 0,
                 {3000000096u, 3000000052u, 3000000054u, 3000000063u, 3000000637u, 3000000073u, 3000000100u},
@@ -170,7 +170,7 @@ TEST_F(PaletteKnifeTest, SettingsStoreAndResetAsTheyShould)
     for (const SCase c : {SCase{3000000054u, 0.7f, 0.7f, 0.0f}, SCase{3000000063u, 0.0f, 0.0f, 1.0f},
                           SCase{3000000637u, 0.3f, 1.0f, 0.0f}, SCase{3000000073u, 0.6f, 0.6f, 0.0f},
                           SCase{3000000090u, 0.2f, 0.2f, 1.0f}, SCase{3000000091u, 0.9f, 0.9f, 0.5f},
-                          SCase{3000000092u, 0.4f, 0.4f, 0.0f}, SCase{3000000098u, 0.1f, 0.1f, 0.5f},
+                          SCase{3000000092u, 0.4f, 0.4f, 0.0f}, SCase{3000000106u, 0.1f, 0.1f, 0.5f},
                           SCase{3000000094u, 0.8f, 0.8f, 0.5f}, SCase{3000000055u, 0.6f, 0.6f, 0.1f},
                           SCase{3000000097u, 0.9f, 0.9f, 0.2f}, SCase{3000000052u, 0.3f, 0.3f, 0.5f},
                           SCase{3000000096u, 3.0f, 3.0f, 0.0f}, SCase{42u, 1.0f, 0.0f, 0.0f}})
@@ -181,7 +181,7 @@ TEST_F(PaletteKnifeTest, SettingsStoreAndResetAsTheyShould)
     knife.ResetTool();
     for (const SCase c : {SCase{3000000054u, 0, 0, 0.0f}, SCase{3000000063u, 0, 0, 1.0f}, SCase{3000000637u, 0, 0, 0.0f},
                           SCase{3000000073u, 0, 0, 0.0f}, SCase{3000000090u, 0, 0, 1.0f}, SCase{3000000091u, 0, 0, 0.5f},
-                          SCase{3000000092u, 0, 0, 0.0f}, SCase{3000000098u, 0, 0, 0.5f}, SCase{3000000094u, 0, 0, 0.5f},
+                          SCase{3000000092u, 0, 0, 0.0f}, SCase{3000000106u, 0, 0, 0.5f}, SCase{3000000094u, 0, 0, 0.5f},
                           SCase{3000000055u, 0, 0, 0.1f}, SCase{3000000097u, 0, 0, 0.2f}, SCase{3000000052u, 0, 0, 0.5f},
                           SCase{3000000096u, 0, 0, 0.0f}})
         EXPECT_EQ(knife.GetToolProperty(c.id), c.reset) << c.id;
@@ -192,24 +192,11 @@ TEST_F(PaletteKnifeTest, SettingsStoreAndResetAsTheyShould)
     EXPECT_EQ(knife.InputEffect(CToolBase::kInputTilt, CToolBase::kSettingWeight), CToolBase::kNoEffect);
 }
 
-// The particle fall-off once shared its id with the airbrush's spatter:
-// a script or stored tool data naming that id still reaches the setting.
-TEST_F(PaletteKnifeTest, TheFallOffIsStillReachedThroughTheIdItSharedWithTheSpatter)
+// The particle fall-off once shared its id with the airbrush's spatter, and
+// then used the sticker spray's variations button's id: a script or stored
+// tool data naming either still reaches the setting.
+TEST_F(PaletteKnifeTest, TheFallOffIsStillReachedThroughTheIdsItOnceHad)
 {
-    constexpr uint32_t shared = 3000000093u;
-    ASSERT_NE(CSmudgeNew::kSettingParticleFalloff, shared);
-    ASSERT_EQ(knife.SetToolProperty(shared, 0.3f), 0);
-    EXPECT_EQ(knife.GetToolProperty(CSmudgeNew::kSettingParticleFalloff), 0.3f);
-    EXPECT_EQ(knife.GetToolProperty(shared), 0.3f);
-
-    // Tool data whose wheel effect names the shared id, as it was written
-    // then: the effect drives the fall-off.
-    ASSERT_EQ(knife.SetInputEffect(CToolBase::kInputWheel, CSmudgeNew::kSettingParticleFalloff, 0.6f), 0);
-    gCMemFile saved;
-    ASSERT_EQ(knife.SaveToolData(saved), 0);
-    std::vector<uint8_t> bytes(size_t(saved.Length()));
-    ASSERT_EQ(saved.SetFilePos(0), 0);
-    ASSERT_EQ(saved.ReadBlock(bytes.data(), int64_t(bytes.size())), 0);
     auto encoded = [](uint32_t id)
     {
         gCMemFile f;
@@ -219,18 +206,37 @@ TEST_F(PaletteKnifeTest, TheFallOffIsStillReachedThroughTheIdItSharedWithTheSpat
         EXPECT_EQ(f.ReadBlock(out.data(), 4), 0);
         return out;
     };
-    const std::vector<uint8_t> now = encoded(CSmudgeNew::kSettingParticleFalloff), then = encoded(shared);
-    auto at = std::search(bytes.begin(), bytes.end(), now.begin(), now.end());
-    ASSERT_NE(at, bytes.end());
-    std::copy(then.begin(), then.end(), at);
-    gCMemFile old;
-    ASSERT_EQ(old.WriteBlock(bytes.data(), int64_t(bytes.size())), 0);
-    ASSERT_EQ(old.SetFilePos(0), 0);
-    CPaletteKnifeNew loaded;
-    loaded.InitializeTool();
-    ASSERT_EQ(loaded.LoadToolData(old, 1), 0);
-    EXPECT_EQ(loaded.InputEffect(CToolBase::kInputWheel, CSmudgeNew::kSettingParticleFalloff), 0.6f);
-    EXPECT_EQ(loaded.InputEffect(CToolBase::kInputWheel, shared), CToolBase::kNoEffect);
+    for (const uint32_t former : {3000000093u, 3000000098u})
+    {
+        SCOPED_TRACE(former);
+        CPaletteKnifeNew knife;
+        knife.InitializeTool();
+        ASSERT_NE(CSmudgeNew::kSettingParticleFalloff, former);
+        ASSERT_EQ(knife.SetToolProperty(former, 0.3f), 0);
+        EXPECT_EQ(knife.GetToolProperty(CSmudgeNew::kSettingParticleFalloff), 0.3f);
+        EXPECT_EQ(knife.GetToolProperty(former), 0.3f);
+
+        // Tool data whose wheel effect names the former id, as it was
+        // written then: the effect drives the fall-off.
+        ASSERT_EQ(knife.SetInputEffect(CToolBase::kInputWheel, CSmudgeNew::kSettingParticleFalloff, 0.6f), 0);
+        gCMemFile saved;
+        ASSERT_EQ(knife.SaveToolData(saved), 0);
+        std::vector<uint8_t> bytes(size_t(saved.Length()));
+        ASSERT_EQ(saved.SetFilePos(0), 0);
+        ASSERT_EQ(saved.ReadBlock(bytes.data(), int64_t(bytes.size())), 0);
+        const std::vector<uint8_t> now = encoded(CSmudgeNew::kSettingParticleFalloff), then = encoded(former);
+        auto at = std::search(bytes.begin(), bytes.end(), now.begin(), now.end());
+        ASSERT_NE(at, bytes.end());
+        std::copy(then.begin(), then.end(), at);
+        gCMemFile old;
+        ASSERT_EQ(old.WriteBlock(bytes.data(), int64_t(bytes.size())), 0);
+        ASSERT_EQ(old.SetFilePos(0), 0);
+        CPaletteKnifeNew loaded;
+        loaded.InitializeTool();
+        ASSERT_EQ(loaded.LoadToolData(old, 1), 0);
+        EXPECT_EQ(loaded.InputEffect(CToolBase::kInputWheel, CSmudgeNew::kSettingParticleFalloff), 0.6f);
+        EXPECT_EQ(loaded.InputEffect(CToolBase::kInputWheel, former), CToolBase::kNoEffect);
+    }
 }
 
 TEST_F(PaletteKnifeTest, LocalDataRoundTripsAndOldModesLoad)

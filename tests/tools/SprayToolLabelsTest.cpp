@@ -72,5 +72,9 @@ TEST(SprayToolLabelsTest, TheKnifesParticleFallOffAndTheAirbrushsSpatterHaveLabe
     ASSERT_TRUE(blade.count(CSmudgeNew::kSettingParticleFalloff));
     EXPECT_EQ(blade.at(CSmudgeNew::kSettingParticleFalloff), "Particle Fall-off");
     EXPECT_FALSE(blade.count(CAirBrushNew::kSettingSpatter)) << "the knife shows no spatter";
+    // The sticker spray's variations button keeps its label too.
+    constexpr uint32_t kSprayVariationsButton = 0xB2D05E62u;
+    EXPECT_FALSE(blade.count(kSprayVariationsButton)) << "the knife shows no variations button";
+    EXPECT_TRUE(app.m_Table.GetString(kSprayVariationsButton, 0) == gCString(u"Variations\u2026"));
 }
 } // namespace
