@@ -1,5 +1,6 @@
 #include "CQK3InstalledPackages.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "CColourSpace.h"
@@ -23,13 +24,23 @@
 
 namespace
 {
-// Sets the text and makes its widget as high as the text needs at its
-// width, and the holder as high as the text's bottom and the margin.
-void InstalledPackagesFitText(CWidget* holder, CTxWidget* text, const gCString& value)
+// Sets the text and makes its widget as high as the text needs and as wide
+// as the holder's width leaves beside it (as far in from the right as from
+// the left, less the indent), and the holder as high as the text's bottom
+// and the margin.
+void InstalledPackagesFitText(CWidget* holder, CTxWidget* text, const gCString& value, long holderWidth,
+                              long indent = 0)
 {
     if (!holder || !text)
         return;
+    const long left = long(text->Positioner()->m_rX);
+    (void)text->SetAutoSizeImage(1);
     (void)text->SetText(value, 1, 0);
+    // Sized once around the text; the width then stays as the row gives it.
+    (void)text->SetAutoSizeImage(0);
+    (void)text->SetSize(std::max(1L, holderWidth - 2 * left - indent), text->Height(), 0);
+    if (indent)
+        (void)text->SetPosition(left + indent, long(text->Positioner()->m_rY), 0);
     (void)holder->SetHeight(long(text->Positioner()->m_rY) + text->Height() + CQK3InstalledPackages::kRowMargin, 0);
 }
 
@@ -108,7 +119,7 @@ long CQK3InstalledPackages::SetupContents(int64_t)
         return r;
     if (CWidget* bar = m_pRoot ? m_pRoot->FindByID(uint32_t(kButtonBarID)) : nullptr)
     {
-        CWidget* widget = CWidget::CreateFromRes(kUninstallID, nullptr, nullptr);
+        CWidget* widget = CImWidget::CreateFromRes(kUninstallID, nullptr, nullptr);
         if (widget && bar->AddChild(widget, 0))
         {
             delete widget;
@@ -152,7 +163,7 @@ long CQK3InstalledPackages::UpdatePackageList(long redraw)
     long y = 0;
     gCFolderRef folder;
     gCArray<gCFRef*> files;
-    if (presets::FileLocations())
+    if (CQK3UIManagerFace::Current())
     {
         result = CQK3PackageFile::GetReceiptsFolder(folder);
         if (!result)
@@ -171,12 +182,12 @@ long CQK3InstalledPackages::UpdatePackageList(long redraw)
             continue;
         if (name.IsEmpty())
             name = receipt->FileName();
-        CWidget* row = CWidget::CreateFromRes(kPackageRowID, nullptr, nullptr);
+        CWidget* row = CCoWidget::CreateFromRes(kPackageRowID, nullptr, nullptr);
         if (!row)
             continue;
         row->SetName(receipt->FileReference());
         auto* text = dynamic_cast<CTxWidget*>(row->FindByID(uint32_t(kPackageRowTextID)));
-        InstalledPackagesFitText(row, text, name);
+        InstalledPackagesFitText(row, text, name, m_pPackageContent->Width());
         auto* button = new CQK2Button;
         if (button->SetupRoot(row, this, 0, kPackageRowID))
         {
@@ -285,7 +296,7 @@ long CQK3InstalledPackages::SelectPackage(CWidget* row, long redraw)
         if (!comment.IsEmpty())
         {
             InstalledPackagesFitText(block, dynamic_cast<CTxWidget*>(block->FindByID(uint32_t(kCommentID))),
-                                     comment);
+                                     comment, block->Width());
             block->Positioner()->m_rY = float(y);
             (void)block->RecalcSizePosition(0);
             y += block->Height();
@@ -314,6 +325,7 @@ long CQK3InstalledPackages::SelectPackage(CWidget* row, long redraw)
             return 22;
         }
         gCString label;
+        long indent = 0;
         if (line[0] == u'>')
             label = presets::Field(kHeadingText, 0) + line.GetMid(1, line.GetLength() - 1);
         else
@@ -326,15 +338,14 @@ long CQK3InstalledPackages::SelectPackage(CWidget* row, long redraw)
                                                                                                : gCString();
             if (!fileName.IsEmpty())
                 label = presets::Field(kFileText, 0) + fileName;
-            (void)text->SetPosition(long(text->Positioner()->m_rX) + kFileIndent, long(text->Positioner()->m_rY), 0);
-            (void)text->SetWidth(text->Width() - kFileIndent, 0);
+            indent = kFileIndent;
         }
         if (label.IsEmpty())
         {
             delete infoRow;
             continue;
         }
-        InstalledPackagesFitText(infoRow, text, label);
+        InstalledPackagesFitText(infoRow, text, label, m_pInfoContent->Width(), indent);
         if (m_pInfoContent->InsertChildAt(infoRow, m_pInfoContent->ChildCount(), 0))
         {
             delete infoRow;

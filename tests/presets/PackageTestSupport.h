@@ -12,6 +12,7 @@
 #include "CQK3PackageFileGroup.h"
 #include "CQK3PackageFileGroupData.h"
 #include "CQK3UIManager.h"
+#include "CQtImageCodecService.h"
 #include "CRawImageCodec.h"
 #include "ImagePixels.h"
 #include "PresetManagerTestSupport.h"
@@ -54,6 +55,25 @@ inline std::string Bytes(gCMemFile& memory)
                                    : std::string();
 }
 
+// The tests' own pictures for previews, and the platform's for the
+// interface's resources.
+class CPackageCodec : public CRawImageCodec
+{
+public:
+    long Decode(const void* data, uint64_t size, CDecodeTarget& target, SResolution* resolution,
+                int32_t* hasResolution) override
+    {
+        uint32_t magic = 0;
+        if (size >= 4)
+            std::memcpy(&magic, data, 4);
+        return magic == kMagic ? CRawImageCodec::Decode(data, size, target, resolution, hasResolution)
+                               : m_Platform.Decode(data, size, target, resolution, hasResolution);
+    }
+
+private:
+    CQtImageCodecService m_Platform;
+};
+
 class CPackageFixture : public CPresetFixture
 {
 protected:
@@ -72,6 +92,6 @@ protected:
         return path;
     }
 
-    CRawImageCodec m_Codec;
+    CPackageCodec m_Codec;
 };
 } // namespace packagetest
