@@ -44,6 +44,18 @@ void InstalledPackagesFitText(CWidget* holder, CTxWidget* text, const gCString& 
     (void)holder->SetHeight(long(text->Positioner()->m_rY) + text->Height() + CQK3InstalledPackages::kRowMargin, 0);
 }
 
+// A line of text across the holder's width, as high as the text needs.
+void InstalledPackagesSetLine(CTxWidget* text, const gCString& value, long holderWidth)
+{
+    if (!text)
+        return;
+    const long left = long(text->Positioner()->m_rX);
+    (void)text->SetAutoSizeImage(1);
+    (void)text->SetText(value, 1, 0);
+    (void)text->SetAutoSizeImage(0);
+    (void)text->SetSize(std::max(1L, holderWidth - 2 * left), text->Height(), 0);
+}
+
 // The coloured widget of a package row.
 CCoWidget* InstalledPackagesRow(CWidget* widget)
 {
@@ -283,12 +295,12 @@ long CQK3InstalledPackages::SelectPackage(CWidget* row, long redraw)
         title->Positioner()->m_rY = float(y);
         (void)title->RecalcSizePosition(0);
         y += title->Height();
-        if (auto* text = dynamic_cast<CTxWidget*>(title->FindByID(uint32_t(kNameID))))
-            (void)text->SetText(name.IsEmpty() ? presets::Field(kNoNameText, 0) : name, 0, 0);
-        if (auto* text = dynamic_cast<CTxWidget*>(title->FindByID(uint32_t(kAuthorID))))
-            (void)text->SetText(presets::Field(kAuthorText, 0) + (author.IsEmpty() ? presets::Field(kAuthorText, 1)
-                                                                                    : author),
-                                0, 0);
+        InstalledPackagesSetLine(dynamic_cast<CTxWidget*>(title->FindByID(uint32_t(kNameID))),
+                                 name.IsEmpty() ? presets::Field(kNoNameText, 0) : name, title->Width());
+        InstalledPackagesSetLine(dynamic_cast<CTxWidget*>(title->FindByID(uint32_t(kAuthorID))),
+                                 presets::Field(kAuthorText, 0) +
+                                     (author.IsEmpty() ? presets::Field(kAuthorText, 1) : author),
+                                 title->Width());
     }
     if (CWidget* block = root ? root->FindByID(uint32_t(kCommentBlockID)) : nullptr)
     {
