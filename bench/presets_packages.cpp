@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -83,6 +84,7 @@ void BM_ReadPackage(benchmark::State& state)
             state.SkipWithError("the package did not read");
     }
     state.SetItemsProcessed(state.iterations() * kPackageBenchGroups * kPackageBenchFiles);
+    state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(path)));
     std::system(("rm -rf '" + folder + "'").c_str());
 }
 BENCHMARK(BM_ReadPackage)->Unit(benchmark::kMillisecond);
@@ -97,13 +99,18 @@ void BM_ReadPackageBytesOnly(benchmark::State& state)
         state.SkipWithError("cannot write the package");
         return;
     }
+    const gCFRef ref{gCString(path.c_str())};
+    std::vector<char> bytes(size_t(std::filesystem::file_size(path)));
     for (auto _ : state)
     {
-        std::ifstream in(path, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        gCFile file;
+        if (file.Open(const_cast<gCFRef*>(&ref), 1) ||
+            file.ReadBlock(bytes.data(), int64_t(bytes.size())) || file.Close())
+            state.SkipWithError("the bytes did not read");
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetItemsProcessed(state.iterations() * kPackageBenchGroups * kPackageBenchFiles);
+    state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(path)));
     std::system(("rm -rf '" + folder + "'").c_str());
 }
 BENCHMARK(BM_ReadPackageBytesOnly)->Unit(benchmark::kMillisecond);

@@ -54,7 +54,9 @@ long CQK3PackageFile::IsPackageFile(gCFile* file, long* version)
         bool more = false;
         if (walk.Next(more) || !more)
             break;
-        if (walk.Tag() == tagHeader && !walk.Overruns())
+        // A header is a short line: a long record is not read to find that
+        // out, so that any dropped file is told quickly.
+        if (walk.Tag() == tagHeader && !walk.Overruns() && walk.Size() <= kLongestHeader)
         {
             gCString text;
             if (walk.ReadText(text))

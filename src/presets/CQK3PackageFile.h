@@ -47,6 +47,7 @@ public:
     static constexpr int64_t kIDSize = 16;
     // Only so many records are looked through for the header.
     static constexpr long kHeaderRecords = 8;
+    static constexpr int64_t kLongestHeader = 4096;
     static const char16_t* const kHeaderTexts[2];
     // A yes/no question of the installer, and what it is told when the
     // answer stops the install.
