@@ -13,7 +13,7 @@
 
 namespace
 {
-using M = CQK3FileLocationManager;
+using PackageGroupLocations = CQK3FileLocationManager;
 
 struct SPackageGroupKind
 {
@@ -25,17 +25,17 @@ struct SPackageGroupKind
 // display text.
 constexpr SPackageGroupKind kPackageGroupKinds[CQK3PackageFileGroup::kTypeCount] = {
     {0, 0xB2D06058},
-    {M::kStickerSheets, 109021},
-    {M::kToolPresets, CQK3PackageFileGroup::kToolPresetsText},
-    {M::kStencils, 109020},
-    {M::kSwatches, 109036},
-    {M::kSizePresets, 0xB2D06059},
-    {M::kCustomPickers, 124300},
-    {M::kPaperGrains, 124500},
-    {M::kCanvasPresets, 0xB2D0605A},
-    {M::kScripts, 0xB2D0605B},
-    {M::kGradients, 0xB2D06090},
-    {M::kPatterns, 0xB2D06091},
+    {PackageGroupLocations::kStickerSheets, 109021},
+    {PackageGroupLocations::kToolPresets, CQK3PackageFileGroup::kToolPresetsText},
+    {PackageGroupLocations::kStencils, 109020},
+    {PackageGroupLocations::kSwatches, 109036},
+    {PackageGroupLocations::kSizePresets, 0xB2D06059},
+    {PackageGroupLocations::kCustomPickers, 124300},
+    {PackageGroupLocations::kPaperGrains, 124500},
+    {PackageGroupLocations::kCanvasPresets, 0xB2D0605A},
+    {PackageGroupLocations::kScripts, 0xB2D0605B},
+    {PackageGroupLocations::kGradients, 0xB2D06090},
+    {PackageGroupLocations::kPatterns, 0xB2D06091},
 };
 
 bool PackageGroupTypeKnown(long type)
@@ -63,7 +63,7 @@ long PackageGroupRoot(long type, long create, gCFolderRef& root)
         auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
         return app && app->GetPigmoraLanguageResourceFolder(&root) == 0 ? 0 : 6;
     }
-    return M::GetUserFolderForID(long(kPackageGroupKinds[type].m_nKind), &root, create) ? 6 : 0;
+    return PackageGroupLocations::GetUserFolderForID(long(kPackageGroupKinds[type].m_nKind), &root, create) ? 6 : 0;
 }
 } // namespace
 
@@ -104,7 +104,7 @@ long CQK3PackageFileGroup::SetRootFolder(long create)
         const gCString tool =
             m_nToolCommand == -1 ? gCString() : CQK3UIManager::GetCommandStringForCommandID(uint32_t(m_nToolCommand));
         gCFolderRef presetsRoot;
-        if (tool.IsEmpty() || M::GetUserFolderForID(long(M::kToolPresets), &presetsRoot, 1) ||
+        if (tool.IsEmpty() || PackageGroupLocations::GetUserFolderForID(long(PackageGroupLocations::kToolPresets), &presetsRoot, 1) ||
             !PackageGroupChild(presetsRoot, tool, create, root))
             return 6;
     }
@@ -137,7 +137,7 @@ long CQK3PackageFileGroup::GetGroupDataFromPath(const gCString& path, long& type
         if (candidate == kToolPresets)
         {
             gCFolderRef data;
-            if (M::GetPigmoraAppDataFolder(data) ||
+            if (PackageGroupLocations::GetPigmoraAppDataFolder(data) ||
                 data.GetChildFolder(presets::Field(kToolPresetsFolderText, 0), root))
                 continue;
         }
