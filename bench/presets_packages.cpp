@@ -41,7 +41,8 @@ std::string WriteBenchPackage(const std::string& folder)
     gCFRef ref{gCString(path.c_str())};
     gCFile out;
     if (out.Open(&ref, 3) ||
-        gCPersistencyUtils::WritePersistencyData(&out, 0, gCString(u"PIGMORA 4 RESOURCE PACKAGE FILE")) ||
+        gCPersistencyUtils::WritePersistencyData(&out, 0,
+                                                 gCString(u"PIGMORA 4 RESOURCE PACKAGE FILE")) ||
         gCPersistencyUtils::WritePersistencyData(&out, 1, int32_t(2)))
         return std::string();
     for (int g = 0; g < kPackageBenchGroups; ++g)
@@ -49,14 +50,16 @@ std::string WriteBenchPackage(const std::string& folder)
         CQK3PackageFileGroup group(CQK3PackageFileGroup::kStickerSheets, gCString(long(g)), -1);
         for (int k = 0; k < kPackageBenchFiles; ++k)
         {
-            const std::string file = folder + "/g" + std::to_string(g) + "-" + std::to_string(k) + ".stk";
+            const std::string file =
+                folder + "/g" + std::to_string(g) + "-" + std::to_string(k) + ".stk";
             std::ofstream(file, std::ios::binary) << bytes;
             if (group.AddFile(gCString(file.c_str())))
                 return std::string();
         }
         gCMemFile block;
         if (group.WritePersistencyData(&block) || !block.GetBlock() ||
-            gCPersistencyUtils::WritePersistencyBlock(&out, 6, block.GetBlock()->m_pData, block.Length()))
+            gCPersistencyUtils::WritePersistencyBlock(&out, 6, block.GetBlock()->m_pData,
+                                                      block.Length()))
             return std::string();
     }
     const uint8_t id[16] = {1, 2, 3};
@@ -125,7 +128,8 @@ void BM_ListReceiptNames(benchmark::State& state)
         package.m_csName = gCString(long(k));
         package.m_csAuthor = gCString(u"Bench");
         for (int line = 0; line < 40; ++line)
-            if (package.m_aReceiptLines.Add(gCString(u"Leaves.stk|/home/me/Stickers/Garden/Leaves.stk")))
+            if (package.m_aReceiptLines.Add(
+                    gCString(u"Leaves.stk|/home/me/Stickers/Garden/Leaves.stk")))
                 break;
         gCFRef ref{gCString((folderPath + "/receipt" + std::to_string(k)).c_str())};
         gCFile out;
@@ -148,7 +152,8 @@ void BM_ListReceiptNames(benchmark::State& state)
             gCString name;
             if (file.Open(files[k], 1) == 0)
             {
-                named += CQK3PackageFile::GetReceiptFileContents(&file, &name, nullptr, nullptr, nullptr, nullptr) == 0;
+                named += CQK3PackageFile::GetReceiptFileContents(&file, &name, nullptr, nullptr,
+                                                                 nullptr, nullptr) == 0;
                 (void)file.Close();
             }
             delete files[k];

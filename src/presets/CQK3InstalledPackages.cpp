@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "CColourSpace.h"
 #include "CCoWidget.h"
+#include "CColourSpace.h"
 #include "CImWidget.h"
 #include "CImage.h"
 #include "CQK2Button.h"
@@ -28,8 +28,8 @@ namespace
 // as the holder's width leaves beside it (as far in from the right as from
 // the left, less the indent), and the holder as high as the text's bottom
 // and the margin.
-void InstalledPackagesFitText(CWidget* holder, CTxWidget* text, const gCString& value, long holderWidth,
-                              long indent = 0)
+void InstalledPackagesFitText(CWidget* holder, CTxWidget* text, const gCString& value,
+                              long holderWidth, long indent = 0)
 {
     if (!holder || !text)
         return;
@@ -41,7 +41,8 @@ void InstalledPackagesFitText(CWidget* holder, CTxWidget* text, const gCString& 
     (void)text->SetSize(std::max(1L, holderWidth - 2 * left - indent), text->Height(), 0);
     if (indent)
         (void)text->SetPosition(left + indent, long(text->Positioner()->m_rY), 0);
-    (void)holder->SetHeight(long(text->Positioner()->m_rY) + text->Height() + CQK3InstalledPackages::kRowMargin, 0);
+    (void)holder->SetHeight(
+        long(text->Positioner()->m_rY) + text->Height() + CQK3InstalledPackages::kRowMargin, 0);
 }
 
 // A line of text across the holder's width, as high as the text needs.
@@ -97,7 +98,8 @@ CWidget* CQK3InstalledPackages::InfoArea() const
 
 // --- Set-up and showing ---
 
-long CQK3InstalledPackages::BindArea(int32_t areaID, CWidget*& viewport, CWidget*& content, CQK3ScrollBar*& bar)
+long CQK3InstalledPackages::BindArea(int32_t areaID, CWidget*& viewport, CWidget*& content,
+                                     CQK3ScrollBar*& bar)
 {
     CWidget* root = m_pContents ? m_pContents : m_pRoot;
     CWidget* area = root ? root->FindByID(uint32_t(areaID)) : nullptr;
@@ -112,7 +114,8 @@ long CQK3InstalledPackages::BindArea(int32_t areaID, CWidget*& viewport, CWidget
     construction.m_pView = viewport;
     construction.m_pContent = content;
     auto made = std::make_unique<CQK3ScrollBar>();
-    if (made->SetupRoot(host, this, int64_t(reinterpret_cast<intptr_t>(&construction)), kScrollBarID))
+    if (made->SetupRoot(host, this, int64_t(reinterpret_cast<intptr_t>(&construction)),
+                        kScrollBarID))
         return 24;
     bar = made.release();
     return 0;
@@ -125,7 +128,8 @@ long CQK3InstalledPackages::SetupContents(int64_t)
         return 24;
     if (CWidget* cancel = m_pRoot ? m_pRoot->FindByID(uint32_t(kCancelID)) : nullptr)
         (void)cancel->SetVisibility(0, 0);
-    if (long r = BindArea(kPackageAreaID, m_pPackageViewport, m_pPackageContent, m_pPackageScrollBar))
+    if (long r =
+            BindArea(kPackageAreaID, m_pPackageViewport, m_pPackageContent, m_pPackageScrollBar))
         return r;
     if (long r = BindArea(kInfoAreaID, m_pInfoViewport, m_pInfoContent, m_pInfoScrollBar))
         return r;
@@ -138,8 +142,8 @@ long CQK3InstalledPackages::SetupContents(int64_t)
             widget = nullptr;
         }
         if (widget)
-            if (auto* button =
-                    static_cast<CQK3PushButton*>(AddControl(new CQK3PushButton, widget, kUninstallID, kUninstallID)))
+            if (auto* button = static_cast<CQK3PushButton*>(
+                    AddControl(new CQK3PushButton, widget, kUninstallID, kUninstallID)))
             {
                 // Nothing is ever removed by this version: the button stays
                 // inactive and its tip says why.
@@ -155,8 +159,9 @@ long CQK3InstalledPackages::SetupContents(int64_t)
 long CQK3InstalledPackages::PrepareForShow(long, long, int64_t)
 {
     (void)UpdatePackageList(0); // a folder that cannot be listed lists nothing
-    (void)SelectPackage(m_pPackageContent && m_pPackageContent->ChildCount() > 0 ? m_pPackageContent->Child(0)
-                                                                                 : nullptr,
+    (void)SelectPackage(m_pPackageContent && m_pPackageContent->ChildCount() > 0
+                            ? m_pPackageContent->Child(0)
+                            : nullptr,
                         0); // a receipt gone meanwhile leaves the area as it was
     (void)ResetAnimations();
     (void)SetUIData(msgPlaySound, this, 2);
@@ -188,7 +193,8 @@ long CQK3InstalledPackages::UpdatePackageList(long redraw)
         if (!receipt || file.Open(receipt, 1))
             continue;
         gCString name;
-        const long read = CQK3PackageFile::GetReceiptFileContents(&file, &name, nullptr, nullptr, nullptr, nullptr);
+        const long read = CQK3PackageFile::GetReceiptFileContents(&file, &name, nullptr, nullptr,
+                                                                  nullptr, nullptr);
         (void)file.Close(); // read only
         if (read)
             continue;
@@ -255,7 +261,8 @@ long CQK3InstalledPackages::SelectPackage(CWidget* row, long redraw)
     gCString name, author, comment;
     CImage preview;
     gCArray<gCString> lines;
-    const long read = CQK3PackageFile::GetReceiptFileContents(&file, &name, &author, &comment, &preview, &lines);
+    const long read =
+        CQK3PackageFile::GetReceiptFileContents(&file, &name, &author, &comment, &preview, &lines);
     (void)file.Close(); // read only
     if (read)
         return read;
@@ -267,21 +274,24 @@ long CQK3InstalledPackages::SelectPackage(CWidget* row, long redraw)
     }
     CWidget* root = area ? area : (m_pContents ? m_pContents : m_pRoot);
     long y = 0;
-    if (auto* image = root ? dynamic_cast<CImWidget*>(root->FindByID(uint32_t(kPreviewID))) : nullptr)
+    if (auto* image =
+            root ? dynamic_cast<CImWidget*>(root->FindByID(uint32_t(kPreviewID))) : nullptr)
     {
-        bool shown = preview.GetWidth() == image->Width() && preview.GetHeight() == image->Height() &&
-                     preview.HasPixels();
+        bool shown = preview.GetWidth() == image->Width() &&
+                     preview.GetHeight() == image->Height() && preview.HasPixels();
         if (shown)
         {
             CImage* target = image->Image();
-            if (!target || target->GetWidth() != image->Width() || target->GetHeight() != image->Height())
+            if (!target || target->GetWidth() != image->Width() ||
+                target->GetHeight() != image->Height())
             {
                 auto* made = new CImage(image->Width(), image->Height());
                 if (!made->HasPixels() || image->SetImage(made, 0, 0))
                     delete made;
                 target = image->Image();
             }
-            shown = target && target->HasPixels() && CStretcher::StretchBlit(target, &preview, 1) == 0;
+            shown =
+                target && target->HasPixels() && CStretcher::StretchBlit(target, &preview, 1) == 0;
         }
         (void)image->SetVisibility(shown ? 1 : 0, 0);
         if (shown)
@@ -296,7 +306,8 @@ long CQK3InstalledPackages::SelectPackage(CWidget* row, long redraw)
         (void)title->RecalcSizePosition(0);
         y += title->Height();
         InstalledPackagesSetLine(dynamic_cast<CTxWidget*>(title->FindByID(uint32_t(kNameID))),
-                                 name.IsEmpty() ? presets::Field(kNoNameText, 0) : name, title->Width());
+                                 name.IsEmpty() ? presets::Field(kNoNameText, 0) : name,
+                                 title->Width());
         InstalledPackagesSetLine(dynamic_cast<CTxWidget*>(title->FindByID(uint32_t(kAuthorID))),
                                  presets::Field(kAuthorText, 0) +
                                      (author.IsEmpty() ? presets::Field(kAuthorText, 1) : author),
@@ -307,8 +318,9 @@ long CQK3InstalledPackages::SelectPackage(CWidget* row, long redraw)
         (void)block->SetVisibility(comment.IsEmpty() ? 0 : 1, 0);
         if (!comment.IsEmpty())
         {
-            InstalledPackagesFitText(block, dynamic_cast<CTxWidget*>(block->FindByID(uint32_t(kCommentID))),
-                                     comment, block->Width());
+            InstalledPackagesFitText(
+                block, dynamic_cast<CTxWidget*>(block->FindByID(uint32_t(kCommentID))), comment,
+                block->Width());
             block->Positioner()->m_rY = float(y);
             (void)block->RecalcSizePosition(0);
             y += block->Height();
@@ -345,9 +357,11 @@ long CQK3InstalledPackages::SelectPackage(CWidget* row, long redraw)
             // Only the installed file's name: the path is never shown.
             const long bar = line.Find(gCString(u"|"));
             gCFRef installed;
-            const gCString path = bar < 0 ? gCString() : line.GetMid(bar + 1, line.GetLength() - bar - 1);
-            const gCString fileName = !path.IsEmpty() && installed.SetFileReference(path) == 0 ? installed.FullName()
-                                                                                               : gCString();
+            const gCString path =
+                bar < 0 ? gCString() : line.GetMid(bar + 1, line.GetLength() - bar - 1);
+            const gCString fileName = !path.IsEmpty() && installed.SetFileReference(path) == 0
+                                          ? installed.FullName()
+                                          : gCString();
             if (!fileName.IsEmpty())
                 label = presets::Field(kFileText, 0) + fileName;
             indent = kFileIndent;
@@ -399,8 +413,8 @@ CWidget* CQK3InstalledPackages::GetActivePackage() const
 CPixel CQK3InstalledPackages::SelectionColour(CPixel panel)
 {
     float hue = 0, lightness = 0, saturation = 0;
-    CColourSpace::RGBtoHLS(float(panel.R()) / 255.0f, float(panel.G()) / 255.0f, float(panel.B()) / 255.0f, hue,
-                           lightness, saturation);
+    CColourSpace::RGBtoHLS(float(panel.R()) / 255.0f, float(panel.G()) / 255.0f,
+                           float(panel.B()) / 255.0f, hue, lightness, saturation);
     if (saturation < 0.2f || lightness < 0.5f || lightness > 0.95f)
         return CPixel(kLightGrey);
     return panel;

@@ -123,7 +123,9 @@ long CQK3PackageFile::ReadRecords(gCFile& file)
         case tagAuthor:
         case tagComment:
         {
-            gCString& text = walk.Tag() == tagName ? m_csName : walk.Tag() == tagAuthor ? m_csAuthor : m_csComment;
+            gCString& text = walk.Tag() == tagName     ? m_csName
+                             : walk.Tag() == tagAuthor ? m_csAuthor
+                                                       : m_csComment;
             text = gCString();
             if (walk.ReadText(text))
                 return 24;
@@ -137,7 +139,8 @@ long CQK3PackageFile::ReadRecords(gCFile& file)
             if (walk.ReadPayload(bytes))
                 return 24;
             CImage decoded;
-            if (bytes.empty() || CImageDecoder::Decode(bytes.data(), uint64_t(bytes.size()), decoded))
+            if (bytes.empty() ||
+                CImageDecoder::Decode(bytes.data(), uint64_t(bytes.size()), decoded))
             {
                 m_pPreview.reset();
                 return 24;
@@ -229,14 +232,16 @@ CQK3PackageFileGroup* CQK3PackageFile::Group(long index) const
     return index >= 0 && index < m_aGroups.GetSize() ? m_aGroups[index] : nullptr;
 }
 
-long CQK3PackageFile::FileToBeInstalled(const CQK3PackageFileGroup* group, const gCString& fileName) const
+long CQK3PackageFile::FileToBeInstalled(const CQK3PackageFileGroup* group,
+                                        const gCString& fileName) const
 {
     if (!group)
         return 0;
     for (long k = 0; k < m_aExclusions.GetSize(); ++k)
     {
         const SPackageFileExclusion& exclusion = m_aExclusions[k];
-        if (exclusion.m_nGroupType == group->m_nType && exclusion.m_nToolCommand == group->m_nToolCommand &&
+        if (exclusion.m_nGroupType == group->m_nType &&
+            exclusion.m_nToolCommand == group->m_nToolCommand &&
             gCString::CompareStringsNoCase(exclusion.m_csGroupName, group->m_csName) == 0 &&
             gCString::CompareStringsNoCase(exclusion.m_csFileName, fileName) == 0)
             return 0;

@@ -65,7 +65,8 @@ long CQK3PackageFileGroup::HasFilesToInstall(const gArrayOfExclusions* exclusion
         for (long e = 0; exclusions && e < exclusions->GetSize() && !excluded; ++e)
         {
             const SPackageFileExclusion& exclusion = (*exclusions)[e];
-            excluded = exclusion.m_nGroupType == m_nType && exclusion.m_nToolCommand == m_nToolCommand &&
+            excluded = exclusion.m_nGroupType == m_nType &&
+                       exclusion.m_nToolCommand == m_nToolCommand &&
                        exclusion.m_csGroupName == m_csName && exclusion.m_csFileName == name;
         }
         if (!excluded)
@@ -82,7 +83,8 @@ long CQK3PackageFileGroup::WritePersistencyData(gCStream* stream)
         return r;
     if (long r = gCPersistencyUtils::WritePersistencyData(stream, tagName, m_csName))
         return r;
-    const int32_t tool = m_nType == kToolPresets ? int32_t(ToolIDFromToolCommand(m_nToolCommand)) : m_nToolCommand;
+    const int32_t tool =
+        m_nType == kToolPresets ? int32_t(ToolIDFromToolCommand(m_nToolCommand)) : m_nToolCommand;
     if (long r = gCPersistencyUtils::WritePersistencyData(stream, tagTool, tool))
         return r;
     for (long k = 0; k < m_aFiles.GetSize(); ++k)
@@ -95,7 +97,8 @@ long CQK3PackageFileGroup::WritePersistencyData(gCStream* stream)
         static const unsigned char kNoBytes = 0;
         const unsigned char* bytes =
             block.GetBlock() && block.GetBlock()->m_pData ? block.GetBlock()->m_pData : &kNoBytes;
-        if (long r = gCPersistencyUtils::WritePersistencyBlock(stream, tagFile, bytes, block.Length()))
+        if (long r =
+                gCPersistencyUtils::WritePersistencyBlock(stream, tagFile, bytes, block.Length()))
             return r;
     }
     return 0;
@@ -190,7 +193,8 @@ long CQK3PackageFileGroup::ToolCommandFromStored(int32_t stored) const
     const long version = m_pOwner ? m_pOwner->Version() : CQK3PackageFile::kNewVersion;
     if (version == 2)
         return ToolCommandFromToolID(stored);
-    if (version == 1 && uint32_t(stored) >= kOldFirstToolCommand && uint32_t(stored) <= kOldLastToolCommand)
+    if (version == 1 && uint32_t(stored) >= kOldFirstToolCommand &&
+        uint32_t(stored) <= kOldLastToolCommand)
         return long(int32_t(uint32_t(stored) + kOldToolCommandShift));
     return stored;
 }

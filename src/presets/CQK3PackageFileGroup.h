@@ -68,7 +68,8 @@ public:
     // The type whose destination holds the folder of the path and, for tool
     // presets, the tool: 0 (both -1 when no type holds it), 2 for a
     // tool-preset folder of no known tool, 6 without the interface.
-    [[nodiscard]] static long GetGroupDataFromPath(const gCString& path, long& type, long& toolCommand);
+    [[nodiscard]] static long GetGroupDataFromPath(const gCString& path, long& type,
+                                                   long& toolCommand);
     // The file kind of a type's destination, 0 for the language folder and
     // for a type outside 0 to 11.
     static uint32_t DestinationKind(long type);

@@ -42,11 +42,12 @@ long CQK3PackageFileGroupData::WritePersistencyData(gCStream* stream)
     (void)file.Close(); // read only
     if (read)
         return read;
-    if (long r = gCPersistencyUtils::WritePersistencyData(stream, tagReference, m_FileRef.FileReference()))
+    if (long r = gCPersistencyUtils::WritePersistencyData(stream, tagReference,
+                                                          m_FileRef.FileReference()))
         return r;
     static const unsigned char kNoBytes = 0;
-    return gCPersistencyUtils::WritePersistencyBlock(stream, tagBytes, bytes.empty() ? &kNoBytes : bytes.data(),
-                                                     int64_t(bytes.size()));
+    return gCPersistencyUtils::WritePersistencyBlock(
+        stream, tagBytes, bytes.empty() ? &kNoBytes : bytes.data(), int64_t(bytes.size()));
 }
 
 long CQK3PackageFileGroupData::SetupFromPersistencyBlock(gCStream* stream, long load)

@@ -63,7 +63,10 @@ long PackageGroupRoot(long type, long create, gCFolderRef& root)
         auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
         return app && app->GetPigmoraLanguageResourceFolder(&root) == 0 ? 0 : 6;
     }
-    return PackageGroupLocations::GetUserFolderForID(long(kPackageGroupKinds[type].m_nKind), &root, create) ? 6 : 0;
+    return PackageGroupLocations::GetUserFolderForID(long(kPackageGroupKinds[type].m_nKind), &root,
+                                                     create)
+               ? 6
+               : 0;
 }
 } // namespace
 
@@ -84,8 +87,10 @@ gCString CQK3PackageFileGroup::FormattedGroupName(long type, long toolCommand, c
     {
         if (type == kToolPresets && toolCommand != -2)
         {
-            const gCString tool = toolCommand == -1 ? gCString()
-                                                    : CQK3UIManager::GetCommandStringForCommandID(uint32_t(toolCommand));
+            const gCString tool =
+                toolCommand == -1
+                    ? gCString()
+                    : CQK3UIManager::GetCommandStringForCommandID(uint32_t(toolCommand));
             if (!tool.IsEmpty())
                 text = tool + gCString(u" ");
         }
@@ -102,9 +107,13 @@ long CQK3PackageFileGroup::SetRootFolder(long create)
     if (m_nType == kToolPresets)
     {
         const gCString tool =
-            m_nToolCommand == -1 ? gCString() : CQK3UIManager::GetCommandStringForCommandID(uint32_t(m_nToolCommand));
+            m_nToolCommand == -1
+                ? gCString()
+                : CQK3UIManager::GetCommandStringForCommandID(uint32_t(m_nToolCommand));
         gCFolderRef presetsRoot;
-        if (tool.IsEmpty() || PackageGroupLocations::GetUserFolderForID(long(PackageGroupLocations::kToolPresets), &presetsRoot, 1) ||
+        if (tool.IsEmpty() ||
+            PackageGroupLocations::GetUserFolderForID(long(PackageGroupLocations::kToolPresets),
+                                                      &presetsRoot, 1) ||
             !PackageGroupChild(presetsRoot, tool, create, root))
             return 6;
     }
@@ -145,18 +154,21 @@ long CQK3PackageFileGroup::GetGroupDataFromPath(const gCString& path, long& type
             continue;
         const gCString rootReference = root.Reference();
         if (rootReference.IsEmpty() || reference.GetLength() < rootReference.GetLength() ||
-            gCString::CompareStringsNoCase(reference.GetLeft(rootReference.GetLength()), rootReference) != 0)
+            gCString::CompareStringsNoCase(reference.GetLeft(rootReference.GetLength()),
+                                           rootReference) != 0)
             continue;
         type = candidate;
         if (candidate != kToolPresets)
             return 0;
-        auto* manager = dynamic_cast<CQK3PresetManager*>(ui->Manager(CQK3PresetManagerFace::kManagerKey));
+        auto* manager =
+            dynamic_cast<CQK3PresetManager*>(ui->Manager(CQK3PresetManagerFace::kManagerKey));
         for (long k = 0; manager && k < manager->CollectionCount(); ++k)
         {
             const CQK3ResourceCollection* collection = manager->Collection(k);
             if (!collection)
                 continue;
-            const gCString tool = CQK3UIManager::GetCommandStringForCommandID(uint32_t(collection->ID()));
+            const gCString tool =
+                CQK3UIManager::GetCommandStringForCommandID(uint32_t(collection->ID()));
             if (!tool.IsEmpty() && reference.Find(tool) >= 0)
             {
                 toolCommand = collection->ID();

@@ -29,7 +29,8 @@ long CQK3PackageFile::GetReceiptForPackageFile(gCFRef* receipt, const gCString& 
             {
                 found = true;
                 if (receipt)
-                    (void)receipt->SetFileReference(files[k]->FileReference()); // a listed file's own name
+                    (void)receipt->SetFileReference(
+                        files[k]->FileReference()); // a listed file's own name
             }
             (void)file.Close(); // read only
         }

@@ -27,11 +27,11 @@ long CQK3PackageFile::WriteReceiptFile(gCStream* stream)
     {
         // A preview that cannot be encoded is left out: the lines matter more.
         gCMemFile png;
-        if (CImageEncoderFace::Write(png, m_pPreview.get(), gCString(u"PNG"), CImageEncoderFace::m_sDefaultParams) ==
-                0 &&
+        if (CImageEncoderFace::Write(png, m_pPreview.get(), gCString(u"PNG"),
+                                     CImageEncoderFace::m_sDefaultParams) == 0 &&
             png.Length() > 0 && png.GetBlock() && png.GetBlock()->m_pData)
-            if (long r = gCPersistencyUtils::WritePersistencyBlock(stream, tagPreview, png.GetBlock()->m_pData,
-                                                                   png.Length()))
+            if (long r = gCPersistencyUtils::WritePersistencyBlock(
+                    stream, tagPreview, png.GetBlock()->m_pData, png.Length()))
                 return r;
     }
     if (long r = gCPersistencyUtils::WritePersistencyData(stream, tagName, m_csName))
@@ -41,7 +41,8 @@ long CQK3PackageFile::WriteReceiptFile(gCStream* stream)
     if (long r = gCPersistencyUtils::WritePersistencyData(stream, tagComment, m_csComment))
         return r;
     for (long k = 0; k < m_aReceiptLines.GetSize(); ++k)
-        if (long r = gCPersistencyUtils::WritePersistencyData(stream, tagHeader, m_aReceiptLines[k]))
+        if (long r =
+                gCPersistencyUtils::WritePersistencyData(stream, tagHeader, m_aReceiptLines[k]))
             return r;
     // A receipt written over a longer one keeps none of its tail.
     const int64_t end = stream->GetFilePos();
@@ -71,7 +72,8 @@ long CQK3PackageFile::ParseReceiptFile(gCStream* stream)
             continue;
         const long bar = line.Find(gCString(u"|"));
         const gCString source = bar < 0 ? line : line.GetLeft(bar);
-        const gCString installed = bar < 0 ? gCString() : line.GetMid(bar + 1, line.GetLength() - bar - 1);
+        const gCString installed =
+            bar < 0 ? gCString() : line.GetMid(bar + 1, line.GetLength() - bar - 1);
         // The two lists stay parallel: a pair that cannot be held is left out.
         if (m_aSourceNames.Add(source))
             return 5;
@@ -100,8 +102,8 @@ bool CQK3PackageFile::StartsWithID(gCStream& stream, const PackageID& id)
         return false;
     int32_t tag = 0;
     int64_t size = 0;
-    if (stream.ReadInt32(tag) || tag != tagID || 4 + 8 >= length || stream.ReadInt64(size) || size != kIDSize ||
-        4 + 8 + kIDSize >= length)
+    if (stream.ReadInt32(tag) || tag != tagID || 4 + 8 >= length || stream.ReadInt64(size) ||
+        size != kIDSize || 4 + 8 + kIDSize >= length)
         return false;
     PackageID stored{};
     if (stream.ReadBlock(stored.data(), kIDSize))
@@ -109,8 +111,9 @@ bool CQK3PackageFile::StartsWithID(gCStream& stream, const PackageID& id)
     return stored == id;
 }
 
-long CQK3PackageFile::GetReceiptFileContents(gCFile* file, gCString* name, gCString* author, gCString* comment,
-                                             CImage* preview, gCArray<gCString>* lines)
+long CQK3PackageFile::GetReceiptFileContents(gCFile* file, gCString* name, gCString* author,
+                                             gCString* comment, CImage* preview,
+                                             gCArray<gCString>* lines)
 {
     if (!file)
         return 6;

@@ -11,7 +11,9 @@ namespace
 constexpr int64_t kPackageRecordHead = 12;
 } // namespace
 
-CQK3PackageRecordWalk::CQK3PackageRecordWalk(gCStream* stream) : m_pStream(stream), m_Reader(stream) {}
+CQK3PackageRecordWalk::CQK3PackageRecordWalk(gCStream* stream) : m_pStream(stream), m_Reader(stream)
+{
+}
 
 long CQK3PackageRecordWalk::Next(bool& more)
 {

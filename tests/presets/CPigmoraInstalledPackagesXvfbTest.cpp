@@ -15,8 +15,8 @@
 #include <QRect>
 
 #include "CQK3PackageFile.h"
-#include "PictureChecks.h"
 #include "PickerSession.h"
+#include "PictureChecks.h"
 #include "PigmoraSession.h"
 #include "gCFRef.h"
 #include "gCFile.h"
@@ -25,8 +25,8 @@
 namespace installedpackagesxvfb
 {
 namespace fs = std::filesystem;
-using picturechecks::Changed;
 using pickersession::Rest;
+using picturechecks::Changed;
 
 // The layout we author, in the pane's window: the contents under the
 // 24-pixel frame strip; the list at (10, 10), its rows 27 high with a pixel
@@ -72,7 +72,8 @@ void PlaceReceipts(const fs::path& home)
 TEST(Pigmora, TheInstalledPackagesPaneListsReceiptsAndShowsTheChosenPackage)
 {
     CPigmoraSession session;
-    ASSERT_TRUE(session.Start({}, false, PlaceReceipts)) << "Xvfb and xdotool are part of the machine's packages";
+    ASSERT_TRUE(session.Start({}, false, PlaceReceipts))
+        << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
     ASSERT_TRUE(Rest(session, window, 300));
@@ -83,21 +84,23 @@ TEST(Pigmora, TheInstalledPackagesPaneListsReceiptsAndShowsTheChosenPackage)
     ASSERT_NE(pane.window, XCB_WINDOW_NONE) << "the pane shows in a window of its own";
 
     // Two rows, the first selected (tinted) and its package shown.
-    const QImage first = PaneShot(session, pane, [&](const QImage& shot) { return Inked(shot, kAuthor) > 20; });
+    const QImage first =
+        PaneShot(session, pane, [&](const QImage& shot) { return Inked(shot, kAuthor) > 20; });
     ASSERT_GE(first.width(), 450);
     const QRect firstRow(kContents + QPoint(12, 12), QSize(140, 24));
     const QRect secondRow = firstRow.translated(0, 28);
     EXPECT_GT(Inked(first, firstRow), 20) << "the first package's name in its row";
     EXPECT_GT(Inked(first, secondRow), 20) << "the second package's name in its row";
-    EXPECT_NE(first.pixel(firstRow.right() - 2, firstRow.top() + 2), first.pixel(secondRow.right() - 2, secondRow.top() + 2))
+    EXPECT_NE(first.pixel(firstRow.right() - 2, firstRow.top() + 2),
+              first.pixel(secondRow.right() - 2, secondRow.top() + 2))
         << "the selected row is highlighted";
     EXPECT_GT(Inked(first, kName), 30) << "the name shows";
     EXPECT_GT(Inked(first, kAuthor), 20) << "the author shows";
 
     // A click on the second row shows its name and author instead.
     ASSERT_TRUE(ClickInPane(session, pane, Row(1)));
-    const QImage second =
-        PaneShot(session, pane, [&](const QImage& shot) { return Changed(first, shot, kAuthor) > 20; });
+    const QImage second = PaneShot(
+        session, pane, [&](const QImage& shot) { return Changed(first, shot, kAuthor) > 20; });
     EXPECT_GT(Changed(first, second, kName), 30) << "another name";
     EXPECT_GT(Changed(first, second, kAuthor), 20) << "another author";
     EXPECT_GT(Inked(second, kName), 30);
@@ -105,8 +108,8 @@ TEST(Pigmora, TheInstalledPackagesPaneListsReceiptsAndShowsTheChosenPackage)
 
     // And back: the first package's lines again, pixel for pixel.
     ASSERT_TRUE(ClickInPane(session, pane, Row(0)));
-    const QImage again =
-        PaneShot(session, pane, [&](const QImage& shot) { return Changed(second, shot, kAuthor) > 20; });
+    const QImage again = PaneShot(
+        session, pane, [&](const QImage& shot) { return Changed(second, shot, kAuthor) > 20; });
     EXPECT_LE(Changed(first, again, kName), 4);
     EXPECT_LE(Changed(first, again, kAuthor), 4);
     EXPECT_EQ(session.Terminate(SIGTERM), 0);

@@ -1,10 +1,10 @@
 // The installed packages pane over the built resources and a private
 // receipts folder: the list, the selected package's blocks and lines, the
 // highlight's colour, and the uninstall button that changes nothing.
+#include "CQK3InstalledPackages.h"
 #include "CCoWidget.h"
 #include "CImWidget.h"
 #include "CQK2Button.h"
-#include "CQK3InstalledPackages.h"
 #include "CTxWidget.h"
 #include "PackageTestSupport.h"
 #include "gCFile.h"
@@ -32,8 +32,8 @@ protected:
     }
 
     // A receipt written by the package's own writer into the folder.
-    void WriteReceipt(const std::string& file, const char* name, const char* comment, long previewWidth,
-                      long previewHeight, std::vector<const char*> lines = {})
+    void WriteReceipt(const std::string& file, const char* name, const char* comment,
+                      long previewWidth, long previewHeight, std::vector<const char*> lines = {})
     {
         CQK3PackageFile package;
         package.m_csName = G(name);
@@ -53,7 +53,10 @@ protected:
         ASSERT_EQ(out.Close(), 0);
     }
 
-    static CWidget* Find(Pane* pane, int32_t id) { return pane->Contents()->FindByID(uint32_t(id)); }
+    static CWidget* Find(Pane* pane, int32_t id)
+    {
+        return pane->Contents()->FindByID(uint32_t(id));
+    }
     static std::string TextOf(CWidget* holder, int32_t id)
     {
         auto* text = holder ? dynamic_cast<CTxWidget*>(holder->FindByID(uint32_t(id))) : nullptr;
@@ -69,7 +72,8 @@ protected:
     // A click on the row's button, as the row reports it.
     static long ClickRow(Pane* pane, long index)
     {
-        auto* button = dynamic_cast<CQK2Button*>(pane->PackageList()->Child(index)->GetUserObject(0));
+        auto* button =
+            dynamic_cast<CQK2Button*>(pane->PackageList()->Child(index)->GetUserObject(0));
         return button ? pane->HandleLocalButtonClick(button, 0) : -1;
     }
     static long Top(CWidget* widget) { return widget->Positioner()->m_rY; }
@@ -104,14 +108,16 @@ TEST_F(CQK3InstalledPackagesTest, ReceiptsAreListedByPackageOrFileName)
     EXPECT_EQ(Top(second), Top(first) + first->Height() + 1);
     EXPECT_EQ(pane->GetActivePackage(), first);
     EXPECT_EQ(pane->InfoArea()->Visible(), 1);
-    EXPECT_EQ(pane->GetControl(Pane::kUninstallID)->Active(), 0) << "nothing is removed by this version";
+    EXPECT_EQ(pane->GetControl(Pane::kUninstallID)->Active(), 0)
+        << "nothing is removed by this version";
 
     ASSERT_EQ(ClickRow(pane, 1), 0);
     EXPECT_EQ(pane->GetActivePackage(), second);
     EXPECT_EQ(first->GetUserData(0), 0u);
     EXPECT_EQ(TextOf(Find(pane, Pane::kTitleBlockID), Pane::kNameID), Text(Pane::kNoNameText));
     EXPECT_EQ(TextOf(Find(pane, Pane::kTitleBlockID), Pane::kAuthorID),
-              Utf8(m_Strings.GetString(Pane::kAuthorText, 0)) + Utf8(m_Strings.GetString(Pane::kAuthorText, 1)));
+              Utf8(m_Strings.GetString(Pane::kAuthorText, 0)) +
+                  Utf8(m_Strings.GetString(Pane::kAuthorText, 1)));
     // A receipt whose preview cannot be read keeps the area as it was.
     EXPECT_EQ(ClickRow(pane, 2), 24);
     EXPECT_EQ(pane->GetActivePackage(), second);
@@ -134,7 +140,8 @@ TEST_F(CQK3InstalledPackagesTest, ThePreviewAndCommentShowOnlyWhenTheyFit)
         {"d", 0, 0, "", false},
     };
     for (const auto& c : cases)
-        ASSERT_NO_FATAL_FAILURE(WriteReceipt(c.file, c.file, c.comment, c.width, c.height, {">Sticker Sheets - A"}));
+        ASSERT_NO_FATAL_FAILURE(
+            WriteReceipt(c.file, c.file, c.comment, c.width, c.height, {">Sticker Sheets - A"}));
     Pane* pane = ShownPane();
     ASSERT_EQ(pane->PackageList()->ChildCount(), 4);
     for (long k = 0; k < 4; ++k)
@@ -156,7 +163,8 @@ TEST_F(CQK3InstalledPackagesTest, ThePreviewAndCommentShowOnlyWhenTheyFit)
             EXPECT_EQ(Top(holder), underTitle + comment->Height()) << c.file;
         }
         else
-            EXPECT_EQ(Top(holder), underTitle) << "the list starts right under the title: " << c.file;
+            EXPECT_EQ(Top(holder), underTitle)
+                << "the list starts right under the title: " << c.file;
         EXPECT_EQ(TextOf(title, Pane::kNameID), c.file);
     }
 }
@@ -173,8 +181,9 @@ TEST_F(CQK3InstalledPackagesTest, HeadingsAndFileNamesAreListedFileNamesIndented
         labels.push_back(TextOf(list->Child(k), Pane::kInfoRowTextID));
     // The line without '|' names no installed file and is left out; paths
     // are never shown.
-    EXPECT_EQ(labels, (std::vector<std::string>{heading + "Sticker Sheets - Garden", file + "Leaves.stk",
-                                                 file + "Stones 2.stk", heading + "Paper Grains - Rough"}));
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{heading + "Sticker Sheets - Garden", file + "Leaves.stk",
+                                        file + "Stones 2.stk", heading + "Paper Grains - Rough"}));
     ASSERT_EQ(list->ChildCount(), 4);
     CWidget* headingText = list->Child(0)->FindByID(uint32_t(Pane::kInfoRowTextID));
     CWidget* fileText = list->Child(1)->FindByID(uint32_t(Pane::kInfoRowTextID));
@@ -203,7 +212,8 @@ TEST_F(CQK3InstalledPackagesTest, TheHighlightTurnsGreyWhereThePanelColourWouldH
         {0xFF4C9BFF, 0xFF4C9BFF},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(uint32_t(Pane::SelectionColour(CPixel(c.panel))), c.highlight) << std::hex << c.panel;
+        EXPECT_EQ(uint32_t(Pane::SelectionColour(CPixel(c.panel))), c.highlight)
+            << std::hex << c.panel;
 
     PlaceReceipt("full.receipt", "a");
     PlaceReceipt("headings.receipt", "b");

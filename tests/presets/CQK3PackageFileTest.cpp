@@ -50,7 +50,8 @@ TEST_F(CQK3PackageFileTest, TheHeaderIsLookedForInTheFirstEightRecords)
     for (const auto& c : cases)
     {
         long version = -1;
-        EXPECT_EQ(IsPackage(Fixture(c.fixture), c.withVersion ? &version : nullptr), c.answer) << c.fixture;
+        EXPECT_EQ(IsPackage(Fixture(c.fixture), c.withVersion ? &version : nullptr), c.answer)
+            << c.fixture;
         EXPECT_EQ(version, c.version) << c.fixture;
     }
     EXPECT_EQ(CQK3PackageFile::IsPackageFile(nullptr, nullptr), 0);
@@ -68,7 +69,8 @@ TEST_F(CQK3PackageFileTest, APackageIsReadWithItsTextsPreviewGroupsAndID)
     EXPECT_EQ(Utf8(package.m_csComment), "Leaves and stones");
     EXPECT_EQ(package.Version(), 2);
     ASSERT_NE(package.Preview(), nullptr);
-    EXPECT_EQ(Pixels(*package.Preview()), (std::vector<uint32_t>{0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0}));
+    EXPECT_EQ(Pixels(*package.Preview()),
+              (std::vector<uint32_t>{0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0}));
     for (size_t k = 0; k < 16; ++k)
         EXPECT_EQ(package.ID()[k], k + 1);
     ASSERT_EQ(package.GroupCount(), 1);
@@ -152,7 +154,8 @@ TEST_F(CQK3PackageFileTest, ToolPresetGroupsNameTheirToolByTheVersion)
 TEST_F(CQK3PackageFileTest, GroupNamesAreFormattedByTypeAndTool)
 {
     const std::string presets = Text(109023);
-    const std::string oil = Utf8(CQK3UIManager::GetCommandStringForCommandID(uint32_t(kOilBrushCommand)));
+    const std::string oil =
+        Utf8(CQK3UIManager::GetCommandStringForCommandID(uint32_t(kOilBrushCommand)));
     ASSERT_FALSE(presets.empty());
     ASSERT_EQ(oil, "Oil Brush");
     const struct
@@ -169,7 +172,8 @@ TEST_F(CQK3PackageFileTest, GroupNamesAreFormattedByTypeAndTool)
         {-1, -1, "Mine", " - Mine"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Utf8(CQK3PackageFileGroup::FormattedGroupName(c.type, c.tool, G(c.name))), c.expected)
+        EXPECT_EQ(Utf8(CQK3PackageFileGroup::FormattedGroupName(c.type, c.tool, G(c.name))),
+                  c.expected)
             << c.type << " " << c.name;
     for (long type = 0; type < CQK3PackageFileGroup::kTypeCount; ++type)
         EXPECT_FALSE(Text(CQK3PackageFileGroup::DisplayText(type)).empty()) << "type " << type;
@@ -183,7 +187,9 @@ TEST_F(CQK3PackageFileTest, TheRootFolderIsTheKindsFolderAndTheGroupsName)
     ASSERT_EQ(stickers.SetRootFolder(1), 0);
     const std::string root = Utf8(stickers.m_RootFolder.Reference());
     gCFolderRef sheets;
-    ASSERT_EQ(CQK3FileLocationManager::GetUserFolderForID(CQK3FileLocationManager::kStickerSheets, &sheets, 0), 0);
+    ASSERT_EQ(CQK3FileLocationManager::GetUserFolderForID(CQK3FileLocationManager::kStickerSheets,
+                                                          &sheets, 0),
+              0);
     EXPECT_EQ(root, Utf8(sheets.Reference()) + "Garden/");
     EXPECT_TRUE(fs::is_directory(root));
 
@@ -220,7 +226,11 @@ TEST_F(CQK3PackageFileTest, ExclusionsMatchByCaseInOneTestAndNotTheOther)
     EXPECT_EQ(package.FileToBeInstalled(group, G("leaves.stk")), 1);
 
     const auto exclude = [&](gArrayOfExclusions& list, const char* file)
-    { ASSERT_EQ(list.Add(SPackageFileExclusion{group->m_nType, group->m_nToolCommand, G("Garden"), G(file)}), 0); };
+    {
+        ASSERT_EQ(list.Add(SPackageFileExclusion{group->m_nType, group->m_nToolCommand, G("Garden"),
+                                                 G(file)}),
+                  0);
+    };
     gArrayOfExclusions caseDiffers;
     exclude(caseDiffers, "leaves.stk");
     exclude(caseDiffers, "STONES.STK");
@@ -241,10 +251,12 @@ TEST_F(CQK3PackageFileTest, ExclusionsMatchByCaseInOneTestAndNotTheOther)
 // back as the same groups, files and bytes.
 TEST_F(CQK3PackageFileTest, APackageOfTheGroupWritersBlocksReadsBackWhole)
 {
-    const std::string leaves = m_Temp.Root() + "/Leaves.stk", stones = m_Temp.Root() + "/Stones 2.stk";
+    const std::string leaves = m_Temp.Root() + "/Leaves.stk",
+                      stones = m_Temp.Root() + "/Stones 2.stk";
     std::ofstream(leaves, std::ios::binary) << std::string("leaf\0bytes", 10);
     std::ofstream(stones, std::ios::binary) << "stone";
-    auto* group = new CQK3PackageFileGroup(CQK3PackageFileGroup::kToolPresets, G("Thick"), kOilBrushCommand);
+    auto* group =
+        new CQK3PackageFileGroup(CQK3PackageFileGroup::kToolPresets, G("Thick"), kOilBrushCommand);
     CQK3PackageFile source;
     ASSERT_EQ(source.AddGroup(group), 0);
     EXPECT_EQ(source.AddGroup(nullptr), 6);
@@ -263,10 +275,14 @@ TEST_F(CQK3PackageFileTest, APackageOfTheGroupWritersBlocksReadsBackWhole)
     {
         gCFile out;
         ASSERT_EQ(out.Open(&ref, 3), 0);
-        ASSERT_EQ(gCPersistencyUtils::WritePersistencyData(&out, 0, G("PIGMORA 4 RESOURCE PACKAGE FILE")), 0);
+        ASSERT_EQ(
+            gCPersistencyUtils::WritePersistencyData(&out, 0, G("PIGMORA 4 RESOURCE PACKAGE FILE")),
+            0);
         ASSERT_EQ(gCPersistencyUtils::WritePersistencyData(&out, 1, int32_t(2)), 0);
         const std::string groupBytes = Bytes(block);
-        ASSERT_EQ(gCPersistencyUtils::WritePersistencyBlock(&out, 6, groupBytes.data(), int64_t(groupBytes.size())), 0);
+        ASSERT_EQ(gCPersistencyUtils::WritePersistencyBlock(&out, 6, groupBytes.data(),
+                                                            int64_t(groupBytes.size())),
+                  0);
         const uint8_t id[16] = {9, 8, 7};
         ASSERT_EQ(gCPersistencyUtils::WritePersistencyBlock(&out, 7, id, 16), 0);
         ASSERT_EQ(out.Close(), 0);
@@ -291,7 +307,8 @@ TEST_F(CQK3PackageFileTest, APackageOfTheGroupWritersBlocksReadsBackWhole)
         CQK3PackageFileGroupData loaded(nullptr);
         ASSERT_EQ(loaded.SetupFromPersistencyBlock(&fileBlock, 1), 0);
         ASSERT_NE(loaded.Bytes(), nullptr);
-        const std::string bytes(reinterpret_cast<const char*>(loaded.Bytes()->m_pData), loaded.Bytes()->m_nCount);
+        const std::string bytes(reinterpret_cast<const char*>(loaded.Bytes()->m_pData),
+                                loaded.Bytes()->m_nCount);
         EXPECT_EQ(bytes, ReadFile(k == 0 ? leaves : stones));
     }
 }
@@ -308,7 +325,9 @@ TEST_F(CQK3PackageFileTest, WritingAndInstallingTouchNoFile)
     gArrayOfExclusions none;
     EXPECT_EQ(package.InstallPackageFile(&none, 0), 0);
     gCFolderRef sheets;
-    ASSERT_EQ(CQK3FileLocationManager::GetUserFolderForID(CQK3FileLocationManager::kStickerSheets, &sheets, 0), 0);
+    ASSERT_EQ(CQK3FileLocationManager::GetUserFolderForID(CQK3FileLocationManager::kStickerSheets,
+                                                          &sheets, 0),
+              0);
     EXPECT_FALSE(fs::exists(Utf8(sheets.Reference()) + "Garden/Leaves.stk"));
     EXPECT_EQ(package.SetPreview(nullptr), 6);
 }

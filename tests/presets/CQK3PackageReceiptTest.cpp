@@ -18,13 +18,14 @@ protected:
             m_Package.m_aID[k] = uint8_t(k + 1); // the fixtures' id
     }
 
-    long Contents(const std::string& path, gCString* name, gCString* author, gCString* comment, CImage* preview,
-                  gCArray<gCString>* lines)
+    long Contents(const std::string& path, gCString* name, gCString* author, gCString* comment,
+                  CImage* preview, gCArray<gCString>* lines)
     {
         gCFRef ref = File(path);
         gCFile file;
         EXPECT_EQ(file.Open(&ref, 1), 0) << path;
-        const long r = CQK3PackageFile::GetReceiptFileContents(&file, name, author, comment, preview, lines);
+        const long r =
+            CQK3PackageFile::GetReceiptFileContents(&file, name, author, comment, preview, lines);
         (void)file.Close();
         return r;
     }
@@ -58,7 +59,8 @@ TEST_F(CQK3PackageReceiptTest, OnlyAReceiptBeginningWithTheIDAndMoreIsThePackage
     EXPECT_EQ(m_Package.GetReceiptForPackageFile(&receipt, G("Garden")), 0);
     EXPECT_EQ(Utf8(receipt.FileReference()), full);
     m_Package.m_aID[15] = 0x7F;
-    EXPECT_EQ(m_Package.GetReceiptForPackageFile(&receipt, G("Garden")), 2) << "another package's receipt";
+    EXPECT_EQ(m_Package.GetReceiptForPackageFile(&receipt, G("Garden")), 2)
+        << "another package's receipt";
 }
 
 TEST_F(CQK3PackageReceiptTest, AFreeNameIsNumberedUpTo199)
@@ -91,7 +93,8 @@ TEST_F(CQK3PackageReceiptTest, TheLinesFillTheTwoNameListsAndHeadingsNone)
     EXPECT_EQ(Utf8(m_Package.m_aSourceNames[2]), "Bark.png");
     EXPECT_EQ(Utf8(m_Package.m_aInstalledNames[2]), "") << "a line without '|'";
 
-    EXPECT_EQ(Utf8(m_Package.GetReceiptNameForOriginalFile(G("STONES.stk"))), "/home/me/Stickers/Garden/Stones 2.stk");
+    EXPECT_EQ(Utf8(m_Package.GetReceiptNameForOriginalFile(G("STONES.stk"))),
+              "/home/me/Stickers/Garden/Stones 2.stk");
     EXPECT_EQ(Utf8(m_Package.GetReceiptNameForOriginalFile(G("Other.stk"))), "Other.stk");
     ASSERT_EQ(m_Package.m_aInstalledNames.Add(G("extra")), 0);
     EXPECT_EQ(Utf8(m_Package.GetReceiptNameForOriginalFile(G("STONES.stk"))), "STONES.stk")
@@ -113,9 +116,12 @@ TEST_F(CQK3PackageReceiptTest, ANameOnlyReadStopsBeforeADamagedPreview)
     EXPECT_EQ(Contents(damaged, nullptr, nullptr, nullptr, nullptr, &lines), 0);
     ASSERT_EQ(lines.GetSize(), 1);
     EXPECT_EQ(Utf8(lines[0]), ">Sticker Sheets - Garden");
-    EXPECT_EQ(CQK3PackageFile::GetReceiptFileContents(nullptr, &name, nullptr, nullptr, nullptr, nullptr), 6);
+    EXPECT_EQ(
+        CQK3PackageFile::GetReceiptFileContents(nullptr, &name, nullptr, nullptr, nullptr, nullptr),
+        6);
     // A negative length is damage, at any place.
-    EXPECT_EQ(Contents(Fixture("negative-top.pigpack"), nullptr, nullptr, nullptr, nullptr, &lines), 24);
+    EXPECT_EQ(Contents(Fixture("negative-top.pigpack"), nullptr, nullptr, nullptr, nullptr, &lines),
+              24);
     EXPECT_EQ(Parse(Fixture("negative-top.pigpack")), 24);
 }
 
@@ -125,7 +131,8 @@ TEST_F(CQK3PackageReceiptTest, AReceiptIsWrittenInOrderAndReadsBack)
 {
     m_Package.m_csName = G("Garden Things");
     m_Package.m_csComment = G("Leaves");
-    for (const char* line : {">Sticker Sheets - Garden", "Leaves.stk|/home/me/Stickers/Garden/Leaves.stk"})
+    for (const char* line :
+         {">Sticker Sheets - Garden", "Leaves.stk|/home/me/Stickers/Garden/Leaves.stk"})
         ASSERT_EQ(m_Package.m_aReceiptLines.Add(G(line)), 0);
     gCMemFile plain;
     ASSERT_EQ(m_Package.WriteReceiptFile(&plain), 0);

@@ -51,8 +51,9 @@ inline std::vector<int32_t> Tags(const std::string& bytes)
 inline std::string Bytes(gCMemFile& memory)
 {
     const CMemBlock* block = memory.GetBlock();
-    return block && block->m_pData ? std::string(reinterpret_cast<const char*>(block->m_pData), size_t(memory.Length()))
-                                   : std::string();
+    return block && block->m_pData
+               ? std::string(reinterpret_cast<const char*>(block->m_pData), size_t(memory.Length()))
+               : std::string();
 }
 
 // The tests' own pictures for previews, and the platform's for the
@@ -66,8 +67,9 @@ public:
         uint32_t magic = 0;
         if (size >= 4)
             std::memcpy(&magic, data, 4);
-        return magic == kMagic ? CRawImageCodec::Decode(data, size, target, resolution, hasResolution)
-                               : m_Platform.Decode(data, size, target, resolution, hasResolution);
+        return magic == kMagic
+                   ? CRawImageCodec::Decode(data, size, target, resolution, hasResolution)
+                   : m_Platform.Decode(data, size, target, resolution, hasResolution);
     }
 
 private:
