@@ -14,6 +14,7 @@
 #include "CQK3PanelStateManager.h"
 #include "CQK3ReferenceManagerFace.h"
 #include "CQK3SwatchManagerFace.h"
+#include "CQK3UIManagerFace.h"
 #include "CQK3UIManager.h"
 #include "CQK4ToolboxFace.h"
 #include "CScriptManagerFace.h"
@@ -40,6 +41,7 @@ constexpr uint32_t kCanPaste = 0xFF001023;
 constexpr uint32_t kDeselectAll = 0xB2DFA118, kInvertSelection = 0xB2DFA11A;
 constexpr uint32_t kLockedLayerMenuA = 0xB2DFA1F2, kLockedLayerMenuB = 0xB2DFA1F4;
 constexpr uint32_t kShowInstalledPackages = 0xB2DFA147;
+constexpr int32_t kInstalledPackagesPanel = 129300;
 constexpr uint32_t kConvertTracing = 0xB2DFA0F7, kConvertTracingMenu = 0xB2DFA1F1;
 constexpr uint32_t kResetTracingScale = 0xB2DFA0F8;
 constexpr uint32_t kAddTraceToToolbox = 0xB2DFA15D, kAddTraceMenu = 0xB2DFA1F6;
@@ -292,7 +294,8 @@ long CQK3MenuManager::FiltersGreyed(uint32_t)
 
 long CQK3MenuManager::PackagesGreyed(uint32_t item)
 {
-    return item == kShowInstalledPackages;
+    // Live once the presets library has given the pane that lists them.
+    return item == kShowInstalledPackages && !CQK3UIManagerFace::PanelMaker(kInstalledPackagesPanel);
 }
 
 long CQK3MenuManager::IsItemDisabled(long menuID, uint32_t itemID)

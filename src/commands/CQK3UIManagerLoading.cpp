@@ -45,6 +45,8 @@ constexpr uint32_t kNotChosenOrOpenedText = 0xB2D05EF2;
 constexpr uint32_t kNotAnImageText = 0xB2D05EEE;
 constexpr uint32_t kPackageNotChosenText = 0xB2D05EF0;
 constexpr uint32_t kNotAPackageText = 0xB2D05EF1;
+// Said when no installer pane is there to list a package: nothing installs.
+constexpr uint32_t kPackageInstallUnavailableText = 0xB2D0619C;
 constexpr uint32_t kHelpNotOpenedText = 0xB2D05F08;
 constexpr uint32_t kSupportNotOpenedText = 0xB2D05F09;
 constexpr uint32_t kPageNotOpenedText = 0xB2D05F0A;
@@ -353,6 +355,12 @@ long CQK3UIManager::InstallPackageFile(const gCFRef* given)
     if (!package || !CollectionPaths::IsSafeName(chosen.FileName()))
     {
         ReportText(17, kNotAPackageText);
+        return 0;
+    }
+    // Without the installer pane nothing may look installed.
+    if (!PanelMaker(kPackageInstallerPanel))
+    {
+        ReportText(10, kPackageInstallUnavailableText);
         return 0;
     }
     // The pane takes its own copy while it is set up.

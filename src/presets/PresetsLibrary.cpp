@@ -3,10 +3,14 @@
 #include <memory>
 
 #include "CQK3CanvasPresetManager.h"
+#include "CQK3InstalledPackages.h"
+#include "CQK3PackageFile.h"
 #include "CQK3PodManager.h"
 #include "CQK3PresetManager.h"
 #include "CQK3ToolPresetsPane.h"
+#include "CQK3UIManager.h"
 #include "CQK3UIManagerFace.h"
+#include "gCFile.h"
 
 namespace
 {
@@ -38,4 +42,9 @@ void RegisterPresetsLibrary()
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kCanvasPresets, &MakeCanvasPresetManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK3ToolPresetsPane::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3ToolPresetsPane; });
+    // Resource packages: recognised for the install command and for drops,
+    // and the installed ones listed from their receipts.
+    CQK3UIManager::m_pfnIsPackageFile = [](gCFile& file) { return CQK3PackageFile::IsPackageFile(&file, nullptr) != 0; };
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3InstalledPackages::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3InstalledPackages; });
 }

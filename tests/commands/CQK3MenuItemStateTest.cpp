@@ -166,8 +166,9 @@ TEST_F(CMenuItemStateTest, TheShortcutsAreAskedThroughEveryRule)
         {"paused", kRecordScript, 1, 2, 0},
         {"playing", kRecordScript, 1, 3, 1},
         {"loading while playing", kLoadScript, 1, 3, 1},
-        {"the packages", kShowPackages, 1, 0, 1},
+        {"the packages without their pane", kShowPackages, 1, 0, 1},
     };
+    CQK3UIManagerFace::RegisterPanelMaker(129300, nullptr);
     for (const auto& row : rows)
     {
         m_Painting.m_aValues[msgCanUndo] = row.canUndo;
@@ -180,6 +181,10 @@ TEST_F(CMenuItemStateTest, TheShortcutsAreAskedThroughEveryRule)
                 << row.what << " in the scripting menu";
         }
     }
+    // Once a library gives the installed packages pane, its item is live.
+    CQK3UIManagerFace::RegisterPanelMaker(129300, []() -> CQK3PaneFace* { return nullptr; });
+    EXPECT_EQ(m_Manager.IsItemDisabled(-1, kShowPackages), 0);
+    CQK3UIManagerFace::RegisterPanelMaker(129300, nullptr);
     // Without a backbone no script can be recorded or loaded.
     CScopedBackboneModule none(nullptr);
     EXPECT_EQ(m_Manager.IsItemDisabled(-1, kRecordScript), 1);

@@ -454,6 +454,24 @@ TEST_F(CLoadingTest, APackageIsCheckedBeforeTheInstallerShows)
     EXPECT_NE(Shown()[1].find("file not opened"), std::string::npos);
 }
 
+// Without the installer pane nothing lists a package for installing: the
+// user is told that this version installs none, never that it installed.
+TEST_F(CLoadingTest, APackageWithoutTheInstallerPaneIsToldAsNotInstalled)
+{
+    AddLoadingTexts(m_App);
+    m_App.Add(0xB2D0619C, "cannot install packages");
+    CQK3UIManager::m_pfnIsPackageFile = [](gCFile& file)
+    {
+        char head[3] = {};
+        return file.ReadBlock(head, 3) == 0 && std::string(head, 3) == "PKG";
+    };
+    CQK3UIManagerFace::RegisterPanelMaker(129000, nullptr);
+    const gCFRef package = Ref(Write("brushes.pack", "PKG and more"));
+    EXPECT_EQ(m_UI.InstallPackageItself(&package), 0);
+    EXPECT_TRUE(PanelsShown().empty());
+    ExpectOneMessageWith("cannot install packages", "no installer");
+}
+
 TEST_F(CLoadingTest, ABrushImportShowsItsPaneOnlyForABrushFile)
 {
     AddLoadingTexts(m_App);
