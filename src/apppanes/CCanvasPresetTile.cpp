@@ -7,6 +7,7 @@
 #include "CCoWidget.h"
 #include "CImWidget.h"
 #include "CImage.h"
+#include "CImage8.h"
 #include "CLayer.h"
 #include "CLayerManager.h"
 #include "CProjectInfo.h"
@@ -16,12 +17,14 @@
 #include "CQK3ResourceCollection.h"
 #include "CQK3ResourcePane.h"
 #include "CQK4PaperImages.h"
-#include "CStretcher.h"
 #include "CTxWidget.h"
 #include "MessageIds.h"
 #include "gCFRef.h"
 
-long CCanvasPresetTile::MakePreviewCanvas(gCCmdTarget* sender, std::unique_ptr<CProxyCanvas>& made)
+CCanvasPresetTile::CCanvasPresetTile() = default;
+CCanvasPresetTile::~CCanvasPresetTile() = default;
+
+long CCanvasPresetTile::MakePreviewCanvas(gCCmdTarget* sender)
 {
     std::unique_ptr<CProxyCanvas> canvas(new CProxyCanvas);
     if (!canvas)
@@ -33,30 +36,33 @@ long CCanvasPresetTile::MakePreviewCanvas(gCCmdTarget* sender, std::unique_ptr<C
     if (const long r = canvas->ProcessData(msgCreateProject, sender,
                                            int64_t(reinterpret_cast<intptr_t>(&project)), 1))
         return r;
-    made = std::move(canvas);
+    CCanvasInfo start;
+    if (canvas->HandleCanvasInfoRequest(&start, 0) == 0)
+        m_pStartGrain = CQK4PaperImages::CopyGrain(start.m_imPaperTexture);
+    m_pCanvas = std::move(canvas);
     return 0;
 }
 
-long CCanvasPresetTile::DrawStroke(CProxyCanvas* canvas, const CCanvasInfo& paper, CImage* target)
+long CCanvasPresetTile::DrawStroke(const CCanvasInfo& paper, CImage* target)
 {
+    CProxyCanvas* canvas = m_pCanvas.get();
     if (!canvas || !target || !target->HasPixels())
         return 0;
     CCanvasInfo copy = paper;
+    if (!copy.m_imPaperTexture)
+        copy.m_imPaperTexture = m_pStartGrain.get();
     // A paper the canvas refuses leaves the one it had: the stroke then
     // shows that, which is no reason to leave the tile blank.
     (void)canvas->HandleCanvasInfoRequest(&copy, 1);
     if (auto* layer = dynamic_cast<CLayer*>(canvas->LayerManager()->ActiveLayer()))
         (void)layer->SetFromCanvasInfo(copy);
     const gCRPoint start(std::round(kStrokeReach * float(target->GetWidth())), 0.0f);
-    const long r = canvas->RenderCrayonProxy(start, target, CPixel(kStrokeColour));
-    if (r == 6 && canvas->CompositeImage())
-        // No crayon to draw with: the bare paper, cleared by the attempt.
-        return CStretcher::StretchBlit(target, canvas->CompositeImage(), 0);
-    return r;
+    // Without a crayon (no backbone to make one) the picture stays white.
+    (void)canvas->RenderCrayonProxy(start, target, CPixel(kStrokeColour));
+    return 0;
 }
 
-CWidget* CCanvasPresetTile::Make(const gCFRef* file, CQK3ResourceCollection* collection, CWidget* parent,
-                                 CProxyCanvas* canvas)
+CWidget* CCanvasPresetTile::Make(const gCFRef* file, CQK3ResourceCollection* collection, CWidget* parent)
 {
     CWidget* tile = CCoWidget::CreateFromRes(kTileID, nullptr, nullptr);
     if (!tile)
@@ -67,7 +73,7 @@ CWidget* CCanvasPresetTile::Make(const gCFRef* file, CQK3ResourceCollection* col
         return nullptr;
     }
     auto* preview = dynamic_cast<CImWidget*>(tile->FindByID(uint32_t(kPreviewID)));
-    if (preview && file && file->IsValid() && canvas)
+    if (preview && file && file->IsValid() && m_pCanvas)
     {
         if (CWidget* installed = tile->FindByID(uint32_t(kInstalledID)))
             (void)installed->SetVisibility(collection && collection->IsInstalledItem(const_cast<gCFRef*>(file)) ? 1 : 0,
@@ -78,7 +84,7 @@ CWidget* CCanvasPresetTile::Make(const gCFRef* file, CQK3ResourceCollection* col
         {
             std::unique_ptr<CImage> picture(new CImage(w, h));
             if (picture && picture->HasPixels() && CQK4PaperImages::FillWhite(picture.get()) == 0 &&
-                DrawStroke(canvas, preset.AttachedCanvasInfo(), picture.get()) == 0 &&
+                DrawStroke(preset.AttachedCanvasInfo(), picture.get()) == 0 &&
                 preview->SetImage(picture.get(), 0, 0) == 0)
             {
                 (void)picture.release(); // the preview's now

@@ -35,13 +35,17 @@ gCString CanvasPaneText(uint32_t id)
 
 CQK3CanvasPane::CQK3CanvasPane()
 {
-    m_nPanelID = kPanelID;
     m_nContentsResource = kPanelID;
     m_nPersistencyID = kPersistencyID;
     m_fResizable = 1;
 }
 
 CQK3CanvasPane::~CQK3CanvasPane() = default;
+
+CProxyCanvas* CQK3CanvasPane::PreviewCanvas() const
+{
+    return m_pTiles ? m_pTiles->Canvas() : nullptr;
+}
 
 CQK3CanvasPresetManager* CQK3CanvasPane::Presets() const
 {
@@ -79,7 +83,8 @@ long CQK3CanvasPane::SetupFixedGroups()
 
 long CQK3CanvasPane::SetupCustomControls()
 {
-    if (const long r = CCanvasPresetTile::MakePreviewCanvas(this, m_pPreviewCanvas))
+    m_pTiles = std::make_unique<CCanvasPresetTile>();
+    if (const long r = m_pTiles->MakePreviewCanvas(this))
         return r;
     (void)SetupPaneButtons({{kImportButtonID, kImportButtonText}, {kMenuButtonID, kMenuButtonText}});
     // A picker made for one choice leaves no place of its own behind.
@@ -114,7 +119,7 @@ long CQK3CanvasPane::LocalGroupSelected(long group)
 CWidget* CQK3CanvasPane::GetWidgetForObject(long, long index, CWidget* parent)
 {
     gCFRef* file = PageObject(index);
-    CWidget* tile = CCanvasPresetTile::Make(file, Collection(), parent, m_pPreviewCanvas.get());
+    CWidget* tile = m_pTiles ? m_pTiles->Make(file, Collection(), parent) : nullptr;
     if (tile && m_fModal)
     {
         const bool chosen = file && m_pModalObject && m_pModalObject->IsValid() &&

@@ -4,6 +4,7 @@
 
 #include "CQK3ResourcePane.h"
 
+class CCanvasPresetTile;
 class CProxyCanvas;
 class CQK3CanvasPreset;
 class CQK3CanvasPresetManager;
@@ -87,7 +88,7 @@ public:
     // failure is told. 0.
     long TakeGrainFile(const gCFRef& file);
 
-    CProxyCanvas* PreviewCanvas() const { return m_pPreviewCanvas.get(); }
+    CProxyCanvas* PreviewCanvas() const;
     CQK3CanvasPreset* WorkingPreset() const { return m_pWorkingPreset.get(); }
     CQK3CanvasPresetManager* Presets() const;
     // The file dialogs used instead of the application's (not owned): tests.
@@ -98,7 +99,8 @@ protected:
     // A tile's preset file, or null.
     gCFRef* TileFile(CQK2Control* control) const;
 
-    std::unique_ptr<CProxyCanvas> m_pPreviewCanvas;
+    // The preset tiles' maker, with the preview canvas.
+    std::unique_ptr<CCanvasPresetTile> m_pTiles;
     std::unique_ptr<CQK3CanvasPreset> m_pWorkingPreset;
     CQK3FileLocationManager* m_pLocations = nullptr;
 };

@@ -40,7 +40,6 @@ int64_t LayerCanvasAddress(const void* at)
 
 CQK3LayerCanvasPane::CQK3LayerCanvasPane()
 {
-    m_nPanelID = kPanelID;
     m_nContentsResource = kPanelID;
     m_fResizable = 1;
     m_nMinContentsHeight = int32_t(kMinimumSize);
@@ -49,6 +48,11 @@ CQK3LayerCanvasPane::CQK3LayerCanvasPane()
 }
 
 CQK3LayerCanvasPane::~CQK3LayerCanvasPane() = default;
+
+CProxyCanvas* CQK3LayerCanvasPane::PreviewCanvas() const
+{
+    return m_pTiles ? m_pTiles->Canvas() : nullptr;
+}
 
 CQK3CanvasPresetManager* CQK3LayerCanvasPane::Presets() const
 {
@@ -119,7 +123,8 @@ long CQK3LayerCanvasPane::SetupCustomControls()
                 place->m_rWidth += shift;
             (void)widget->RecalcSizePosition(0);
         }
-    if (const long r = CCanvasPresetTile::MakePreviewCanvas(this, m_pPreviewCanvas))
+    m_pTiles = std::make_unique<CCanvasPresetTile>();
+    if (const long r = m_pTiles->MakePreviewCanvas(this))
         return r;
 
     for (int32_t id : {kGrainSampleID, kPreviewID})
@@ -273,13 +278,13 @@ long CQK3LayerCanvasPane::UpdateLocalPreview(long redraw)
     CImage* preview = PictureOf(kPreviewID);
     if (!preview)
         return 0;
-    if (m_fOverride && m_pPreviewCanvas)
+    if (m_fOverride && m_pTiles)
     {
         CCanvasInfo info;
         info.m_rPaperTextureScale = m_rScale;
         info.m_rPaperTextureDepth = m_rDepth;
         info.m_imPaperTexture = m_pGrain.get();
-        (void)CCanvasPresetTile::DrawStroke(m_pPreviewCanvas.get(), info, preview);
+        (void)m_pTiles->DrawStroke(info, preview);
     }
     else
         (void)CQK4PaperImages::FillWhite(preview);
@@ -348,7 +353,7 @@ long CQK3LayerCanvasPane::LocalGroupSelected(long group)
 CWidget* CQK3LayerCanvasPane::GetWidgetForObject(long, long index, CWidget* parent)
 {
     gCFRef* file = PageObject(index);
-    CWidget* tile = CCanvasPresetTile::Make(file, Collection(), parent, m_pPreviewCanvas.get());
+    CWidget* tile = m_pTiles ? m_pTiles->Make(file, Collection(), parent) : nullptr;
     // The tiles drew on the preview canvas: its paper is the settings' again
     // with the next preview.
     if (tile)

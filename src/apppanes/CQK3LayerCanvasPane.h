@@ -7,6 +7,7 @@
 class CCanvasInfo;
 class CImage;
 class CImage8;
+class CCanvasPresetTile;
 class CProxyCanvas;
 class CQK3CanvasPresetManager;
 
@@ -89,11 +90,12 @@ public:
     float Depth() const { return m_rDepth; }
     float Scale() const { return m_rScale; }
     CImage8* Grain() const { return m_pGrain.get(); }
-    CProxyCanvas* PreviewCanvas() const { return m_pPreviewCanvas.get(); }
+    CProxyCanvas* PreviewCanvas() const;
     CQK3CanvasPresetManager* Presets() const;
 
     // --- Members, in declared order ---
-    std::unique_ptr<CProxyCanvas> m_pPreviewCanvas;
+    // The preset tiles' maker, with the preview canvas.
+    std::unique_ptr<CCanvasPresetTile> m_pTiles;
     // The layer edited; -1, the active layer, until shown.
     int32_t m_nLayerIndex = -1;
     int32_t m_fOverride = 0;
