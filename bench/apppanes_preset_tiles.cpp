@@ -1,7 +1,8 @@
-// One page of the canvas preset pane: twelve tiles, each a crayon stroke on
-// its preset's paper, read from the preset file and drawn on the pane's one
-// preview canvas into a picture of the tile preview's size (80 × 55), as
-// the pane builds a page. Budget: 150 ms, so that paging feels immediate.
+// One page of the canvas preset pane: twelve tiles made from the built
+// widget resources, each a crayon stroke on its preset's paper, read from
+// the preset file and drawn on the pane's one preview canvas into a picture
+// of the tile preview's size, as the pane builds a page. Budget: 150 ms, so
+// that paging feels immediate.
 // The presets are the shipped ones built beside the program, taken round
 // until there are twelve.
 #include <filesystem>
@@ -11,15 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BuiltPaneScene.h"
 #include "CCanvasPresetTile.h"
 #include "CCrayonNew.h"
 #include "CFakeBackbone.h"
-#include "CImage.h"
-#include "CQK3CanvasPreset.h"
+#include "CProxyCanvas.h"
 #include "CQK3Renderer.h"
-#include "CQtImageCodecService.h"
 #include "CRecordingModule.h"
-#include "CScopedService.h"
 #include "CThreadPool.h"
 #include "gCFRef.h"
 #include "gCFTypeList.h"
@@ -58,8 +57,13 @@ void BM_PresetTilePage(benchmark::State& state)
 {
     CThreadPool pool{4};
     CThreadPool::SetApplicationPool(&pool);
-    CQtImageCodecService codecs;
-    CScopedService<CImageCodecService> installCodecs{&codecs};
+    benchpane::SBuiltPaneScene scene;
+    if (!scene.m_fReady)
+    {
+        state.SkipWithError("no built resources");
+        CThreadPool::SetApplicationPool(nullptr);
+        return;
+    }
     (void)gCFTypeList::InitOSImageTypeList();
     CFakeBackbone backbone;
     CScopedBackboneModule scoped{&backbone};
@@ -81,14 +85,14 @@ void BM_PresetTilePage(benchmark::State& state)
     {
         for (int k = 0; k < kTilesPerPage; ++k)
         {
-            CQK3CanvasPreset preset;
-            if (preset.InitialiseFromPresetFile(&shipped[size_t(k) % shipped.size()]))
+            CWidget* tile = tiles.Make(&shipped[size_t(k) % shipped.size()], nullptr, scene.parent);
+            if (!tile)
             {
-                state.SkipWithError("a preset did not read");
+                state.SkipWithError("a tile was not made");
                 break;
             }
-            auto picture = std::make_unique<CImage>(80, 55);
-            benchmark::DoNotOptimize(tiles.DrawStroke(preset.AttachedCanvasInfo(), picture.get()));
+            if (scene.parent->RemoveChild(tile, 0)) // a removed child goes with it
+                delete tile;
         }
         benchmark::ClobberMemory();
     }
