@@ -153,7 +153,13 @@ long CQK3CanvasPane::HandleLocalButton(CQK2Control* control)
             return 2;
         }
         if (CQK3CanvasPresetManager* presets = Presets())
+        {
+            // The painting's notice of its new paper comes back during the
+            // call: the page stays, since the tile clicked is still in use.
+            m_fApplying = true;
             (void)presets->ActivatePreset(&file, -1); // the manager tells what fails
+            m_fApplying = false;
+        }
         (void)collection->AddFavourite(&file, 1);
         return 2;
     }
@@ -251,7 +257,7 @@ long CQK3CanvasPane::ProcessResourcePaneData(uint32_t id, const void* data, int6
     {
     case msgCreateProject:
     case msgCanvasInfo:
-        if (flag && Visible() && Collection() && m_nSelectedGroup >= 0)
+        if (flag && !m_fApplying && Visible() && Collection() && m_nSelectedGroup >= 0)
             (void)UpdatePageContents(m_nSelectedGroup, 1);
         return 0;
     case kCanvasPanePresetAdded:

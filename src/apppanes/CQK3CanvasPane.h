@@ -103,4 +103,6 @@ protected:
     std::unique_ptr<CCanvasPresetTile> m_pTiles;
     std::unique_ptr<CQK3CanvasPreset> m_pWorkingPreset;
     CQK3FileLocationManager* m_pLocations = nullptr;
+    // While a tile's preset goes to the painting.
+    bool m_fApplying = false;
 };
