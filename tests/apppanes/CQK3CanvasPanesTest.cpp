@@ -111,6 +111,9 @@ public:
             paper.m_pGrain = std::move(kept);
             paper.m_Info.m_imPaperTexture = paper.m_pGrain.get();
             paper.m_Info.m_pColouredPaper = nullptr;
+            // The painting's notice to the interface, during the set.
+            if (m_pListener)
+                (void)m_pListener->ProcessData(msgCanvasInfo, this, value, 1);
             return 0;
         }
         case msgSetActiveLayer:
@@ -132,6 +135,7 @@ public:
 
     long m_nLayers = 4;
     long m_nActive = 0;
+    gCCmdTarget* m_pListener = nullptr;
     uint32_t m_nStoredColour = 0;
     std::map<long, SPaper> m_aPapers;
     std::vector<SSet> m_aSets;
@@ -363,6 +367,40 @@ TEST_F(CCanvasPanesTest, AClickInThePanelGivesThePresetsPaperToThePainting)
     EXPECT_FLOAT_EQ(set.m_rScale, 0.8f);
     EXPECT_TRUE(pane->m_aClosed.empty());
     EXPECT_EQ(m_pManager->PresetCollection()->Favourites().ObjectCount(), 1);
+}
+
+TEST_F(CCanvasPanesTest, ThePaintingsNewPaperRebuildsTheShownPageUnlessATileOfItGaveIt)
+{
+    CClosingCanvasPane* pane = MakeCanvasPane(false);
+    ASSERT_EQ(pane->Show(0, 0, 0, &target), 0);
+    ASSERT_TRUE(pane->Visible());
+    ASSERT_EQ(pane->SelectGroup(Essentials(), 0), 0);
+    m_Papers.m_pListener = pane;
+    // A mark on every tile of the page: a rebuilt page has none.
+    auto markPage = [&]
+    {
+        for (long k = 0; k < pane->TileCount(); ++k)
+            (void)pane->TileButton(k)->Root()->SetUserData(3, 77);
+    };
+    auto pageKept = [&]
+    {
+        for (long k = 0; k < pane->TileCount(); ++k)
+            if (pane->TileButton(k)->Root()->GetUserData(3) != 77)
+                return false;
+        return pane->TileCount() == 3;
+    };
+    // The click's own preset: the tile clicked stays in use.
+    markPage();
+    ASSERT_EQ(pane->HandleButton(TileOf(*pane, "Tinted")), 2);
+    ASSERT_EQ(m_Papers.m_aSets.size(), 1u);
+    EXPECT_TRUE(pageKept());
+    // A paper from elsewhere: the page is made again.
+    markPage();
+    CCanvasInfo info;
+    ASSERT_EQ(backbone.ProcessData(msgCanvasInfo, &info, -1, 1), 0);
+    EXPECT_FALSE(pageKept());
+    EXPECT_EQ(pane->TileCount(), 3);
+    m_Papers.m_pListener = nullptr;
 }
 
 TEST_F(CCanvasPanesTest, InTheModalPickerOnlyASecondClickOnTheSameTileSoonAfterAccepts)
