@@ -1,6 +1,8 @@
 #include "AppPanesLibrary.h"
 
 #include "CQK3CanvasMoverPane.h"
+#include "CQK3CanvasPane.h"
+#include "CQK3LayerCanvasPane.h"
 #include "CQK3GlassPod.h"
 #include "CQK3LayerPane.h"
 #include "CQK3LayerPod.h"
@@ -30,4 +32,10 @@ void RegisterAppPanesLibrary()
     CQK3PodManager::RegisterPodMaker(CQK3PresetsPod::kPodID, []() -> CQK3Pod* { return new CQK3PresetsPod; });
     CQK3PodManager::RegisterPodMaker(CQK3LayerPod::kPodID, []() -> CQK3Pod* { return new CQK3LayerPod; });
     CQK4PatternPickerFace::RegisterMaker([]() -> CQK4PatternPickerFace* { return new CQK4PatternPicker; });
+    // The canvas preset pane (also the modal canvas picker) and the layer
+    // paper pane.
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3CanvasPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3CanvasPane; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3LayerCanvasPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3LayerCanvasPane; });
 }

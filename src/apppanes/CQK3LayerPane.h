@@ -137,6 +137,9 @@ public:
     static constexpr uint32_t kItemStickerRasterise = 0xB2D05F35;
     static constexpr uint32_t kItemEditText = 0xB2D05F36;
     static constexpr uint32_t kItemTextRasterise = 0xB2D05F37;
+    // The layer menu's item that opens the layer paper pane for its row.
+    static constexpr uint32_t kItemLayerPaper = 0xB2DFA1DE;
+    static constexpr int32_t kLayerPaperPanel = 124600;
     // The text of a failed new layer in a group.
     static constexpr uint32_t kNewLayerFailedText = 0xB2D05EF7;
     // The opacity drag starts once the pointer has left the press by more

@@ -345,6 +345,18 @@ long CQK3LayerPane::ShowGroupMenu(long group)
 
 long CQK3LayerPane::HandleLocalPopupSelection(long menu, long item)
 {
+    if (menu == kLayerMenuID && uint32_t(item) == kItemLayerPaper)
+    {
+        // The pane edits the active layer: the row's becomes that first.
+        CQK3MenuManagerFace* menus = Menus();
+        CQK3MenuCustomData* data = menus ? menus->GetCustomData(kLayerMenuKey) : nullptr;
+        long wanted = data ? long(data->m_nValue) : -1;
+        if (wanted >= 0)
+            (void)Set(msgSetActiveLayer, At(&wanted));
+        if (CQK3UIManagerFace* ui = UIManager())
+            (void)ui->ShowPanel(kLayerPaperPanel, -1, nullptr, 0, 1, nullptr); // a failure is told there
+        return 2;
+    }
     if (menu < kGroupMenuID || menu > kOneStickerMenuID)
         return 0;
     CQK3MenuManagerFace* menus = Menus();

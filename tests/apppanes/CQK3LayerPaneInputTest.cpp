@@ -2,6 +2,7 @@
 
 #include "CBackdrop.h"
 #include "CQK3MenuInfo.h"
+#include "CQK3PaneFace.h"
 #include "CQK3UIManager.h"
 #include "CTextList.h"
 #include "LayerPaneTestSupport.h"
@@ -431,5 +432,51 @@ TEST_F(LayerInputTest, AFailedNewLayerInAGroupSaysSoAndMovesNothing)
                                              long(CQK3LayerPane::kCmdMoveSpecificLayer),
                                              long(CQK3LayerPane::kCmdSelectSpecificLayer)}));
     EXPECT_FALSE(pane->m_pRoot->Backdrop()->RedrawPrevented());
+}
+
+// The layer paper pane as the layer menu meets it: it keeps the value it
+// was shown with.
+class CShownLayerPaperPane : public CQK3PaneFace
+{
+public:
+    int32_t PanelID() const override { return CQK3LayerPane::kLayerPaperPanel; }
+    long SetupRoot(gCCmdTarget*, CWidget*, int64_t) override { return 0; }
+    void SetDockOwner(gCCmdTarget*) override {}
+    long Show(long, long, int64_t value, gCCmdTarget*) override
+    {
+        m_aShown.push_back(value);
+        return 0;
+    }
+    long Hide(long, long, int64_t) override { return 0; }
+    long Visible() const override { return 0; }
+    long TemporaryHide(long) override { return 0; }
+    long TemporaryShow(long) override { return 0; }
+    static inline std::vector<int64_t> m_aShown;
+};
+
+TEST_F(LayerInputTest, LayerPaperMakesTheRowsLayerActiveAndShowsTheLayerPaperPaneForIt)
+{
+    Build(800, 600, {P, P, P});
+    CQK3LayerPane* pane = Open();
+    ASSERT_NE(pane, nullptr);
+    const CQK3UIManagerFace::PaneMaker previous = CQK3UIManagerFace::PanelMaker(CQK3LayerPane::kLayerPaperPanel);
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3LayerPane::kLayerPaperPanel,
+                                          []() -> CQK3PaneFace* { return new CShownLayerPaperPane; });
+    CShownLayerPaperPane::m_aShown.clear();
+    long active = 0;
+    ASSERT_EQ(m_pLayers->ProcessData(msgSetActiveLayer, nullptr, At(&active), 1), 0);
+    CQK3MenuInfo shown;
+    shown.m_aCustomData.push_back({CQK3LayerPane::kLayerMenuKey, 2});
+    ASSERT_EQ(menus.DoPopupMenu(&shown, pane), 0);
+    EXPECT_EQ(pane->HandleLocalPopupSelection(CQK3LayerPane::kLayerMenuID, long(CQK3LayerPane::kItemLayerPaper)), 2);
+    long now = -1;
+    ASSERT_EQ(m_pLayers->ProcessData(msgSetActiveLayer, nullptr, At(&now), 0), 0);
+    EXPECT_EQ(now, 2);
+    // The pane takes the active layer: index -1.
+    EXPECT_EQ(CShownLayerPaperPane::m_aShown, std::vector<int64_t>{-1});
+    // The same item id in another menu is not this one.
+    EXPECT_EQ(pane->HandleLocalPopupSelection(CQK3LayerPane::kListMenuID, long(CQK3LayerPane::kItemLayerPaper)), 0);
+    EXPECT_EQ(CShownLayerPaperPane::m_aShown.size(), 1u);
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3LayerPane::kLayerPaperPanel, previous);
 }
 } // namespace

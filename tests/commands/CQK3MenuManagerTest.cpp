@@ -595,7 +595,11 @@ TEST_F(CMenuManagerTest, TheShippedMenuBarOpensEveryMenuItsRulesExpect)
                                         124761,
                                         2018,
                                         150557, 10058, 10060, 10062, 150563,
-                                        151155, 151187};
+                                        151155, 151187,
+                                        124420};
+    // Items a pane takes itself in a list of commands: the layer row's
+    // Layer Paper….
+    const std::set<std::pair<int32_t, uint32_t>> ownItems = {{100030, 0xB2DFA1DEu}};
     long lists = 0;
     for (long k = 0; k < index.GetEntryCount(); ++k)
     {
@@ -620,7 +624,7 @@ TEST_F(CMenuManagerTest, TheShippedMenuBarOpensEveryMenuItsRulesExpect)
                                                          nullptr),
                           nullptr);
             }
-            else if (!ownLists.count(id))
+            else if (!ownLists.count(id) && !ownItems.count({id, item}))
             {
                 EXPECT_NE(CQK3UIManager::FindRecord(item), nullptr);
             }

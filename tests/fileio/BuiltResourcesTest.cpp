@@ -275,7 +275,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The annotation editors: eight tails, their list, the highlight colours and 18 widgets (28).
                                                + 28
                                                // The installed packages pane's 19 widgets (19).
-                                               + 19);
+                                               + 19
+                                               // The canvas preset pane's three widgets and its tile's four, and the layer paper pane's nine (16).
+                                               + 16);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
