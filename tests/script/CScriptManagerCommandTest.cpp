@@ -57,14 +57,6 @@ public:
     std::vector<std::string> m_aRouted;
 };
 
-std::string Joined(const std::vector<std::string>& parts)
-{
-    std::string out;
-    for (const std::string& part : parts)
-        out += (out.empty() ? "" : " | ") + part;
-    return out;
-}
-
 using ScriptCommandDispatchTest = CommandReplayTest;
 
 TEST_F(ScriptCommandDispatchTest, EachOwnKeywordReachesItsHandlerWithTheWholeCommand)

@@ -44,6 +44,15 @@ inline std::string Ascii(const gCString& text)
     return out;
 }
 
+// The parts of a record, in order, joined by " | ".
+inline std::string Joined(const std::vector<std::string>& parts)
+{
+    std::string out;
+    for (const std::string& part : parts)
+        out += (out.empty() ? "" : " | ") + part;
+    return out;
+}
+
 // The tiers record each call as text, "1 <id>" or "2 <id> <payload>", the
 // payload read the way the test says the command is to receive it: the
 // 64-bit value itself, or what lies at its address. Each answers
