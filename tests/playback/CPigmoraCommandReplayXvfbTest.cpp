@@ -223,15 +223,30 @@ TEST(Pigmora, APlayedScriptAddsNamesPaintsAndMovesALayerZoomsTheViewAndUndoSteps
     // (150 on the screen at this zoom) to the left. What changes is the
     // stroke's alone; the current colour shows red elsewhere too.
     ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
-    const QImage moved = session.Settled(window);
-    const auto undo = [&] {
-        return session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key ctrl+z");
-    };
-    ASSERT_TRUE(undo());
     // The view shows the painting from its top left at 150 percent: the
     // stroke, 300 pixels down the painting, lies in this band of the
-    // content, clear of the pods.
-    const QRect stroke(0, 390, 1000, 120);
+    // content, clear of the pods. Painted from 300 across, moved to 400: 600
+    // on the screen.
+    const QRect band(0, 390, 1000, 120);
+    const QImage moved =
+        session.Settled(window, [&](const QImage& shot) { return RedPaint(shot, band).left() >= 580; });
+    ASSERT_GE(RedPaint(moved, band).left(), 580) << "the stroke shows moved" << RedPaint(moved, band).left();
+    // One undo step: Ctrl+Z, pressed again only when the program never
+    // saw the first (a key sent while the focus is still on its way).
+    const auto undo = [&]
+    {
+        const long before = Logged(session, "command 0xB2DFA09C");
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            if (!session.Run("xdotool windowfocus --sync " + std::to_string(window) + " sleep 0.2 key ctrl+z"))
+                return false;
+            if (WaitUntil([&] { return Logged(session, "command 0xB2DFA09C") > before; }, 3000))
+                return Logged(session, "command 0xB2DFA09C") == before + 1;
+        }
+        return false;
+    };
+    ASSERT_TRUE(undo());
+    const QRect& stroke = band;
     const QImage back = session.Settled(
         window, [&](const QImage& shot) { return picturechecks::Changed(moved, shot, stroke, 30) > 500; });
     const QRect movedBox = RedPaint(moved, stroke), backBox = RedPaint(back, stroke);
