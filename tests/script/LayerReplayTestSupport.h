@@ -64,6 +64,7 @@ public:
         return TBase::Transform(info, size, flag);
     }
     static CLayerBase* Make() { return new CLoggingLayer<TBase>(); }
+    void SetOrigin(const gCRPoint& origin) { this->m_ptOrigin = origin; }
 };
 
 // A cell whose fields depend on its place and the seed.
