@@ -101,11 +101,7 @@ long CScriptManager::ProcessToolPreset(const gCString& command)
     rest.TrimLeft(ScriptText::Blanks());
     if (rest.IsEmpty() || rest[0] != u'{')
         return 6;
-    if (long r = m_FileState.m_CallState.PushBlock(gCString()))
-        return r;
-    m_FileState.m_CallState.m_CurrentBlock.m_nOpenLine = m_FileState.m_CallState.m_nLineNumber;
-    (void)PrepareBinaryCommand(gCString(u"Tool Data")); // always 0
-    return 0;
+    return OpenBinaryBlock(gCString(u"Tool Data"));
 }
 
 long CScriptManager::ProcessStickerAdded(const gCString& command)
