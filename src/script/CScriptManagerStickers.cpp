@@ -164,7 +164,8 @@ long CScriptManager::ProcessStickerAdded(const gCString& command)
         // they were.
         if (layers && layers->m_aLayers.GetSize() == countBefore + 1)
         {
-            const long added = layers->m_nActiveLayer;
+            // Where the stack put it: just above the layer active before.
+            const long added = std::clamp(activeBefore + 1, 0L, countBefore);
             CLayerBase* layer = layers->Layer(added);
             if (layer && layer->LayerType() == CLayerBase::kLayerSticker)
             {
@@ -173,7 +174,7 @@ long CScriptManager::ProcessStickerAdded(const gCString& command)
                     undo->RollBackUndo();
                 layers->DeleteLayerNoUndo(added);
                 layers->RebuildLayerGroupInfo();
-                layers->SetActiveLayer(activeBefore);
+                layers->m_nActiveLayer = int32_t(activeBefore);
                 (void)SetBackboneData(msgCanvasRefresh, static_cast<gCCmdTarget*>(this), 1); // a notice
             }
         }

@@ -197,7 +197,8 @@ TEST_F(StickerReplayTest, AStickerIsPlacedOnANewLayerWithTheFieldsAndDefaults)
 // away again: the painting and its history are as they were.
 TEST_F(StickerReplayTest, AFailedPlacementLeavesThePaintingAsItWas)
 {
-    Build("PP");
+    // The new layer goes between the two others.
+    Build("PPP");
     m_Layers.m_nActiveLayer = 0;
     const std::string before = State();
     m_Backbone.m_aAnswers[CLayerReplayBackbone::kMsgDropSticker] = 6;
