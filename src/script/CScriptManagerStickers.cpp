@@ -101,11 +101,7 @@ long CScriptManager::ProcessToolPreset(const gCString& command)
     rest.TrimLeft(ScriptText::Blanks());
     if (rest.IsEmpty() || rest[0] != u'{')
         return 6;
-    if (long r = m_FileState.m_CallState.PushBlock(gCString()))
-        return r;
-    m_FileState.m_CallState.m_CurrentBlock.m_nOpenLine = m_FileState.m_CallState.m_nLineNumber;
-    (void)PrepareBinaryCommand(gCString(u"Tool Data")); // always 0
-    return 0;
+    return OpenBinaryBlock(gCString(u"Tool Data"));
 }
 
 long CScriptManager::ProcessStickerAdded(const gCString& command)
@@ -168,7 +164,8 @@ long CScriptManager::ProcessStickerAdded(const gCString& command)
         // they were.
         if (layers && layers->m_aLayers.GetSize() == countBefore + 1)
         {
-            const long added = layers->m_nActiveLayer;
+            // Where the stack put it: just above the layer active before.
+            const long added = std::clamp(activeBefore + 1, 0L, countBefore);
             CLayerBase* layer = layers->Layer(added);
             if (layer && layer->LayerType() == CLayerBase::kLayerSticker)
             {
@@ -177,7 +174,7 @@ long CScriptManager::ProcessStickerAdded(const gCString& command)
                     undo->RollBackUndo();
                 layers->DeleteLayerNoUndo(added);
                 layers->RebuildLayerGroupInfo();
-                layers->SetActiveLayer(activeBefore);
+                layers->m_nActiveLayer = int32_t(activeBefore);
                 (void)SetBackboneData(msgCanvasRefresh, static_cast<gCCmdTarget*>(this), 1); // a notice
             }
         }

@@ -41,8 +41,24 @@ TEST_F(LayerXFormReplayTest, OnlyAnIndexTransformsThatLayerWithTheDefaultRecordA
     EXPECT_EQ(TransformsSeen()[0].m_nFlag, 0);
     EXPECT_EQ(m_pUndo->CanUndo(), 1);
     EXPECT_EQ(Refreshes(), 1);
+    EXPECT_EQ(m_Backbone.CountOf(msgDocumentModified), 1);
     // The active layer is the one it was.
     EXPECT_EQ(m_Layers.m_nActiveLayer, 0);
+}
+
+// While the renderer places a new layer live, the layer is given the
+// renderer's flag and the offset from its own origin.
+TEST_F(LayerXFormReplayTest, ALivePlacementMovesFromTheLayersOrigin)
+{
+    Build("PP");
+    auto* layer = dynamic_cast<CLoggingLayer<CLayer>*>(m_Layers.Layer(1));
+    ASSERT_NE(layer, nullptr);
+    layer->SetOrigin(gCRPoint(2, 1));
+    m_Renderer.SetDynamicNewLayer(1);
+    ASSERT_EQ(Play("Idx: 1\tOff: (5, 5)"), 0);
+    ASSERT_EQ(TransformsSeen().size(), 1u);
+    EXPECT_EQ(TransformsSeen()[0].m_nFlag, 1);
+    EXPECT_EQ(gCRPoint(TransformsSeen()[0].m_Info.m_rOffsetX, TransformsSeen()[0].m_Info.m_rOffsetY), gCRPoint(3, 4));
 }
 
 // Each field as the record receives it.
@@ -207,6 +223,7 @@ TEST_F(LayerXFormReplayTest, AFailedCommandChangesNothing)
         EXPECT_EQ(Transformed(), "");
         EXPECT_EQ(m_pUndo->CanUndo(), 0);
         EXPECT_EQ(Refreshes(), 0);
+        EXPECT_EQ(m_Backbone.CountOf(msgDocumentModified), 0);
     }
     // An empty painting: 4 for the whole, 6 for a layer.
     m_Backbone.m_fCanvasShown = true;

@@ -197,7 +197,8 @@ TEST_F(StickerReplayTest, AStickerIsPlacedOnANewLayerWithTheFieldsAndDefaults)
 // away again: the painting and its history are as they were.
 TEST_F(StickerReplayTest, AFailedPlacementLeavesThePaintingAsItWas)
 {
-    Build("PP");
+    // The new layer goes between the two others.
+    Build("PPP");
     m_Layers.m_nActiveLayer = 0;
     const std::string before = State();
     m_Backbone.m_aAnswers[CLayerReplayBackbone::kMsgDropSticker] = 6;
@@ -265,5 +266,40 @@ TEST_F(StickerReplayTest, AStickerDeletionDeletesOnlyFromTheStickerLayerNamed)
     }
     EXPECT_EQ(m_pUndo->CanUndo(), 1);
     EXPECT_NE(m_Manager.ProcessStickerDelete(Command("StickerDelete\tLayerIdx: (1")), 0);
+}
+
+// The command lines as a script holds them reach these handlers through the
+// dispatch, and each is played whole.
+TEST_F(StickerReplayTest, TheCommandLinesArePlayedThroughTheDispatch)
+{
+    Build("P");
+    CStickerLayer* layer = AddStickerLayer();
+    m_Layers.m_nActiveLayer = 1;
+    const std::string before = LayerState(0);
+    EXPECT_EQ(m_Manager.PlayLine("CommandID: LayerXForm\tMode: 0 (Normal)\tIdx: 0\tScale: (1, 1)\tRot: 0\t"
+                                 "Off: (3, 2)\tMirH: NO\tMirV: NO\tRas: NO"),
+              0);
+    EXPECT_EQ(Transformed(), "P0");
+    EXPECT_NE(LayerState(0), before);
+    EXPECT_TRUE(m_Manager.m_csLine.IsEmpty());
+
+    EXPECT_EQ(m_Manager.PlayLine("CommandID: StickerXForm\tIdx: 0\tScale: (0.5, 0.5)\tRot: 0\tOff: (4, 4)\t"
+                                 "MirH: NO\tMirV: NO"),
+              0);
+    EXPECT_EQ(layer->StickerVariation(0)->m_ptOrigin, gCRPoint(4, 4));
+    EXPECT_EQ(m_Manager.PlayLine("CommandID: StickerDelete\tLayerIdx: 1\tStickerIdx: 0"), 0);
+    EXPECT_EQ(layer->StickerInstanceCount(), 0);
+
+    EXPECT_EQ(m_Manager.PlayLine("CommandID: ToolPreset\tToolID: 4905 (Palette Knife)\tTool Data: {"), 0);
+    EXPECT_EQ(Selected(), std::vector<int64_t>{4905});
+    EXPECT_EQ(m_Manager.m_FileState.m_CallState.m_CurrentBlock.m_nBlockID, CScriptManager::kBlockBinaryData);
+
+    // Undo takes back the sticker's deletion, its transform and the
+    // layer's move, last first.
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(m_pUndo->DoUndoRedo(1), 0);
+    EXPECT_EQ(LayerState(0), before);
+    EXPECT_EQ(layer->StickerInstanceCount(), 1);
+    EXPECT_EQ(layer->StickerVariation(0)->m_ptOrigin, gCRPoint(8, 8));
 }
 } // namespace

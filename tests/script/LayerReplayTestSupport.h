@@ -64,6 +64,7 @@ public:
         return TBase::Transform(info, size, flag);
     }
     static CLayerBase* Make() { return new CLoggingLayer<TBase>(); }
+    void SetOrigin(const gCRPoint& origin) { this->m_ptOrigin = origin; }
 };
 
 // A cell whose fields depend on its place and the seed.
@@ -97,6 +98,19 @@ public:
     }
     bool m_fCanvasShown = true;
     std::vector<CStickerDropInfo> m_aDrops;
+};
+
+// The manager with its command line parser open to the tests.
+class CLayerReplayManager : public CScriptManager
+{
+public:
+    using CScriptManager::ProccessEventCommand;
+    // The line as the interpreter hands it over, parsed and dispatched.
+    long PlayLine(const std::string& line)
+    {
+        m_csLine = gCString(line.c_str());
+        return ProccessEventCommand();
+    }
 };
 
 class LayerReplayTest : public ::testing::Test
@@ -230,6 +244,6 @@ protected:
     CFakeRenderer m_Renderer;
     CLayerManager m_Layers;
     std::unique_ptr<CVTLUndoManager> m_pUndo = std::make_unique<CVTLUndoManager>();
-    CScriptManager m_Manager;
+    CLayerReplayManager m_Manager;
 };
 } // namespace layerreplaytest
