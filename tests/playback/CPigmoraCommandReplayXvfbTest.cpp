@@ -248,7 +248,7 @@ TEST(Pigmora, APlayedScriptAddsNamesPaintsAndMovesALayerZoomsTheViewAndUndoSteps
     ASSERT_TRUE(undo());
     const QRect& stroke = band;
     const QImage back = session.Settled(
-        window, [&](const QImage& shot) { return picturechecks::Changed(moved, shot, stroke, 30) > 500; });
+        window, [&](const QImage& shot) { return RedPaint(shot, stroke).left() <= 470; });
     const QRect movedBox = RedPaint(moved, stroke), backBox = RedPaint(back, stroke);
     ASSERT_GT(backBox.width(), 250) << "the stroke shows at its zoom" << Trace(session);
     EXPECT_NEAR(movedBox.left() - backBox.left(), 150, 12) << "the move was 100 pixels";
