@@ -187,6 +187,8 @@ long CScriptManager::ProcessBinaryCommand()
         CQK3UIManagerFace* ui = CQK3UIManagerFace::Current();
         result = ui ? ui->LoadTracingImage(&stream) : 0;
     }
+    else if (name == gCString(u"Grain Image"))
+        result = ApplyGrainImage(stream);
     else if (name == gCString(u"Frisket Image"))
     {
         // INCOMPLETE: a stencil is made from the bytes once stencil replay
