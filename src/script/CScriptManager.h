@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "CCanvasInfo.h"
 #include "CColourHi.h"
 #include "CImage.h"
 #include "CMemBlock.h"
@@ -39,6 +40,7 @@
 class CCanvas;
 class CCanvasFace;
 class CQK3ReferencePanelFace;
+struct SLayerProp;
 
 // The one script manager: a member of the backbone that records scripts,
 // runs their language and plays them back. This class holds the state every
@@ -861,8 +863,11 @@ public:
 protected:
     // The replay of recorded events. Stroke lines are replayed in
     // CScriptManagerStroke.cpp.
-    // INCOMPLETE: the replay of commands comes with the playback side; until
-    // then a command line is reported as unknown and answers 6. The data blocks are read in CScriptManagerBlocks.cpp:
+    // A command line, the working line starting at "CommandID:", taken
+    // apart into name, type and value and dispatched
+    // (CScriptManagerCommand.cpp): 16 for a line not so made, 6 for a
+    // missing name, else what the dispatch answers. The line keeps what
+    // followed the value's closing brace. The data blocks are read in CScriptManagerBlocks.cpp:
     // bytes 2 a line, 5 beyond what the file holds, 6 for other text; a
     // closing brace hands them to their receiver and closes the block (0).
     [[nodiscard]] virtual long ProccessEventCommand();
@@ -983,33 +988,90 @@ public:
     // The first write to the record file that failed (0: none).
     long m_nWriteError = 0;
 
+    // --- Command events (CScriptManagerCommand.cpp) ---
+    // One parsed command line: the value commands handled here, the own
+    // commands to their handlers by keyword, every other name run through
+    // the command table by tier with the value converted by its type. The
+    // type and the value are empty when the line had none. 0 played, 2
+    // handled (a data block follows), or the failure.
+    [[nodiscard]] virtual long ProcessEventCommand(const gCString& name, const gCString& type, const gCString& value);
+    // Opens a data block of the name inside an unnamed block, as a field
+    // ending in "{" does: 0, or the block stack's code.
+    [[nodiscard]] long OpenBinaryBlock(const gCString& name);
+    // The replay scale: the mean of the transform's two scales times the
+    // mean of the global scales, held to 0.001 .. 1000.
+    float ReplayScale() const;
+    // The handlers of the own commands, each given the command with its
+    // fields: 0 played, 2 handled, or the failure.
+    [[nodiscard]] virtual long ProcessLayerXForm(const gCString& command);
+    [[nodiscard]] virtual long ProcessLayerName(const gCString& command);
+    [[nodiscard]] virtual long ProcessPaperChange(const gCString& command);
+    [[nodiscard]] virtual long ProcessCanvasXForm(const gCString& command);
+    [[nodiscard]] virtual long ProcessToolPreset(const gCString& command);
+    [[nodiscard]] virtual long ProcessStickerAdded(const gCString& command);
+    [[nodiscard]] virtual long ProcessStickerXForm(const gCString& command);
+    [[nodiscard]] virtual long ProcessStickerDelete(const gCString& command);
+    [[nodiscard]] virtual long ProcessPaintingResize(const gCString& command);
+    [[nodiscard]] virtual long ProcessPaintingRotate90(const gCString& command);
+    [[nodiscard]] virtual long ProcessGradient(const gCString& command);
+    [[nodiscard]] virtual long ProcessFillTexture(const gCString& command);
+    [[nodiscard]] virtual long ProcessToolSettingEffect(const gCString& command);
+    // The main window redraws at once, after a command that changed what
+    // it shows.
+    virtual void RedrawMainWindow();
+
+    // --- Layer name, paper and view replay (CScriptManagerPaper.cpp) ---
+    // The paper a PaperChange line is building, for m_nPaperLayer (-1 the
+    // painting's own): kept until its grain image block has been read.
+    CCanvasInfo m_PaperInfo;
+    // The grain image block of a PaperChange: the image read from the
+    // stream is applied with the paper and then let go. 0, or the
+    // reader's or the layer manager's code.
+    [[nodiscard]] long ApplyGrainImage(gCStream& stream);
+
+private:
+    // The five value commands, given the type and the value.
+    [[nodiscard]] long ReplayForeColour(const gCString& type, const gCString& value);
+    [[nodiscard]] long ReplayAutoClean(const gCString& type, const gCString& value);
+    [[nodiscard]] long ReplayClampedReal(uint32_t message, const gCString& type, const gCString& value);
+    [[nodiscard]] long ReplayToolProperty(const gCString& type, const gCString& value);
+    // "layer, second" into the pair: the second an integer, or with `real`
+    // a real. 0, 6 without the comma right after the layer, or the
+    // evaluation's code.
+    [[nodiscard]] long ReadLayerPair(const gCString& value, SLayerProp& pair, bool real);
+    // A name of the command table by its tier.
+    [[nodiscard]] long ReplayTableCommand(const gCString& name, const gCString& type, const gCString& value);
+    // A tier command's result as the interpreter is to read it.
+    [[nodiscard]] long TierResult(long result);
+
+public:
     // --- Replay of guides, selections and layer commands
     // (CScriptManagerGuides.cpp, CScriptManagerSelection.cpp,
     // CScriptManagerLayers.cpp, CScriptManagerTargets.cpp) ---
     // Each takes the command text and answers 0 or a code: a field that
     // fails to read ends it with the reader's code before anything is sent;
     // a missing required field answers 0 and does nothing.
-    [[nodiscard]] long ProcessTracingImageLoaded(const gCString& text);
-    [[nodiscard]] long ProcessTracingImageXForm(const gCString& text);
-    [[nodiscard]] long ProcessRefImageLoad(const gCString& text);
-    [[nodiscard]] long ProcessRefImageDelete(const gCString& text);
-    [[nodiscard]] long ProcessRefImageVisible(const gCString& text);
-    [[nodiscard]] long ProcessRefImageXForm(const gCString& text);
-    [[nodiscard]] long ProcessFrisketLoaded(const gCString& text);
-    [[nodiscard]] long ProcessFrisketVisible(const gCString& text);
-    [[nodiscard]] long ProcessFrisketDelete(const gCString& text);
-    [[nodiscard]] long ProcessFrisketXForm(const gCString& text);
-    [[nodiscard]] long ProcessSelectionQuad(const gCString& text);
-    [[nodiscard]] long ProcessSelectionEllipse(const gCString& text);
-    [[nodiscard]] long ProcessSelectionPolygon(const gCString& text);
-    [[nodiscard]] long ProcessSelectionWand(const gCString& text);
-    [[nodiscard]] long ProcessSelectionPan(const gCString& text);
-    [[nodiscard]] long ProcessCloneSourceChange(const gCString& text);
-    [[nodiscard]] long ProcessLayerAdjustment(const gCString& text);
-    [[nodiscard]] long ProcessTextLayerAutoAdded(const gCString& text);
-    [[nodiscard]] long ProcessTextLayer(const gCString& text);
-    [[nodiscard]] long ProcessLayerExport(const gCString& text);
-    [[nodiscard]] long ProcessLayerImport(const gCString& text);
+    [[nodiscard]] virtual long ProcessTracingImageLoaded(const gCString& text);
+    [[nodiscard]] virtual long ProcessTracingImageXForm(const gCString& text);
+    [[nodiscard]] virtual long ProcessRefImageLoad(const gCString& text);
+    [[nodiscard]] virtual long ProcessRefImageDelete(const gCString& text);
+    [[nodiscard]] virtual long ProcessRefImageVisible(const gCString& text);
+    [[nodiscard]] virtual long ProcessRefImageXForm(const gCString& text);
+    [[nodiscard]] virtual long ProcessFrisketLoaded(const gCString& text);
+    [[nodiscard]] virtual long ProcessFrisketVisible(const gCString& text);
+    [[nodiscard]] virtual long ProcessFrisketDelete(const gCString& text);
+    [[nodiscard]] virtual long ProcessFrisketXForm(const gCString& text);
+    [[nodiscard]] virtual long ProcessSelectionQuad(const gCString& text);
+    [[nodiscard]] virtual long ProcessSelectionEllipse(const gCString& text);
+    [[nodiscard]] virtual long ProcessSelectionPolygon(const gCString& text);
+    [[nodiscard]] virtual long ProcessSelectionWand(const gCString& text);
+    [[nodiscard]] virtual long ProcessSelectionPan(const gCString& text);
+    [[nodiscard]] virtual long ProcessCloneSourceChange(const gCString& text);
+    [[nodiscard]] virtual long ProcessLayerAdjustment(const gCString& text);
+    [[nodiscard]] virtual long ProcessTextLayerAutoAdded(const gCString& text);
+    [[nodiscard]] virtual long ProcessTextLayer(const gCString& text);
+    [[nodiscard]] virtual long ProcessLayerExport(const gCString& text);
+    [[nodiscard]] virtual long ProcessLayerImport(const gCString& text);
 
     // The values of a FrisketLoaded command kept until its image is read.
     struct SPendingFrisket
@@ -1036,9 +1098,6 @@ public:
     static constexpr int32_t kSelectionToolType = 4922;
     static constexpr int32_t kCloneBrushType = 4923;
 
-    // The mean of the transform's scales times the mean of the global
-    // scales, held to 0.001 .. 1000: what recorded sizes are multiplied by.
-    float ReplayFieldScale() const;
     // The position just after the first occurrence of the keyword in the
     // text, or -1 without it.
     static long ReplayField(const gCString& text, const char16_t* keyword);

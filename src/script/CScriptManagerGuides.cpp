@@ -29,7 +29,7 @@ long CScriptManager::ProcessTracingImageXForm(const gCString& text)
         gCRPoint pair;
         if (long r = ExtractPoint(pair, text, scaleAt))
             return r;
-        scale = std::clamp((pair.x + pair.y) * 0.5f * ReplayFieldScale(), 0.001f, 1000.0f);
+        scale = std::clamp((pair.x + pair.y) * 0.5f * ReplayScale(), 0.001f, 1000.0f);
     }
     gCRPoint offset(0.0f, 0.0f);
     const long offsetAt = ReplayField(text, u"Off:");
@@ -193,7 +193,7 @@ long CScriptManager::ProcessFrisketLoaded(const gCString& text)
     {
         if (long r = ExtractReal(f.m_rScale, text, at))
             return r;
-        f.m_rScale *= ReplayFieldScale();
+        f.m_rScale *= ReplayScale();
     }
     if (long at = ReplayField(text, u"Rot:"); at >= 0)
     {
@@ -205,7 +205,7 @@ long CScriptManager::ProcessFrisketLoaded(const gCString& text)
     {
         if (long r = ExtractPoint(f.m_ptPin, text, at))
             return r;
-        const float k = ReplayFieldScale();
+        const float k = ReplayScale();
         f.m_ptPin = gCRPoint(f.m_ptPin.x * k, f.m_ptPin.y * k);
     }
     if (f.m_nMode == 1 || f.m_nMode == 2)
@@ -287,7 +287,7 @@ long CScriptManager::ProcessFrisketXForm(const gCString& text)
     {
         if (long r = ExtractReal(p.m_rScale, text, at))
             return r;
-        p.m_rScale *= ReplayFieldScale();
+        p.m_rScale *= ReplayScale();
     }
     struct SRealField
     {
@@ -319,7 +319,7 @@ long CScriptManager::ProcessFrisketXForm(const gCString& text)
     {
         if (long r = ExtractPoint(p.m_ptPin, text, at))
             return r;
-        const float k = ReplayFieldScale();
+        const float k = ReplayScale();
         p.m_ptPin = gCRPoint(p.m_ptPin.x * k, p.m_ptPin.y * k);
     }
     if (mode == 1 || mode == 2)

@@ -166,7 +166,7 @@ long CScriptManager::ProcessTextLayer(const gCString& text)
     CRTFParser parser;
     if (long r = parser.ReadRTF(rtf, richText))
         return r;
-    const float scale = ReplayFieldScale();
+    const float scale = ReplayScale();
     if (scale != 1.0f)
         if (long r = richText.RescaleText(scale))
             return r;

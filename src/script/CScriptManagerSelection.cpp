@@ -43,7 +43,7 @@ long CScriptManager::ProcessSelectionEllipse(const gCString& text)
             return r;
         m_Transform.Transform(centre);
     }
-    const float k = ReplayFieldScale();
+    const float k = ReplayScale();
     if (long at = ReplayField(text, u"LongRad:"); at >= 0)
     {
         if (long r = ExtractReal(longRadius, text, at))
@@ -111,7 +111,7 @@ long CScriptManager::ProcessSelectionPan(const gCString& text)
     {
         if (long r = ExtractPoint(offset, text, at))
             return r;
-        const float k = ReplayFieldScale();
+        const float k = ReplayScale();
         offset = gCRPoint(offset.x * k, offset.y * k);
     }
     CCanvasFace* canvas = nullptr;

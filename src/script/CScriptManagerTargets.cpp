@@ -19,13 +19,6 @@
 // What the replay of guide, selection and layer commands shares, and the
 // application's objects those commands land on.
 
-float CScriptManager::ReplayFieldScale() const
-{
-    const float k = (m_Transform.m_rScaleX + m_Transform.m_rScaleY) * 0.5f *
-                    ((CTransformState::rGlobalScaleX + CTransformState::rGlobalScaleY) * 0.5f);
-    return std::isnan(k) ? 1.0f : std::clamp(k, 0.001f, 1000.0f);
-}
-
 long CScriptManager::ReplayField(const gCString& text, const char16_t* keyword)
 {
     const gCString key(keyword);
@@ -39,10 +32,7 @@ long CScriptManager::OpenReplayDataBlock(const gCString& text, long position, co
     rest.TrimLeft(ScriptText::Blanks());
     if (rest.IsEmpty() || rest[0] != u'{')
         return 6;
-    if (long r = m_FileState.m_CallState.PushBlock(gCString()))
-        return r;
-    m_FileState.m_CallState.m_CurrentBlock.m_nOpenLine = m_FileState.m_CallState.m_nLineNumber;
-    return PrepareBinaryCommand(name);
+    return OpenBinaryBlock(name);
 }
 
 long CScriptManager::CheckReplayImageSize(gCStream& stream)
