@@ -109,6 +109,9 @@ CSelectionTool* ScriptTargetsSelectionTool(gCCmdTarget& from)
 {
     CToolBaseFace::SToolRequest request;
     request.m_nType = CScriptManager::kSelectionToolType;
+    // A selection is replayed in a session where the painter has not yet
+    // picked the selection tool too: it is made when it is missing.
+    request.m_nCreate = 1;
     (void)from.GetBackboneData(msgGetTool, &from, int64_t(reinterpret_cast<intptr_t>(&request))); // none stays
     return dynamic_cast<CSelectionTool*>(request.m_pTool);
 }
