@@ -52,7 +52,7 @@ void WriteScript(const fs::path& path)
     std::vector<std::u16string> lines;
     for (const char* line : {"<Version>", "    Pigmora Version:  ", "    Pigmora Build: ", "    Script Version: 1",
                              "</Version>", "<Header>", "    Painting Width: 1024", "    Painting Height: 768",
-                             "    Script Name: \"Guides\"", "    Script Feature Flags: 0x000000000", "</Header>",
+                             "    Script Name: \"Guides\"", "    Script Feature Flags: 0x000000001", "</Header>",
                              "<Events>",
                              "Wait: 0.100s\tEvType: Command\tCommandID: LoadReferenceImage\tIdx: 0\tReference Image: {"})
         lines.emplace_back(line, line + std::char_traits<char>::length(line));
@@ -173,8 +173,17 @@ TEST(Pigmora, APlayedScriptShowsItsReferencePictureAndPaintsOnlyInsideItsSelecti
     ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
     const QImage blank = session.Settled(window);
 
-    const std::set<xcb_window_t> shownBefore = ShownWindows(session.Connection());
+    // Started on a new painting: the player shows, and its play button
+    // (Return) makes the painting and plays.
+    const std::set<xcb_window_t> beforePlayer = ShownWindows(session.Connection());
     ASSERT_TRUE(Drop(session, window, script));
+    xcb_window_t player = XCB_WINDOW_NONE;
+    ASSERT_TRUE(WaitUntil([&] { return (player = NewWindow(session.Connection(), beforePlayer, QSize(280, 150))) !=
+                                       XCB_WINDOW_NONE; }))
+        << "the player shows" << Trace(session);
+    const std::set<xcb_window_t> shownBefore = ShownWindows(session.Connection());
+    ASSERT_TRUE(session.Run("xdotool windowraise " + std::to_string(player) + " windowfocus --sync " +
+                            std::to_string(player) + " sleep 0.3 key Return"));
     ASSERT_TRUE(WaitUntil([&] { return Logged(session, "script state 3") >= 1; })) << "the script plays" << Trace(session);
     const xcb_window_t panel = NewWindow(session.Connection(), shownBefore, QSize(320, 240));
     ASSERT_NE(panel, XCB_WINDOW_NONE) << "the reference panel shows" << Trace(session);
