@@ -10,6 +10,7 @@
 #include "CCanvas.h"
 #include "CCloneBrush.h"
 #include "CLayerBase.h"
+#include "CLayerFactory.h"
 #include "CTextLayer.h"
 #include "ReplayTargetsTestSupport.h"
 
@@ -204,6 +205,16 @@ TEST_F(ReplayLayersTest, ATextLayerCommandThatCannotApplyLeavesTheStackAsItWas)
     EXPECT_EQ(m_Manager.ProcessTextLayer(T(u"TextLayer Idx: 1 Text: Hi")), 6);
     EXPECT_EQ(m_Manager.ProcessTextLayer(T(u"TextLayer Idx: 1")), 0);
     EXPECT_TRUE(Layers().Layer(1)->IsLayerTypeUnfixed());
+    // The text layer cannot be made in place of the fresh one: the fresh
+    // layer comes back, and the stack keeps its size.
+    {
+        CScopedLayerMaker noText(CLayerBase::kLayerText, nullptr);
+        Script({"TextLayer Idx: 1 Text: {", "{\\rtf1 Hi}", "}"});
+        EXPECT_NE(m_Manager.ProcessTextLayer(m_Manager.m_csLine), 0);
+        ASSERT_EQ(Layers().m_aLayers.GetSize(), 2);
+        EXPECT_TRUE(Layers().Layer(1)->IsLayerTypeUnfixed());
+        EXPECT_EQ(Layers().Layer(0)->LayerType(), CLayerBase::kLayerPaint);
+    }
     m_Answers.m_pCanvas = nullptr;
     Script({"TextLayer Idx: 1 Text: {", "{\\rtf1 Hi}", "}"});
     EXPECT_EQ(m_Manager.ProcessTextLayer(m_Manager.m_csLine), 4);
