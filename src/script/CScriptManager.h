@@ -649,8 +649,9 @@ public:
         void Reset() { *this = CScriptGradient(); }
     };
     // Where the points of a finished point list go: a polygon selection and
-    // a gradient. The makers above this library register one; without it
-    // the list is read and dropped, as without a selection tool.
+    // a gradient. A registered receiver takes both; without one a polygon
+    // goes to the selection tool (ReplaySelectPolygon) and a gradient is
+    // read and dropped.
     class CPointListReceiverFace
     {
     public:
