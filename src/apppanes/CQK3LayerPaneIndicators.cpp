@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "CAppBase.h"
@@ -17,6 +18,7 @@
 #include "CQK2Button.h"
 #include "CQK3LayerPane.h"
 #include "CStretcher.h"
+#include "CTestLog.h"
 #include "CTimeStep.h"
 #include "CTxWidget.h"
 #include "MessageIds.h"
@@ -337,6 +339,8 @@ long CQK3LayerPane::UpdateLayerWithName(long index, gCString name, long redraw, 
     if (!text)
         return 0;
     const long height = RowHeight();
+    if (CTestLog::IsOn())
+        CTestLog::Line(("layername " + std::to_string(index) + " " + name.Ascii().c_str()).c_str());
     if (!name.IsEmpty())
     {
         (void)text->SetText(name, 1, 0);

@@ -41,6 +41,8 @@
 //                                its visible buttons by id, on the screen
 //   alert <title>: <message>     a message box came up (its line ends
 //                                written " | ")
+//   layername <index> <name>     the layer pane shows the layer's new
+//                                name (in the 8-bit text of gCString::Ascii)
 // Any thread.
 class CTestLog
 {

@@ -820,6 +820,27 @@ public:
     // Releases the stroke still pressed, if any, with the last point given.
     void ReleaseOpenStroke();
 
+    // --- Replay of layer transforms, tool presets and stickers
+    // (CScriptManagerLayerXForm.cpp, CScriptManagerStickers.cpp) ---
+    // Each takes the command's text (its keyword and fields) and answers
+    // the first field's parse error before anything changes, else what the
+    // change answers (0 done; 4 no canvas; 6 a bad or missing field, or no
+    // layer of the kind needed).
+    // A layer, group or the whole painting transformed as the transform
+    // overlay's Enter does, recorded for undo the same way; the view is
+    // re-rendered whenever the fields parsed.
+    // ProcessLayerXForm.
+    // The tool the preset names made current; "Tool Data:" opens the data
+    // block that gives it its settings (0): ProcessToolPreset.
+    // A new sticker layer above the active one with the sticker placed on
+    // it. When the placement fails the layer is taken out again, so that a
+    // failed command leaves the painting as it was: ProcessStickerAdded.
+    // A sticker of the active sticker layer moved, scaled, turned or
+    // mirrored: the layer's answer: ProcessStickerXForm.
+    // A sticker deleted from the sticker layer named: 0 whatever happened:
+    // ProcessStickerDelete.
+    // (Declared with the other handlers of own commands below.)
+
 private:
     // The press's checks and preparation: 0; 2 nothing to paint; 4 refused
     // (the notice sent); another code.

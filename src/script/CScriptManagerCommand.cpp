@@ -433,31 +433,6 @@ void CScriptManager::RedrawMainWindow()
 // INCOMPLETE: the handlers below are stubs until their replay lands; each
 // answers 0, so a script holding such a command plays on without it.
 
-long CScriptManager::ProcessLayerXForm(const gCString&)
-{
-    return 0; // INCOMPLETE: layer transform replay
-}
-
-long CScriptManager::ProcessToolPreset(const gCString&)
-{
-    return 0; // INCOMPLETE: tool preset replay
-}
-
-long CScriptManager::ProcessStickerAdded(const gCString&)
-{
-    return 0; // INCOMPLETE: sticker replay
-}
-
-long CScriptManager::ProcessStickerXForm(const gCString&)
-{
-    return 0; // INCOMPLETE: sticker replay
-}
-
-long CScriptManager::ProcessStickerDelete(const gCString&)
-{
-    return 0; // INCOMPLETE: sticker replay
-}
-
 long CScriptManager::ProcessPaintingResize(const gCString&)
 {
     return 0; // INCOMPLETE: painting resize replay

@@ -8,6 +8,7 @@
 
 #include "CCanvas.h"
 #include "CHeadlessImageCodecService.h"
+#include "CProjectInfo.h"
 #include "CScopedService.h"
 #include "ReplayTargetsTestSupport.h"
 

@@ -11,6 +11,7 @@
 #include "CCloneBrush.h"
 #include "CLayerBase.h"
 #include "CLayerFactory.h"
+#include "CProjectInfo.h"
 #include "CTextLayer.h"
 #include "ReplayTargetsTestSupport.h"
 
