@@ -215,8 +215,8 @@ long CScriptManager::ProcessBinaryCommand()
     }
     else
     {
-        // INCOMPLETE: grain and fill-texture images come with the replay of
-        // the commands that open them.
+        // INCOMPLETE: fill-texture images come with the replay of the
+        // command that opens them.
         CQK3UIManagerFace* ui = CQK3UIManagerFace::Current();
         result = ui ? ui->ProcessEventCommand(name, m_mbBinaryData) : 0;
     }
