@@ -15,6 +15,7 @@
 #include "CScriptManagerFace.h"
 #include "CGradientScriptInfo.h"
 #include "CFrisketWidgetFace.h"
+#include "CRefImageInfo.h"
 #include "CXFormOverlayManagerFace.h"
 #include "CStrokeHeaderInfo.h"
 #include "CTabletPoint.h"
@@ -38,6 +39,7 @@
 
 class CCanvas;
 class CCanvasFace;
+class CQK3ReferencePanelFace;
 struct SLayerProp;
 
 // The one script manager: a member of the backbone that records scripts,
@@ -647,8 +649,9 @@ public:
         void Reset() { *this = CScriptGradient(); }
     };
     // Where the points of a finished point list go: a polygon selection and
-    // a gradient. The makers above this library register one; without it
-    // the list is read and dropped, as without a selection tool.
+    // a gradient. A registered receiver takes both; without one a polygon
+    // goes to the selection tool (ReplaySelectPolygon) and a gradient is
+    // read and dropped.
     class CPointListReceiverFace
     {
     public:
@@ -1028,26 +1031,6 @@ public:
     [[nodiscard]] virtual long ProcessStickerAdded(const gCString& command);
     [[nodiscard]] virtual long ProcessStickerXForm(const gCString& command);
     [[nodiscard]] virtual long ProcessStickerDelete(const gCString& command);
-    [[nodiscard]] virtual long ProcessTracingImageLoaded(const gCString& command);
-    [[nodiscard]] virtual long ProcessTracingImageXForm(const gCString& command);
-    [[nodiscard]] virtual long ProcessRefImageLoad(const gCString& command);
-    [[nodiscard]] virtual long ProcessRefImageDelete(const gCString& command);
-    [[nodiscard]] virtual long ProcessRefImageVisible(const gCString& command);
-    [[nodiscard]] virtual long ProcessRefImageXForm(const gCString& command);
-    [[nodiscard]] virtual long ProcessCloneSourceChange(const gCString& command);
-    [[nodiscard]] virtual long ProcessLayerAdjustment(const gCString& command);
-    [[nodiscard]] virtual long ProcessFrisketLoaded(const gCString& command);
-    [[nodiscard]] virtual long ProcessFrisketVisible(const gCString& command);
-    [[nodiscard]] virtual long ProcessFrisketDelete(const gCString& command);
-    [[nodiscard]] virtual long ProcessFrisketXForm(const gCString& command);
-    [[nodiscard]] virtual long ProcessSelectionQuad(const gCString& command);
-    [[nodiscard]] virtual long ProcessSelectionEllipse(const gCString& command);
-    [[nodiscard]] virtual long ProcessSelectionPolygon(const gCString& command);
-    [[nodiscard]] virtual long ProcessSelectionWand(const gCString& command);
-    [[nodiscard]] virtual long ProcessSelectionPan(const gCString& command);
-    [[nodiscard]] virtual long ProcessTextLayerAutoAdded(const gCString& command);
-    [[nodiscard]] virtual long ProcessTextLayer(const gCString& command);
-    [[nodiscard]] virtual long ProcessLayerImport(const gCString& command);
     [[nodiscard]] virtual long ProcessPaintingResize(const gCString& command);
     [[nodiscard]] virtual long ProcessPaintingRotate90(const gCString& command);
     [[nodiscard]] virtual long ProcessGradient(const gCString& command);
@@ -1080,4 +1063,111 @@ private:
     [[nodiscard]] long ReplayTableCommand(const gCString& name, const gCString& type, const gCString& value);
     // A tier command's result as the interpreter is to read it.
     [[nodiscard]] long TierResult(long result);
+
+public:
+    // --- Replay of guides, selections and layer commands
+    // (CScriptManagerGuides.cpp, CScriptManagerSelection.cpp,
+    // CScriptManagerLayers.cpp, CScriptManagerTargets.cpp) ---
+    // Each takes the command text and answers 0 or a code: a field that
+    // fails to read ends it with the reader's code before anything is sent;
+    // a missing required field answers 0 and does nothing.
+    [[nodiscard]] virtual long ProcessTracingImageLoaded(const gCString& text);
+    [[nodiscard]] virtual long ProcessTracingImageXForm(const gCString& text);
+    [[nodiscard]] virtual long ProcessRefImageLoad(const gCString& text);
+    [[nodiscard]] virtual long ProcessRefImageDelete(const gCString& text);
+    [[nodiscard]] virtual long ProcessRefImageVisible(const gCString& text);
+    [[nodiscard]] virtual long ProcessRefImageXForm(const gCString& text);
+    [[nodiscard]] virtual long ProcessFrisketLoaded(const gCString& text);
+    [[nodiscard]] virtual long ProcessFrisketVisible(const gCString& text);
+    [[nodiscard]] virtual long ProcessFrisketDelete(const gCString& text);
+    [[nodiscard]] virtual long ProcessFrisketXForm(const gCString& text);
+    [[nodiscard]] virtual long ProcessSelectionQuad(const gCString& text);
+    [[nodiscard]] virtual long ProcessSelectionEllipse(const gCString& text);
+    [[nodiscard]] virtual long ProcessSelectionPolygon(const gCString& text);
+    [[nodiscard]] virtual long ProcessSelectionWand(const gCString& text);
+    [[nodiscard]] virtual long ProcessSelectionPan(const gCString& text);
+    [[nodiscard]] virtual long ProcessCloneSourceChange(const gCString& text);
+    [[nodiscard]] virtual long ProcessLayerAdjustment(const gCString& text);
+    [[nodiscard]] virtual long ProcessTextLayerAutoAdded(const gCString& text);
+    [[nodiscard]] virtual long ProcessTextLayer(const gCString& text);
+    [[nodiscard]] virtual long ProcessLayerExport(const gCString& text);
+    [[nodiscard]] virtual long ProcessLayerImport(const gCString& text);
+
+    // The values of a FrisketLoaded command kept until its image is read.
+    struct SPendingFrisket
+    {
+        uint32_t m_nUniqueID = 0;
+        gCRPoint m_ptOrigin = gCRPoint(0.0f, 0.0f);
+        gCRPoint m_ptPin = gCRPoint(0.0f, 0.0f);
+        float m_rRotation = 0.0f;
+        float m_rScale = 1.0f;
+        int32_t m_nType = 0;
+        int32_t m_nMode = 0;
+    };
+    // The reference image request and the stencil whose data block is being
+    // read, and the name an image read from an ImportLayer block takes (its
+    // layer index is m_nPaperLayer).
+    CRefImageInfo m_PendingRefImage;
+    SPendingFrisket m_PendingFrisket;
+    gCString m_csImportName;
+    // Replayed images larger than a painting may be on a side are refused.
+    static constexpr int32_t kMaxReplayImageSide = 32000;
+    // The string ids of the import's progress caption and its default name.
+    static constexpr uint32_t kImportingImageText = 0xB2D05ECBu;
+    // Tool types the replay asks for.
+    static constexpr int32_t kSelectionToolType = 4922;
+    static constexpr int32_t kCloneBrushType = 4923;
+
+    // The position just after the first occurrence of the keyword in the
+    // text, or -1 without it.
+    static long ReplayField(const gCString& text, const char16_t* keyword);
+    // A data-block field's value begins with "{" after tabs, spaces and
+    // line ends: then an unnamed block is pushed and the binary block of the
+    // name opened (0); else 6.
+    [[nodiscard]] long OpenReplayDataBlock(const gCString& text, long position, const gCString& name);
+    // The size an inline image declares is checked before it is decoded: 0,
+    // 17 for a side beyond kMaxReplayImageSide, or the header reader's
+    // refusal. A format whose size only decoding tells passes.
+    [[nodiscard]] static long CheckReplayImageSize(gCStream& stream);
+    // Stencil modes 1 and 2 follow edges: the backdrop's edge map is sized
+    // from the script header's, at the global scales, plus one.
+    [[nodiscard]] long SizeReplayEdgeMap();
+    // What the closing of the replay's own data blocks does: 0 or a code.
+    [[nodiscard]] long FinishReferenceImage(gCStream& stream);
+    [[nodiscard]] long FinishFrisketImage(gCStream& stream);
+    [[nodiscard]] long FinishLayerImport(gCStream& stream);
+    // The text block of a TextLayer command read from the following lines
+    // to the unescaped "}" that brings the depth below 0, the rest of that
+    // line left as the working line: 0 or the reader's code.
+    [[nodiscard]] long ReadReplayTextBlock(gCString& rtf);
+    // The folder an ImportLayer's bare file name is looked for in: the
+    // running script file's own; empty without one.
+    gCString ReplayScriptFolder() const;
+
+protected:
+    // Where replayed guide and selection commands land, each the
+    // application's own object reached through the interface; tests stand
+    // in for them. The stencil is made (6 without a stencil manager), shown,
+    // placed; the backdrop's edge map sized; the selection tool (4922)
+    // asked for a shape (0 and nothing selected without one); the selection
+    // moved; a reference panel placed; an image made a new painting.
+    [[nodiscard]] virtual long ReplayLoadFrisket(const SPendingFrisket& frisket, gCStream* stream);
+    virtual void ReplayShowFrisket(CFrisketWidgetFace* stencil, long show);
+    virtual void ReplayFrisketXForm(CFrisketWidgetFace* stencil, const SFrisketPlacement& placement);
+    [[nodiscard]] virtual long ReplayEdgeMapSize(long width, long height);
+    [[nodiscard]] virtual long ReplaySelectRectangle(gCRPoint* corners, long mode);
+    [[nodiscard]] virtual long ReplaySelectEllipse(const gCRPoint& centre, float longRadius, float shortRadius,
+                                                   float rotation, long mode);
+    [[nodiscard]] virtual long ReplaySelectPolygon(gCArray<gCRPoint>& points, long mode);
+    [[nodiscard]] virtual long ReplaySelectWand(const gCRPoint& seed, long mode);
+    virtual void ReplayPanSelection(CCanvasFace* canvas, const gCRPoint& offset);
+    [[nodiscard]] virtual long ReplayReferenceXForm(CQK3ReferencePanelFace* panel, const gCRPoint& location,
+                                                    const gCRPoint& size, float zoom, float rotation,
+                                                    const gCRPoint& offset);
+    [[nodiscard]] virtual long ReplayImportPainting(CImage& image, const gCString& name, float dpi,
+                                                    gCProgress& progress);
+    // The stencil with the unique id, the reference panel at the index: null
+    // when there is none or no manager holds them.
+    CFrisketWidgetFace* ReplayFrisketByID(uint32_t id);
+    CQK3ReferencePanelFace* ReplayReferenceAt(long index);
 };

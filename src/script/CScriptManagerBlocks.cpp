@@ -190,11 +190,11 @@ long CScriptManager::ProcessBinaryCommand()
     else if (name == gCString(u"Grain Image"))
         result = ApplyGrainImage(stream);
     else if (name == gCString(u"Frisket Image"))
-    {
-        // INCOMPLETE: a stencil is made from the bytes once stencil replay
-        // brings its pending request; without a stencil manager nothing can.
-        result = 6;
-    }
+        result = FinishFrisketImage(stream);
+    else if (name == gCString(u"Reference Image"))
+        result = FinishReferenceImage(stream);
+    else if (name == gCString(u"Layer Import Image"))
+        result = FinishLayerImport(stream);
     else if (name == gCString(u"Script Startup Features"))
     {
         CProjectInfo* project = nullptr;
@@ -215,8 +215,8 @@ long CScriptManager::ProcessBinaryCommand()
     }
     else
     {
-        // INCOMPLETE: grain, reference, layer-import and fill-texture images
-        // come with the replay of the commands that open them.
+        // INCOMPLETE: fill-texture images come with the replay of the
+        // command that opens them.
         CQK3UIManagerFace* ui = CQK3UIManagerFace::Current();
         result = ui ? ui->ProcessEventCommand(name, m_mbBinaryData) : 0;
     }
@@ -352,9 +352,8 @@ long CScriptManager::ProcessPointsArrayCommand()
             m_Transform.Transform(p);
             (void)m_aPointsArray.SetAt(k, p); // inside the array: cannot fail
         }
-        if (m_pPointListReceiver)
-            if (long r = m_pPointListReceiver->SelectPolygon(m_aPointsArray, m_nPolygonMode))
-                return r;
+        if (long r = ReplaySelectPolygon(m_aPointsArray, m_nPolygonMode))
+            return r;
     }
     else if (m_csBinaryCommand == gCString(kGradientBlock))
     {
