@@ -187,6 +187,8 @@ long CScriptManager::ProcessBinaryCommand()
         CQK3UIManagerFace* ui = CQK3UIManagerFace::Current();
         result = ui ? ui->LoadTracingImage(&stream) : 0;
     }
+    else if (name == gCString(kFillTextureBlock))
+        result = HandOverFillTexture(&stream);
     else if (name == gCString(u"Frisket Image"))
     {
         // INCOMPLETE: a stencil is made from the bytes once stencil replay
@@ -362,6 +364,8 @@ long CScriptManager::ProcessPointsArrayCommand()
         if (m_pPointListReceiver)
             if (long r = m_pPointListReceiver->ApplyGradient(m_PendingGradient))
                 return r;
+        if (long r = HandOverPendingGradient())
+            return r;
         m_PendingGradient.Reset();
     }
     m_aPointsArray.RemoveAll();
