@@ -1,6 +1,7 @@
 #include "PlaybackLibrary.h"
 
 #include "CQK3PlaybackControls.h"
+#include "CQK3ScriptInputPane.h"
 #include "CQK3ScriptPlayer.h"
 #include "CQK3UIManagerFace.h"
 
@@ -10,4 +11,6 @@ void RegisterPlaybackLibrary()
                                           []() -> CQK3PaneFace* { return new CQK3ScriptPlayer; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK3PlaybackControls::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3PlaybackControls; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3ScriptInputPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3ScriptInputPane; });
 }
