@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "CCanvasInfo.h"
 #include "CColourHi.h"
 #include "CImage.h"
 #include "CMemBlock.h"
@@ -37,6 +38,7 @@
 
 class CCanvas;
 class CCanvasFace;
+struct SLayerProp;
 
 // The one script manager: a member of the backbone that records scripts,
 // runs their language and plays them back. This class holds the state every
@@ -815,6 +817,27 @@ public:
     // Releases the stroke still pressed, if any, with the last point given.
     void ReleaseOpenStroke();
 
+    // --- Replay of layer transforms, tool presets and stickers
+    // (CScriptManagerLayerXForm.cpp, CScriptManagerStickers.cpp) ---
+    // Each takes the command's text (its keyword and fields) and answers
+    // the first field's parse error before anything changes, else what the
+    // change answers (0 done; 4 no canvas; 6 a bad or missing field, or no
+    // layer of the kind needed).
+    // A layer, group or the whole painting transformed as the transform
+    // overlay's Enter does, recorded for undo the same way; the view is
+    // re-rendered whenever the fields parsed.
+    // ProcessLayerXForm.
+    // The tool the preset names made current; "Tool Data:" opens the data
+    // block that gives it its settings (0): ProcessToolPreset.
+    // A new sticker layer above the active one with the sticker placed on
+    // it. When the placement fails the layer is taken out again, so that a
+    // failed command leaves the painting as it was: ProcessStickerAdded.
+    // A sticker of the active sticker layer moved, scaled, turned or
+    // mirrored: the layer's answer: ProcessStickerXForm.
+    // A sticker deleted from the sticker layer named: 0 whatever happened:
+    // ProcessStickerDelete.
+    // (Declared with the other handlers of own commands below.)
+
 private:
     // The press's checks and preparation: 0; 2 nothing to paint; 4 refused
     // (the notice sent); another code.
@@ -859,8 +882,11 @@ public:
 protected:
     // The replay of recorded events. Stroke lines are replayed in
     // CScriptManagerStroke.cpp.
-    // INCOMPLETE: the replay of commands comes with the playback side; until
-    // then a command line is reported as unknown and answers 6. The data blocks are read in CScriptManagerBlocks.cpp:
+    // A command line, the working line starting at "CommandID:", taken
+    // apart into name, type and value and dispatched
+    // (CScriptManagerCommand.cpp): 16 for a line not so made, 6 for a
+    // missing name, else what the dispatch answers. The line keeps what
+    // followed the value's closing brace. The data blocks are read in CScriptManagerBlocks.cpp:
     // bytes 2 a line, 5 beyond what the file holds, 6 for other text; a
     // closing brace hands them to their receiver and closes the block (0).
     [[nodiscard]] virtual long ProccessEventCommand();
@@ -1015,4 +1041,75 @@ public:
     // The name of the texture whose image block is being read.
     gCString m_csPendingTextureName;
     static constexpr const char16_t* kFillTextureBlock = u"FillTexture Image";
+
+    // --- Command events (CScriptManagerCommand.cpp) ---
+    // One parsed command line: the value commands handled here, the own
+    // commands to their handlers by keyword, every other name run through
+    // the command table by tier with the value converted by its type. The
+    // type and the value are empty when the line had none. 0 played, 2
+    // handled (a data block follows), or the failure.
+    [[nodiscard]] virtual long ProcessEventCommand(const gCString& name, const gCString& type, const gCString& value);
+    // Opens a data block of the name inside an unnamed block, as a field
+    // ending in "{" does: 0, or the block stack's code.
+    [[nodiscard]] long OpenBinaryBlock(const gCString& name);
+    // The replay scale: the mean of the transform's two scales times the
+    // mean of the global scales, held to 0.001 .. 1000.
+    float ReplayScale() const;
+    // The handlers of the own commands, each given the command with its
+    // fields: 0 played, 2 handled, or the failure.
+    [[nodiscard]] virtual long ProcessLayerXForm(const gCString& command);
+    [[nodiscard]] virtual long ProcessLayerName(const gCString& command);
+    [[nodiscard]] virtual long ProcessPaperChange(const gCString& command);
+    [[nodiscard]] virtual long ProcessCanvasXForm(const gCString& command);
+    [[nodiscard]] virtual long ProcessToolPreset(const gCString& command);
+    [[nodiscard]] virtual long ProcessStickerAdded(const gCString& command);
+    [[nodiscard]] virtual long ProcessStickerXForm(const gCString& command);
+    [[nodiscard]] virtual long ProcessStickerDelete(const gCString& command);
+    [[nodiscard]] virtual long ProcessTracingImageLoaded(const gCString& command);
+    [[nodiscard]] virtual long ProcessTracingImageXForm(const gCString& command);
+    [[nodiscard]] virtual long ProcessRefImageLoad(const gCString& command);
+    [[nodiscard]] virtual long ProcessRefImageDelete(const gCString& command);
+    [[nodiscard]] virtual long ProcessRefImageVisible(const gCString& command);
+    [[nodiscard]] virtual long ProcessRefImageXForm(const gCString& command);
+    [[nodiscard]] virtual long ProcessCloneSourceChange(const gCString& command);
+    [[nodiscard]] virtual long ProcessLayerAdjustment(const gCString& command);
+    [[nodiscard]] virtual long ProcessFrisketLoaded(const gCString& command);
+    [[nodiscard]] virtual long ProcessFrisketVisible(const gCString& command);
+    [[nodiscard]] virtual long ProcessFrisketDelete(const gCString& command);
+    [[nodiscard]] virtual long ProcessFrisketXForm(const gCString& command);
+    [[nodiscard]] virtual long ProcessSelectionQuad(const gCString& command);
+    [[nodiscard]] virtual long ProcessSelectionEllipse(const gCString& command);
+    [[nodiscard]] virtual long ProcessSelectionPolygon(const gCString& command);
+    [[nodiscard]] virtual long ProcessSelectionWand(const gCString& command);
+    [[nodiscard]] virtual long ProcessSelectionPan(const gCString& command);
+    [[nodiscard]] virtual long ProcessTextLayerAutoAdded(const gCString& command);
+    [[nodiscard]] virtual long ProcessTextLayer(const gCString& command);
+    [[nodiscard]] virtual long ProcessLayerImport(const gCString& command);
+    // The main window redraws at once, after a command that changed what
+    // it shows.
+    virtual void RedrawMainWindow();
+
+    // --- Layer name, paper and view replay (CScriptManagerPaper.cpp) ---
+    // The paper a PaperChange line is building, for m_nPaperLayer (-1 the
+    // painting's own): kept until its grain image block has been read.
+    CCanvasInfo m_PaperInfo;
+    // The grain image block of a PaperChange: the image read from the
+    // stream is applied with the paper and then let go. 0, or the
+    // reader's or the layer manager's code.
+    [[nodiscard]] long ApplyGrainImage(gCStream& stream);
+
+private:
+    // The five value commands, given the type and the value.
+    [[nodiscard]] long ReplayForeColour(const gCString& type, const gCString& value);
+    [[nodiscard]] long ReplayAutoClean(const gCString& type, const gCString& value);
+    [[nodiscard]] long ReplayClampedReal(uint32_t message, const gCString& type, const gCString& value);
+    [[nodiscard]] long ReplayToolProperty(const gCString& type, const gCString& value);
+    // "layer, second" into the pair: the second an integer, or with `real`
+    // a real. 0, 6 without the comma right after the layer, or the
+    // evaluation's code.
+    [[nodiscard]] long ReadLayerPair(const gCString& value, SLayerProp& pair, bool real);
+    // A name of the command table by its tier.
+    [[nodiscard]] long ReplayTableCommand(const gCString& name, const gCString& type, const gCString& value);
+    // A tier command's result as the interpreter is to read it.
+    [[nodiscard]] long TierResult(long result);
 };

@@ -187,6 +187,8 @@ long CScriptManager::ProcessBinaryCommand()
         CQK3UIManagerFace* ui = CQK3UIManagerFace::Current();
         result = ui ? ui->LoadTracingImage(&stream) : 0;
     }
+    else if (name == gCString(u"Grain Image"))
+        result = ApplyGrainImage(stream);
     else if (name == gCString(kFillTextureBlock))
         result = HandOverFillTexture(&stream);
     else if (name == gCString(u"Frisket Image"))

@@ -456,18 +456,3 @@ long CScriptManager::ProcessWait()
     return 0;
 }
 
-namespace
-{
-long UnknownLine(CScriptManager& manager)
-{
-    manager.ReportScriptError(gCString(u"I have no idea what to do with this, sorry."));
-    manager.m_csLine = gCString();
-    return 6;
-}
-} // namespace
-
-long CScriptManager::ProccessEventCommand()
-{
-    return UnknownLine(*this);
-}
-

@@ -86,9 +86,7 @@ long CScriptManager::ProcessPaintingResize(const gCString& command)
     // around it follows the painting the script plays on.
     if (!stretch)
     {
-        const float scale = std::clamp((m_Transform.m_rScaleX + m_Transform.m_rScaleY) * 0.5f *
-                                           ((CTransformState::rGlobalScaleX + CTransformState::rGlobalScaleY) * 0.5f),
-                                       0.001f, 1000.0f);
+        const float scale = ReplayScale();
         resize.m_nWidth = PaintingReplayRound(double(width) * scale);
         resize.m_nHeight = PaintingReplayRound(double(height) * scale);
         resize.m_ptOffset.x = PaintingReplayRound(double(offset.x) * scale);
@@ -185,10 +183,7 @@ long CScriptManager::ProcessFillTexture(const gCString& command)
     }
     if (!PaintingReplayOpensBlock(command, image))
         return 6;
-    if (long r = m_FileState.m_CallState.PushBlock(gCString()))
-        return r;
-    m_FileState.m_CallState.m_CurrentBlock.m_nOpenLine = m_FileState.m_CallState.m_nLineNumber;
-    return PrepareBinaryCommand(gCString(kFillTextureBlock));
+    return OpenBinaryBlock(gCString(kFillTextureBlock));
 }
 
 long CScriptManager::HandOverFillTexture(gCStream* image)
