@@ -275,7 +275,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The annotation editors: eight tails, their list, the highlight colours and 18 widgets (28).
                                                + 28
                                                // The script input box's six widgets (6).
-                                               + 6);
+                                               + 6
+                                               // The script note box's four widgets (4).
+                                               + 4);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
