@@ -3,6 +3,9 @@
 // notes a dismissal or the script's end closes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -15,6 +18,8 @@
 #include "CQK3BubbleAnnotationPane.h"
 #include "CScriptManager.h"
 #include "MessageIds.h"
+#include "gCFRef.h"
+#include "gCFile.h"
 #include "PodPaneTestSupport.h"
 
 namespace
@@ -209,6 +214,36 @@ TEST_F(NoteBoxPaneTest, AClickThatDismissesDuringPlaybackOnlyCloses)
     EXPECT_FALSE(note->Visible());
     EXPECT_EQ(script.State(), CScriptManager::kStatePlaying);
     EXPECT_EQ(script.m_pRecordFile, nullptr);
+}
+
+TEST_F(NoteBoxPaneTest, AClickThatDismissesDuringRecordingWritesTheDismissal)
+{
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("note-box-record-" + std::to_string(getpid()) + ".tmp"))
+                                 .string();
+    script.m_pRecordFileRef = std::make_unique<gCFRef>(gCString(std::u16string(path.begin(), path.end()).c_str()));
+    script.m_pRecordFile = std::make_unique<gCFile>();
+    ASSERT_EQ(script.m_pRecordFile->Open(script.m_pRecordFileRef.get(), 0), 0);
+    script.SetScriptState(CScriptManager::kStateRecording);
+    // A note that a click does not dismiss records nothing.
+    CQK3BubbleAnnotationPane* plain = Show(3, 0, 0);
+    CQK3BubbleAnnotationPane* note = Show(4, 0, 1);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(plain->ControlCount(), 0);
+    ASSERT_EQ(note->ControlCount(), 1);
+    EXPECT_EQ(note->HandleButton(note->ControlAt(0)), 0);
+    EXPECT_FALSE(note->Visible());
+    ASSERT_EQ(script.m_pRecordFile->Flush(), 0);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    for (size_t k = 0; k + 1 < bytes.size(); k += 2)
+        text += bytes[k] ? bytes[k] : '?';
+    EXPECT_NE(text.find("DismissNoteBox(4)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("DismissNoteBox(3)"), std::string::npos);
+    (void)script.m_pRecordFile->Close();
+    std::filesystem::remove(path);
 }
 
 TEST_F(NoteBoxPaneTest, TheNoteIsTheRecordedWidthAndTallEnoughForItsText)
