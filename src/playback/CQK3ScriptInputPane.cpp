@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -288,6 +289,7 @@ long CQK3ScriptInputPane::SetupControlContents()
         {
             (void)label->SetXPos(edit->Width() + 15, 0);
             (void)label->SetText(m_aLabels[i], 1, 0);
+            FitLabel(*label, row->Width() - 25 - edit->Width());
         }
         (void)row->SetYPos(y, 0);
         y += row->Height() + 5;
@@ -295,6 +297,31 @@ long CQK3ScriptInputPane::SetupControlContents()
     (void)m_pContents->SetSize(m_pContents->Width(), int32_t(y), 0);
     (void)SizeAroundContents(0);
     return 0;
+}
+
+void CQK3ScriptInputPane::FitLabel(CTxWidget& label, long room)
+{
+    if (label.Width() <= room)
+        return;
+    for (int k = 0; k < 6 && label.Width() > room && label.FontPointHeight() >= 10.0f; ++k)
+        (void)label.SetFontPointHeight(label.FontPointHeight() - 1.0f, 1, 0);
+    // A smaller font sits lower, to stay centred beside the field.
+    switch (std::lround(label.FontPointHeight()))
+    {
+    case 9:
+    case 10:
+        (void)label.SetYPos(14, 0);
+        break;
+    case 11:
+    case 12:
+        (void)label.SetYPos(13, 0);
+        break;
+    case 13:
+        (void)label.SetYPos(11, 0);
+        break;
+    default:
+        break;
+    }
 }
 
 // --- Showing ---

@@ -8,6 +8,7 @@
 #include "gCString.h"
 
 class CTxEdWidget;
+class CTxWidget;
 namespace CScriptVarDef
 {
 class CVariable;
@@ -85,5 +86,8 @@ private:
     // Each OK-able field checked; the first that holds no number is
     // selected and its index answered, else -1.
     long FirstUnreadableField();
+    // A label wider than the room beside its field: its font a point
+    // smaller at a time (down to 9, at most 6 times), placed for its size.
+    static void FitLabel(CTxWidget& label, long room);
     void FocusField(long index);
 };

@@ -17,6 +17,7 @@
 #include "CScriptManager.h"
 #include "CStringVariable.h"
 #include "CTxEdWidget.h"
+#include "CTxWidget.h"
 #include "PodPaneTestSupport.h"
 
 namespace
@@ -119,6 +120,26 @@ TEST_F(ScriptInputPaneTest, ALineAsksForTheVariableItNamesWhateverTheCase)
     EXPECT_EQ(InputAscii(Field(*pane, 1)->String()), "2.5");
     EXPECT_EQ(pane->GetVariableForName(gCString(u"bRuShSiZe")), m_aVariables[0].get());
     EXPECT_EQ(pane->GetVariableForName(gCString(u"brush")), nullptr);
+}
+
+TEST_F(ScriptInputPaneTest, ALabelTooWideForItsRowGetsASmallerFont)
+{
+    m_aVariables.push_back(std::make_unique<CIntVariable>(gCString(u"a"), 1));
+    m_aVariables.push_back(std::make_unique<CIntVariable>(gCString(u"b"), 2));
+    CQK3ScriptInputPane* pane =
+        Open(u"Size $$ a\nThe number of strokes the script paints around the edge of the picture $$ b");
+    ASSERT_NE(pane, nullptr);
+    std::vector<CTxWidget*> labels;
+    for (long k = 0; k < pane->m_aInputControls.GetSize(); ++k)
+        labels.push_back(dynamic_cast<CTxWidget*>(
+            pane->m_aInputControls[k]->Root()->Parent()->FindByID(uint32_t(CQK3ScriptInputPane::kLabelID))));
+    ASSERT_EQ(labels.size(), 2u);
+    ASSERT_NE(labels[0], nullptr);
+    ASSERT_NE(labels[1], nullptr);
+    EXPECT_FLOAT_EQ(labels[0]->FontPointHeight(), 12.0f);
+    // Six points at most, and never below 9.
+    EXPECT_LT(labels[1]->FontPointHeight(), 12.0f);
+    EXPECT_GE(labels[1]->FontPointHeight(), 9.0f);
 }
 
 TEST_F(ScriptInputPaneTest, LinesSplitAtCarriageReturnsWithoutLineFeeds)
