@@ -147,8 +147,7 @@ long CQK3PlaybackControls::PrepareForShow(long, long, int64_t)
 
 long CQK3PlaybackControls::DoPostHideOperations(int64_t)
 {
-    // INCOMPLETE: a script's waiting note box is dismissed here once note
-    // boxes are built.
+    // The script's notes close themselves when the script stops.
     if (CCanvasHighlightOverlayManager* highlight = CCanvasHighlightOverlayManager::Installed();
         highlight && highlight->Shows())
         (void)highlight->DismissCanvasHighlight(); // always 0

@@ -1008,6 +1008,41 @@ public:
     // The first write to the record file that failed (0: none).
     long m_nWriteError = 0;
 
+    // --- Painting resize and turn, gradient, fill texture and stylus effect
+    // replay (CScriptManagerPainting.cpp) ---
+    // Each takes the command with its fields; a field's reader failing ends
+    // the command with its code before anything is sent.
+    // Resize: every field but "Off:" is required (6 without one, so that no
+    // half-made request is sent); the size and the offset follow the replay
+    // scale unless the picture is stretched. The backbone's failure is the
+    // result (it has told the user), so the script stops there.
+    [[nodiscard]] virtual long ProcessPaintingResize(const gCString& command);
+    // A quarter turn, clockwise unless "Clockwise:" says otherwise; the
+    // backbone's failure is the result.
+    [[nodiscard]] virtual long ProcessPaintingRotate90(const gCString& command);
+    // Starts reading the gradient's point list ("Points:" and its "{");
+    // without "Points:" nothing changes. 0, or 6 without the "{".
+    [[nodiscard]] virtual long ProcessGradient(const gCString& command);
+    // A texture of the recorded name: its image read from the "Image:"
+    // block when there is one, else made current at once without an image.
+    [[nodiscard]] virtual long ProcessFillTexture(const gCString& command);
+    // How strongly a stylus input drives one setting of one tool; a tool or
+    // setting id of 0 sends nothing.
+    [[nodiscard]] virtual long ProcessToolSettingEffect(const gCString& command);
+    // The gradient read from the point list made current (the manager
+    // copies it); the pending name and smoothness start over. 0.
+    long HandOverPendingGradient();
+    // A texture with the pending name, its image from the stream (none:
+    // without image), made current. 0, or the image's failure, or with an
+    // image the manager's.
+    [[nodiscard]] long HandOverFillTexture(gCStream* image);
+    // What a CurrentGradient line set beside its point list.
+    gCString m_csPendingGradientName;
+    float m_rPendingGradientSmoothness = 1.0f;
+    // The name of the texture whose image block is being read.
+    gCString m_csPendingTextureName;
+    static constexpr const char16_t* kFillTextureBlock = u"FillTexture Image";
+
     // --- Command events (CScriptManagerCommand.cpp) ---
     // One parsed command line: the value commands handled here, the own
     // commands to their handlers by keyword, every other name run through
@@ -1031,11 +1066,6 @@ public:
     [[nodiscard]] virtual long ProcessStickerAdded(const gCString& command);
     [[nodiscard]] virtual long ProcessStickerXForm(const gCString& command);
     [[nodiscard]] virtual long ProcessStickerDelete(const gCString& command);
-    [[nodiscard]] virtual long ProcessPaintingResize(const gCString& command);
-    [[nodiscard]] virtual long ProcessPaintingRotate90(const gCString& command);
-    [[nodiscard]] virtual long ProcessGradient(const gCString& command);
-    [[nodiscard]] virtual long ProcessFillTexture(const gCString& command);
-    [[nodiscard]] virtual long ProcessToolSettingEffect(const gCString& command);
     // The main window redraws at once, after a command that changed what
     // it shows.
     virtual void RedrawMainWindow();

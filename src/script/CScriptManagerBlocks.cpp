@@ -189,6 +189,8 @@ long CScriptManager::ProcessBinaryCommand()
     }
     else if (name == gCString(u"Grain Image"))
         result = ApplyGrainImage(stream);
+    else if (name == gCString(kFillTextureBlock))
+        result = HandOverFillTexture(&stream);
     else if (name == gCString(u"Frisket Image"))
         result = FinishFrisketImage(stream);
     else if (name == gCString(u"Reference Image"))
@@ -363,6 +365,8 @@ long CScriptManager::ProcessPointsArrayCommand()
         if (m_pPointListReceiver)
             if (long r = m_pPointListReceiver->ApplyGradient(m_PendingGradient))
                 return r;
+        if (long r = HandOverPendingGradient())
+            return r;
         m_PendingGradient.Reset();
     }
     m_aPointsArray.RemoveAll();

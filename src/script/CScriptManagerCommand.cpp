@@ -428,32 +428,3 @@ void CScriptManager::RedrawMainWindow()
     if (auto* root = window ? dynamic_cast<CBackdrop*>(window->GetBackdrop()) : nullptr)
         (void)root->PassRedraw(); // a redraw that fails leaves the old picture
 }
-
-// ---------------------------------------------------------------------------
-// INCOMPLETE: the handlers below are stubs until their replay lands; each
-// answers 0, so a script holding such a command plays on without it.
-
-long CScriptManager::ProcessPaintingResize(const gCString&)
-{
-    return 0; // INCOMPLETE: painting resize replay
-}
-
-long CScriptManager::ProcessPaintingRotate90(const gCString&)
-{
-    return 0; // INCOMPLETE: painting rotation replay
-}
-
-long CScriptManager::ProcessGradient(const gCString&)
-{
-    return 0; // INCOMPLETE: gradient replay
-}
-
-long CScriptManager::ProcessFillTexture(const gCString&)
-{
-    return 0; // INCOMPLETE: fill texture replay
-}
-
-long CScriptManager::ProcessToolSettingEffect(const gCString&)
-{
-    return 0; // INCOMPLETE: tool setting effect replay
-}

@@ -387,6 +387,10 @@ long CScriptSysFunc::DoInputBox(const gCString& prompt, CContext& context)
     for (long at = prompt.Find(mark); at >= 0; at = prompt.Find(mark, at))
     {
         at += 2;
+        // The box reads "label $$ name" with blanks before the name: so
+        // must the list of variables it is handed.
+        while (at < prompt.GetLength() && (prompt[at] == u' ' || prompt[at] == u'\t'))
+            ++at;
         long end = CScriptVarDef::FindReserved(prompt, at);
         if (end < 0)
             end = prompt.GetLength();

@@ -277,7 +277,11 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The installed packages pane's 19 widgets (19).
                                                + 19
                                                // The canvas preset pane's three widgets and its tile's four, and the layer paper pane's nine (16).
-                                               + 16);
+                                               + 16
+                                               // The script input box's six widgets (6).
+                                               + 6
+                                               // The script note box's four widgets (4).
+                                               + 4);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

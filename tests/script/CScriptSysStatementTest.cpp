@@ -308,11 +308,17 @@ TEST_F(ScriptSysStatementTest, InputBoxWaitsForItsPaneAndABadNameNeverLeavesTheS
 {
     Start(m_Manager, {"x"});
     EXPECT_EQ(Interpret(m_Manager, "int size = 3;"), 2);
-    EXPECT_EQ(Interpret(m_Manager, "InputBox(\"Size $$size\")"), 2);
-    EXPECT_EQ(m_StatementUI.m_nInputVariables, 1);
-    EXPECT_EQ(m_Manager.State(), CScriptManager::kStateWaitingOnBox);
-    EXPECT_EQ(m_Manager.ReturnFromInput(1), 0);
-    EXPECT_EQ(m_Manager.State(), CScriptManager::kStatePlaying);
+    // Blanks may stand between the marker and the name.
+    for (const char* statement : {"InputBox(\"Size $$size\")", "InputBox(\"Size $$ size\")", "InputBox(\"Size $$\t size\")"})
+    {
+        SCOPED_TRACE(statement);
+        m_StatementUI.m_nInputVariables = 0;
+        EXPECT_EQ(Interpret(m_Manager, statement), 2);
+        EXPECT_EQ(m_StatementUI.m_nInputVariables, 1);
+        EXPECT_EQ(m_Manager.State(), CScriptManager::kStateWaitingOnBox);
+        EXPECT_EQ(m_Manager.ReturnFromInput(1), 0);
+        EXPECT_EQ(m_Manager.State(), CScriptManager::kStatePlaying);
+    }
 
     for (const char* statement : {"InputBox(\"Size $$\")", "InputBox(\"Size $$nobody\")", "InputBox(\"$$ \")"})
     {
