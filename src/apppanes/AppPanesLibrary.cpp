@@ -12,6 +12,8 @@
 #include "CQK3ToolSettingsPane.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK4PatternPicker.h"
+// The paper grain picker.
+#include "CQK3GrainPane.h"
 
 void RegisterAppPanesLibrary()
 {
@@ -30,4 +32,7 @@ void RegisterAppPanesLibrary()
     CQK3PodManager::RegisterPodMaker(CQK3PresetsPod::kPodID, []() -> CQK3Pod* { return new CQK3PresetsPod; });
     CQK3PodManager::RegisterPodMaker(CQK3LayerPod::kPodID, []() -> CQK3Pod* { return new CQK3LayerPod; });
     CQK4PatternPickerFace::RegisterMaker([]() -> CQK4PatternPickerFace* { return new CQK4PatternPicker; });
+    // The paper grain picker.
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3GrainPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3GrainPane; });
 }

@@ -273,7 +273,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The stylus list pane's 23 widgets (23).
                                                + 23
                                                // The annotation editors: eight tails, their list, the highlight colours and 18 widgets (28).
-                                               + 28);
+                                               + 28
+                                               // The paper grain picker's contents, page area, page scroll bar, two buttons, and tile with its image, label line and label (9).
+                                               + 9);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
