@@ -15,6 +15,7 @@
 #include "MessageIds.h"
 #include "ResourcePaneTestSupport.h"
 #include "gCFTypeList.h"
+#include "gCFileIO.h"
 
 namespace grainpanetest
 {
@@ -78,7 +79,9 @@ protected:
         auto* pane = dynamic_cast<CQK3GrainPane*>(ui.GetPanel(CQK3GrainPane::kPanelID, nullptr, 0, nullptr));
         EXPECT_NE(pane, nullptr);
         if (pane)
+        {
             EXPECT_EQ(pane->SelectGroup(Papers(), 0), 0);
+        }
         return pane;
     }
     static CQK2Button* TileOf(CQK3GrainPane& pane, const std::string& fullName)
@@ -161,17 +164,33 @@ TEST_F(CGrainPaneTest, ASecondClickOnTheSameTileSoonAfterClosesAndHandsTheFileTo
     EXPECT_EQ(m_pManager->GrainCollection()->Favourites().ObjectCount(), 2);
 }
 
-TEST_F(CGrainPaneTest, AnOpenerThatIsGoneHearsNothing)
+TEST_F(CGrainPaneTest, AnOpenerThatIsNoLongerRegisteredHearsNothing)
 {
-    CQK3GrainPane* pane = Open();
-    ASSERT_NE(pane, nullptr);
-    // The opener closed without telling anyone.
-    ASSERT_EQ(ui.RemoveTarget(&target), 0);
-    target.m_aRequests.clear();
-    ASSERT_EQ(pane->HandleButton(TileOf(*pane, "Canvas.png")), 0);
-    ASSERT_EQ(pane->HandleButton(TileOf(*pane, "Canvas.png")), 0);
-    EXPECT_EQ(pane->Visible(), 0);
-    EXPECT_TRUE(Choices().empty());
+    // Gone from the interface's list, whether or not the picker was told.
+    for (const bool told : {true, false})
+    {
+        SCOPED_TRACE(told ? "told" : "not told");
+        CRecordingModule opener;
+        if (told)
+        {
+            ASSERT_EQ(ui.RegisterTarget(&opener), 0);
+        }
+        ASSERT_EQ(ui.ShowPanel(CQK3GrainPane::kPanelID, -1, &opener, 0, 1, nullptr), 0);
+        auto* pane = dynamic_cast<CQK3GrainPane*>(ui.GetPanel(CQK3GrainPane::kPanelID, nullptr, 0, nullptr));
+        ASSERT_NE(pane, nullptr);
+        ASSERT_EQ(pane->SelectGroup(Papers(), 0), 0);
+        if (told)
+        {
+            ASSERT_EQ(ui.RemoveTarget(&opener), 0);
+        }
+        opener.m_aRequests.clear();
+        ASSERT_EQ(pane->HandleButton(TileOf(*pane, "Canvas.png")), 0);
+        ASSERT_EQ(pane->HandleButton(TileOf(*pane, "Canvas.png")), 0);
+        EXPECT_EQ(pane->Visible(), 0);
+        for (const auto& request : opener.m_aRequests)
+            EXPECT_NE(request.m_nId, msgCanvasPickerChoice);
+        ui.DeleteRemovedPanels();
+    }
 }
 
 TEST_F(CGrainPaneTest, TilesShowReadableGrainsScaledToTheTileAndNothingForTheRest)
