@@ -49,6 +49,15 @@ long CQK3GrainPane::PrepareForHide(long a, long b, int64_t value)
     return CQK3ResourcePane::PrepareForHide(a, b, value);
 }
 
+long CQK3GrainPane::PrepareForShow(long a, long b, int64_t value)
+{
+    const bool favourites = s_fFavouritesShownLast;
+    const long r = CQK3ResourcePane::PrepareForShow(a, b, value);
+    if (value != 1 && favourites && m_nSelectedGroup != kFavouritesGroup && Collection())
+        (void)SelectGroup(kFavouritesGroup, 0);
+    return r;
+}
+
 // --- Set-up ---
 
 long CQK3GrainPane::SetupFixedGroups()
@@ -74,8 +83,10 @@ long CQK3GrainPane::LocalGroupSelected(long group)
     // Grains are added to a category, never to the favourites.
     if (CQK2Control* button = GetControl(kAddGrainButtonID))
         (void)button->SetActive(group == kFavouritesGroup ? 0 : 1, 1, 1);
-    // The picker opens again on the category shown last, whether it was
+    // The picker opens again on the group shown last, whether it was
     // closed with a choice or not.
+    if (group == kFavouritesGroup || group >= kFirstCategoryGroup)
+        s_fFavouritesShownLast = group == kFavouritesGroup;
     if (CQK3ResourceCollection* collection = Collection(); collection && group >= kFirstCategoryGroup)
         if (CQK3ResourceCategory* category = collection->CategoryByUID(group))
             (void)collection->SetLastCategoryByName(category->CategoryName());

@@ -41,6 +41,9 @@ public:
     ~CQK3GrainPane() override;
 
     long CloseModalPane(long result) override { return Hide(0, 1, result); }
+    // Opens on the group shown last: a category as the collection keeps
+    // it, the favourites as this run remembers them.
+    long PrepareForShow(long a, long b, int64_t value) override;
     // An opener that is no longer registered with the interface is gone
     // (the workbench's controls may close first): it hears nothing.
     long PrepareForHide(long a, long b, int64_t value) override;
@@ -71,4 +74,9 @@ public:
                                   long tileHeight);
 
     CQK3CanvasPresetManagerFace* Presets() const;
+
+private:
+    // The favourites were the group shown last (each picker is made for one
+    // use, so this outlives it).
+    static inline bool s_fFavouritesShownLast = false;
 };

@@ -287,16 +287,26 @@ TEST_F(CGrainPaneTest, TheGroupShownLastIsWhereThePickerOpensAgain)
     WritePicture(m_Shipped + "/Rough/Tooth.png", 8, 8, true);
     ASSERT_EQ(m_pManager->RescanGrains(), 0);
     const long rough = m_pManager->GrainCollection()->CategoryUIDByName(G("Rough"));
-    CQK3GrainPane* pane = Open();
-    ASSERT_NE(pane, nullptr);
-    ASSERT_EQ(pane->SelectGroup(rough, 0), 0);
-    // Closed without a choice.
-    ASSERT_EQ(pane->Hide(0, 1, 0), 0);
-    ui.DeleteRemovedPanels();
-    ASSERT_EQ(ui.ShowPanel(CQK3GrainPane::kPanelID, -1, &target, 0, 1, nullptr), 0);
-    pane = dynamic_cast<CQK3GrainPane*>(ui.GetPanel(CQK3GrainPane::kPanelID, nullptr, 0, nullptr));
-    ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->SelectedGroup(), rough);
+    // A favourite, so that the favourites are a group to show.
+    gCFRef favourite(G(m_Shipped + "/Papers/Canvas.png"));
+    ASSERT_EQ(m_pManager->GrainCollection()->AddFavourite(&favourite, 1), 0);
+    // Each closed without a choice; each group after one the default would
+    // not show.
+    for (const long shown : {rough, long(CQK3ResourcePane::kFavouritesGroup), Papers()})
+    {
+        SCOPED_TRACE(shown);
+        CQK3GrainPane* pane = Open();
+        ASSERT_NE(pane, nullptr);
+        ASSERT_EQ(pane->SelectGroup(shown, 0), 0);
+        ASSERT_EQ(pane->Hide(0, 1, 0), 0);
+        ui.DeleteRemovedPanels();
+        ASSERT_EQ(ui.ShowPanel(CQK3GrainPane::kPanelID, -1, &target, 0, 1, nullptr), 0);
+        pane = dynamic_cast<CQK3GrainPane*>(ui.GetPanel(CQK3GrainPane::kPanelID, nullptr, 0, nullptr));
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->SelectedGroup(), shown);
+        ASSERT_EQ(pane->Hide(0, 1, 0), 0);
+        ui.DeleteRemovedPanels();
+    }
 }
 
 TEST_F(CGrainPaneTest, AGrainCopyNeverLeavesItsFolder)
