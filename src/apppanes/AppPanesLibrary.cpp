@@ -14,6 +14,8 @@
 #include "CQK3ToolSettingsPane.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK4PatternPicker.h"
+// The paper grain picker.
+#include "CQK3GrainPane.h"
 
 void RegisterAppPanesLibrary()
 {
@@ -38,4 +40,7 @@ void RegisterAppPanesLibrary()
                                           []() -> CQK3PaneFace* { return new CQK3CanvasPane; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK3LayerCanvasPane::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3LayerCanvasPane; });
+    // The paper grain picker.
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3GrainPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3GrainPane; });
 }

@@ -143,6 +143,16 @@ public:
     // (the stream then stands at the block's end); 6 for a null stream; or a
     // stream error. A record that cannot be read loses that record only.
     [[nodiscard]] long LoadBasePaperInfo(gCStream* stream);
+    // The paper as an undo record keeps it: the base paper block without
+    // the grain, then the grain's width and height (32-bit, 0 for none) and
+    // its rows of bytes, which no encoding can refuse or slow down. 0, 6 for
+    // a null stream, or the first write error.
+    [[nodiscard]] long SavePaperState(gCStream* stream);
+    // Puts such a paper back as it was written: a grain or coloured paper
+    // image it lacks goes, and the painting is redrawn. As
+    // LoadBasePaperInfo; 16 for a grain whose size is out of bounds or runs
+    // past the stream's end (the grain then goes); or the redraw's answer.
+    [[nodiscard]] long RestorePaperState(gCStream* stream);
     // Reads one record of the block, the stream at its payload of `size`
     // bytes. Unknown tags and records too short for their value are left
     // alone; a grain that does not decode leaves none. 0, 5 when memory runs
@@ -496,6 +506,8 @@ private:
     // The undo record of the coloured paper before a command changes it,
     // with its image when withImage is 1.
     void ProtectColouredPaper(long withImage);
+    // The undo record of the painting's paper before a command changes it.
+    void ProtectPaper();
     // Drops the reduced copy of the coloured paper and, when the paper has
     // an image drawn at half size or less, makes it again. 0 or 5.
     [[nodiscard]] long RebuildColouredPaperScaled();

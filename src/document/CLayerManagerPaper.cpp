@@ -13,6 +13,7 @@
 #include "CColouredPaperInfo.h"
 #include "CImage.h"
 #include "CImage8.h"
+#include "CImNav8.h"
 #include "CLayer.h"
 #include "CLayerBase.h"
 #include "CLayerManager.h"
@@ -24,6 +25,7 @@
 #include "CVTLBackboneFace.h"
 #include "DocumentRecordSupport.h"
 #include "MessageIds.h"
+#include "gCMemFile.h"
 #include "gCPersistencyUtils.h"
 #include "gCStream.h"
 #include "gCString.h"
@@ -447,6 +449,8 @@ long CLayerManager::ProcessCanvasInfoCommand(const void* data, int64_t value, lo
         }
     if (value == -1)
     {
+        if (flag)
+            ProtectPaper();
         const long result = HandleCanvasInfoRequest(info, flag);
         if (!flag)
             return result;
@@ -566,6 +570,76 @@ long CLayerManager::ProcessColouredPaperCommand(uint32_t id, const void* data, i
     default:
         return 0;
     }
+}
+
+void CLayerManager::ProtectPaper()
+{
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    CUndoRecorder* undo = backbone ? backbone->UndoManager() : nullptr;
+    if (!undo)
+        return;
+    // Like every event record: when it cannot be written the change still
+    // goes ahead, only without undo.
+    gCMemFile state;
+    if (SavePaperState(&state) == 0)
+        (void)undo->ProtectPaperChange(&state);
+}
+
+long CLayerManager::SavePaperState(gCStream* stream)
+{
+    if (long r = SaveBasePaperInfo(stream, 0))
+        return r;
+    const CImage8* grain = m_imPaperTexture && m_imPaperTexture->HasPixels() ? m_imPaperTexture.get() : nullptr;
+    const int32_t width = grain ? grain->GetWidth() : 0, height = grain ? grain->GetHeight() : 0;
+    if (long r = stream->WriteInt32(width))
+        return r;
+    if (long r = stream->WriteInt32(height))
+        return r;
+    if (!grain)
+        return 0;
+    CImNav8 nav(const_cast<CImage8*>(grain));
+    for (int32_t y = 0; y < height; ++y)
+        if (long r = stream->WriteBlock(nav.Row(y), width))
+            return r;
+    return 0;
+}
+
+long CLayerManager::RestorePaperState(gCStream* stream)
+{
+    if (!stream)
+        return 6;
+    // The state holds a coloured paper image only where the paper had one.
+    m_imPaperTexture.reset();
+    m_cpColouredPaper.ReleaseImage();
+    long result = LoadBasePaperInfo(stream);
+    int32_t width = 0, height = 0;
+    if (result == 0)
+        result = stream->ReadInt32(width);
+    if (result == 0)
+        result = stream->ReadInt32(height);
+    if (result == 0 && (width != 0 || height != 0))
+    {
+        int64_t at = 0;
+        result = stream->GetFilePos(at);
+        if (result == 0 && (width <= 0 || height <= 0 || int64_t(width) * height > stream->Length() - at))
+            result = 16;
+        auto grain = result == 0 ? std::make_unique<CImage8>(width, height) : nullptr;
+        if (grain && !grain->HasPixels())
+            result = 5;
+        if (result == 0)
+        {
+            CImNav8 nav(grain.get());
+            for (int32_t y = 0; y < height && result == 0; ++y)
+                result = stream->ReadBlock(nav.Row(y), width);
+        }
+        if (result == 0)
+            m_imPaperTexture = std::move(grain);
+    }
+    if (result == 0 && !m_fPaperTextureOffsetLoaded)
+        SetQK3PaperTextureOffset();
+    const long redraw = SetBackboneData(msgCanvasRefresh, this, 0);
+    NotifyDocumentModified();
+    return result ? result : redraw;
 }
 
 void CLayerManager::ProtectColouredPaper(long withImage)

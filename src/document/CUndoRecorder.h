@@ -3,6 +3,7 @@
 #include "gCString.h"
 
 class CColouredPaperInfo;
+class gCStream;
 class CDynamicTransformInfo;
 class CLayerBase;
 class CLayerNavs;
@@ -64,6 +65,10 @@ public:
     // Records the symmetry settings about to change; a recorder that keeps
     // no history records nothing.
     [[nodiscard]] virtual long ProtectSymmetryChange() { return 0; }
+    // Records the painting's paper about to change: its base paper block,
+    // grain and coloured paper included, given back whole when the record is
+    // replayed. A recorder that keeps no history records nothing.
+    [[nodiscard]] virtual long ProtectPaperChange(gCStream*) { return 0; }
     // The type of the most recent record (the one an undo would replay), -1
     // when there is none; a selection move joins a keyboard move's record.
     virtual long LastRecordType() const { return -1; }

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 
+class CImage8;
 class CQK3CanvasPreset;
+class CQK3ResourceCollection;
 class gCCmdTarget;
 class gCFRef;
 class gCStream;
@@ -55,6 +57,16 @@ public:
     // The file of that name in the paper grain collection: 0 with the
     // reference filled, 2 when the collection holds none.
     virtual long FindGrainFile(const gCString&, gCFRef&) { return 2; }
+    // --- What the paper grain picker asks ---
+    // The paper grain collection, or null before it is made.
+    virtual CQK3ResourceCollection* GrainCollection() const { return nullptr; }
+    // Asks for a picture file and copies it into the grain category. 0, or
+    // 24 without such a category; failures are told.
+    virtual long AddNewGrain(long) { return 24; }
+    // The grain picture of the file, read as the painting would take it
+    // (8-bit grey, within the pictures' size limit). 0, or 16 when it is no
+    // readable picture.
+    virtual long ReadGrainImage(const gCFRef&, CImage8&) { return 16; }
     static constexpr uint32_t kManagerKey = 0x636E7670; // 'cnvp'
     // The menu's item that opens the canvas picker.
     static constexpr long kPickerItem = 150850;

@@ -19,6 +19,7 @@
 #include "CStartupUIManager.h"
 #include "CTextList.h"
 #include "CVTLApp.h"
+#include "CollectionPaths.h"
 #include "MessageIds.h"
 #include "PresetSupport.h"
 #include "gCArray.h"
@@ -293,14 +294,45 @@ long CQK3CanvasPresetManager::ImportInto(CQK3ResourceCollection* collection, lon
         Report(16, kAddFailedText);
         return 0;
     }
-    // Never over a file of that name.
-    if (gCFileIO::FileCopy(chosen, *folder, 1) != 0)
+    // Never over a file of that name: a preset whose name is taken stays
+    // out, a grain takes a numbered name.
+    if ((grains ? CopyGrainInto(chosen, *folder) : gCFileIO::FileCopy(chosen, *folder, 1)) != 0)
     {
         Report(16, kAddFailedText);
         return 0;
     }
     (void)category->InitialiseCategoryContents(0);
     (void)SetUIData(grains ? kGrainAdded : kPresetAdded, this, category->UID());
+    return 0;
+}
+
+long CQK3CanvasPresetManager::CopyGrainInto(gCFRef& source, gCFolderRef& folder)
+{
+    const gCString name = source.FullName();
+    if (!CollectionPaths::IsSafeName(name))
+        return 6;
+    gCString place = folder.Reference();
+    if (place.IsEmpty())
+        return 16;
+    if (place[place.GetLength() - 1] != u'/')
+        place += u"/";
+    gCFRef target(place + name);
+    if (CQK3ResourceCategory::GenerateUniqueReference(target) == 24)
+        return 16;
+    // A hidden name the collection does not list while the bytes arrive; an
+    // interrupted copy never stands under the grain's name.
+    gCString partName = u".";
+    partName += target.FullName();
+    partName += u".part";
+    gCFRef part(place + partName);
+    if (CQK3ResourceCategory::GenerateUniqueReference(part) == 24 || gCFileIO::FileCopy(source, part, 1) != 0)
+        return 16;
+    // The rename never replaces: a grain that took the name meanwhile stays.
+    if (gCFileIO::FileMove(part, target) != 0)
+    {
+        (void)gCFileIO::FileDelete(part);
+        return 16;
+    }
     return 0;
 }
 
@@ -327,18 +359,24 @@ long CQK3CanvasPresetManager::ApplyGrain(CImage8* grain)
     return SetBackboneData(msgCanvasInfo, &info, -1) ? 16 : 0;
 }
 
+long CQK3CanvasPresetManager::ReadGrainImage(const gCFRef& file, CImage8& grain)
+{
+    gCFRef ref(file);
+    gCFile stream;
+    if (!ref.Exists() || stream.Open(&ref, 1) != 0)
+        return 16;
+    const long r = ReadPicture(stream, grain);
+    (void)stream.Close(); // read only
+    return r ? 16 : 0;
+}
+
 long CQK3CanvasPresetManager::LoadCanvasGrain(const gCFRef* file)
 {
     if (!file)
         return 6;
-    gCFRef ref(*file);
-    gCFile stream;
-    if (!ref.Exists() || stream.Open(&ref, 1) != 0)
-        return 16;
     CImage8 grain;
-    if (ReadPicture(stream, grain) != 0)
+    if (ReadGrainImage(*file, grain) != 0)
         return 16;
-    (void)stream.Close(); // read only
     return ApplyGrain(&grain);
 }
 

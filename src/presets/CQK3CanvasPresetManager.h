@@ -16,6 +16,7 @@ class CQK3ResourceCategory;
 class CQK3ResourceCollection;
 class CTextList;
 class gCFile;
+class gCFolderRef;
 class gCString;
 
 // The canvas presets and the paper grains: two collections of files in
@@ -76,7 +77,13 @@ public:
     // never over a file of that name. 24 without such a category; else 0,
     // failures told.
     long ImportPreset(long category);
-    long AddNewGrain(long category);
+    // A grain keeps its file's name, numbered when the category holds it
+    // already; the copy is complete before it takes that name.
+    long AddNewGrain(long category) override;
+    // Copies the file into the folder under its own name, numbered when
+    // taken, through a hidden temporary file renamed into place. 0, 6 for a
+    // name that would leave the folder, or 16.
+    [[nodiscard]] static long CopyGrainInto(gCFRef& source, gCFolderRef& folder);
 
     // The painting's grain: none, a picture file's, or (the stream form) the
     // picture in the stream; without a stream the user chooses a file,
@@ -115,11 +122,12 @@ public:
     long RescanGrains() override;
     long RescanCanvasPresets() override;
     long FindGrainFile(const gCString& name, gCFRef& file) override;
+    long ReadGrainImage(const gCFRef& file, CImage8& grain) override;
 
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
 
     CQK3ResourceCollection* PresetCollection() const { return m_pPresets.get(); }
-    CQK3ResourceCollection* GrainCollection() const { return m_pGrains.get(); }
+    CQK3ResourceCollection* GrainCollection() const override { return m_pGrains.get(); }
     CTextList* PopupList() const { return m_pPopupList.get(); }
     gCCmdTarget* PopupTarget() const { return m_pPopupTarget; }
     long PopupMenuID() const { return m_nPopupMenuID; }

@@ -60,5 +60,7 @@ public:
 
 private:
     [[nodiscard]] long WriteTo(gCFile& file);
+    // True for a header text that is missing from the string tables.
+    static bool IsHeaderMissing(const gCString& text);
     static void Report(long code);
 };

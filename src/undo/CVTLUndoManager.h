@@ -179,6 +179,10 @@ public:
     // ResetManager; the record holds the value and the side file's path,
     // or the value alone when the side file could not be written.
     [[nodiscard]] long ProtectColouredPaperChange(const CColouredPaperInfo* paper, long value) override;
+    // The painting's paper state goes whole into a side file of its own, as
+    // the coloured paper does; the record holds its path, or nothing when
+    // the side file could not be written.
+    [[nodiscard]] long ProtectPaperChange(gCStream* paper) override;
 
     // --- Layer and document event records ---
     // Custom records whose payload is written as the change's description:
@@ -278,6 +282,9 @@ public:
     [[nodiscard]] long ProcessStickerInstanceBuffer(long undo);
     // Replays a coloured-paper record, the same in both directions.
     [[nodiscard]] long ProcessColouredBitmapPaperChange(gCStream& stream, long undo);
+    // Replays a paper record, the same in both directions: the paper in
+    // effect goes into the side file, the stored one to the painting.
+    [[nodiscard]] long ProcessPaperChange(gCStream& stream);
     // One layer block (marker 31, 64-bit length, the layer's data) into
     // the layer. 16 for another marker, a length beyond the stream, or a
     // layer that did not take exactly the block (the stream then stands

@@ -31,6 +31,7 @@ constexpr int32_t kTypeStickerChanged = 29;
 constexpr int32_t kTypeStickerZOrder = 30;
 constexpr int32_t kTypeSymmetry = 32;
 constexpr int32_t kTypeColouredPaper = 34;
+constexpr int32_t kTypePaper = 35;
 constexpr uint32_t kAllFriskets = 0xFFFFFFFFu;
 
 [[nodiscard]] long WriteStickerItem(gCStream& stream, long index, const CStickerInstanceVariationParam& param,
@@ -261,6 +262,40 @@ long CVTLUndoManager::ProtectColouredPaperChange(const CColouredPaperInfo* paper
                 // payload's length bounds it for any other reader.
                 r = stream->WriteString(path, 1);
             }
+        }
+    }
+    const long closed = EndCustomBlockProtect();
+    return r ? r : closed;
+}
+
+long CVTLUndoManager::ProtectPaperChange(gCStream* paper)
+{
+    if (!paper)
+        return 6;
+    long r = 0;
+    if (gCStream* stream = StartCustomBlockProtect(kTypePaper, 0, 0))
+    {
+        // The same head as the coloured paper's record: a value (none here),
+        // then the side file's path.
+        r = stream->WriteInt32(0);
+        const gCString path = r == 0 ? CreateUniqueUndoFileName() : gCString();
+        if (!path.IsEmpty())
+        {
+            gCFRef ref;
+            gCFile file;
+            long written = ref.SetFileReference(path);
+            if (written == 0)
+                written = file.Open(&ref, 2);
+            if (written == 0)
+            {
+                written = file.WriteStream(paper, 0, uint64_t(paper->Length()));
+                const long closed = file.Close();
+                written = written ? written : closed;
+            }
+            if (written != 0 || m_aSideFileNames.Add(path) != 0)
+                (void)gCFileIO::FileDelete(path); // a leftover is the temporary folder's to clean
+            else
+                r = stream->WriteString(path, 1);
         }
     }
     const long closed = EndCustomBlockProtect();

@@ -54,6 +54,7 @@ constexpr int32_t kTypeStickerDeleted = 28;
 constexpr int32_t kTypeStickerChanged = 29;
 constexpr int32_t kTypeStickerZOrder = 30;
 constexpr int32_t kTypeColouredPaper = 34;
+constexpr int32_t kTypePaper = 35;
 
 // The square of block (column, row) inside a `width` × `height` area; empty
 // for a block outside it, whatever the item's numbers (a damaged item must
@@ -187,6 +188,9 @@ long CVTLUndoManager::DoUndoRedo(long undo)
         break;
     case kTypeColouredPaper:
         result = ProcessColouredBitmapPaperChange(*stream, undo);
+        break;
+    case kTypePaper:
+        result = ProcessPaperChange(*stream);
         break;
     default:
         if (m_Header.m_nType >= 1 && m_Header.m_nType <= 33 && m_Header.m_nType != 31)
@@ -604,6 +608,54 @@ long CVTLUndoManager::ProcessColouredBitmapPaperChange(gCStream& stream, long)
     if (r == 0)
         r = layers->ColourPaperBitmapInfo(&stored, 1, value);
     stored.ReleaseImage();
+    if (r == 0)
+        m_nStrokeBytes = 0;
+    return r;
+}
+
+long CVTLUndoManager::ProcessPaperChange(gCStream& stream)
+{
+    int32_t value = 0;
+    if (long r = stream.ReadInt32(value))
+        return r;
+    CLayerManager* layers = LayerManager();
+    if (!layers)
+        return 0;
+    gCString text;
+    if (m_Header.m_nCount <= 4 || stream.ReadString(text) != 0)
+        return 0; // the record names no side file: nothing to restore
+    const gCString path = TrimmedPath(text);
+    // Only a side file of this history is opened, whatever the record says.
+    bool listed = false;
+    for (long k = 0; k < m_aSideFileNames.GetSize() && !listed; ++k)
+        listed = m_aSideFileNames[k] == path;
+    if (path.IsEmpty() || !listed)
+        return 0;
+    gCFRef ref;
+    gCFile side;
+    if (ref.SetFileReference(path) != 0 || side.Open(&ref, 1) != 0)
+        return 0; // a side file that is gone restores nothing
+    gCMemFile stored;
+    long r = stored.WriteStream(&side, 0, uint64_t(side.Length()));
+    (void)side.Close(); // read only: nothing to lose
+    if (r == 0)
+        r = stored.SetFilePos(0);
+    // The paper in effect now replaces the stored one in the side file, so
+    // that the record then holds what this step replaced.
+    gCMemFile replaced;
+    if (r == 0)
+        r = layers->SavePaperState(&replaced);
+    if (r == 0)
+    {
+        r = side.Open(&ref, 2);
+        if (r == 0)
+            r = side.WriteStream(&replaced, 0, uint64_t(replaced.Length()));
+        const long closed = side.Close();
+        if (r == 0)
+            r = closed;
+    }
+    if (r == 0)
+        r = layers->RestorePaperState(&stored);
     if (r == 0)
         m_nStrokeBytes = 0;
     return r;

@@ -72,6 +72,8 @@ public:
     CFuzzFile(const CFuzzFile&) = delete;
     CFuzzFile& operator=(const CFuzzFile&) = delete;
 
+    // Where the bytes are written, for readers that open the file themselves.
+    const std::string& Path() const { return m_sPath; }
     // Writes the bytes and opens the file read-only; 0 or the open's code.
     long Open(gCFile& file, const uint8_t* data, size_t size)
     {

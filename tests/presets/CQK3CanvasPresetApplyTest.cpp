@@ -16,9 +16,11 @@
 #include "CQtImageCodecService.h"
 #include "CScopedService.h"
 #include "CTempFolder.h"
+#include "CVTLUndoManager.h"
 #include "RendererTestSupport.h"
 #include "gCFRef.h"
 #include "gCFTypeList.h"
+#include "gCFolderRef.h"
 #include "gCStringTable.h"
 
 namespace
@@ -117,5 +119,31 @@ TEST_F(CanvasPresetApplyTest, ThePaintingsRenderedPaperTakesThePresetsColourGrai
     EXPECT_FLOAT_EQ(canvas.m_LayerManager.m_rPaperShine, 1.0f);
     const std::vector<uint32_t> lit = Rendered();
     EXPECT_GT(Differing(applied, lit), 0) << "the shine shows on the rendered paper";
+}
+
+TEST_F(CanvasPresetApplyTest, AnAppliedPresetUndoesAndRedoesOnTheRenderedPaper)
+{
+    gCFolderRef scratch;
+    ASSERT_EQ(scratch.SetReference(m_Temp.Path("scratch")), 0);
+    backbone.m_ScratchDirectory = scratch;
+    auto undo = std::make_unique<CVTLUndoManager>();
+    backbone.m_pUndo = undo.get();
+    ASSERT_EQ(undo->Initialise(48, 32, &canvas), 0);
+
+    const std::vector<uint32_t> plain = Rendered();
+    const gCFRef blue = PresetFile("blue.canvaspreset", 0xFF3060C0u, 0.0f);
+    EXPECT_EQ(m_Manager.ActivatePreset(&blue, -1), 0);
+    const std::vector<uint32_t> applied = Rendered();
+    ASSERT_EQ(Differing(plain, applied), long(plain.size()));
+    ASSERT_EQ(undo->CanUndo(), 1);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(undo->DoUndoRedo(1), 0);
+        EXPECT_EQ(Differing(plain, Rendered()), 0) << "undo gives the plain paper back, grain and all";
+        ASSERT_EQ(undo->DoUndoRedo(0), 0);
+        EXPECT_EQ(Differing(applied, Rendered()), 0) << "redo applies the preset's paper again";
+    }
+    backbone.m_pUndo = nullptr;
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "AppDouble.h"
+#include "CCanvasInfo.h"
 #include "CColouredPaperInfo.h"
 #include "CFakeBackbone.h"
 #include "CFakeCanvas.h"
@@ -16,7 +17,9 @@
 #include "CFakeStickerLayer.h"
 #include "CFakeTextLayer.h"
 #include "CImNav16.h"
+#include "CImNav8.h"
 #include "CImage16.h"
+#include "CImage8.h"
 #include "CLayer.h"
 #include "CLayerManager.h"
 #include "CLayerNavs.h"
@@ -494,6 +497,61 @@ TEST_F(ReplayTest, ColouredPaperComesBackFromItsSideFileUnlessItIsGone)
         EXPECT_EQ(m_pUndo->DoUndoRedo(0), 0);
         EXPECT_EQ(m_Manager.m_cpColouredPaper.m_rScale, 0.75f);
         EXPECT_EQ(m_Manager.m_cpColouredPaper.m_rOpacity, 0.875f);
+    }
+}
+
+// The painting's paper as a canvas preset gives it: its values and grain
+// change in one message, and one step takes them all back (a grain the
+// painting lacked before goes again) and forth.
+TEST_F(ReplayTest, APaintingsPaperChangeUndoesAndRedoesWhole)
+{
+    const auto grain = [](uint8_t value)
+    {
+        auto image = std::make_unique<CImage8>(4, 4);
+        CImNav8 nav(image.get());
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                nav.Row(y)[x] = uint8_t(value + x + 4 * y);
+        return image;
+    };
+    const auto firstGrainPixel = [&]() -> int
+    { return m_Manager.m_imPaperTexture ? CImNav8(m_Manager.m_imPaperTexture.get()).Row(0)[0] : -1; };
+    for (const bool grainBefore : {true, false})
+    {
+        SCOPED_TRACE(grainBefore ? "a grain before" : "no grain before");
+        for (long k = 0; k < m_Manager.m_aLayers.GetSize(); ++k)
+            delete m_Manager.m_aLayers[k];
+        m_Manager.m_aLayers.RemoveAll();
+        (void)Open(16, 16);
+        m_Manager.m_pxPaperColour = CPixel(0xFFF0E0D0u);
+        m_Manager.m_rPaperShine = 0.25f;
+        m_Manager.m_csCanvasPresetName = gCString(u"Cream");
+        m_Manager.m_imPaperTexture = grainBefore ? grain(10) : nullptr;
+        m_Manager.m_cpColouredPaper.ReleaseImage();
+
+        CCanvasInfo info;
+        info.m_pxPaperColour = CPixel(0xFF304050u);
+        info.m_rPaperShine = 0.75f;
+        info.m_csPresetName = gCString(u"Slate");
+        std::unique_ptr<CImage8> slate = grain(100);
+        info.m_imPaperTexture = slate.get();
+        ASSERT_EQ(m_Manager.ProcessData(msgCanvasInfo, &info, -1, 1), 0);
+        ASSERT_EQ(firstGrainPixel(), 100);
+
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE(round);
+            ASSERT_EQ(m_pUndo->DoUndoRedo(1), 0);
+            EXPECT_EQ(m_Manager.m_pxPaperColour.Value(), 0xFFF0E0D0u);
+            EXPECT_EQ(m_Manager.m_rPaperShine, 0.25f);
+            EXPECT_EQ(std::u16string(m_Manager.m_csCanvasPresetName.c_str()), u"Cream");
+            EXPECT_EQ(firstGrainPixel(), grainBefore ? 10 : -1);
+            ASSERT_EQ(m_pUndo->DoUndoRedo(0), 0);
+            EXPECT_EQ(m_Manager.m_pxPaperColour.Value(), 0xFF304050u);
+            EXPECT_EQ(m_Manager.m_rPaperShine, 0.75f);
+            EXPECT_EQ(std::u16string(m_Manager.m_csCanvasPresetName.c_str()), u"Slate");
+            EXPECT_EQ(firstGrainPixel(), 100);
+        }
     }
 }
 
