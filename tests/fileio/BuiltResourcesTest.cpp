@@ -281,7 +281,7 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The script input box's six widgets (6).
                                                + 6
                                                // The script note box's four widgets (4).
-                                               + 4)
+                                               + 4
                                                // The paper grain picker's contents, page area, page scroll bar, two buttons, and tile with its image, label line and label (9).
                                                + 9);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
