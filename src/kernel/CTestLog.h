@@ -41,6 +41,8 @@
 //                                its visible buttons by id, on the screen
 //   alert <title>: <message>     a message box came up (its line ends
 //                                written " | ")
+//   note <text>                  the note editor was accepted with this
+//                                text (in the 8-bit text of gCString::Ascii)
 // Any thread.
 class CTestLog
 {
