@@ -139,7 +139,12 @@ private:
     std::vector<std::unique_ptr<CQK2Button>> m_aButtons;
     std::unique_ptr<CQK4ToggleControl> m_pToggle;
     SPageFit m_Fit;
+    // 1: the system cursor was hidden; 2: a cursor shape of the main
+    // backdrop shows, and the software cursor it replaced (a table one, or
+    // none) comes back.
     int32_t m_fCursorSet = 0;
+    CWidget* m_pPreviousCursor = nullptr;
+    gCPoint m_ptPreviousHotSpot;
 };
 
 // The sticker panes' makers, registered with the UI manager.

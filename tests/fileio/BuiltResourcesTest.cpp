@@ -273,7 +273,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The stylus list pane's 23 widgets (23).
                                                + 23
                                                // The annotation editors: eight tails, their list, the highlight colours and 18 widgets (28).
-                                               + 28);
+                                               + 28
+                                               // The sticker peel and drop cursors: two pictures, two widgets (4).
+                                               + 4);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
