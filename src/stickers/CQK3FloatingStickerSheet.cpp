@@ -122,6 +122,7 @@ std::unique_ptr<CImage> CQK3FloatingStickerSheet::DragImage(CStickerSheet* sheet
 CQK3FloatingStickerSheet::CQK3FloatingStickerSheet()
 {
     m_nPanelID = kPanelID;
+    m_nPersistencyID = int32_t(kPersistencyID);
     m_fTitleMenu = 0;
 }
 

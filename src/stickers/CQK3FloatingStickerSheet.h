@@ -26,6 +26,10 @@ class CStickerSheet;
 class CQK3FloatingStickerSheet : public CQK3Pane, public CQK3FloatingStickerSheetFace
 {
 public:
+    // The record that keeps where the sheets float between runs: one for
+    // all of them, the place the last one was left. No start reopens a
+    // sheet from it.
+    static constexpr uint32_t kPersistencyID = 0xFF003EA4u;
     static constexpr int32_t kPageID = 119201;
     static constexpr int32_t kStickerID = 119204;
     static constexpr int32_t kShadedAreaID = 119206;

@@ -1,0 +1,173 @@
+// The real program's sticker pane, driven as a painter drives it: Window >
+// Stickers shows the pane with the shipped sheets as tiles, and a click on
+// a tile floats that sheet. The floating sheet, moved, floats where it was
+// left at the next start.
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <QRect>
+
+#include "../platform/PigmoraSession.h"
+#include "QtTestSupport.h"
+
+// Named, so that its helpers never meet another test file's in a unity build.
+namespace stickerpanexvfb
+{
+// Under the pane's frame strip: the middle of the first tile of the page
+// (the page from x 122, its tiles 90 pixels square).
+const QPoint kContents(0, 24);
+const QPoint kFirstTile(122 + 45, 45);
+const QSize kPane(300, 300);
+const QSize kSheet(180, 180);
+
+// The tiles of the last page the sticker pane filled; 0 before any.
+int LastPageTiles(const CPigmoraSession& session)
+{
+    int tiles = 0;
+    for (const std::string& line : TestLogLines(session.Log()))
+    {
+        std::istringstream words(line);
+        std::string word;
+        long group = 0;
+        int n = 0;
+        if (words >> word && word == "page" && words >> group >> n)
+            tiles = n;
+    }
+    return tiles;
+}
+
+// The window that showed after the action, at least that large; none when
+// none came.
+template <class Action>
+xcb_window_t Brings(CPigmoraSession& session, QSize least, Action action)
+{
+    const std::set<xcb_window_t> before = ShownWindows(session.Connection());
+    if (!action())
+        return XCB_WINDOW_NONE;
+    return NewWindow(session.Connection(), before, least);
+}
+
+xcb_window_t OpenStickerPane(CPigmoraSession& session, xcb_window_t window)
+{
+    return Brings(session, kPane,
+                  [&] { return session.ClickBarItem(window, "Window") && session.ClickMenuItem("Stickers"); });
+}
+
+// Clicks the category tabs below the favourites' (26 pixels apart from y
+// 4, down the left) until a page of tiles shows: whether one did.
+bool ShowSomeSheets(CPigmoraSession& session, xcb_window_t pane)
+{
+    const QRect at = Geometry(session.Connection(), pane);
+    for (int tab = 1; tab <= 4; ++tab)
+    {
+        if (LastPageTiles(session) > 0)
+            return true;
+        const QPoint p = at.topLeft() + kContents + QPoint(50, 4 + tab * 26 + 13);
+        if (!session.Run("xdotool mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) +
+                         " sleep 0.2 click 1"))
+            return false;
+        (void)WaitUntil([&] { return LastPageTiles(session) > 0; }, 3000, 100);
+    }
+    return LastPageTiles(session) > 0;
+}
+
+// The floating sheet of the pane's first tile.
+xcb_window_t FloatFirstSheet(CPigmoraSession& session, xcb_window_t pane)
+{
+    const QRect at = Geometry(session.Connection(), pane);
+    const QPoint tile = at.topLeft() + kContents + kFirstTile;
+    return Brings(session, kSheet,
+                  [&]
+                  {
+                      return session.Run("xdotool mousemove " + std::to_string(tile.x()) + " " +
+                                         std::to_string(tile.y()) + " sleep 0.2 click 1");
+                  });
+}
+
+// Drags the pane by its frame strip by the offset: its new place once it
+// has moved, or its old one.
+QRect MovePane(CPigmoraSession& session, xcb_window_t pane, QPoint by)
+{
+    const QRect opened = Geometry(session.Connection(), pane);
+    const QPoint grip = opened.topLeft() + QPoint(opened.width() / 2, 10);
+    if (!session.Run("xdotool windowraise " + std::to_string(pane) + " mousemove " + std::to_string(grip.x()) + " " +
+                     std::to_string(grip.y()) + " mousedown 1"))
+        return opened;
+    for (int step = 1; step <= 10; ++step)
+    {
+        const QPoint p = grip + by * step / 10;
+        (void)session.Run("xdotool mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " sleep 0.02");
+    }
+    (void)session.Run("xdotool sleep 0.1 mouseup 1");
+    QRect place = opened, last;
+    int same = 0;
+    (void)WaitUntil(
+        [&]
+        {
+            place = Geometry(session.Connection(), pane);
+            same = place == last ? same + 1 : 0;
+            last = place;
+            return same >= 3 && (place.topLeft() - opened.topLeft()).manhattanLength() > by.manhattanLength() / 2;
+        },
+        kXvfbPatienceMs, 100);
+    (void)session.Run("xdotool sleep 0.5");
+    return place;
+}
+
+TEST(Pigmora, TheStickerPaneFloatsASheetThatComesBackWhereItWasLeft)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(session.WaitForMenuBar(window));
+
+    xcb_window_t pane = OpenStickerPane(session, window);
+    ASSERT_NE(pane, XCB_WINDOW_NONE) << "Window > Stickers shows the sticker pane";
+    ASSERT_TRUE(ShowSomeSheets(session, pane)) << "the shipped sheets are its tiles";
+    (void)session.Run("xdotool sleep 0.5");
+    xcb_window_t sheet = FloatFirstSheet(session, pane);
+    ASSERT_NE(sheet, XCB_WINDOW_NONE) << "a click on a tile floats its sheet";
+    const QRect opened = Geometry(session.Connection(), sheet);
+    const QRect left = MovePane(session, sheet, QPoint(-150, 90));
+    ASSERT_GT((left.topLeft() - opened.topLeft()).manhattanLength(), 100) << "the floating sheet moved";
+
+    ASSERT_EQ(session.Terminate(SIGTERM), 0) << "an orderly end";
+    ASSERT_TRUE(session.Start({}, true));
+    window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(session.WaitForMenuBar(window));
+    // The pane was open at the end, so it opens again with the program.
+    pane = XCB_WINDOW_NONE;
+    (void)WaitUntil(
+        [&]
+        {
+            for (xcb_window_t shown : ShownWindows(session.Connection()))
+            {
+                const QSize size = Geometry(session.Connection(), shown).size();
+                if (shown != window && size.width() >= kPane.width() && size.height() >= kPane.height())
+                    pane = shown;
+            }
+            return pane != XCB_WINDOW_NONE;
+        });
+    if (pane == XCB_WINDOW_NONE)
+        pane = OpenStickerPane(session, window);
+    ASSERT_NE(pane, XCB_WINDOW_NONE) << "the sticker pane shows again";
+    (void)session.Run("xdotool sleep 0.5");
+    ASSERT_TRUE(ShowSomeSheets(session, pane)) << "the shipped sheets are its tiles again";
+    (void)session.Run("xdotool sleep 0.5");
+    sheet = FloatFirstSheet(session, pane);
+    ASSERT_NE(sheet, XCB_WINDOW_NONE) << "the tile floats its sheet again";
+    const QRect place = Geometry(session.Connection(), sheet);
+    EXPECT_LE(std::abs(place.x() - left.x()), 1);
+    EXPECT_LE(std::abs(place.y() - left.y()), 1);
+    EXPECT_EQ(session.Terminate(SIGTERM), 0);
+}
+} // namespace stickerpanexvfb
