@@ -186,6 +186,9 @@ long CQK3FloatingStickerSheet::LocalSetup(int64_t value)
         return 22;
     (void)page->EnableEvent(CWidget::kEventButtonL, 0);
     (void)page->SetButtonDownL(&CQK3Pane::PlatterClick, this);
+    // The root lies over the frame's strip: a press on it that no sticker
+    // or control takes moves the sheet as one on the page does.
+    (void)m_pRoot->SetButtonDownL(&CQK3Pane::PlatterClick, this);
     (void)SetTitle(m_csName, 0);
 
     CWidget* frame = m_pPlatter ? m_pPlatter->FindByID(uint32_t(kTitleBarID)) : nullptr;
