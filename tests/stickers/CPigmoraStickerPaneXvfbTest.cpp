@@ -1,17 +1,21 @@
 // The real program's sticker pane, driven as a painter drives it: Window >
 // Stickers shows the pane with the shipped sheets as tiles, and a click on
 // a tile floats that sheet. The floating sheet, moved, floats where it was
-// left at the next start.
+// left at the next start; a sticker pressed on it, carried over the
+// painting and let go, lands centred where it was let go.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include <QColor>
+#include <QImage>
 #include <QRect>
 
 #include "../platform/PigmoraSession.h"
@@ -169,5 +173,93 @@ TEST(Pigmora, TheStickerPaneFloatsASheetThatComesBackWhereItWasLeft)
     EXPECT_LE(std::abs(place.x() - left.x()), 1);
     EXPECT_LE(std::abs(place.y() - left.y()), 1);
     EXPECT_EQ(session.Terminate(SIGTERM), 0);
+}
+// A pixel of a sticker on the floating sheet, in the sheet window: the
+// most strongly coloured one below the strip (the page is grey and white).
+QPoint StickerPixel(const QImage& sheet)
+{
+    QPoint best(-1, -1);
+    int strongest = 80;
+    for (int y = 30; y < sheet.height() - 50; ++y)
+        for (int x = 4; x < sheet.width() - 4; ++x)
+        {
+            const QColor c = sheet.pixelColor(x, y);
+            const int spread = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+            if (spread > strongest)
+            {
+                strongest = spread;
+                best = QPoint(x, y);
+            }
+        }
+    return best;
+}
+
+// A sticker pressed on the floating sheet, carried over the painting and
+// let go there, lands on the painting centred where it was let go.
+TEST(Pigmora, AStickerPeeledOffTheFloatingSheetLandsWhereItIsLetGo)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(session.WaitForMenuBar(window));
+    const xcb_window_t pane = OpenStickerPane(session, window);
+    ASSERT_NE(pane, XCB_WINDOW_NONE) << "Window > Stickers shows the sticker pane";
+    ASSERT_TRUE(ShowSomeSheets(session, pane)) << "the shipped sheets are its tiles";
+    (void)session.Run("xdotool sleep 0.5");
+    const xcb_window_t sheet = FloatFirstSheet(session, pane);
+    ASSERT_NE(sheet, XCB_WINDOW_NONE) << "a click on a tile floats its sheet";
+    (void)session.Run("xdotool sleep 1");
+    const QRect sheetPlace = Geometry(session.Connection(), sheet);
+    const QPoint press = StickerPixel(session.CaptureArea(sheet, QRect(QPoint(0, 0), sheetPlace.size())));
+    ASSERT_GE(press.x(), 0) << "the sheet shows its stickers";
+
+    // A place on the painting that neither the pane nor the sheet covers,
+    // well inside the content.
+    const QRect content = session.Content(window).translated(Geometry(session.Connection(), window).topLeft());
+    const QRect paneAt = Geometry(session.Connection(), pane);
+    QPoint target;
+    for (const QPoint& candidate : {content.topLeft() + QPoint(160, 200), content.topLeft() + QPoint(400, 200),
+                                    content.topLeft() + QPoint(160, 420)})
+        if (!paneAt.adjusted(-80, -80, 80, 80).contains(candidate) &&
+            !sheetPlace.adjusted(-80, -80, 80, 80).contains(candidate))
+        {
+            target = candidate;
+            break;
+        }
+    ASSERT_FALSE(target.isNull()) << "a free place on the painting";
+    const QRect around(target - QPoint(60, 60) - content.topLeft() + session.Content(window).topLeft(), QSize(120, 120));
+    const QImage before = session.CaptureArea(window, around);
+
+    const QPoint from = sheetPlace.topLeft() + press;
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(from.x()) + " " + std::to_string(from.y()) +
+                            " sleep 0.2 mousedown 1"));
+    for (int step = 1; step <= 20; ++step)
+    {
+        const QPoint p = from + (target - from) * step / 20;
+        (void)session.Run("xdotool mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " sleep 0.03");
+    }
+    ASSERT_TRUE(session.Run("xdotool sleep 0.3 mouseup 1"));
+    // The pointer steps off the painting, so that no cursor is in the shot.
+    const QPoint away = paneAt.center();
+    ASSERT_TRUE(session.Run("xdotool sleep 0.5 mousemove " + std::to_string(away.x()) + " " +
+                            std::to_string(away.y()) + " sleep 1"));
+    QRect changed;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            const QImage after = session.CaptureArea(window, around);
+            changed = QRect();
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x)
+                    if (after.pixel(x, y) != before.pixel(x, y))
+                        changed |= QRect(x, y, 1, 1);
+            return changed.width() > 8 && changed.height() > 8;
+        }))
+        << "the sticker shows on the painting";
+    const QPoint centre = changed.center() + QPoint(1, 1) / 2;
+    EXPECT_LE(std::abs(centre.x() - 60), 4) << changed.x() << " " << changed.width();
+    EXPECT_LE(std::abs(centre.y() - 60), 4) << changed.y() << " " << changed.height();
+    (void)session.Terminate(SIGKILL); // the painting changed: nothing is to be asked
 }
 } // namespace stickerpanexvfb
