@@ -2,7 +2,8 @@
 // Stickers shows the pane with the shipped sheets as tiles, and a click on
 // a tile floats that sheet. The floating sheet, moved, floats where it was
 // left at the next start; a sticker pressed on it, carried over the
-// painting and let go, lands centred where it was let go.
+// painting and let go, lands centred where it was let go, and its menu
+// deletes it until Ctrl+Z brings it back.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -260,6 +261,26 @@ TEST(Pigmora, AStickerPeeledOffTheFloatingSheetLandsWhereItIsLetGo)
     const QPoint centre = changed.center() + QPoint(1, 1) / 2;
     EXPECT_LE(std::abs(centre.x() - 60), 4) << changed.x() << " " << changed.width();
     EXPECT_LE(std::abs(centre.y() - 60), 4) << changed.y() << " " << changed.height();
+
+    // A dropped sticker comes with the transform frame; applied, the frame
+    // goes. A right click on the sticker then shows its menu; "Delete
+    // Sticker" takes it off the painting, and Ctrl+Z brings it back.
+    const std::string onSticker = "xdotool mousemove " + std::to_string(target.x()) + " " +
+                                  std::to_string(target.y()) + " sleep 0.3 click 3";
+    ASSERT_TRUE(session.Run(onSticker));
+    ASSERT_TRUE(session.ClickMenuItem("Apply Transform")) << "the dropped sticker is in the transform frame";
+    ASSERT_TRUE(session.Run("xdotool sleep 0.5 mousemove " + std::to_string(away.x()) + " " +
+                            std::to_string(away.y()) + " sleep 0.5"));
+    const QImage placed = session.CaptureArea(window, around);
+    ASSERT_TRUE(session.Run(onSticker));
+    ASSERT_TRUE(session.ClickMenuItem("Delete Sticker")) << "a right click on the sticker shows its menu";
+    ASSERT_TRUE(session.Run("xdotool sleep 0.3 mousemove " + std::to_string(away.x()) + " " +
+                            std::to_string(away.y()) + " sleep 0.5"));
+    EXPECT_TRUE(WaitUntil([&] { return session.CaptureArea(window, around) == before; }))
+        << "deleting takes the sticker off the painting";
+    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " ctrl+z"));
+    EXPECT_TRUE(WaitUntil([&] { return session.CaptureArea(window, around) == placed; }))
+        << "Ctrl+Z brings it back";
     (void)session.Terminate(SIGKILL); // the painting changed: nothing is to be asked
 }
 } // namespace stickerpanexvfb
