@@ -3,7 +3,8 @@
 // a tile floats that sheet. The floating sheet, moved, floats where it was
 // left at the next start; a sticker pressed on it, carried over the
 // painting and let go, lands centred where it was let go, and its menu
-// deletes it until Ctrl+Z brings it back.
+// deletes it until Ctrl+Z brings it back; an opacity of 50 typed into the
+// prompt its menu opens shows it part way between the painting and itself.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -281,6 +282,44 @@ TEST(Pigmora, AStickerPeeledOffTheFloatingSheetLandsWhereItIsLetGo)
     ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " ctrl+z"));
     EXPECT_TRUE(WaitUntil([&] { return session.CaptureArea(window, around) == placed; }))
         << "Ctrl+Z brings it back";
+
+    // Its opacity typed as 50 shows it part way between the painting under
+    // it and itself, measured where it differs most (the paper's light
+    // over the painting makes the step less than an exact half).
+    QPoint most;
+    int largest = 0;
+    for (int y = 0; y < placed.height(); ++y)
+        for (int x = 0; x < placed.width(); ++x)
+        {
+            const QColor a = placed.pixelColor(x, y), b = before.pixelColor(x, y);
+            const int d = std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            if (d > largest)
+            {
+                largest = d;
+                most = QPoint(x, y);
+            }
+        }
+    ASSERT_GT(largest, 90) << "the sticker stands out from the painting";
+    ASSERT_TRUE(session.Run(onSticker));
+    const xcb_window_t prompt =
+        Brings(session, QSize(100, 40), [&] { return session.ClickMenuItem("Sticker Opacity…"); });
+    ASSERT_NE(prompt, XCB_WINDOW_NONE) << "the menu asks for the opacity";
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(prompt) + " key ctrl+a"));
+    ASSERT_TRUE(session.Run("xdotool type --delay 30 '50'"));
+    ASSERT_TRUE(session.Run("xdotool key Return"));
+    ASSERT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), prompt); }));
+    ASSERT_TRUE(session.Run("xdotool sleep 0.3 mousemove " + std::to_string(away.x()) + " " +
+                            std::to_string(away.y()) + " sleep 0.5"));
+    int halved = -1;
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            const QColor h = session.CaptureArea(window, around).pixelColor(most);
+            const QColor b = before.pixelColor(most);
+            halved = std::abs(h.red() - b.red()) + std::abs(h.green() - b.green()) + std::abs(h.blue() - b.blue());
+            return 10 * halved >= 3 * largest && 10 * halved <= 7 * largest;
+        }))
+        << "a difference of " << largest << " became " << halved;
     (void)session.Terminate(SIGKILL); // the painting changed: nothing is to be asked
 }
 } // namespace stickerpanexvfb
