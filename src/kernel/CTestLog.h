@@ -43,6 +43,8 @@
 //                                written " | ")
 //   layername <index> <name>     the layer pane shows the layer's new
 //                                name (in the 8-bit text of gCString::Ascii)
+//   note <text>                  the note editor was accepted with this
+//                                text (in the 8-bit text of gCString::Ascii)
 // Any thread.
 class CTestLog
 {

@@ -1,6 +1,7 @@
 #include "CQK3BubbleAnnotationEditor.h"
 
 #include <algorithm>
+#include <string>
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
@@ -13,6 +14,7 @@
 #include "CQK3UIManagerFace.h"
 #include "CScreenService.h"
 #include "CScriptManager.h"
+#include "CTestLog.h"
 #include "CTextRenderer.h"
 #include "CWindowBase.h"
 #include "MessageIds.h"
@@ -199,7 +201,7 @@ long CQK3BubbleAnnotationEditor::HandleLocalButtonClick(CQK2Control* control, in
     }
 }
 
-long CQK3BubbleAnnotationEditor::HandleLocalKey(void*, CWidget*, CWidget*& handled, uint32_t key)
+long CQK3BubbleAnnotationEditor::HandleLocalKey(void*, CWidget*, CWidget*&, uint32_t key)
 {
     // Enter accepts and Escape cancels; every other key, Return included
     // (a new line of the note), is the text editor's, which takes the
@@ -217,7 +219,10 @@ long CQK3BubbleAnnotationEditor::HandleLocalKey(void*, CWidget*, CWidget*& handl
     if (!m_pTextEdit)
         return 0;
     (void)m_pTextEdit->SetFocus(1);
-    (void)m_pTextEdit->KeyDown(handled, key); // a key it does not take is dropped
+    // The root has already claimed the key by the time it gets here; the
+    // editor types only a key nobody has claimed, so it is offered afresh.
+    CWidget* typed = nullptr;
+    (void)m_pTextEdit->KeyDown(typed, key); // a key it does not take is dropped
     SizeAroundTextEdit();
     (void)m_pContents->InvalidateTotal(0);
     return 2;
@@ -258,6 +263,8 @@ long CQK3BubbleAnnotationEditor::DoPostHideOperations(int64_t result)
         return 0;
     if (result == kAcceptID && m_pTextEdit && m_pBubble)
     {
+        if (CTestLog::IsOn())
+            CTestLog::Line((std::string("note ") + m_pTextEdit->GetString().Ascii().c_str()).c_str());
         const long width = m_pBubble->Width(), height = m_pBubble->Height();
         // The note points at the middle of the window unless the tail's
         // grip says where on the canvas.

@@ -122,6 +122,7 @@ std::unique_ptr<CImage> CQK3FloatingStickerSheet::DragImage(CStickerSheet* sheet
 CQK3FloatingStickerSheet::CQK3FloatingStickerSheet()
 {
     m_nPanelID = kPanelID;
+    m_nPersistencyID = int32_t(kPersistencyID);
     m_fTitleMenu = 0;
 }
 
@@ -185,6 +186,9 @@ long CQK3FloatingStickerSheet::LocalSetup(int64_t value)
         return 22;
     (void)page->EnableEvent(CWidget::kEventButtonL, 0);
     (void)page->SetButtonDownL(&CQK3Pane::PlatterClick, this);
+    // The root lies over the frame's strip: a press on it that no sticker
+    // or control takes moves the sheet as one on the page does.
+    (void)m_pRoot->SetButtonDownL(&CQK3Pane::PlatterClick, this);
     (void)SetTitle(m_csName, 0);
 
     CWidget* frame = m_pPlatter ? m_pPlatter->FindByID(uint32_t(kTitleBarID)) : nullptr;
@@ -389,10 +393,28 @@ long CQK3FloatingStickerSheet::AddStickerToCanvas(long index, gCPoint point, lon
     return 0;
 }
 
-void CQK3FloatingStickerSheet::SetPeelCursor(long)
+void CQK3FloatingStickerSheet::SetPeelCursor(long shape)
 {
-    // The sticker itself shows where the pointer is: the system cursor
-    // hides while it follows, once however often this is asked.
+    // The main window shows the shape (its backdrop hides the system
+    // cursor for it); without one the sticker itself shows where the
+    // pointer is and the system cursor hides while it follows, once
+    // however often this is asked.
+    if (CBackdrop* main = MainBackdrop(); main && m_fCursorSet != 1)
+    {
+        if (!m_fCursorSet)
+        {
+            CWidget* previous = main->CurrentCursor();
+            m_pPreviousCursor = previous && previous->IsPoolOwned() ? previous : nullptr;
+            m_ptPreviousHotSpot = main->CursorHotSpot();
+        }
+        if (main->SetCursorShape(shape) == 0)
+        {
+            m_fCursorSet = 2;
+            return;
+        }
+        if (m_fCursorSet)
+            return; // the shape before stays until the end
+    }
     CAppBase* app = CAppBase::m_pApp;
     if (!app || m_fCursorSet || !app->IsSystemCursorVisible())
         return;
@@ -402,9 +424,25 @@ void CQK3FloatingStickerSheet::SetPeelCursor(long)
 
 void CQK3FloatingStickerSheet::RestoreCursor()
 {
-    if (!m_fCursorSet)
-        return;
+    const int32_t set = m_fCursorSet;
     m_fCursorSet = 0;
+    if (set == 2)
+    {
+        CWidget* previous = m_pPreviousCursor;
+        m_pPreviousCursor = nullptr;
+        CBackdrop* main = MainBackdrop();
+        if (!main)
+            return;
+        // Only a cursor still in the table is set back: any other was the
+        // backdrop's to delete. None brings the system cursor back.
+        bool stored = false;
+        for (long k = 0; previous && k < main->CursorCount(); ++k)
+            stored = stored || main->StoredCursorWidget(k) == previous;
+        (void)main->SetCursor(stored ? previous : nullptr, m_ptPreviousHotSpot);
+        return;
+    }
+    if (set != 1)
+        return;
     if (CAppBase* app = CAppBase::m_pApp; app && !app->IsSystemCursorVisible())
         app->ShowSystemCursor();
 }

@@ -26,6 +26,10 @@ class CStickerSheet;
 class CQK3FloatingStickerSheet : public CQK3Pane, public CQK3FloatingStickerSheetFace
 {
 public:
+    // The record that keeps where the sheets float between runs: one for
+    // all of them, the place the last one was left. No start reopens a
+    // sheet from it.
+    static constexpr uint32_t kPersistencyID = 0xFF003EA4u;
     static constexpr int32_t kPageID = 119201;
     static constexpr int32_t kStickerID = 119204;
     static constexpr int32_t kShadedAreaID = 119206;
@@ -139,7 +143,12 @@ private:
     std::vector<std::unique_ptr<CQK2Button>> m_aButtons;
     std::unique_ptr<CQK4ToggleControl> m_pToggle;
     SPageFit m_Fit;
+    // 1: the system cursor was hidden; 2: a cursor shape of the main
+    // backdrop shows, and the software cursor it replaced (a table one, or
+    // none) comes back.
     int32_t m_fCursorSet = 0;
+    CWidget* m_pPreviousCursor = nullptr;
+    gCPoint m_ptPreviousHotSpot;
 };
 
 // The sticker panes' makers, registered with the UI manager.

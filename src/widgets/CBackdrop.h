@@ -136,6 +136,17 @@ public:
     // Null outside 0 to CursorCount() − 1.
     virtual CWidget* StoredCursorWidget(long index) const;
     const gCPoint& CursorHotSpot() const { return m_ptCursorHotSpot; }
+    // The cursors set by a number of the application's own rather than by
+    // a tool: a sticker being peeled off its sheet and being dropped. Each
+    // is an image widget resource (its position the hot spot), taken into
+    // the table the first time it is asked for.
+    static constexpr long kPeelCursorShape = 5;
+    static constexpr long kDropCursorShape = 6;
+    static constexpr uint32_t kPeelCursorID = 125029;
+    static constexpr uint32_t kDropCursorID = 125030;
+    // Makes the shape the cursor: 0; 6 for another shape, or when its
+    // widget cannot be made (the cursor then stays as it was).
+    long SetCursorShape(long shape);
 
     // --- Rollover (CBackdropCursor.cpp) ---
     virtual long UIHeartbeat() { return PassHeartbeat(); }

@@ -2,6 +2,7 @@
 // test that finds the widget under the mouse.
 #include "CAppBase.h"
 #include "CBackdrop.h"
+#include "CImWidget.h"
 #include "CWindowBase.h"
 
 long CBackdrop::AddCursorToArray(CWidget* widget, const gCPoint& hotSpot)
@@ -67,6 +68,25 @@ long CBackdrop::SetCursor(const gCString& name)
         if (m_aCursors[k].m_wgWidget->GetName() == name)
             return SetCursor(k);
     return 6;
+}
+
+long CBackdrop::SetCursorShape(long shape)
+{
+    const uint32_t id = shape == kPeelCursorShape ? kPeelCursorID : shape == kDropCursorShape ? kDropCursorID : 0;
+    if (!id)
+        return 6;
+    if (SetCursor(id) == 0)
+        return 0;
+    CImWidget* widget = CImWidget::CreateFromRes(int32_t(id), nullptr, nullptr);
+    if (!widget)
+        return 6;
+    const CWidget::CPositioner* at = widget->Positioner();
+    if (AddCursorToArray(widget, gCPoint(int32_t(at->m_rX), int32_t(at->m_rY))))
+    {
+        delete widget;
+        return 6;
+    }
+    return SetCursor(id);
 }
 
 long CBackdrop::UpdateCursorPos()

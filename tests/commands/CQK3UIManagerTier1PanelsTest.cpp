@@ -677,9 +677,9 @@ TEST_F(CPanelsTest, TheShippedMenusOfferWhatWorksAndLeaveOutWhatDoesNot)
         return ids;
     };
     constexpr int32_t kWindow = 100003, kColour = 100009, kTracing = 100008, kSwatchPod = 100022;
-    // The news and the swatches without names do nothing; the panes of
-    // references and stickers are not made yet.
-    const uint32_t absent[] = {0xB2DFA0C1, 0xB2DFA0DA, 0xB2DFA0B4, 0xB2DFA0B5};
+    // The news and the swatches without names do nothing; the references
+    // pane is not made yet.
+    const uint32_t absent[] = {0xB2DFA0C1, 0xB2DFA0DA, 0xB2DFA0B4};
     for (const int32_t menu : {kWindow, kColour, kTracing, kSwatchPod})
     {
         const std::set<uint32_t> offered = items(menu);
@@ -693,7 +693,7 @@ TEST_F(CPanelsTest, TheShippedMenusOfferWhatWorksAndLeaveOutWhatDoesNot)
     } present[] = {
         {kWindow, 0xB2DFA0BE}, {kWindow, 0xB2DFA0BF}, {kWindow, 0xB2DFA0AF}, {kWindow, 0xB2DFA0A4},
         {kWindow, 0xB2DFA0B0}, {kWindow, 0xB2DFA0AD}, {kWindow, 0xB2DFA0AC},
-        {kWindow, 0xB2DFA0B1}, {kWindow, 0xB2DFA0B6}, {kWindow, 0xB2DFA0B3},
+        {kWindow, 0xB2DFA0B1}, {kWindow, 0xB2DFA0B6}, {kWindow, 0xB2DFA0B3}, {kWindow, 0xB2DFA0B5},
         {kColour, 0xB2DFA0C3}, {kColour, 0xB2DFA0C6}, {kColour, 0xB2DFA0C9}, {kColour, 0xB2DFA0D0},
         {kColour, 0xB2DFA0D1}, {kColour, 0xB2DFA0D3}, {kColour, 0xB2DFA0D5}, {kColour, 0xB2DFA0D8},
         {kColour, 0xB2DFA0D9}, {kColour, 0xB2DFA0B9},

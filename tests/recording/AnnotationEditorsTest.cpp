@@ -161,6 +161,28 @@ TEST_F(AnnotationEditorsTest, TheNoteEditorIsBuiltAroundItsTextAndWritesItsNoteO
     editor.release(); // a pane that hid is destroyed by its own hiding
 }
 
+// Keys reach the pane's root first, which claims them before it hands them
+// on: typed there, a note replaces the selected start text, Backspace
+// takes a letter back, and Escape cancels without a line.
+TEST_F(AnnotationEditorsTest, KeysTypedAtTheNoteEditorsRootGoIntoItsText)
+{
+    const int32_t setup[2] = {0, CScriptManager::kStateRecording};
+    script.SetScriptState(CScriptManager::kStateRecordingPaused);
+    auto editor = std::make_unique<CQK3BubbleAnnotationEditor>();
+    ASSERT_EQ(editor->SetupRoot(&target, nullptr, int64_t(reinterpret_cast<intptr_t>(setup))), 0);
+    ASSERT_EQ(editor->Show(0, 0, 0, nullptr), 0);
+    for (char16_t key : std::u16string(u"Harbourr\b"))
+    {
+        CWidget* handled = nullptr;
+        EXPECT_EQ(CQK3ControlPane::RootKey(editor.get(), nullptr, handled, uint32_t(key)), 0);
+    }
+    EXPECT_EQ(Ascii(editor->TextEditor()->GetString()), "Harbour");
+    CWidget* handled = nullptr;
+    EXPECT_EQ(CQK3ControlPane::RootKey(editor.get(), nullptr, handled, 27), 0);
+    EXPECT_TRUE(Statements().empty());
+    editor.release(); // a pane that hid is destroyed by its own hiding
+}
+
 TEST_F(AnnotationEditorsTest, ASetupWithoutItsWordsIsRefused)
 {
     auto editor = std::make_unique<CQK3BubbleAnnotationEditor>();

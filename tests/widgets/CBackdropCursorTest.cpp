@@ -92,6 +92,32 @@ TEST_F(CBackdropCursor, ReplacingACursorDeletesOnlyOneThatIsNotStored)
     EXPECT_FALSE(storedGone);
 }
 
+// The peel and drop shapes are chosen by their number from the table; a
+// shape that is not one of them, or whose widget is neither stored nor in
+// the resources, leaves the cursor as it was.
+TEST_F(CBackdropCursor, TheStickerShapesAreChosenByNumberAndAnyOtherIsRefused)
+{
+    auto* peel = new CCursor(int32_t(CBackdrop::kPeelCursorID), u"Peel");
+    ASSERT_EQ(backdrop->AddCursorToArray(peel, gCPoint(12, 12)), 0);
+    const struct
+    {
+        long shape;
+        long result;
+        CWidget* chosen;
+    } cases[] = {
+        {CBackdrop::kPeelCursorShape, 0, peel},
+        {CBackdrop::kDropCursorShape, 6, peel}, // no resource file here
+        {4, 6, peel},
+        {0, 6, peel},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(backdrop->SetCursorShape(c.shape), c.result) << c.shape;
+        EXPECT_EQ(backdrop->CurrentCursor(), c.chosen) << c.shape;
+    }
+    EXPECT_EQ(backdrop->CursorHotSpot(), gCPoint(12, 12));
+}
+
 TEST_F(CBackdropCursor, TheSoftwareCursorStandsInForTheSystemsAndFollowsThePointer)
 {
     EXPECT_EQ(app.IsSystemCursorVisible(), 1);
