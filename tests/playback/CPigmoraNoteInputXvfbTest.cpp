@@ -158,6 +158,8 @@ TEST(Pigmora, ANoteHoldsTheScriptUntilClickedAndTheInputBoxSetsTheBrushSize)
     const std::set<xcb_window_t> shownBefore = ShownWindows(session.Connection());
     ASSERT_TRUE(Drop(session, window, script));
     ASSERT_TRUE(WaitUntil([&] { return Logged(session, "script state 6") >= 1; })) << Trace(session);
+    // Loading the script already logs a stopped state: its end is the next.
+    const int stoppedAtStart = Logged(session, "script state 5");
     // The controls and the note: the note is the narrower, 220 + 50 wide.
     SPane note;
     ASSERT_TRUE(WaitUntil(
@@ -189,7 +191,7 @@ TEST(Pigmora, ANoteHoldsTheScriptUntilClickedAndTheInputBoxSetsTheBrushSize)
     EXPECT_TRUE(Shown(session.Connection(), box)) << "the first Return only leaves the field";
     ASSERT_TRUE(session.Run("xdotool key Return"));
     EXPECT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), box); })) << "the box closes";
-    ASSERT_TRUE(WaitUntil([&] { return Logged(session, "script state 5") >= 1; }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return Logged(session, "script state 5") > stoppedAtStart; }, 20000))
         << "the script plays to its end" << Trace(session);
 
     ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
@@ -220,6 +222,7 @@ TEST(Pigmora, EscapeOnTheInputBoxStopsTheScriptBeforeItPaints)
     const std::set<xcb_window_t> shownBefore = ShownWindows(session.Connection());
     ASSERT_TRUE(Drop(session, window, script));
     ASSERT_TRUE(WaitUntil([&] { return Logged(session, "script state 6") >= 1; })) << Trace(session);
+    const int stoppedAtStart = Logged(session, "script state 5");
     SPane note;
     ASSERT_TRUE(WaitUntil(
         [&]
@@ -241,7 +244,8 @@ TEST(Pigmora, EscapeOnTheInputBoxStopsTheScriptBeforeItPaints)
     // Escape leaves the field, Escape again cancels: the script stops.
     ASSERT_TRUE(session.Run("xdotool windowraise " + std::to_string(box) + " windowfocus --sync " +
                             std::to_string(box) + " sleep 0.3 key Escape sleep 0.3 key Escape"));
-    ASSERT_TRUE(WaitUntil([&] { return Logged(session, "script state 5") >= 1; }, 10000)) << Trace(session);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(session, "script state 5") > stoppedAtStart; }, 10000))
+        << Trace(session);
     EXPECT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), box); })) << "the box closes";
     ASSERT_TRUE(session.Run("xdotool mousemove 1430 890 sleep 0.5"));
     const QImage after = session.Settled(window);
