@@ -1151,6 +1151,11 @@ public:
     // The position just after the first occurrence of the keyword in the
     // text, or -1 without it.
     static long ReplayField(const gCString& text, const char16_t* keyword);
+    // A recorded real held in the range; a NaN counts as 0 first.
+    static float ClampReplayReal(float value, float low, float high);
+    // Whether the field's value begins with "{" after tabs, spaces and
+    // line ends.
+    static bool ReplayBlockOpens(const gCString& text, long position);
     // A data-block field's value begins with "{" after tabs, spaces and
     // line ends: then an unnamed block is pushed and the binary block of the
     // name opened (0); else 6.

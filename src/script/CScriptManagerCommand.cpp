@@ -108,12 +108,6 @@ bool CommandDispatchSameName(const gCString& name, const char16_t* keyword)
     return gCString::CompareStringsNoCase(name, gCString(keyword)) == 0;
 }
 
-// A real from a script is held in the range; a NaN counts as 0.
-float CommandDispatchClamp(float value, float low, float high)
-{
-    return std::clamp(std::isnan(value) ? 0.0f : value, low, high);
-}
-
 // The integer types, taken by the beginning of the type name: "int16",
 // "uint64" and the others the recorder writes.
 bool CommandDispatchIntegerType(const gCString& type)
@@ -241,7 +235,7 @@ long CScriptManager::ReplayClampedReal(uint32_t message, const gCString& type, c
     float real = 0.0f;
     if (long r = ExtractReal(real, value, 0))
         return r;
-    real = CommandDispatchClamp(real, 0.0f, 1.0f);
+    real = ClampReplayReal(real, 0.0f, 1.0f);
     (void)SetBackboneData(message, static_cast<gCCmdTarget*>(this), AsValue(&real)); // not the script's
     return 0;
 }
@@ -398,7 +392,7 @@ long CScriptManager::ReplayTableCommand(const gCString& name, const gCString& ty
         // layer made transparent.
         if (record != &pair)
             return 6;
-        pair.SetRealValue(CommandDispatchClamp(pair.RealValue(), 0.0f, 1.0f));
+        pair.SetRealValue(ClampReplayReal(pair.RealValue(), 0.0f, 1.0f));
         if (long r = SetBackboneData(msgLayerOpacity, static_cast<gCCmdTarget*>(this), AsValue(&pair)))
             return r;
         RedrawMainWindow();

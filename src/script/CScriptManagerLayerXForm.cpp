@@ -25,22 +25,6 @@ namespace layerxform
 // The string of the transform's progress indicator.
 constexpr uint32_t kProgressText = 0xB2D05ECBu;
 
-// Where the field's value begins: just after the first occurrence of its
-// keyword; -1 without it.
-long FieldAt(const gCString& command, const char16_t* keyword)
-{
-    const gCString key(keyword);
-    const long at = command.Find(key);
-    return at < 0 ? -1 : at + key.GetLength();
-}
-
-// Recorded scales within what the layers can be resampled by; a value that
-// is no number takes the smallest.
-float ClampScale(float value)
-{
-    return std::isnan(value) ? 0.001f : std::clamp(value, 0.001f, 1000.0f);
-}
-
 // Takes the unit and the blanks after it off the front: false when the
 // text does not begin with it.
 bool TakeUnit(gCString& text, char16_t unit)
@@ -84,47 +68,45 @@ long ReadLayerXFormQuad(CScriptVarDef::CContext& context, gCString text, gCRPoin
 
 long CScriptManager::ProcessLayerXForm(const gCString& command)
 {
-    using layerxform::FieldAt;
-    using layerxform::ClampScale;
     CDynamicTransformInfo info;
     long index = 0;
     // Every field is read before anything changes: a command that does not
     // parse leaves the painting as it was.
-    if (const long at = FieldAt(command, u"Mode:"); at >= 0)
+    if (const long at = ReplayField(command, u"Mode:"); at >= 0)
     {
         uint32_t mode = 0;
         if (long r = ExtractInt(mode, command, at))
             return r;
         info.m_nMode = int32_t(std::min<uint32_t>(mode, CDynamicTransformInfo::kPerspective));
     }
-    if (const long at = FieldAt(command, u"Idx:"); at >= 0)
+    if (const long at = ReplayField(command, u"Idx:"); at >= 0)
         if (long r = ExtractInt(index, command, at))
             return r;
-    if (const long at = FieldAt(command, u"Scale:"); at >= 0)
+    if (const long at = ReplayField(command, u"Scale:"); at >= 0)
     {
         gCRPoint scale(1.0f, 1.0f);
         if (long r = ExtractPoint(scale, command, at))
             return r;
-        info.m_rScaleX = ClampScale(scale.x);
-        info.m_rScaleY = ClampScale(scale.y);
+        info.m_rScaleX = ClampReplayReal(scale.x, 0.001f, 1000.0f);
+        info.m_rScaleY = ClampReplayReal(scale.y, 0.001f, 1000.0f);
     }
-    if (const long at = FieldAt(command, u"Rot:"); at >= 0)
+    if (const long at = ReplayField(command, u"Rot:"); at >= 0)
         if (long r = ExtractReal(info.m_rRotation, command, at))
             return r;
-    if (const long at = FieldAt(command, u"Src:"); at >= 0)
+    if (const long at = ReplayField(command, u"Src:"); at >= 0)
     {
         gCRRect source = info.m_rcSource;
         if (long r = ExtractRect(source, command, at))
             return r;
         info.m_rcSource = source;
     }
-    if (const long at = FieldAt(command, u"Quad:"); at >= 0)
+    if (const long at = ReplayField(command, u"Quad:"); at >= 0)
     {
         CRunContext run(*this);
         if (long r = ReadLayerXFormQuad(run.m_Context, command.GetClipLeft(at), info.m_aCorners))
             return r;
     }
-    if (const long at = FieldAt(command, u"Off:"); at >= 0)
+    if (const long at = ReplayField(command, u"Off:"); at >= 0)
     {
         gCRPoint offset;
         if (long r = ExtractPoint(offset, command, at))
@@ -134,19 +116,19 @@ long CScriptManager::ProcessLayerXForm(const gCString& command)
         info.m_rOffsetY = offset.y;
     }
     long flag = 0;
-    if (const long at = FieldAt(command, u"MirH:"); at >= 0)
+    if (const long at = ReplayField(command, u"MirH:"); at >= 0)
     {
         if (long r = ExtractFlag(flag, command, at))
             return r;
         info.m_fMirrorH = int32_t(flag);
     }
-    if (const long at = FieldAt(command, u"MirV:"); at >= 0)
+    if (const long at = ReplayField(command, u"MirV:"); at >= 0)
     {
         if (long r = ExtractFlag(flag, command, at))
             return r;
         info.m_fMirrorV = int32_t(flag);
     }
-    if (const long at = FieldAt(command, u"Ras:"); at >= 0)
+    if (const long at = ReplayField(command, u"Ras:"); at >= 0)
     {
         if (long r = ExtractFlag(flag, command, at))
             return r;

@@ -15,23 +15,6 @@
 
 namespace
 {
-// Where the value of the field begins: just after its first occurrence,
-// or -1 when the command has none.
-long PaintingReplayField(const gCString& command, const char16_t* keyword)
-{
-    const gCString key(keyword);
-    const long at = command.Find(key);
-    return at < 0 ? -1 : at + key.GetLength();
-}
-
-// Whether a block field's value opens its block: "{" after the blanks.
-bool PaintingReplayOpensBlock(const gCString& command, long at)
-{
-    gCString rest = command.GetClipLeft(at);
-    rest.TrimLeft(ScriptText::Blanks());
-    return !rest.IsEmpty() && rest[0] == u'{';
-}
-
 // Halves away from zero, as every recorded length is rounded.
 int32_t PaintingReplayRound(double value)
 {
@@ -59,19 +42,19 @@ long CScriptManager::ProcessPaintingResize(const gCString& command)
                                 {u"StretchType:", &stretchType, false}};
     for (const SIntField& field : fields)
     {
-        const long at = PaintingReplayField(command, field.m_pszKey);
+        const long at = ReplayField(command, field.m_pszKey);
         if (at < 0)
             return 6;
         if (long r = field.m_fFlag ? ExtractFlag(*field.m_pValue, command, at) : ExtractInt(*field.m_pValue, command, at))
             return r;
     }
-    const long dpiAt = PaintingReplayField(command, u"DPI:");
+    const long dpiAt = ReplayField(command, u"DPI:");
     if (dpiAt < 0)
         return 6;
     if (long r = ExtractReal(dpi, command, dpiAt))
         return r;
     gCPoint offset(0, 0);
-    if (const long at = PaintingReplayField(command, u"Off:"); at >= 0)
+    if (const long at = ReplayField(command, u"Off:"); at >= 0)
         if (long r = ExtractPoint(offset, command, at))
             return r;
 
@@ -99,7 +82,7 @@ long CScriptManager::ProcessPaintingResize(const gCString& command)
 long CScriptManager::ProcessPaintingRotate90(const gCString& command)
 {
     long clockwise = 1;
-    if (const long at = PaintingReplayField(command, u"Clockwise:"); at >= 0)
+    if (const long at = ReplayField(command, u"Clockwise:"); at >= 0)
         if (long r = ExtractFlag(clockwise, command, at))
             return r;
     return SetBackboneData(msgRotatePainting90, static_cast<gCCmdTarget*>(this), clockwise ? 0 : 1);
@@ -110,10 +93,10 @@ long CScriptManager::ProcessGradient(const gCString& command)
     m_PendingGradient.Reset();
     m_csPendingGradientName = gCString();
     m_rPendingGradientSmoothness = 1.0f;
-    if (const long at = PaintingReplayField(command, u"Name:"); at >= 0)
+    if (const long at = ReplayField(command, u"Name:"); at >= 0)
         if (long r = ExtractString(m_csPendingGradientName, command, at))
             return r;
-    if (const long at = PaintingReplayField(command, u"Smooth:"); at >= 0)
+    if (const long at = ReplayField(command, u"Smooth:"); at >= 0)
     {
         float smooth = 1.0f;
         if (long r = ExtractReal(smooth, command, at))
@@ -122,16 +105,16 @@ long CScriptManager::ProcessGradient(const gCString& command)
         m_rPendingGradientSmoothness = smooth > 0.0f ? std::min(smooth, 1.0f) : 0.0f;
     }
     long colours = 0, alphas = 0;
-    if (const long at = PaintingReplayField(command, u"ColourPointCount:"); at >= 0)
+    if (const long at = ReplayField(command, u"ColourPointCount:"); at >= 0)
         if (long r = ExtractInt(colours, command, at))
             return r;
-    if (const long at = PaintingReplayField(command, u"AlphaPointCount:"); at >= 0)
+    if (const long at = ReplayField(command, u"AlphaPointCount:"); at >= 0)
         if (long r = ExtractInt(alphas, command, at))
             return r;
-    const long points = PaintingReplayField(command, u"Points:");
+    const long points = ReplayField(command, u"Points:");
     if (points < 0)
         return 0;
-    if (!PaintingReplayOpensBlock(command, points))
+    if (!ReplayBlockOpens(command, points))
         return 6;
     return OpenPointsArray(gCString(kGradientBlock), colours, alphas);
 }
@@ -172,18 +155,16 @@ long CScriptManager::HandOverPendingGradient()
 long CScriptManager::ProcessFillTexture(const gCString& command)
 {
     m_csPendingTextureName = gCString();
-    if (const long at = PaintingReplayField(command, u"Name:"); at >= 0)
+    if (const long at = ReplayField(command, u"Name:"); at >= 0)
         if (long r = ExtractString(m_csPendingTextureName, command, at))
             return r;
-    const long image = PaintingReplayField(command, u"Image:");
+    const long image = ReplayField(command, u"Image:");
     if (image < 0)
     {
         (void)HandOverFillTexture(nullptr); // the manager tells its own failures
         return 0;
     }
-    if (!PaintingReplayOpensBlock(command, image))
-        return 6;
-    return OpenBinaryBlock(gCString(kFillTextureBlock));
+    return OpenReplayDataBlock(command, image, gCString(kFillTextureBlock));
 }
 
 long CScriptManager::HandOverFillTexture(gCStream* image)
@@ -202,16 +183,16 @@ long CScriptManager::ProcessToolSettingEffect(const gCString& command)
     CToolBase::SInputEffectRecord request;
     uint32_t input = 0, tool = 0, setting = 0;
     float effect = 0.0f;
-    if (const long at = PaintingReplayField(command, u"Input:"); at >= 0)
+    if (const long at = ReplayField(command, u"Input:"); at >= 0)
         if (long r = ExtractInt(input, command, at))
             return r;
-    if (const long at = PaintingReplayField(command, u"ToolID:"); at >= 0)
+    if (const long at = ReplayField(command, u"ToolID:"); at >= 0)
         if (long r = ExtractInt(tool, command, at))
             return r;
-    if (const long at = PaintingReplayField(command, u"ToolProp:"); at >= 0)
+    if (const long at = ReplayField(command, u"ToolProp:"); at >= 0)
         if (long r = ExtractInt(setting, command, at))
             return r;
-    if (const long at = PaintingReplayField(command, u"Effect:"); at >= 0)
+    if (const long at = ReplayField(command, u"Effect:"); at >= 0)
         if (long r = ExtractReal(effect, command, at))
             return r;
     if (tool == 0 || setting == 0)

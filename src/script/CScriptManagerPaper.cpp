@@ -14,39 +14,21 @@
 
 using ScriptText::Blanks;
 
-namespace
-{
-// Where the value of the field begins: just after its first occurrence,
-// or -1 when the command has none.
-long PaperReplayField(const gCString& command, const char16_t* keyword)
-{
-    const gCString key(keyword);
-    const long at = command.Find(key);
-    return at < 0 ? -1 : at + key.GetLength();
-}
-
-// A NaN from an expression counts as 0 before it is held in the range.
-float PaperReplayClamp(float value, float low, float high)
-{
-    return std::clamp(std::isnan(value) ? 0.0f : value, low, high);
-}
-} // namespace
-
 float CScriptManager::ReplayScale() const
 {
     const float k = (m_Transform.m_rScaleX + m_Transform.m_rScaleY) * 0.5f *
                     ((CTransformState::rGlobalScaleX + CTransformState::rGlobalScaleY) * 0.5f);
-    return PaperReplayClamp(k, 0.001f, 1000.0f);
+    return ClampReplayReal(k, 0.001f, 1000.0f);
 }
 
 long CScriptManager::ProcessLayerName(const gCString& command)
 {
     long index = 0;
-    if (const long at = PaperReplayField(command, u"Idx:"); at >= 0)
+    if (const long at = ReplayField(command, u"Idx:"); at >= 0)
         if (long r = ExtractInt(index, command, at))
             return r;
     gCString name;
-    if (const long at = PaperReplayField(command, u"Name:"); at >= 0)
+    if (const long at = ReplayField(command, u"Name:"); at >= 0)
         if (long r = ExtractString(name, command, at))
             return r;
     SLayerProp request;
@@ -58,7 +40,7 @@ long CScriptManager::ProcessLayerName(const gCString& command)
 long CScriptManager::ProcessPaperChange(const gCString& command)
 {
     m_nPaperLayer = -1;
-    if (const long at = PaperReplayField(command, u"Idx:"); at >= 0)
+    if (const long at = ReplayField(command, u"Idx:"); at >= 0)
     {
         long index = -1;
         if (long r = ExtractInt(index, command, at))
@@ -67,23 +49,23 @@ long CScriptManager::ProcessPaperChange(const gCString& command)
     }
     if (long r = GetBackboneData(msgCanvasInfo, &m_PaperInfo, m_nPaperLayer))
         return r;
-    if (const long at = PaperReplayField(command, u"Colour:"); at >= 0)
+    if (const long at = ReplayField(command, u"Colour:"); at >= 0)
     {
         uint32_t colour = 0;
         if (long r = ExtractInt(colour, command, at))
             return r;
         m_PaperInfo.m_pxPaperColour = CPixel(colour);
     }
-    if (const long at = PaperReplayField(command, u"Opac:"); at >= 0)
+    if (const long at = ReplayField(command, u"Opac:"); at >= 0)
     {
         float opacity = 0.0f;
         if (long r = ExtractReal(opacity, command, at))
             return r;
         // Held before rounding: the bounds are whole, so this is rounding
         // then clamping, without a huge real to convert.
-        m_PaperInfo.m_nPaperOpacity = int32_t(std::lround(PaperReplayClamp(opacity * 255.0f, 0.0f, 255.0f)));
+        m_PaperInfo.m_nPaperOpacity = int32_t(std::lround(ClampReplayReal(opacity * 255.0f, 0.0f, 255.0f)));
     }
-    if (const long at = PaperReplayField(command, u"Scale:"); at >= 0)
+    if (const long at = ReplayField(command, u"Scale:"); at >= 0)
     {
         float scale = 0.0f;
         if (long r = ExtractReal(scale, command, at))
@@ -101,20 +83,20 @@ long CScriptManager::ProcessPaperChange(const gCString& command)
         {u"Reflect:", &m_PaperInfo.m_rPaperReflect, 0.0f},
     };
     for (const auto& field : reals)
-        if (const long at = PaperReplayField(command, field.m_pszKeyword); at >= 0)
+        if (const long at = ReplayField(command, field.m_pszKeyword); at >= 0)
         {
             float value = 0.0f;
             if (long r = ExtractReal(value, command, at))
                 return r;
-            *field.m_pValue = PaperReplayClamp(value, field.m_rLow, 1.0f);
+            *field.m_pValue = ClampReplayReal(value, field.m_rLow, 1.0f);
         }
     long noGrain = 0;
-    if (const long at = PaperReplayField(command, u"NoGrain:"); at >= 0)
+    if (const long at = ReplayField(command, u"NoGrain:"); at >= 0)
         if (long r = ExtractFlag(noGrain, command, at))
             return r;
     if (noGrain)
         m_PaperInfo.m_imPaperTexture = nullptr;
-    if (const long at = PaperReplayField(command, u"Grain Image:"); at >= 0)
+    if (const long at = ReplayField(command, u"Grain Image:"); at >= 0)
     {
         if (noGrain)
             return 6;
@@ -146,7 +128,7 @@ long CScriptManager::ApplyGrainImage(gCStream& stream)
 long CScriptManager::ProcessCanvasXForm(const gCString& command)
 {
     float scale = 1.0f;
-    if (const long at = PaperReplayField(command, u"Scale:"); at >= 0)
+    if (const long at = ReplayField(command, u"Scale:"); at >= 0)
     {
         if (long r = ExtractReal(scale, command, at))
             return r;
@@ -157,11 +139,11 @@ long CScriptManager::ProcessCanvasXForm(const gCString& command)
             scale /= k;
     }
     float turns = 0.0f;
-    if (const long at = PaperReplayField(command, u"Rot:"); at >= 0)
+    if (const long at = ReplayField(command, u"Rot:"); at >= 0)
         if (long r = ExtractReal(turns, command, at))
             return r;
     gCRPoint offset(0.0f, 0.0f);
-    if (const long at = PaperReplayField(command, u"Off:"); at >= 0)
+    if (const long at = ReplayField(command, u"Off:"); at >= 0)
         if (long r = ExtractPoint(offset, command, at))
             return r;
     // Asked apart from the stroke's canvas, which a stroke replay holds

@@ -26,18 +26,6 @@ constexpr long kStickerSound = 6;
 // The undo log's type of a layer the program added by itself.
 constexpr long kLayerAutoAddedRecord = 3;
 
-long FieldAt(const gCString& command, const char16_t* keyword)
-{
-    const gCString key(keyword);
-    const long at = command.Find(key);
-    return at < 0 ? -1 : at + key.GetLength();
-}
-
-float ClampScale(float value)
-{
-    return std::isnan(value) ? 0.001f : std::clamp(value, 0.001f, 1000.0f);
-}
-
 // A hexadecimal digit's value; -1 for any other unit.
 int HexDigit(char16_t unit)
 {
@@ -83,9 +71,8 @@ long ReadSheetID(const gCString& command, long at, uint8_t (&id)[16])
 
 long CScriptManager::ProcessToolPreset(const gCString& command)
 {
-    using stickerreplay::FieldAt;
     uint32_t tool = 0;
-    if (const long at = FieldAt(command, u"ToolID:"); at >= 0)
+    if (const long at = ReplayField(command, u"ToolID:"); at >= 0)
         if (long r = ExtractInt(tool, command, at))
             return r;
     if (tool > stickerreplay::kFirstCommandID)
@@ -94,7 +81,7 @@ long CScriptManager::ProcessToolPreset(const gCString& command)
         return 6;
     (void)SetBackboneData(msgSelectTool, static_cast<gCCmdTarget*>(this), int64_t(tool)); // an unknown type selects the first tool
 
-    const long at = FieldAt(command, u"Tool Data:");
+    const long at = ReplayField(command, u"Tool Data:");
     if (at < 0)
         return 0;
     gCString rest = command.GetClipLeft(at);
@@ -106,24 +93,23 @@ long CScriptManager::ProcessToolPreset(const gCString& command)
 
 long CScriptManager::ProcessStickerAdded(const gCString& command)
 {
-    using stickerreplay::FieldAt;
     CStickerDropInfo drop;
     // By id alone: an id of zeros names no sheet rather than the first one.
     drop.m_nSheetIndex = -1;
     drop.m_fShadow = 1;
-    const long idAt = FieldAt(command, u"Sheet ID:");
+    const long idAt = ReplayField(command, u"Sheet ID:");
     if (idAt < 0)
         return 6;
     if (long r = stickerreplay::ReadSheetID(command, idAt, drop.m_aSheetID))
         return r;
-    if (const long at = FieldAt(command, u"Idx:"); at >= 0)
+    if (const long at = ReplayField(command, u"Idx:"); at >= 0)
     {
         long sticker = 0;
         if (long r = ExtractInt(sticker, command, at))
             return r;
         drop.m_nSticker = uint32_t(int32_t(sticker));
     }
-    if (const long at = FieldAt(command, u"Loc:"); at >= 0)
+    if (const long at = ReplayField(command, u"Loc:"); at >= 0)
     {
         gCRPoint place;
         if (long r = ExtractPoint(place, command, at))
@@ -131,17 +117,17 @@ long CScriptManager::ProcessStickerAdded(const gCString& command)
         m_Transform.Transform(place);
         drop.m_ptPosition = place;
     }
-    if (const long at = FieldAt(command, u"Scale:"); at >= 0)
+    if (const long at = ReplayField(command, u"Scale:"); at >= 0)
     {
         gCRPoint scale(1.0f, 1.0f);
         if (long r = ExtractPoint(scale, command, at))
             return r;
-        drop.m_rScale = stickerreplay::ClampScale(scale.x);
+        drop.m_rScale = ClampReplayReal(scale.x, 0.001f, 1000.0f);
     }
-    if (const long at = FieldAt(command, u"Rot:"); at >= 0)
+    if (const long at = ReplayField(command, u"Rot:"); at >= 0)
         if (long r = ExtractReal(drop.m_rAngle, command, at))
             return r;
-    if (const long at = FieldAt(command, u"Shadow:"); at >= 0)
+    if (const long at = ReplayField(command, u"Shadow:"); at >= 0)
     {
         long shadow = 1;
         if (long r = ExtractFlag(shadow, command, at))
@@ -186,27 +172,25 @@ long CScriptManager::ProcessStickerAdded(const gCString& command)
 
 long CScriptManager::ProcessStickerXForm(const gCString& command)
 {
-    using stickerreplay::FieldAt;
-    using stickerreplay::ClampScale;
     long index = -1;
     CXFormOverlayManagerFace::CXFormParams params;
     params.m_nFlags = CXFormOverlayManagerFace::CXFormParams::kMove | CXFormOverlayManagerFace::CXFormParams::kRotate |
                       CXFormOverlayManagerFace::CXFormParams::kScale;
-    if (const long at = FieldAt(command, u"Idx:"); at >= 0)
+    if (const long at = ReplayField(command, u"Idx:"); at >= 0)
         if (long r = ExtractInt(index, command, at))
             return r;
-    if (const long at = FieldAt(command, u"Scale:"); at >= 0)
+    if (const long at = ReplayField(command, u"Scale:"); at >= 0)
     {
         gCRPoint scale(1.0f, 1.0f);
         if (long r = ExtractPoint(scale, command, at))
             return r;
-        params.m_rScaleX = ClampScale(scale.x);
-        params.m_rScaleY = ClampScale(scale.y);
+        params.m_rScaleX = ClampReplayReal(scale.x, 0.001f, 1000.0f);
+        params.m_rScaleY = ClampReplayReal(scale.y, 0.001f, 1000.0f);
     }
-    if (const long at = FieldAt(command, u"Rot:"); at >= 0)
+    if (const long at = ReplayField(command, u"Rot:"); at >= 0)
         if (long r = ExtractReal(params.m_rRotation, command, at))
             return r;
-    if (const long at = FieldAt(command, u"Off:"); at >= 0)
+    if (const long at = ReplayField(command, u"Off:"); at >= 0)
     {
         gCRPoint offset;
         if (long r = ExtractPoint(offset, command, at))
@@ -215,13 +199,13 @@ long CScriptManager::ProcessStickerXForm(const gCString& command)
         params.m_ptOffset = offset;
     }
     long flag = 0;
-    if (const long at = FieldAt(command, u"MirH:"); at >= 0)
+    if (const long at = ReplayField(command, u"MirH:"); at >= 0)
     {
         if (long r = ExtractFlag(flag, command, at))
             return r;
         params.m_fFlipH = int32_t(flag);
     }
-    if (const long at = FieldAt(command, u"MirV:"); at >= 0)
+    if (const long at = ReplayField(command, u"MirV:"); at >= 0)
     {
         if (long r = ExtractFlag(flag, command, at))
             return r;
@@ -244,16 +228,15 @@ long CScriptManager::ProcessStickerXForm(const gCString& command)
 
 long CScriptManager::ProcessStickerDelete(const gCString& command)
 {
-    using stickerreplay::FieldAt;
     CStickerInstanceProp prop;
     long value = -1;
-    if (const long at = FieldAt(command, u"LayerIdx:"); at >= 0)
+    if (const long at = ReplayField(command, u"LayerIdx:"); at >= 0)
     {
         if (long r = ExtractInt(value, command, at))
             return r;
         prop.m_nLayerIndex = int32_t(value);
     }
-    if (const long at = FieldAt(command, u"StickerIdx:"); at >= 0)
+    if (const long at = ReplayField(command, u"StickerIdx:"); at >= 0)
     {
         if (long r = ExtractInt(value, command, at))
             return r;

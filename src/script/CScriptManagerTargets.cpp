@@ -26,13 +26,21 @@ long CScriptManager::ReplayField(const gCString& text, const char16_t* keyword)
     return at < 0 ? -1 : at + key.GetLength();
 }
 
-long CScriptManager::OpenReplayDataBlock(const gCString& text, long position, const gCString& name)
+float CScriptManager::ClampReplayReal(float value, float low, float high)
+{
+    return std::clamp(std::isnan(value) ? 0.0f : value, low, high);
+}
+
+bool CScriptManager::ReplayBlockOpens(const gCString& text, long position)
 {
     gCString rest = text.GetClipLeft(position);
     rest.TrimLeft(ScriptText::Blanks());
-    if (rest.IsEmpty() || rest[0] != u'{')
-        return 6;
-    return OpenBinaryBlock(name);
+    return !rest.IsEmpty() && rest[0] == u'{';
+}
+
+long CScriptManager::OpenReplayDataBlock(const gCString& text, long position, const gCString& name)
+{
+    return ReplayBlockOpens(text, position) ? OpenBinaryBlock(name) : 6;
 }
 
 long CScriptManager::CheckReplayImageSize(gCStream& stream)
