@@ -155,27 +155,9 @@ long CQK3LayerCanvasPane::SetupCustomControls()
 
 long CQK3LayerCanvasPane::LocalPrepareForShow(int64_t)
 {
-    long index = m_nLayerIndex;
-    if (index < 0)
-    {
-        long active = -1;
-        (void)GetBackboneData(msgSetActiveLayer, this, LayerCanvasAddress(&active));
-        index = active;
-    }
-    long count = -1;
-    (void)GetBackboneData(msgLayerCount, this, LayerCanvasAddress(&count));
-    // Without layers the last one would be -1, the painting's own paper:
-    // OK would then write that.
-    if (count == 0)
-        return 24;
-    if (count > 0 && index >= count)
-        index = count - 1;
-    if (index < 0)
-        return 24;
     CCanvasInfo info;
-    if (GetBackboneData(msgCanvasInfo, &info, index))
-        return 24;
-    m_nLayerIndex = int32_t(index);
+    if (long r = CQK4PaperImages::ReadLayerPaper(*this, m_nLayerIndex, m_nLayerIndex, info))
+        return r;
     (void)SetOverrideState(info.m_imPaperTexture ? 1 : 0, 0);
     return SetDataFromCanvasInfo(&info, 0);
 }

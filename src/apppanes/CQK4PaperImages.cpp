@@ -3,11 +3,14 @@
 #include <cstring>
 #include <new>
 
+#include "CCanvasInfo.h"
 #include "CImage.h"
 #include "CImage8.h"
 #include "CStretcher.h"
 #include "gCFRef.h"
 #include "gCFile.h"
+#include "MessageIds.h"
+#include "gCCmdTarget.h"
 #include "gCImageIO.h"
 
 namespace
@@ -128,5 +131,29 @@ long CQK4PaperImages::ReadPattern(const gCFRef& file, std::unique_ptr<CImage>& p
     if (const long r = ReadInto(file, *read))
         return r;
     pattern = std::move(read);
+    return 0;
+}
+
+long CQK4PaperImages::ReadLayerPaper(gCCmdTarget& asker, long requested, int32_t& index, CCanvasInfo& info)
+{
+    auto address = [](const void* at) { return int64_t(reinterpret_cast<intptr_t>(at)); };
+    long layer = requested;
+    if (layer < 0)
+    {
+        long active = -1;
+        (void)asker.GetBackboneData(msgSetActiveLayer, &asker, address(&active));
+        layer = active;
+    }
+    long count = -1;
+    (void)asker.GetBackboneData(msgLayerCount, &asker, address(&count));
+    if (count == 0)
+        return 24;
+    if (count > 0 && layer >= count)
+        layer = count - 1;
+    if (layer < 0)
+        return 24;
+    if (asker.GetBackboneData(msgCanvasInfo, &info, layer))
+        return 24;
+    index = int32_t(layer);
     return 0;
 }

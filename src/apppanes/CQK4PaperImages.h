@@ -5,13 +5,15 @@
 class CImage;
 class CImage8;
 class CImageBase;
+class CCanvasInfo;
+class gCCmdTarget;
 class gCFRef;
 class gCStream;
 
 // The pictures the paper panes make and read: samples tiled from a grain or
 // a pattern (white when there is none), private copies of a grain, and
 // grain and pattern files read with their size checked before anything is
-// decoded.
+// decoded; and the paper of the layer a layer paper editor opens on.
 class CQK4PaperImages
 {
 public:
@@ -31,4 +33,10 @@ public:
     // limits (refused before decoding) or does not decode; 5 without memory.
     static long ReadGrain(const gCFRef& file, std::unique_ptr<CImage8>& grain);
     static long ReadPattern(const gCFRef& file, std::unique_ptr<CImage>& pattern);
+    // The layer a layer paper editor opens on: the requested index, or the
+    // active layer for -1, cut to the last layer; and its paper settings,
+    // asked of the backbone by the asker. 0; 24 without layers or when the
+    // settings cannot be read (with no layer the index would be -1, the
+    // painting's own paper, which confirming would overwrite).
+    static long ReadLayerPaper(gCCmdTarget& asker, long requested, int32_t& index, CCanvasInfo& info);
 };

@@ -182,27 +182,10 @@ long CQK4LayerCanvasControls::SetupContents(int64_t)
 
 long CQK4LayerCanvasControls::PrepareForShow(long, long, int64_t value)
 {
-    long index = value < 0 || value > INT32_MAX ? -1 : long(value);
-    if (index < 0)
-    {
-        long active = -1;
-        (void)GetBackboneData(msgSetActiveLayer, this, RecordAt(&active));
-        index = active;
-    }
-    long count = -1;
-    (void)GetBackboneData(msgLayerCount, this, RecordAt(&count));
-    // With no layer the last one would be -1, the painting's own paper:
-    // confirming would overwrite that.
-    if (count == 0)
-        return 24;
-    if (count > 0 && index >= count)
-        index = count - 1;
-    if (index < 0)
-        return 24;
+    const long requested = value < 0 || value > INT32_MAX ? -1 : long(value);
     CCanvasInfo info;
-    if (GetBackboneData(msgCanvasInfo, &info, index))
-        return 24;
-    m_nLayerIndex = int32_t(index);
+    if (long r = CQK4PaperImages::ReadLayerPaper(*this, requested, m_nLayerIndex, info))
+        return r;
     (void)SetOverrideState(info.m_imPaperTexture ? 1 : 0, 0);
     (void)SetDataFromCanvasInfo(&info, 0);
     return 0;
