@@ -268,6 +268,8 @@ TEST_F(ScriptCommandDispatchTest, TheFiveValueCommandsAreHandledInPlaceByTheirOw
         {"SetToolProperty\tParamType: ToolProp\tValue: { 12, 0.5 }", 0, "setting 12 0.5"},
         // As the recorder writes it: the setting's name after its id.
         {"SetToolProperty\tParamType: ToolProp\tValue: { 0x0B2D05E34 (Weight), 0.125 }", 0, "setting 3000000052 0.125"},
+        // A value written as an expression is worked out.
+        {"SetToolProperty\tParamType: ToolProp\tValue: { 12, (1.0 / 4.0) }", 0, "setting 12 0.25"},
         {"SetToolProperty\tParamType: ToolProp\tValue: { 12 }", 2, ""},
         {"SetToolProperty\tParamType: ToolProp\tValue: { }", 1, ""},
         {"SetToolProperty\tParamType: real\tValue: { 12, 0.5 }", 16, ""},
