@@ -13,7 +13,7 @@
 
 class CQK2CursorManagerFace;
 class CQK3BubbleAnnotationData;
-class gCRPoint;
+struct gCRPoint;
 class CMemBlock;
 class gCStream;
 class gCFRef;

@@ -87,9 +87,6 @@ public:
         return file.Open(&ref, 1);
     }
 
-    // Where the input lies, for readers that open a file themselves.
-    const std::string& Path() const { return m_sPath; }
-
 private:
     std::string m_sPath;
 };
