@@ -213,8 +213,6 @@ TEST_F(CResourcePaneTest, AModalChoiceAcceptedReachesTheTargetAndIsRemembered)
     ASSERT_NE(pane, nullptr);
     pane->m_fModal = 1;
     pane->m_pTarget = &target;
-    // Openers are registered with the interface, as every pane is.
-    (void)ui.RegisterTarget(&target);
     ASSERT_EQ(pane->PrepareForShow(0, 0, 0), 0);
     ASSERT_EQ(pane->SelectGroup(CategoryID("Pastels"), 0), 0);
     const std::string dusk = Installed("Pastels/Dusk.x");
