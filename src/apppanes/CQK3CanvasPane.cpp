@@ -287,3 +287,15 @@ long CQK3CanvasPane::UpdateDerivedResourcePanelStyle(CPixel colour)
         (void)ControlAt(k)->UpdateCustomColourItems(colour, 0);
     return 0;
 }
+
+// --- Closing ---
+
+long CQK3CanvasPane::PrepareForHide(long a, long b, int64_t value)
+{
+    // The opener (the canvas panel, say) may have closed while the picker
+    // was open: it is then no one to answer.
+    CQK3UIManagerFace* ui = UIManager();
+    if (m_pTarget && ui && m_pTarget != static_cast<gCCmdTarget*>(ui) && !ui->IsRegistered(m_pTarget))
+        m_pTarget = nullptr;
+    return CQK3ResourcePane::PrepareForHide(a, b, value);
+}

@@ -73,6 +73,8 @@ public:
     long UpdateDerivedResourcePanelStyle(CPixel colour) override;
     long HandlePopupSelection(long menu, long item) override;
     long CloseModalPane(long result) override { return Hide(0, 1, result); }
+    // The choice goes back only to an opener that is still registered.
+    long PrepareForHide(long a, long b, int64_t value) override;
 
     // --- Its own, for the panes built on it ---
     // A preset to work on in modal mode; this pane takes none.

@@ -41,6 +41,14 @@ CQK3ResourceCollection* CQK3GrainPane::Collection()
     return presets ? presets->GrainCollection() : nullptr;
 }
 
+long CQK3GrainPane::PrepareForHide(long a, long b, int64_t value)
+{
+    CQK3UIManagerFace* ui = UIManager();
+    if (m_pTarget && (!ui || !ui->IsRegistered(m_pTarget)))
+        m_pTarget = nullptr;
+    return CQK3ResourcePane::PrepareForHide(a, b, value);
+}
+
 long CQK3GrainPane::PrepareForShow(long a, long b, int64_t value)
 {
     const bool favourites = s_fFavouritesShownLast;

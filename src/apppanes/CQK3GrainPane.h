@@ -44,6 +44,9 @@ public:
     // Opens on the group shown last: a category as the collection keeps
     // it, the favourites as this run remembers them.
     long PrepareForShow(long a, long b, int64_t value) override;
+    // An opener that is no longer registered with the interface is gone
+    // (the workbench's controls may close first): it hears nothing.
+    long PrepareForHide(long a, long b, int64_t value) override;
 
     // --- The resource pane's hooks ---
     long HandleLocalPopupSelection(long, long) override { return 0; }

@@ -245,11 +245,6 @@ long CQK3ResourcePane::PrepareForHide(long, long, int64_t value)
     if (collection && m_nSelectedGroup >= kFirstCategoryGroup)
         if (CQK3ResourceCategory* category = collection->CategoryByUID(m_nSelectedGroup))
             (void)collection->SetLastCategoryByName(category->CategoryName());
-    // The opener (a panel, say) may have closed while the picker was open:
-    // it is then no one to answer.
-    CQK3UIManagerFace* ui = UIManager();
-    if (ui && m_pTarget != static_cast<gCCmdTarget*>(ui) && !ui->IsRegistered(m_pTarget))
-        return 0;
     (void)m_pTarget->ProcessData(msgCanvasPickerChoice, this, int64_t(reinterpret_cast<intptr_t>(chosen)), 1);
     return 0;
 }
