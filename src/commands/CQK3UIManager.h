@@ -97,6 +97,17 @@ public:
     // headings and the ids without a command do nothing.
     [[nodiscard]] virtual long ExecuteTier1Command(uint32_t id, gCCmdTarget* target);
     [[nodiscard]] virtual long ExecuteTier2Command(uint32_t id, int64_t value, gCCmdTarget* target);
+    // How a tier 2 command reads its value, for a caller that holds only a
+    // number (a script being played): the number itself, or the address of
+    // a 32-bit number, of a real, or of a record no number can stand for.
+    enum class ETierValue
+    {
+        kNumber,
+        kInt32At,
+        kRealAt,
+        kRecordAt,
+    };
+    static ETierValue Tier2ValueKind(uint32_t id);
     [[nodiscard]] virtual long ExecuteTier3Command(uint32_t id, int64_t value, gCCmdTarget* target);
     // Tier 2 takes a number, a flag or the address of a record its caller
     // owns for the call; an id without a handler does nothing. Every
@@ -642,6 +653,7 @@ private:
     {
         uint32_t m_nID;
         TierHandler m_pfnRun;
+        ETierValue m_eValue = ETierValue::kNumber;
     };
     struct STierTable
     {
@@ -662,6 +674,7 @@ private:
     // The handler of a tier-1 or tier-2 id; null when it has none.
     static TierHandler Tier1Handler(uint32_t id);
     static TierHandler Tier2Handler(uint32_t id);
+    static const STierHandler* Tier2Row(uint32_t id);
     // Asks for the name of a new user category of the resources the
     // command adds categories to; the answer comes back to this manager
     // with the command's id as the prompt's purpose. 0.

@@ -4,20 +4,33 @@
 
 #include "CQK3UIManager.h"
 
-CQK3UIManager::TierHandler CQK3UIManager::Tier2Handler(uint32_t id)
+const CQK3UIManager::STierHandler* CQK3UIManager::Tier2Row(uint32_t id)
 {
     // Built once, on the interface thread, from the concerns' tables.
-    static const std::unordered_map<uint32_t, TierHandler> handlers = []
+    static const std::unordered_map<uint32_t, const STierHandler*> rows = []
     {
-        std::unordered_map<uint32_t, TierHandler> all;
+        std::unordered_map<uint32_t, const STierHandler*> all;
         for (const STierTable& table :
              {LayerCommands(), ToolAndCanvasCommands(), PromptAndPanelCommands(), StateCommands()})
             for (size_t k = 0; k < table.m_nCount; ++k)
-                all.emplace(table.m_pRows[k].m_nID, table.m_pRows[k].m_pfnRun);
+                all.emplace(table.m_pRows[k].m_nID, &table.m_pRows[k]);
         return all;
     }();
-    const auto found = handlers.find(id);
-    return found == handlers.end() ? nullptr : found->second;
+    const auto found = rows.find(id);
+    return found == rows.end() ? nullptr : found->second;
+}
+
+CQK3UIManager::TierHandler CQK3UIManager::Tier2Handler(uint32_t id)
+{
+    const STierHandler* row = Tier2Row(id);
+    return row ? row->m_pfnRun : nullptr;
+}
+
+CQK3UIManager::ETierValue CQK3UIManager::Tier2ValueKind(uint32_t id)
+{
+    // Ids without a command read nothing: any number will do.
+    const STierHandler* row = Tier2Row(id);
+    return row ? row->m_eValue : ETierValue::kNumber;
 }
 
 long CQK3UIManager::ExecuteTier2Command(uint32_t id, int64_t value, gCCmdTarget* target)

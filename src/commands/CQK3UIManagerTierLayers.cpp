@@ -207,7 +207,7 @@ long ShowLayerPrompt(CQK3UIManager& ui, int64_t value, bool name)
 CQK3UIManager::STierTable CQK3UIManager::LayerCommands()
 {
     static constexpr STierHandler kRows[] = {
-        {cidUserLoadReferenceImage, &LoadReferenceImage},
+        {cidUserLoadReferenceImage, &LoadReferenceImage, ETierValue::kRecordAt},
         // Kept free: removing a reference is the reference panel's own.
         {kRemoveReferenceImage, [](CQK3UIManager&, int64_t, gCCmdTarget*) { return 0L; }},
         {cidTransformSpecificLayer,
@@ -285,7 +285,8 @@ CQK3UIManager::STierTable CQK3UIManager::LayerCommands()
              ui.Script(cidDuplicateSpecificLayer, layer);
              return 0L;
          }},
-        {kDuplicateLayerWithLayerOp, &SendOperand<kDuplicateLayerWithLayerOp, msgCopyLayer>},
+        {kDuplicateLayerWithLayerOp, &SendOperand<kDuplicateLayerWithLayerOp, msgCopyLayer>,
+         ETierValue::kRecordAt},
         {cidLayerPaperSettingsForLayer, &ShowPaperSettings},
         {cidSelectSpecificLayer,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
@@ -303,18 +304,21 @@ CQK3UIManager::STierTable CQK3UIManager::LayerCommands()
         {cidSetSpecificLayerName,
          [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return ShowLayerPrompt(ui, v, true); }},
         {cidToggleSpecificLayerVisible,
-         &SendProperty<cidToggleSpecificLayerVisible, msgLayerVisibility>},
-        {cidToggleSpecificLayerLocked, &SendProperty<cidToggleSpecificLayerLocked, msgLayerLock>},
+         &SendProperty<cidToggleSpecificLayerVisible, msgLayerVisibility>, ETierValue::kRecordAt},
+        {cidToggleSpecificLayerLocked, &SendProperty<cidToggleSpecificLayerLocked, msgLayerLock>,
+         ETierValue::kRecordAt},
         {kRasteriseSpecificLayer, &SendIndex<kRasteriseSpecificLayer, msgConvertLayerToPaint>},
-        {cidSetSpecificLayerBlend, &SendOperand<cidSetSpecificLayerBlend, msgLayerBlendMode>},
+        {cidSetSpecificLayerBlend, &SendOperand<cidSetSpecificLayerBlend, msgLayerBlendMode>,
+         ETierValue::kRecordAt},
         {cidSetSpecificLayerBumpBlend,
-         &SendOperand<cidSetSpecificLayerBumpBlend, msgLayerBumpBlendMode>},
-        {kMoveSpecificLayer, &SendOperand<kMoveSpecificLayer, msgMoveLayer>},
+         &SendOperand<cidSetSpecificLayerBumpBlend, msgLayerBumpBlendMode>, ETierValue::kRecordAt},
+        {kMoveSpecificLayer, &SendOperand<kMoveSpecificLayer, msgMoveLayer>, ETierValue::kRecordAt},
         {cidSetSpecificLayerPaintLocked,
-         &SendProperty<cidSetSpecificLayerPaintLocked, msgLayerPaintLock>},
+         &SendProperty<cidSetSpecificLayerPaintLocked, msgLayerPaintLock>, ETierValue::kRecordAt},
         {cidSetSpecificLayerPosLocked,
-         &SendProperty<cidSetSpecificLayerPosLocked, msgLayerPositionLock>},
-        {cidSetSpecificLayerLockAll, &SendProperty<cidSetSpecificLayerLockAll, msgLayerLockAll>},
+         &SendProperty<cidSetSpecificLayerPosLocked, msgLayerPositionLock>, ETierValue::kRecordAt},
+        {cidSetSpecificLayerLockAll, &SendProperty<cidSetSpecificLayerLockAll, msgLayerLockAll>,
+         ETierValue::kRecordAt},
         {kAddSpecificLayerToToolbox, &AddLayerToToolbox},
     };
     return {kRows, std::size(kRows)};

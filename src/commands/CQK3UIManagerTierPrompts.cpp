@@ -60,29 +60,32 @@ long ShowFloatingColour(CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
 CQK3UIManager::STierTable CQK3UIManager::PromptAndPanelCommands()
 {
     using enum EShow;
+    // The prompts and pickers read the record their value points at.
+    constexpr ETierValue kRecord = ETierValue::kRecordAt;
     static constexpr STierHandler kRows[] = {
-        {0xB2DFA18F, &ShowPane<1000, kValue>},        // "CID_ShowSavePrompt"
-        {0xB2DFA190, &ShowPane<101000, kValue>},      // "CID_ShowStringPrompt"
-        {0xB2DFA191, &ShowPane<129500, kValue>},      // "CID_ShowMLStringPrompt"
-        {0xB2DFA194, &ShowPane<124800, kValue>},      // "CID_ShowYesNoDialog"
-        {0xB2DFA195, &ShowPane<124820, kValue>},      // "CID_ShowAssignShortcutDialog"
-        {0xB2DFA196, &ShowPane<124850, kValue>},      // "CID_ShowShadowEditDialog"
-        {0xB2DFA197, &ShowPane<112181, kValue>},      // "CID_ShowPreciseColourPickerForItem"
-        {0xB2DFA19B, &ShowPane<128500, kValue>},      // "CID_ShowDropDialog"
-        {0xB2DFA19D, &ShowPane<150250, kValue>},      // "CID_ShowGradientEditor"
-        {0xB2DFA19E, &ShowPane<150800, kValue>},      // "CID_ShowPointInput"
-        {0xB2DFA19F, &ShowAddToCategory},             // "CID_ShowAddItemToCategory"
-        {0xB2DFA1A4, &ShowFloatingColour},            // "CID_TriggerFloatingColour"
-        {0xB2DFA1A5, &ShowPane<104000, kInBackdrop>}, // "esCID_CreateCustomPickerForCategory"
-        {0xB2DFA1B5, &ShowPane<128300, kInBackdrop>}, // "CID_GetCustomPresetIcon"
-        {0xB2DFA1B6, &ShowPane<128600, kValue>},      // "CID_CreateStickerSheetForGroup"
-        {0xB2DFA1BA, &ShowPane<151010, kNoValue>},    // "CID_ShowGradientCollection"
-        {0xB2DFA1BB, &ShowPane<150950, kNoValue>},    // "CID_ShowPatternPane"
-        {0xB2DFA1BC, &ShowPane<151350, kNoValue>},    // "CID_ShowSampleCollectionPane"
+        {0xB2DFA18F, &ShowPane<1000, kValue>, kRecord},   // "CID_ShowSavePrompt"
+        {0xB2DFA190, &ShowPane<101000, kValue>, kRecord}, // "CID_ShowStringPrompt"
+        {0xB2DFA191, &ShowPane<129500, kValue>, kRecord}, // "CID_ShowMLStringPrompt"
+        {0xB2DFA194, &ShowPane<124800, kValue>, kRecord}, // "CID_ShowYesNoDialog"
+        {0xB2DFA195, &ShowPane<124820, kValue>, kRecord}, // "CID_ShowAssignShortcutDialog"
+        {0xB2DFA196, &ShowPane<124850, kValue>, kRecord}, // "CID_ShowShadowEditDialog"
+        {0xB2DFA197, &ShowPane<112181, kValue>, kRecord}, // "CID_ShowPreciseColourPickerForItem"
+        {0xB2DFA19B, &ShowPane<128500, kValue>, kRecord}, // "CID_ShowDropDialog"
+        {0xB2DFA19D, &ShowPane<150250, kValue>, kRecord}, // "CID_ShowGradientEditor"
+        {0xB2DFA19E, &ShowPane<150800, kValue>, kRecord}, // "CID_ShowPointInput"
+        {0xB2DFA19F, &ShowAddToCategory, kRecord},        // "CID_ShowAddItemToCategory"
+        {0xB2DFA1A4, &ShowFloatingColour, kRecord},       // "CID_TriggerFloatingColour"
+        {0xB2DFA1A5, &ShowPane<104000, kInBackdrop>},     // "esCID_CreateCustomPickerForCategory"
+        {0xB2DFA1B5, &ShowPane<128300, kInBackdrop>},     // "CID_GetCustomPresetIcon"
+        {0xB2DFA1B6, &ShowPane<128600, kValue>},          // "CID_CreateStickerSheetForGroup"
+        {0xB2DFA1BA, &ShowPane<151010, kNoValue>},        // "CID_ShowGradientCollection"
+        {0xB2DFA1BB, &ShowPane<150950, kNoValue>},        // "CID_ShowPatternPane"
+        {0xB2DFA1BC, &ShowPane<151350, kNoValue>},        // "CID_ShowSampleCollectionPane"
         {kShowScriptNoteEditor,
-         [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return ui.ShowNoteEditor(v); }},
+         [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return ui.ShowNoteEditor(v); }, kRecord},
         {kShowScriptHighlightEditor,
-         [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return ui.ShowHighlightEditor(v); }},
+         [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return ui.ShowHighlightEditor(v); },
+         kRecord},
     };
     return {kRows, std::size(kRows)};
 }

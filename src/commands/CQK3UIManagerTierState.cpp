@@ -245,9 +245,9 @@ long AddLocalSwatch(CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
 CQK3UIManager::STierTable CQK3UIManager::StateCommands()
 {
     static constexpr STierHandler kRows[] = {
-        {kSetClearCanvas, &SetClearCanvas},
-        {kSetGlobalPanelScale, &SetPanelView<kSetGlobalPanelScale>},
-        {kSetGlobalPanelRotation, &SetPanelView<kSetGlobalPanelRotation>},
+        {kSetClearCanvas, &SetClearCanvas, ETierValue::kInt32At},
+        {kSetGlobalPanelScale, &SetPanelView<kSetGlobalPanelScale>, ETierValue::kRealAt},
+        {kSetGlobalPanelRotation, &SetPanelView<kSetGlobalPanelRotation>, ETierValue::kRealAt},
         // Kept free: no update is ever looked for.
         {kPromptForAutoUpdate, &Nothing},
         {kSetPanelSoloMode, &SetPanelSolo},
@@ -262,9 +262,11 @@ CQK3UIManager::STierTable CQK3UIManager::StateCommands()
              ui.Script(kColourPickerSetMode, style);
              return 0L;
          }},
-        {kSetMetallicValue, &Pass<msgSetCurrentMetallicity, false>},
-        {kActivateCustomPickerFromImage, &Pass<msgActivateCustomPickerFromImage, true>},
-        {kSetRealBlendState, &SendFlag<kSetRealBlendState, msgRealBlending, false, false>},
+        {kSetMetallicValue, &Pass<msgSetCurrentMetallicity, false>, ETierValue::kRealAt},
+        {kActivateCustomPickerFromImage, &Pass<msgActivateCustomPickerFromImage, true>,
+         ETierValue::kRecordAt},
+        {kSetRealBlendState, &SendFlag<kSetRealBlendState, msgRealBlending, false, false>,
+         ETierValue::kInt32At},
         {kSetSwatchDisplayMode,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
@@ -278,9 +280,12 @@ CQK3UIManager::STierTable CQK3UIManager::StateCommands()
              // The mode, not the address it came at: a script plays it back.
              ui.Script(kSetSwatchDisplayMode, *mode);
              return 0L;
-         }},
-        {kSetAutoTrace, &SendFlag<kSetAutoTrace, msgTracingAutoTrace, false, true>},
-        {kSetTraceVisibility, &SendFlag<kSetTraceVisibility, msgTracingVisibility, true, true>},
+         },
+         ETierValue::kInt32At},
+        {kSetAutoTrace, &SendFlag<kSetAutoTrace, msgTracingAutoTrace, false, true>,
+         ETierValue::kInt32At},
+        {kSetTraceVisibility, &SendFlag<kSetTraceVisibility, msgTracingVisibility, true, true>,
+         ETierValue::kInt32At},
         {kSetTraceScaleMode, &SetTraceScaleMode},
         {kSetTraceOpacityValue,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
@@ -291,10 +296,11 @@ CQK3UIManager::STierTable CQK3UIManager::StateCommands()
              (void)ui.SetBackboneData(msgTracingOpacity, &ui, value);
              ui.Script(kSetTraceOpacityValue, *opacity);
              return 0L;
-         }},
-        {kSetStencilsVisibility, &SetStencilsVisibility},
+         },
+         ETierValue::kRealAt},
+        {kSetStencilsVisibility, &SetStencilsVisibility, ETierValue::kInt32At},
         // Tier 1's "Remove All Stencils" passes 0.
-        {kRemoveSpecificStencil, &Pass<msgRemoveFrisket, false>},
+        {kRemoveSpecificStencil, &Pass<msgRemoveFrisket, false>, ETierValue::kRecordAt},
         {kCreateRulerAtPoint,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
@@ -302,7 +308,8 @@ CQK3UIManager::STierTable CQK3UIManager::StateCommands()
              // user where it happens.
              (void)ui.CreateRuler(At<CFrisketConstructionInfo>(value));
              return 0L;
-         }},
+         },
+         ETierValue::kRecordAt},
         {cidStyleSetInterfaceTint,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
@@ -311,26 +318,27 @@ CQK3UIManager::STierTable CQK3UIManager::StateCommands()
              return ui.SetBackboneData(msgPanelColour, &ui, AddressOf(&tint));
          }},
         {kSetCursorStyle, &SetCursor<kSetCursorStyle>},
-        {kSetFadeToolCursor, &SetCursor<kSetFadeToolCursor>},
-        {kSetMagnifyPreciseCursor, &SetCursor<kSetMagnifyPreciseCursor>},
+        {kSetFadeToolCursor, &SetCursor<kSetFadeToolCursor>, ETierValue::kInt32At},
+        {kSetMagnifyPreciseCursor, &SetCursor<kSetMagnifyPreciseCursor>, ETierValue::kInt32At},
         {kSetPreciseCursorOpacity, &SetCursor<kSetPreciseCursorOpacity>},
-        {kSetPreciseMode, &SendFlagCopy<msgTabletMouseMode>},
-        {kSetInkServices, &SendFlagCopy<msgInkServices>},
+        {kSetPreciseMode, &SendFlagCopy<msgTabletMouseMode>, ETierValue::kInt32At},
+        {kSetInkServices, &SendFlagCopy<msgInkServices>, ETierValue::kInt32At},
         {kInstallPackageFileFromData,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
              // A failure is told to the user where it happens.
              (void)ui.InstallPackageFile(At<const gCFRef>(value));
              return 0L;
-         }},
-        {kSetSymmetryState, &SetSymmetrySwitch<msgSymmetryUse>},
-        {cidSetSymmetryAngle, &Pass<msgSymmetryAngle, false>},
-        {cidSetSymmetryAxes, &Pass<msgSymmetrySegments, false>},
+         },
+         ETierValue::kRecordAt},
+        {kSetSymmetryState, &SetSymmetrySwitch<msgSymmetryUse>, ETierValue::kInt32At},
+        {cidSetSymmetryAngle, &Pass<msgSymmetryAngle, false>, ETierValue::kRealAt},
+        {cidSetSymmetryAxes, &Pass<msgSymmetrySegments, false>, ETierValue::kInt32At},
         // Kept free: the centre moves by its handle on the canvas.
         {kSetSymmetryCenter, &Nothing},
-        {cidSetSymmetryUIVisibility, &SetSymmetryControlsShown},
-        {kSetSymmetryAxisDrag, &SetSymmetrySwitch<msgSymmetryAxisDrag>},
-        {kAddLocalSwatch, &AddLocalSwatch},
+        {cidSetSymmetryUIVisibility, &SetSymmetryControlsShown, ETierValue::kInt32At},
+        {kSetSymmetryAxisDrag, &SetSymmetrySwitch<msgSymmetryAxisDrag>, ETierValue::kInt32At},
+        {kAddLocalSwatch, &AddLocalSwatch, ETierValue::kRecordAt},
     };
     return {kRows, std::size(kRows)};
 }

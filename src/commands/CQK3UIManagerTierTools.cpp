@@ -98,8 +98,9 @@ CQK3UIManager::STierTable CQK3UIManager::ToolAndCanvasCommands()
              ui.ScriptValue(cidToolSelect, u"ToolID", ToolText(value));
              return 0L;
          }},
-        {cidSetSpecificToolSize, &SendReal<cidSetSpecificToolSize, msgToolSize>},
-        {cidSetSpecificToolPressure, &SetToolPressure},
+        {cidSetSpecificToolSize, &SendReal<cidSetSpecificToolSize, msgToolSize>,
+         ETierValue::kRealAt},
+        {cidSetSpecificToolPressure, &SetToolPressure, ETierValue::kRealAt},
         {kSetLanguage,
          [](CQK3UIManager&, int64_t value, gCCmdTarget*)
          {
@@ -109,9 +110,10 @@ CQK3UIManager::STierTable CQK3UIManager::ToolAndCanvasCommands()
              auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
              return app ? app->SetSelectedLanguage(long(language)) : 0L;
          }},
-        {cidCanvasSetZoomLevel, &SendReal<cidCanvasSetZoomLevel, msgSetViewScale>},
+        {cidCanvasSetZoomLevel, &SendReal<cidCanvasSetZoomLevel, msgSetViewScale>,
+         ETierValue::kRealAt},
         {kSetCanvasColour, &SetCanvasColour},
-        {cidSetCanvasLightingState, &SetCanvasLighting},
+        {cidSetCanvasLightingState, &SetCanvasLighting, ETierValue::kInt32At},
         {kShowCanvasGrainPicker,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
          {
@@ -130,9 +132,11 @@ CQK3UIManager::STierTable CQK3UIManager::ToolAndCanvasCommands()
                  (void)presets->AddPreset(category ? category : -1); // the manager tells what fails
              return 0L;
          }},
-        {cidLoadSpecificFile, [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
+        {cidLoadSpecificFile,
+         [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          // No file: the user is asked for one.
-         { return ui.DoLoadFile(At<const gCFRef>(value), 0); }},
+         { return ui.DoLoadFile(At<const gCFRef>(value), 0); },
+         ETierValue::kRecordAt},
     };
     return {kRows, std::size(kRows)};
 }

@@ -37,6 +37,7 @@
 #include "gCStack.h"
 #include "gCString.h"
 
+class CQK3UIManager;
 class CCanvas;
 class CCanvasFace;
 class CQK3ReferencePanelFace;
@@ -1093,6 +1094,9 @@ private:
     [[nodiscard]] long ReplayTableCommand(const gCString& name, const gCString& type, const gCString& value);
     // A tier command's result as the interpreter is to read it.
     [[nodiscard]] long TierResult(long result);
+    // A number or flag of the script run as the tier 2 command of the id:
+    // 6 for a command that reads a record.
+    [[nodiscard]] long ReplayTier2Number(CQK3UIManager* ui, uint32_t id, int64_t number);
 
 public:
     // --- Replay of guides, selections and layer commands

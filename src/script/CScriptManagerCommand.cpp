@@ -301,10 +301,7 @@ long CScriptManager::ReplayTableCommand(const gCString& name, const gCString& ty
         uint32_t number = 0;
         if (long r = ExtractInt(number, value, 0))
             return r;
-        if (long r = ui ? ui->ExecuteTier2Command(id, int64_t(number), nullptr) : 0)
-            return TierResult(r);
-        RedrawMainWindow();
-        return 0;
+        return ReplayTier2Number(ui, id, int64_t(number));
     }
     if (id > cidEndOfTier2)
         return 0;
@@ -313,11 +310,7 @@ long CScriptManager::ReplayTableCommand(const gCString& name, const gCString& ty
         long read = 1;
         if (long r = ExtractFlag(read, value, 0))
             return r;
-        int32_t flag = int32_t(read);
-        if (long r = ui ? ui->ExecuteTier2Command(id, AsValue(&flag), nullptr) : 0)
-            return TierResult(r);
-        RedrawMainWindow();
-        return 0;
+        return ReplayTier2Number(ui, id, read ? 1 : 0);
     }
     // Every record zero until its value is read.
     float real = 0.0f;
@@ -399,6 +392,38 @@ long CScriptManager::ReplayTableCommand(const gCString& name, const gCString& ty
         return 0;
     }
     return ui ? TierResult(ui->ExecuteTier2Command(id, AsValue(record), nullptr)) : 0;
+}
+
+long CScriptManager::ReplayTier2Number(CQK3UIManager* ui, uint32_t id, int64_t number)
+{
+    if (!ui)
+        return 0;
+    // The number goes as the command reads its value: a command that reads
+    // at its value's address gets the address of the number, never the
+    // number for an address.
+    using EValue = CQK3UIManager::ETierValue;
+    const auto whole =
+        int32_t(uint32_t(uint64_t(number))); // as the script wrote it: 0xFFFFFFFF is -1
+    const auto real = float(whole);
+    long result = 0;
+    switch (CQK3UIManager::Tier2ValueKind(id))
+    {
+    case EValue::kNumber:
+        result = ui->ExecuteTier2Command(id, number, nullptr);
+        break;
+    case EValue::kInt32At:
+        result = ui->ExecuteTier2Command(id, AsValue(&whole), nullptr);
+        break;
+    case EValue::kRealAt:
+        result = ui->ExecuteTier2Command(id, AsValue(&real), nullptr);
+        break;
+    case EValue::kRecordAt:
+        return 6; // no number stands for the record it reads
+    }
+    if (result)
+        return TierResult(result);
+    RedrawMainWindow();
+    return 0;
 }
 
 long CScriptManager::TierResult(long result)
