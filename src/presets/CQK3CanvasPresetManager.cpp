@@ -294,9 +294,8 @@ long CQK3CanvasPresetManager::ImportInto(CQK3ResourceCollection* collection, lon
         Report(16, kAddFailedText);
         return 0;
     }
-    // Never over a file of that name: a preset whose name is taken stays
-    // out, a grain takes a numbered name.
-    if ((grains ? CopyGrainInto(chosen, *folder) : gCFileIO::FileCopy(chosen, *folder, 1)) != 0)
+    // Never over a file of that name: a name that is taken is numbered.
+    if (CopyNumberedInto(chosen, *folder) != 0)
     {
         Report(16, kAddFailedText);
         return 0;
@@ -306,7 +305,7 @@ long CQK3CanvasPresetManager::ImportInto(CQK3ResourceCollection* collection, lon
     return 0;
 }
 
-long CQK3CanvasPresetManager::CopyGrainInto(gCFRef& source, gCFolderRef& folder)
+long CQK3CanvasPresetManager::CopyNumberedInto(gCFRef& source, gCFolderRef& folder)
 {
     const gCString name = source.FullName();
     if (!CollectionPaths::IsSafeName(name))
@@ -320,14 +319,14 @@ long CQK3CanvasPresetManager::CopyGrainInto(gCFRef& source, gCFolderRef& folder)
     if (CQK3ResourceCategory::GenerateUniqueReference(target) == 24)
         return 16;
     // A hidden name the collection does not list while the bytes arrive; an
-    // interrupted copy never stands under the grain's name.
+    // interrupted copy never stands under the file's name.
     gCString partName = u".";
     partName += target.FullName();
     partName += u".part";
     gCFRef part(place + partName);
     if (CQK3ResourceCategory::GenerateUniqueReference(part) == 24 || gCFileIO::FileCopy(source, part, 1) != 0)
         return 16;
-    // The rename never replaces: a grain that took the name meanwhile stays.
+    // The rename never replaces: a file that took the name meanwhile stays.
     if (gCFileIO::FileMove(part, target) != 0)
     {
         (void)gCFileIO::FileDelete(part);

@@ -83,7 +83,7 @@ public:
     // Copies the file into the folder under its own name, numbered when
     // taken, through a hidden temporary file renamed into place. 0, 6 for a
     // name that would leave the folder, or 16.
-    [[nodiscard]] static long CopyGrainInto(gCFRef& source, gCFolderRef& folder);
+    [[nodiscard]] static long CopyNumberedInto(gCFRef& source, gCFolderRef& folder);
 
     // The painting's grain: none, a picture file's, or (the stream form) the
     // picture in the stream; without a stream the user chooses a file,

@@ -317,9 +317,9 @@ TEST_F(CGrainPaneTest, AGrainCopyNeverLeavesItsFolder)
     const std::string outside = m_Temp.Root() + "/outside/Fine.png";
     WritePicture(outside, 8, 8, true);
     gCFRef source(G(outside));
-    ASSERT_EQ(Manager::CopyGrainInto(source, folder), 0);
+    ASSERT_EQ(Manager::CopyNumberedInto(source, folder), 0);
     EXPECT_TRUE(fs::exists(UserPapers("Fine.png")));
     gCFRef up(G(m_Temp.Root() + "/outside/.."));
-    EXPECT_EQ(Manager::CopyGrainInto(up, folder), 6);
+    EXPECT_EQ(Manager::CopyNumberedInto(up, folder), 6);
 }
 } // namespace grainpanetest

@@ -323,7 +323,7 @@ TEST_F(CanvasPresetManagerTest, AddingAPresetWritesThePaintingsPaperIntoTheCateg
     EXPECT_EQ(m_pManager->AddPreset(12345), 24);
 }
 
-TEST_F(CanvasPresetManagerTest, ImportingCopiesOnlyNewPresetFilesAndGrains)
+TEST_F(CanvasPresetManagerTest, ImportingCopiesPresetFilesAndGrainsUnderFreeNames)
 {
     const std::string outside = m_Temp.Root() + "/outside/";
     Write(outside + "Linen.canvaspreset", Read(m_Shipped + "Essentials/White.canvaspreset"));
@@ -338,7 +338,7 @@ TEST_F(CanvasPresetManagerTest, ImportingCopiesOnlyNewPresetFilesAndGrains)
         bool copied;
     } cases[] = {
         {"a new preset", "Linen.canvaspreset", 0, true},
-        {"a name the category holds", "White.canvaspreset", Manager::kAddFailedText, false},
+        {"a name the category holds", "White.canvaspreset", 0, true},
         {"no preset", "Notes.canvaspreset", Manager::kWrongFileText, false},
     };
     for (const auto& c : cases)
@@ -357,6 +357,9 @@ TEST_F(CanvasPresetManagerTest, ImportingCopiesOnlyNewPresetFilesAndGrains)
         }
     }
     EXPECT_TRUE(fs::exists(UserEssentials() + "Linen.canvaspreset"));
+    // The preset whose name was taken came in beside the one already there.
+    EXPECT_EQ(Read(UserEssentials() + "White 2.canvaspreset"), Read(m_Shipped + "Essentials/White.canvaspreset"));
+    EXPECT_EQ(Read(UserEssentials() + "White.canvaspreset"), Read(m_Shipped + "Essentials/White.canvaspreset"));
     EXPECT_EQ(m_pManager->ImportPreset(999), 24);
 
     // Grains go to the grain collection and are announced as grains.
