@@ -322,6 +322,8 @@ private:
     bool HandleUpdateRequest(uint32_t id, const void* data, int64_t value, long flag, long& result);
 
     long NewProject(CProjectInfo* record, const void* data, int64_t value, long flag);
+    // Ends a script that plays on the painting about to be replaced.
+    void StopScriptPlayback();
     long SaveProject(CProjectInfo* record, const void* data, int64_t value, long flag);
     long OpenProject(CProjectInfo* record, const void* data, int64_t value, long flag);
     long UndoRedo(uint32_t id, const void* data, int64_t value, long flag);

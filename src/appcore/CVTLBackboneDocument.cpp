@@ -198,6 +198,7 @@ long CVTLBackbone::NewProject(CProjectInfo* record, const void* data, int64_t va
         ShowError(6, AppString(kNoSizeErrorID));
         return 6;
     }
+    StopScriptPlayback();
     if (m_pRenderer)
         m_pRenderer->m_fLightingEnabled = 1;
     record->m_nWidth = std::min(record->m_nWidth, kMaximumSide);
@@ -270,6 +271,7 @@ long CVTLBackbone::OpenProject(CProjectInfo* record, const void* data, int64_t v
 {
     CWindowBase* window = CWindowBase::AppWindow();
     auto* backdrop = window ? dynamic_cast<CBackdrop*>(window->GetBackdrop()) : nullptr;
+    StopScriptPlayback();
     if (m_pCanvas)
         m_pCanvas->InvalidateClient(1);
     if (backdrop)
@@ -287,6 +289,21 @@ long CVTLBackbone::OpenProject(CProjectInfo* record, const void* data, int64_t v
         backdrop->SetRedrawPrevented(0);
     (void)Notify(msgUpdateTitle, 0);
     return Relay(msgOpenProject, data, value, flag, r);
+}
+
+void CVTLBackbone::StopScriptPlayback()
+{
+    // A script playing, paused or waiting would go on into the next
+    // painting with its stroke half drawn on one that is gone. A script
+    // only loaded is the player's, which makes its painting before it
+    // plays; a recording goes on over the new painting.
+    CScriptManagerFace* script = m_mgrScript.get();
+    if (!script)
+        return;
+    const long state = script->State();
+    if (state != CScriptManagerFace::kIdle && state != CScriptManagerFace::kRecording &&
+        state != CScriptManagerFace::kRecordingPaused && state != CScriptManagerFace::kLoaded)
+        (void)script->Stop(); // stopping has nothing to fail
 }
 
 long CVTLBackbone::UndoRedo(uint32_t id, const void* data, int64_t value, long flag)

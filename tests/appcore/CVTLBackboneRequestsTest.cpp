@@ -186,6 +186,40 @@ TEST_F(CBackboneTest, ResolutionAndUnitChangesMarkThePaintingModified)
     EXPECT_EQ(backbone->m_piProject.m_fModified, 1);
 }
 
+TEST_F(CBackboneTest, ANewPaintingEndsAScriptPlayingOnTheOldOne)
+{
+    auto backbone = Started();
+    auto* script = dynamic_cast<CFakeScriptManager*>(backbone->ScriptManager());
+    ASSERT_NE(script, nullptr);
+    using Face = CScriptManagerFace;
+    const struct
+    {
+        long state;
+        bool stopped;
+    } cases[] = {
+        {Face::kPlaying, true},          {Face::kPlaybackPaused, true},   {Face::kWaitingOnBox, true},
+        {Face::kWaitingForClick, true},  {Face::kWaitingForSample, true}, {Face::kIdle, false},
+        {Face::kRecording, false},       {Face::kRecordingPaused, false},
+        // The player makes the painting its loaded script plays on.
+        {Face::kLoaded, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        script->m_nState = c.state;
+        script->m_aPlayback.clear();
+        CProjectInfo record(64, 48, nullptr);
+        ASSERT_EQ(backbone->ProcessData(msgCreateProject, nullptr, Addr(&record), 1), 0);
+        EXPECT_EQ(script->m_aPlayback, c.stopped ? std::vector<std::string>{"Stop"} : std::vector<std::string>{});
+    }
+    // A size refused changes no painting, and the script plays on.
+    script->m_nState = Face::kPlaybackPaused;
+    script->m_aPlayback.clear();
+    CProjectInfo empty(0, 48, nullptr);
+    EXPECT_EQ(backbone->ProcessData(msgCreateProject, nullptr, Addr(&empty), 1), 6);
+    EXPECT_TRUE(script->m_aPlayback.empty());
+}
+
 TEST_F(CBackboneTest, ANewPaintingTakesTheRecordsValuesButNotItsBorrowedCanvasInfo)
 {
     auto backbone = Started();
