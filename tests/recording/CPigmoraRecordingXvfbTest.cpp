@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -24,6 +25,7 @@
 #include "PigmoraSession.h"
 #include "ScriptSession.h"
 #include "QtTestSupport.h"
+#include "XdndSource.h"
 
 // Named, so that its helpers never meet another test file's in a unity build.
 namespace recordingxvfb
@@ -101,6 +103,72 @@ SPane StartRecording(CPigmoraSession& session, xcb_window_t window, const SPane&
         return shown;
     const xcb_window_t pane = NewWindow(session.Connection(), before, QSize(200, 100));
     return SPane{pane, pane == XCB_WINDOW_NONE ? QRect() : Geometry(session.Connection(), pane)};
+}
+
+// The canvas with the pointer out of its way, once it stands still and,
+// with a check, once the check holds.
+QImage Rested(CPigmoraSession& session, xcb_window_t window, const std::function<bool(const QImage&)>& check = {})
+{
+    (void)session.Run("xdotool mousemove 1430 890");
+    return session.Settled(window, check);
+}
+
+// The pixels where a channel differs by more than the tolerance.
+long Changed(const QImage& a, const QImage& b, int tolerance = 0)
+{
+    long n = 0;
+    for (int y = 0; y < a.height() && y < b.height(); ++y)
+        for (int x = 0; x < a.width() && x < b.width(); ++x)
+        {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int most = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                       std::abs(qBlue(p) - qBlue(q))});
+            n += most > tolerance ? 1 : 0;
+        }
+    return n;
+}
+
+// The states the script manager logged, in order.
+std::vector<std::string> ScriptStates(CPigmoraSession& session)
+{
+    std::vector<std::string> states;
+    for (const std::string& line : TestLogLines(session.Log()))
+        if (line.rfind("script state ", 0) == 0)
+            states.push_back(line.substr(13));
+    return states;
+}
+
+// Stop on the record control pane, the name typed in the saver, OK and the
+// proposed file taken: the script written, or an empty path.
+fs::path StopAndSave(CPigmoraSession& session, const SPane& controls, const std::string& name)
+{
+    const xcb_window_t saver = Brings(session, QSize(280, 200), [&]
+                                      { return ClickInPane(session, controls, kContents + kStopButton); });
+    if (saver == XCB_WINDOW_NONE)
+        return {};
+    const SPane saverPane{saver, Geometry(session.Connection(), saver)};
+    (void)PaneShot(session, saverPane); // clicked once it stands still
+    const xcb_window_t prompt =
+        Brings(session, QSize(100, 40), [&] { return ClickInPane(session, saverPane, kContents + kSaverName); });
+    if (prompt == XCB_WINDOW_NONE ||
+        !session.Run("xdotool windowfocus --sync " + std::to_string(prompt) + " key ctrl+a") ||
+        !session.Run("xdotool type --delay 15 '" + name + "'") || !session.Run("xdotool key Return") ||
+        !WaitUntil([&] { return !Shown(session.Connection(), prompt); }))
+        return {};
+    const xcb_window_t files = Brings(session, kFileDialog, [&] { return Key(session, saver, "Return"); });
+    if (files == XCB_WINDOW_NONE || !Key(session, files, "Return"))
+        return {};
+    fs::path target;
+    (void)WaitUntil(
+        [&]
+        {
+            for (const auto& entry : fs::recursive_directory_iterator(session.Home()))
+                if (entry.path().filename() == name + ".pigscript" && fs::file_size(entry.path()) > 1000)
+                    target = entry.path();
+            return !target.empty();
+        });
+    (void)WaitUntil([&] { return !Shown(session.Connection(), saver); });
+    return target;
 }
 
 TEST(Pigmora, ARecordedScriptHoldsTheToolTheStrokesAndTheNameAndACancelAsksFirst)
@@ -196,5 +264,78 @@ TEST(Pigmora, ARecordedScriptHoldsTheToolTheStrokesAndTheNameAndACancelAsksFirst
     EXPECT_EQ(scripts, 1) << "nothing saved by the cancel";
 
     (void)session.Terminate(SIGTERM); // a recording and a modal saver are up: no orderly close is asked for
+}
+TEST(Pigmora, ARecordedScriptSavedAndPlayedOnANewPaintingPaintsTheSameStrokes)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(session.WaitForMenuBar(window));
+    const QImage blank = Rested(session, window);
+
+    const SPane controls = StartRecording(session, window);
+    ASSERT_NE(controls.window, XCB_WINDOW_NONE) << "OK shows the record control pane";
+    Stroke(session, window, 520, 330);
+    Stroke(session, window, 540, 420);
+    const fs::path script = StopAndSave(session, controls, "Round Trip");
+    ASSERT_FALSE(script.empty()) << "the recording is saved";
+    const QImage recorded = Rested(session, window);
+    const long painted = Changed(blank, recorded);
+    ASSERT_GT(painted, 2000) << "two strokes on the canvas";
+
+    // A new painting of the size offered: don't save the strokes. The
+    // record control pane stays up beside them.
+    const xcb_window_t prompt = Brings(session, QSize(200, 120), [&]
+                                       { return session.ClickBarItem(window, "File") &&
+                                                session.ClickMenuItem("New Painting…"); });
+    ASSERT_NE(prompt, XCB_WINDOW_NONE) << "the save prompt asks";
+    const xcb_window_t pane = Brings(session, QSize(300, 300), [&] { return Key(session, prompt, "n"); });
+    ASSERT_NE(pane, XCB_WINDOW_NONE) << "the new painting's pane shows";
+    const QRect place = Geometry(session.Connection(), pane);
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(place.x() + 362) + " " +
+                            std::to_string(place.y() + 451) + " click 1"));
+    ASSERT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), pane); })) << "OK made the painting";
+    const QImage fresh = Rested(session, window, [&](const QImage& now) { return Changed(blank, now) < 50; });
+    ASSERT_LT(Changed(blank, fresh), 50) << "a blank painting";
+
+    // The saved script dropped on the window plays to its end.
+    const size_t before = ScriptStates(session).size();
+    CXdndSource source(session.Display());
+    const QRect content = session.Content(window);
+    const QPoint middle = Geometry(session.Connection(), window).topLeft() + content.topLeft() +
+                          QPoint(content.width() / 2, content.height() / 2);
+    CXdndSource::SDrop drop;
+    const xcb_window_t player = Brings(session, QSize(250, 300), [&]
+                                       {
+                                           drop = source.Drop(middle.x(), middle.y(), {script.string()});
+                                           return drop.taken;
+                                       });
+    ASSERT_TRUE(drop.taken) << drop.trace;
+    // The recording asks for the player, whose OK (Return) plays it.
+    ASSERT_NE(player, XCB_WINDOW_NONE) << "the player shows";
+    ASSERT_TRUE(Key(session, player, "Return"));
+    const auto played = [&]
+    {
+        const std::vector<std::string> states = ScriptStates(session);
+        const auto start = std::find(states.begin() + long(std::min(before, states.size())), states.end(), "3");
+        return start != states.end() && std::find(start, states.end(), "5") != states.end();
+    };
+    ASSERT_TRUE(WaitUntil(played, 30000)) << "the script plays to its end\n" << [&]
+    {
+        std::string text;
+        const std::vector<std::string> lines = TestLogLines(session.Log());
+        for (size_t k = lines.size() > 40 ? lines.size() - 40 : 0; k < lines.size(); ++k)
+            text += lines[k].substr(0, 200) + "\n";
+        return text;
+    }();
+    const QImage replayed =
+        Rested(session, window, [&](const QImage& now) { return Changed(recorded, now, 2) < painted / 20; });
+    // A replay follows the recorded points: at most one painted pixel in
+    // twenty off by more than two levels (measured: none; some fifty of
+    // the ten thousand off by one or two).
+    EXPECT_GT(Changed(blank, replayed), painted * 9 / 10) << "the strokes are painted again";
+    EXPECT_LT(Changed(recorded, replayed, 2), painted / 20) << "where they were painted";
+    (void)session.Terminate(SIGTERM);
 }
 } // namespace recordingxvfb
