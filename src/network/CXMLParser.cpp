@@ -68,13 +68,15 @@ long CXMLParser::XMLReceived(const gCString& text)
     }
     m_csBuffer += text;
     const long r = Parse();
-    if (m_csBuffer.GetLength() - m_nBufferStart > kMaxPending)
+    // After an error complete tokens may still wait; only an unfinished one
+    // is held to the cap.
+    if (!r && m_csBuffer.GetLength() - m_nBufferStart > kMaxPending)
     {
         m_csBuffer = gCString();
         m_nBufferStart = 0;
         m_nScanPos = 0;
         m_fScanQuoted = false;
-        return r ? r : 17;
+        return 17;
     }
     return r;
 }
