@@ -94,7 +94,12 @@ TEST(CTCPXMLStream, TextQueuedBeforeTheConnectionGoesOutInOneWriteOnceItIsUp)
 TEST(CTCPXMLStream, TwoSendsBetweenPumpsGoOutAsOneWrite)
 {
     nettest::CWatchScope scope;
-    SPeer peer("xmlstream-pair", "expect <c/>\nexpect <x/><y/>\nend\n");
+    // Far more than fits a 4096-byte conversion buffer.
+    std::string big = "<big>";
+    for (int k = 0; k < 3000; ++k)
+        big += "é日本 &amp; ";
+    big += "</big>";
+    SPeer peer("xmlstream-pair", "expect <c/>\nexpect <x/><y/>\nexpect " + big + "\nend\n");
     ASSERT_GT(peer.port, 0);
     CXMLParser parser;
     CCountingStream stream;
@@ -106,6 +111,13 @@ TEST(CTCPXMLStream, TwoSendsBetweenPumpsGoOutAsOneWrite)
     EXPECT_EQ(stream.Send(gCString(u"<y/>")), 0);
     (void)stream.Process();
     EXPECT_EQ(stream.m_aSends, (std::vector<long long>{4, 8}));
+    EXPECT_EQ(stream.Send(CNetText::UTF8Text(big.data(), big.size())), 0);
+    ASSERT_TRUE(scope.PumpUntil([&] {
+        long long sent = 0;
+        for (long long count : stream.m_aSends)
+            sent += count;
+        return sent == 12 + static_cast<long long>(big.size());
+    }, [&] { (void)stream.Process(); }));
     (void)stream.CloseSocket();
     (void)stream.Process();
     int status = -1;
@@ -115,7 +127,7 @@ TEST(CTCPXMLStream, TwoSendsBetweenPumpsGoOutAsOneWrite)
     // are what shows the stream's writes.
     std::string log = peer.Log();
     std::erase(log, '\n');
-    EXPECT_EQ(log, "<c/><x/><y/>");
+    EXPECT_EQ(log, "<c/><x/><y/>" + big);
 }
 
 TEST(CTCPXMLStream, DataWithoutAParserIsDropped)

@@ -198,6 +198,11 @@ TEST(CXMLParser, EndTagsThatCloseNothingOpenAreRefused)
     EXPECT_EQ(parser.XMLReceived(gCString(u"<a></A>")), 1);
     EXPECT_EQ(parser.XMLReceived(gCString(u"</a><b/>")), 0);
     EXPECT_EQ(Dump(parser.m_pRootDocument), "(DOCUMENT (a) (b))");
+    // What follows a refused tag in the same piece waits for the next one.
+    EXPECT_EQ(parser.XMLReceived(gCString(u"</q><c/>")), 1);
+    EXPECT_EQ(Pending(parser), "<c/>");
+    EXPECT_EQ(parser.XMLReceived(gCString()), 0);
+    EXPECT_EQ(Dump(parser.m_pRootDocument), "(DOCUMENT (a) (b) (c))");
 }
 
 TEST(CXMLParser, TextIsTrimmedAndStoredUndecoded)
