@@ -35,7 +35,7 @@ public:
     // --- Connection ---
     // Connects to m_csServer:m_nPort and queues the stream header; the
     // connection's error is answered with nothing queued.
-    long Initialise();
+    [[nodiscard]] long Initialise();
     // Writes what is queued and runs the socket's events. 0.
     long Process();
     // Sends the offline presence when logged in and the stream's end when it
@@ -57,7 +57,7 @@ public:
     long RegFailed();
     long DeregistrationProcess();
     // 1 when not logged in.
-    long DeregisterAccount();
+    [[nodiscard]] long DeregisterAccount();
 
     // --- Dispatch ---
     static long XMLTagOpenCallback(CXMLParser* parser, CXMLSection* element, void* client);
@@ -74,14 +74,14 @@ public:
 
     // --- Roster, presence and messages: 1 and nothing sent when not
     // logged in ---
-    long SetPresence(EPresence presence, const gCString& status);
+    [[nodiscard]] long SetPresence(EPresence presence, const gCString& status);
     static gCString GetPresenceDescription(EPresence presence);
-    long SendMessage(const gCString& to, const gCString& body);
-    long SendExtendedMessage(const gCString& to, const gCString& type, const gCString& id, const gCString& body);
-    long Subscribe(const gCString& jid, const gCString& name);
+    [[nodiscard]] long SendMessage(const gCString& to, const gCString& body);
+    [[nodiscard]] long SendExtendedMessage(const gCString& to, const gCString& type, const gCString& id, const gCString& body);
+    [[nodiscard]] long Subscribe(const gCString& jid, const gCString& name);
     // The contact stays in the local roster.
-    long Unsubscribe(const gCString& jid);
-    long GetRoster();
+    [[nodiscard]] long Unsubscribe(const gCString& jid);
+    [[nodiscard]] long GetRoster();
     // At the first '/': the bare address and the resource.
     static void SplitServiceName(const gCString& address, gCString& left, gCString& right);
     long RosterInfoElementReceived(CXMLElement* iq);
@@ -100,7 +100,7 @@ public:
     CJabberEntity* GetEntityByType(const gCString& type);
     CJabberEntity* GetEntityByJabberID(const gCString& jid);
     // 6 for a null entity.
-    long RegisterWithEntity(CJabberEntity* entity, const gCString& username, const gCString& password);
+    [[nodiscard]] long RegisterWithEntity(CJabberEntity* entity, const gCString& username, const gCString& password);
     long ServiceRegisterElementReceived(CXMLElement* iq);
     long ServiceRegisterCompleteElementReceived(CXMLElement* iq);
 

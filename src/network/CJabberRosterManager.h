@@ -17,11 +17,11 @@ public:
     // Makes or updates the item with that address: a new one calls the added
     // procedure, a changed name or subscription the changed one, no change
     // nothing. 0, 24 when an item cannot be made, or the array's error.
-    long UpdateRosterItem(const gCString& name, const gCString& jid, ESubscription subscription);
+    [[nodiscard]] long UpdateRosterItem(const gCString& name, const gCString& jid, ESubscription subscription);
     CJabberRosterItem* GetRosterItemByJID(const gCString& jid);
     CJabberRosterItem* GetRosterItemByName(const gCString& name);
     // 1 when no item has the address; no procedure is called.
-    long RemoveRosterItem(const gCString& jid);
+    [[nodiscard]] long RemoveRosterItem(const gCString& jid);
     // Sets a known item's presence and status and calls the presence
     // procedure; 0 whether or not the item is known.
     long SetItemPresence(const gCString& jid, EPresence presence, const gCString& status);

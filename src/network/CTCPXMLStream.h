@@ -13,12 +13,12 @@ public:
     ~CTCPXMLStream() override = default;
 
     // A socket whose later connect by name defaults to port 80.
-    long Initialise();
+    [[nodiscard]] long Initialise();
     // connect 0 does nothing and answers 0. Otherwise a new socket connects
     // to the address; a name is resolved first. A missing or zero port in
     // "host:port" is 80.
-    long InitialiseNewSession(long connect, uint32_t address, uint16_t port);
-    long InitialiseNewSession(long connect, const gCString& address);
+    [[nodiscard]] long InitialiseNewSession(long connect, uint32_t address, uint16_t port);
+    [[nodiscard]] long InitialiseNewSession(long connect, const gCString& address);
     CXMLParser* SetXMLParser(CXMLParser* parser)
     {
         m_pXMLParser = parser;

@@ -20,7 +20,7 @@ public:
     // unescaped. 0.
     long MakeAttribute(const gCString& token);
     // Exactly these strings; 0, or 5 when the array cannot grow.
-    long AddAttribute(const gCString& name, const gCString& value);
+    [[nodiscard]] long AddAttribute(const gCString& name, const gCString& value);
     // The first attribute of that name (case-free); 0 whether found or not.
     long RemoveAttribute(const gCString& name);
     // The first attribute of that name (case-free); a missing one is added

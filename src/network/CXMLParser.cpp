@@ -164,85 +164,99 @@ long CXMLParser::Parse()
 {
     for (;;)
     {
-        gCString token = GetDataFromXML();
-        const long length = token.GetLength();
-        if (!length)
+        const gCString token = GetDataFromXML();
+        if (token.IsEmpty())
             return 0;
-        if (token[0] == u'<')
-        {
-            if (token[length - 1] != u'>')
-                return 1;
-            gCString tag = token.GetMid(1, length - 2);
-            if (!tag.IsEmpty() && (tag[0] == u'!' || tag[0] == u'?'))
-                continue;
-            bool endTag = false;
-            bool emptyTag = false;
-            if (!tag.IsEmpty() && tag[0] == u'/')
-            {
-                endTag = true;
-                tag = tag.GetClipLeft(1);
-            }
-            else if (!tag.IsEmpty() && tag[tag.GetLength() - 1] == u'/')
-            {
-                emptyTag = true;
-                tag = tag.GetLeft(tag.GetLength() - 1);
-            }
-            gCString name = tag;
-            gCString attributes;
-            const long space = tag.Find(gCString(u" "));
-            if (space >= 0)
-            {
-                name = tag.GetLeft(space);
-                attributes = tag.GetClipLeft(space + 1);
-            }
-            if (!endTag)
-            {
-                CXMLSection* top = TopSection();
-                if (!top)
-                    return 1;
-                CXMLElement* element = MakeElement(name);
-                if (!element)
-                    return 24;
-                element->m_csName = name;
-                (void)element->SetAttributes(attributes);
-                if (long r = top->m_aChildren.Add(element))
-                {
-                    delete element;
-                    return r;
-                }
-                element->m_pParent = top;
-                if (long r = m_aOpenSections.Add(element))
-                    return r;
-                if (m_pTagOpenProc)
-                    m_pTagOpenProc(this, element, m_pTagOpenUserData);
-            }
-            if (endTag || emptyTag)
-            {
-                if (long r = CloseTopSection(name))
-                    return r;
-            }
-            continue;
-        }
-        if (m_fTrimText)
-        {
-            token.Trim(gCString(u" \t\n\r"));
-            if (token.IsEmpty())
-                continue;
-        }
-        CXMLSection* top = TopSection();
-        if (!top)
-            return 1;
-        auto* text = new CXMLText;
-        if (!text)
-            return 24;
-        text->m_csText = token;
-        if (long r = top->m_aChildren.Add(text))
-        {
-            delete text;
+        if (long r = token[0] == u'<' ? TagFound(token) : TextFound(token))
             return r;
-        }
-        text->m_pParent = top;
     }
+}
+
+long CXMLParser::TagFound(const gCString& token)
+{
+    const long length = token.GetLength();
+    if (token[length - 1] != u'>')
+        return 1;
+    gCString tag = token.GetMid(1, length - 2);
+    // Declarations, comments, document types and processing instructions.
+    if (!tag.IsEmpty() && (tag[0] == u'!' || tag[0] == u'?'))
+        return 0;
+    bool endTag = false;
+    bool emptyTag = false;
+    if (!tag.IsEmpty() && tag[0] == u'/')
+    {
+        endTag = true;
+        tag = tag.GetClipLeft(1);
+    }
+    else if (!tag.IsEmpty() && tag[tag.GetLength() - 1] == u'/')
+    {
+        emptyTag = true;
+        tag = tag.GetLeft(tag.GetLength() - 1);
+    }
+    gCString name = tag;
+    gCString attributes;
+    const long space = tag.Find(gCString(u" "));
+    if (space >= 0)
+    {
+        name = tag.GetLeft(space);
+        attributes = tag.GetClipLeft(space + 1);
+    }
+    if (!endTag)
+    {
+        if (long r = OpenElement(name, attributes))
+            return r;
+    }
+    if (endTag || emptyTag)
+        return CloseTopSection(name);
+    return 0;
+}
+
+long CXMLParser::OpenElement(const gCString& name, const gCString& attributes)
+{
+    CXMLSection* top = TopSection();
+    if (!top)
+        return 1;
+    CXMLElement* element = MakeElement(name);
+    if (!element)
+        return 24;
+    element->m_csName = name;
+    (void)element->SetAttributes(attributes);
+    if (long r = top->m_aChildren.Add(element))
+    {
+        delete element;
+        return r;
+    }
+    element->m_pParent = top;
+    if (long r = m_aOpenSections.Add(element))
+        return r;
+    if (m_pTagOpenProc)
+        m_pTagOpenProc(this, element, m_pTagOpenUserData);
+    return 0;
+}
+
+long CXMLParser::TextFound(const gCString& token)
+{
+    gCString run = token;
+    if (m_fTrimText)
+    {
+        run.Trim(gCString(u" \t\n\r"));
+        if (run.IsEmpty())
+            return 0;
+    }
+    CXMLSection* top = TopSection();
+    if (!top)
+        return 1;
+    auto* text = new CXMLText;
+    if (!text)
+        return 24;
+    text->m_csText = run;
+    if (long r = top->m_aChildren.Add(text))
+    {
+        delete text;
+        return r;
+    }
+    text->m_pParent = top;
+    return 0;
 }
 
 void CXMLParser::XMLiseString(gCString& text)

@@ -36,16 +36,16 @@ public:
 
     // A new root (deleting the old one when owned); the open sections start
     // again from it. 24 for a null document.
-    long UseRootXMLDocument(CXMLDocument* document, long owns);
+    [[nodiscard]] long UseRootXMLDocument(CXMLDocument* document, long owns);
     // `length` bytes of UTF-8 received; 12 when the block holds fewer. Bytes
     // after a 0 byte are not seen; a character cut at the end of the block
     // waits for the rest of it.
-    long XMLReceived(CMemBlockT<char>& block, unsigned long length);
-    long XMLReceived(const gCString& text);
+    [[nodiscard]] long XMLReceived(CMemBlockT<char>& block, unsigned long length);
+    [[nodiscard]] long XMLReceived(const gCString& text);
     // Cuts and handles every complete token: 0, 1 for an end tag that closes
     // nothing open, 24 when a node cannot be made, 5 when an array cannot
     // grow, 17 when an unfinished token outgrows kMaxPending.
-    long Parse();
+    [[nodiscard]] long Parse();
     // The next complete token, cut from the input; empty when there is none.
     gCString GetDataFromXML();
     long ShowStructure() { return 0; }
@@ -69,7 +69,11 @@ public:
 
 private:
     CXMLSection* TopSection();
+    // The steps of Parse for one token.
+    long TagFound(const gCString& token);
+    long OpenElement(const gCString& name, const gCString& attributes);
     long CloseTopSection(const gCString& name);
+    long TextFound(const gCString& token);
 
     // Where the search for the end of the current token goes on, and the
     // quoting met so far in it, so a long token fed in pieces is scanned

@@ -22,9 +22,9 @@ public:
     gCString GetText();
     // 6 for a null element; else the array's result. The parent link is
     // left to the caller.
-    long AddElement(CXMLElement* element);
+    [[nodiscard]] long AddElement(CXMLElement* element);
     // 6 for a null element or an index outside 0..count.
-    long AddElementAt(CXMLElement* element, long index);
+    [[nodiscard]] long AddElementAt(CXMLElement* element, long index);
 
     gCArray<CXMLDataHolder*> m_aChildren;
     gCString m_csName;
