@@ -1,0 +1,7 @@
+#pragma once
+#include "CJabberEntity.h"
+
+// A conference service.
+class CJabberConference : public CJabberEntity
+{
+};
