@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "CImageBase.h"
 #include "gCPoint.h"
 #include "gCRect.h"
 
-class CImageBase;
 class CImWidget;
 class CStickerSheet;
 
