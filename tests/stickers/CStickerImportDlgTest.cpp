@@ -343,4 +343,82 @@ TEST_F(StickerImportDlgTest, ASavedSheetHoldsTheCutMaps)
     ASSERT_EQ(sheet.StickerCount(), 2);
     EXPECT_EQ(Pixels(sheet.Sticker(1)->Map(0)), std::vector<uint32_t>(400, 0xFF5080A0u));
 }
+
+TEST_F(StickerImportDlgTest, FileDialogsStartInTheFolderUsedLastAlsoAfterARestart)
+{
+    fs::create_directories(m_Root + "/pictures/maps");
+    fs::create_directories(m_Root + "/sheets");
+    const std::string picture = m_Root + "/pictures/maps/one.png";
+    WriteFile(picture, Png(std::unique_ptr<CImage>(Colour(8, 8, 0xFF000000u)).get()));
+    ASSERT_EQ(LoadMap(0, picture), 0);
+    m_Dialogs.QueueFiles({CTempFolder::Text(m_Root + "/sheets/Saved.stk")});
+    ASSERT_EQ(Press(CStickerImportDlg::kOKID), 0);
+
+    // The memories travel in the settings; a new run reads them back.
+    gCMemFile settings;
+    ASSERT_EQ(m_Locations.WritePersistencyData(&settings), 0);
+    // The store hands the reader the record's payload, after its 12-byte
+    // head {tag, 64-bit size}.
+    const std::vector<uint8_t> record = Bytes(settings);
+    ASSERT_GT(record.size(), 12u);
+    gCMemFile payload;
+    Fill(payload, std::vector<uint8_t>(record.begin() + 12, record.end()));
+    CQK3FileLocationManager restarted;
+    ASSERT_EQ(restarted.SetupManager(), 0);
+    ASSERT_EQ(restarted.ReadPersistencyData(&payload), 0);
+    CTestImportDlg again;
+    again.m_pBackdrop = m_pBackdrop.get();
+    again.m_pLocations = &restarted;
+    ASSERT_EQ(again.DoStickerImportDialog(), 0);
+    m_Dialogs.Clear();
+    m_Dialogs.QueueCancel();
+    m_Dialogs.QueueCancel();
+    for (uint32_t id : {CStickerImportDlg::kFirstMapButtonID, CStickerImportDlg::kLoadSheetID})
+    {
+        CWidget* widget = again.Find(id);
+        ASSERT_NE(widget, nullptr);
+        gCPoint at(2, 2);
+        widget->LocalToDesktop(at);
+        m_App.m_ptCursor = at;
+        m_App.m_fLButtonDown = 1;
+        m_App.m_aPointerScript.push_back({at, 0});
+        CWidget* handled = nullptr;
+        gCPoint local;
+        EXPECT_EQ(CStickerImportDlg::ShinyButtonDown(&again, widget, handled, local), 0);
+    }
+    ASSERT_EQ(m_Dialogs.Shown().size(), 2u);
+    EXPECT_EQ(Utf8(m_Dialogs.Shown()[0].csFolder).rfind(m_Root + "/pictures/maps", 0), 0u)
+        << Utf8(m_Dialogs.Shown()[0].csFolder);
+    EXPECT_EQ(Utf8(m_Dialogs.Shown()[1].csFolder).rfind(m_Root + "/sheets", 0), 0u)
+        << Utf8(m_Dialogs.Shown()[1].csFolder);
+    again.CloseDialog();
+}
+
+TEST_F(StickerImportDlgTest, DraggingTheDialogMovesItWithinTheBackdrop)
+{
+    CWidget* root = m_Dlg.Root();
+    const gCRect start = root->ClientRect();
+    EXPECT_EQ(start, gCRect(170, 160, 830, 540));  // centred on 1000 x 700
+    const struct
+    {
+        gCPoint by;
+        gCPoint expected;
+    } cases[] = {{{40, 30}, {210, 190}}, {{-500, -500}, {0, 0}}, {{2000, 2000}, {340, 320}}};
+    for (const auto& c : cases)
+    {
+        gCPoint at(300, 5);
+        root->LocalToDesktop(at);
+        m_App.m_ptCursor = at;
+        m_App.m_fLButtonDown = 1;
+        const gCPoint to(at.x + c.by.x, at.y + c.by.y);
+        m_App.m_aPointerScript.push_back({to, 1});
+        m_App.m_aPointerScript.push_back({to, 0});
+        CWidget* handled = nullptr;
+        gCPoint local;
+        EXPECT_EQ(CStickerImportDlg::DragProc(&m_Dlg, root, handled, local), 0);
+        EXPECT_EQ(gCPoint(root->ClientRect().left, root->ClientRect().top), c.expected);
+        // The dialog itself stays the modal widget.
+        EXPECT_EQ(CBackdrop::TopModal(), root);
+    }
+}
 } // namespace
