@@ -2,6 +2,7 @@
 // shown, toggled and made anew, with what goes wrong told to the user.
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "CQK3FloatingStickerSheetFace.h"
 #include "CStickerManagerFace.h"
@@ -224,4 +225,41 @@ TEST_F(CStickerSheetsTest, ASheetWhoseContentsChangedIsShownAnew)
     SheetBytes other = SheetOf(1);
     EXPECT_EQ(m_UI.ProcessData(msgStickerSheetChanged, nullptr, int64_t(reinterpret_cast<intptr_t>(&other)), 1), 0);
     EXPECT_EQ(Open(other), nullptr);
+}
+
+namespace
+{
+// An import dialog that counts itself and the messages passed to it.
+class CFakeImportDialog : public gCCmdTarget
+{
+public:
+    CFakeImportDialog() { ++s_nMade; }
+    long ProcessData(uint32_t id, const void*, int64_t, long) override
+    {
+        m_aMessages.push_back(id);
+        return s_nAnswer;
+    }
+    std::vector<uint32_t> m_aMessages;
+    static inline int s_nMade = 0;
+    static inline long s_nAnswer = 0;
+};
+} // namespace
+
+TEST_F(CStickerSheetsTest, TheImportDialogIsMadeOnceAndAnswersItsMessage)
+{
+    CFakeImportDialog::s_nMade = 0;
+    CFakeImportDialog::s_nAnswer = 0;
+    // Without a maker the message fails, and a later one tries again.
+    CQK3UIManager::m_pfnStickerImportDialogMaker = nullptr;
+    EXPECT_EQ(m_UI.ProcessData(msgStickerImport, nullptr, 0, 1), 5);
+    EXPECT_EQ(m_UI.StickerImportDialog(), nullptr);
+    CQK3UIManager::m_pfnStickerImportDialogMaker = []() -> gCCmdTarget* { return new CFakeImportDialog; };
+    EXPECT_EQ(m_UI.ProcessData(msgStickerImport, nullptr, 0, 1), 0);
+    CFakeImportDialog::s_nAnswer = 16;
+    EXPECT_EQ(m_UI.ProcessData(msgStickerImport, nullptr, 0, 1), 16);
+    EXPECT_EQ(CFakeImportDialog::s_nMade, 1);
+    auto* dialog = dynamic_cast<CFakeImportDialog*>(m_UI.StickerImportDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->m_aMessages, (std::vector<uint32_t>{msgStickerImport, msgStickerImport}));
+    CQK3UIManager::m_pfnStickerImportDialogMaker = nullptr;
 }
