@@ -1,6 +1,7 @@
 #include "StickersLibrary.h"
 
 #include "CQK3FloatingStickerSheet.h"
+#include "CQK3SprayVariantPanel.h"
 #include "CQK3StickerPane.h"
 #include "CQK3UIManagerFace.h"
 #include "CStickerGun.h"
@@ -13,5 +14,6 @@ void RegisterStickersLibrary()
     CVTLBackbone::m_sMakers.m_pfnStickerManager = []() -> CStickerManagerFace* { return new CStickerManager; };
     RegisterStickerLayerMaker();
     RegisterStickerPanes();
+    RegisterSprayVariantPanel();
     CVTLBackbone::RegisterTool(CToolBase::kStickerSpray, [] { return static_cast<CToolBase*>(new CStickerGun); });
 }
