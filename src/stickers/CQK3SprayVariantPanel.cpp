@@ -300,7 +300,7 @@ long CQK3SprayVariantPanel::LocalSetup(int64_t)
     (void)m_pGridFrame->SetSize(m_pGridFrame->Width() + 62, m_pGridFrame->Height(), 0);
     (void)host->SetSize(host->Width() + 62, host->Height(), 0);
 
-    if (CWidget* close = CWidget::CreateFromRes(kCloseBoxID, nullptr, nullptr))
+    if (CWidget* close = CImWidget::CreateFromRes(kCloseBoxID, nullptr, nullptr))
     {
         if (titleBar->AddChild(close, 0) == 0)
         {
@@ -331,8 +331,9 @@ long CQK3SprayVariantPanel::LocalSetup(int64_t)
     (void)m_pGrid->SetVisibility(1, 0);
     (void)m_pGrid->EnableEvent(0x17C, 0);
     (void)m_pGrid->SetHeartbeat(&CQK3SprayVariantPanel::GridHeart, this);
-    if (!CPipControl::m_imPip)
-        CPipControl::m_imPip = CImage8::CreateSharedFromRes(kPipMaskID, nullptr, nullptr);
+    // Asked again by every panel: the pool that owns it goes with the
+    // application, and the pool gives back the one it holds.
+    CPipControl::m_imPip = CImage8::CreateSharedFromRes(kPipMaskID, nullptr, nullptr);
     if (!CPipControl::m_imPip)
         return 5;
 

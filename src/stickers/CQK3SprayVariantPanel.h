@@ -162,6 +162,7 @@ public:
     CWidget* Grid() const { return m_pGrid; }
     CWidget* GridFrame() const { return m_pGridFrame; }
     long LabelsLeft() const { return m_fLabelsLeft; }
+    CQK2Button* FrameButton() const { return m_pFrameButton.get(); }
     CQK2Button* RowLabelButton(long index) const;
     CQK2Button* ColumnLabelButton(long index) const;
     // The text a label of the overlay shows.
