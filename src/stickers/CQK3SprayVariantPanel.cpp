@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "CAppBase.h"
 #include "CImNavBase.h"
@@ -19,6 +20,7 @@
 #include "CRoRectWidget.h"
 #include "CStickerGun.h"
 #include "CTextList.h"
+#include "CTestLog.h"
 #include "CTimeStep.h"
 #include "CToolBase.h"
 #include "CTxWidget.h"
@@ -567,6 +569,21 @@ long CQK3SprayVariantPanel::SetupTextBlocks()
     return 0;
 }
 
+long CQK3SprayVariantPanel::DoPostShowOperations()
+{
+    // Where the grid's first pip lies on the screen, for tests of the
+    // running program.
+    if (CTestLog::IsOn() && m_pGrid && m_nCellWidth > 0)
+    {
+        gCPoint origin{0, 0};
+        m_pGrid->LocalToDesktop(origin);
+        CTestLog::Line(("spraygrid " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
+                        std::to_string(m_nCellWidth) + " " + std::to_string(m_nCellHeight))
+                           .c_str());
+    }
+    return 0;
+}
+
 // --- Following the tool ---
 
 CToolBase* CQK3SprayVariantPanel::CurrentSpray() const
@@ -788,6 +805,15 @@ long CQK3SprayVariantPanel::BoostOverlay(long row, long column)
     (void)SetRoRectText(long(kBaseLabelID), m_pParameters->GetTextByIndex(row), s / 2, 0);
     (void)SetRoRectText(long(kTestLabelID), m_pInputs->GetTextByIndex(column), s / 2, -3 * v / 2);
     (void)SetRoRectText(long(kValueLabelID), value, s / 2, 3 * v / 2);
+    if (CTestLog::IsOn() && (row != m_nLoggedRow || column != m_nLoggedColumn || Percent(amount) != m_nLoggedPercent))
+    {
+        m_nLoggedRow = int32_t(row);
+        m_nLoggedColumn = int32_t(column);
+        m_nLoggedPercent = int32_t(Percent(amount));
+        CTestLog::Line(("sprayvalue " + std::to_string(row) + " " + std::to_string(column) + " " +
+                        std::to_string(m_nLoggedPercent))
+                           .c_str());
+    }
 
     // 255 down to 0 in steps of 12.75 every 40 ms, eased: 800 ms.
     m_pFade->m_nCurve = CTimeStep::kSmooth;
@@ -812,16 +838,14 @@ long CQK3SprayVariantPanel::GridHeart(void* context, CWidget*)
     {
         gCPoint at = app->CursorLoc();
         panel->m_pGrid->DesktopToLocal(at);
-        if (at.x >= 0 && at.y >= 0 && at.x < panel->m_pGrid->Width() && at.y < panel->m_pGrid->Height())
-            if (CWidget* hit = panel->m_pGrid->WidgetAtPoint(at))
-                for (CWidget* w = hit; w && w != panel->m_pGrid; w = w->Parent())
-                    if (w->GetResourceID() == kCellID)
-                    {
-                        for (const auto& pip : panel->m_aPips)
-                            if (pip && pip->Root() == w)
-                                (void)panel->BoostOverlay(pip->m_nRow, pip->m_nColumn);
-                        break;
-                    }
+        // The pips lie on a regular grid a pixel apart: the cell under the
+        // pointer, when it is on a pip rather than in a gap.
+        const long pitchX = panel->m_nCellWidth + 1, pitchY = panel->m_nCellHeight + 1;
+        if (at.x >= 0 && at.y >= 0 && panel->m_nCellWidth > 0 && at.x % pitchX < panel->m_nCellWidth &&
+            at.y % pitchY < panel->m_nCellHeight)
+            if (CPipControl* pip = panel->Pip(at.y / pitchY, at.x / pitchX); pip && pip->Root() &&
+                                                                            pip->Root()->Visible())
+                (void)panel->BoostOverlay(pip->m_nRow, pip->m_nColumn);
     }
     CTimeStep* fade = panel->m_pFade.get();
     const float now = fade->m_fRunning ? fade->CalcVal() : fade->m_rCurrent;

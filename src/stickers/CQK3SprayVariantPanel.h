@@ -121,6 +121,7 @@ public:
     long LocalSetup(int64_t value) override;
     long ProcessLocalData(uint32_t id, const void* data, int64_t value, long flag) override;
     long HandleLocalPopupSelection(long menu, long item) override;
+    long DoPostShowOperations() override;
 
     // --- Its own ---
     // Shows the pips with the tool's amounts (active) for the spray, else
@@ -211,6 +212,10 @@ private:
     // The ids the open menu was shown for.
     int32_t m_nMenuColumnID = -1;
     int32_t m_nMenuRowID = -1;
+    // The cell and value the test log last heard of.
+    int32_t m_nLoggedRow = -1;
+    int32_t m_nLoggedColumn = -1;
+    int32_t m_nLoggedPercent = 0;
 };
 
 // The panel's maker, registered with the UI manager.
