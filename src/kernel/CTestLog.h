@@ -45,6 +45,11 @@
 //                                name (in the 8-bit text of gCString::Ascii)
 //   note <text>                  the note editor was accepted with this
 //                                text (in the 8-bit text of gCString::Ascii)
+//   spraygrid <x> <y> <w> <h>    the spray variation panel showed: its first
+//                                pip's top left on the screen, and a pip's
+//                                size (pips lie a pixel apart)
+//   sprayvalue <row> <col> <n>   the panel's overlay shows the cell's
+//                                amount, read from the tool, in percent
 // Any thread.
 class CTestLog
 {

@@ -1,6 +1,7 @@
 #include "StickersLibrary.h"
 
 #include "CQK3FloatingStickerSheet.h"
+#include "CQK3SprayVariantPanel.h"
 #include "CQK3StickerPane.h"
 #include "CQK3UIManager.h"
 #include "CQK3UIManagerFace.h"
@@ -15,6 +16,7 @@ void RegisterStickersLibrary()
     CVTLBackbone::m_sMakers.m_pfnStickerManager = []() -> CStickerManagerFace* { return new CStickerManager; };
     RegisterStickerLayerMaker();
     RegisterStickerPanes();
+    RegisterSprayVariantPanel();
     CVTLBackbone::RegisterTool(CToolBase::kStickerSpray, [] { return static_cast<CToolBase*>(new CStickerGun); });
     CQK3UIManager::m_pfnStickerImportDialogMaker = []() -> gCCmdTarget* { return new CStickerImportDlg; };
 }

@@ -596,7 +596,8 @@ TEST_F(CMenuManagerTest, TheShippedMenuBarOpensEveryMenuItsRulesExpect)
                                         2018,
                                         150557, 10058, 10060, 10062, 150563,
                                         151155, 151187,
-                                        124420};
+                                        124420,
+                                        112035, 112036, 112037};
     // Items a pane takes itself in a list of commands: the layer row's
     // Layer Paper….
     const std::set<std::pair<int32_t, uint32_t>> ownItems = {{100030, 0xB2DFA1DEu}};
