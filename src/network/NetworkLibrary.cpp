@@ -7,6 +7,9 @@
 // The update client and the news pane.
 #include "CQKUTransferManager.h"
 #include "CVTLBackbone.h"
+// The sharing modules.
+#include "CQK3SharingManager.h"
+#include "CQK3UIManager.h"
 
 void RegisterNetworkLibrary()
 {
@@ -16,4 +19,6 @@ void RegisterNetworkLibrary()
     CVTLBackbone::m_sMakers.m_pfnTransferManager = []() -> CQKUTransferManagerFace* {
         return new CQKUTransferManager;
     };
+    // The sharing modules.
+    CQK3UIManager::m_pfnSharingManagerMaker = []() -> CQK3SharingManagerFace* { return new CQK3SharingManager; };
 }
