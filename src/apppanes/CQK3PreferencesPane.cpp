@@ -40,8 +40,8 @@ int64_t At(const void* record)
 
 const std::vector<int32_t>& CQK3PreferencesPane::PageTable()
 {
-    // Style, advanced, tablet, cursor, filter folders, panels.
-    static const std::vector<int32_t> kPages = {124950, 150000, 124980, 124935, 126030, 126000};
+    // Style, advanced, tablet, cursor, filter folders, panels, updates.
+    static const std::vector<int32_t> kPages = {124950, 150000, 124980, 124935, 126030, 126000, 126020};
     return kPages;
 }
 
@@ -57,6 +57,8 @@ std::unique_ptr<CQK3PreferenceEntry> CQK3PreferencesPane::MakePage(int32_t widge
         return std::make_unique<CQK3PrefCursorEntry>();
     case CQK3PrefPanelEntry::kWidgetID:
         return std::make_unique<CQK3PrefPanelEntry>();
+    case kUpdatePageID:
+        return m_pfnUpdatePageMaker ? std::unique_ptr<CQK3PreferenceEntry>(m_pfnUpdatePageMaker()) : nullptr;
     default:
         return nullptr;
     }
