@@ -40,9 +40,11 @@ int64_t At(const void* record)
 
 const std::vector<int32_t>& CQK3PreferencesPane::PageTable()
 {
-    // Style, advanced, tablet, cursor, filter folders, panels, updates.
-    static const std::vector<int32_t> kPages = {124950, 150000, 124980, 124935, 126030, 126000, 126020};
-    return kPages;
+    // Style, advanced, tablet, cursor, filter folders, panels; then the
+    // update page when its maker is installed.
+    static const std::vector<int32_t> kPages = {124950, 150000, 124980, 124935, 126030, 126000};
+    static const std::vector<int32_t> kWithUpdates = {124950, 150000, 124980, 124935, 126030, 126000, kUpdatePageID};
+    return m_pfnUpdatePageMaker ? kWithUpdates : kPages;
 }
 
 std::unique_ptr<CQK3PreferenceEntry> CQK3PreferencesPane::MakePage(int32_t widgetID)
