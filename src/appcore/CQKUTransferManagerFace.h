@@ -5,9 +5,8 @@
 // The update client as the backbone calls it: initialised at the end of
 // InitBackbone, pumped by the heartbeat once a transfer has been started,
 // and driven by the update requests.
-// INCOMPLETE: nothing is sent to the update service yet: a version check is
-// refused with 10 and the client stays stopped. The networking library's
-// CQKUTransferManager derives from it.
+// The networking library's CQKUTransferManager derives from it; this base
+// alone refuses a version check with 10 and stays stopped.
 class CQKUTransferManagerFace : public gCBaseObject
 {
 public:

@@ -40,9 +40,11 @@ int64_t At(const void* record)
 
 const std::vector<int32_t>& CQK3PreferencesPane::PageTable()
 {
-    // Style, advanced, tablet, cursor, filter folders, panels.
+    // Style, advanced, tablet, cursor, filter folders, panels; then the
+    // update page when its maker is installed.
     static const std::vector<int32_t> kPages = {124950, 150000, 124980, 124935, 126030, 126000};
-    return kPages;
+    static const std::vector<int32_t> kWithUpdates = {124950, 150000, 124980, 124935, 126030, 126000, kUpdatePageID};
+    return m_pfnUpdatePageMaker ? kWithUpdates : kPages;
 }
 
 std::unique_ptr<CQK3PreferenceEntry> CQK3PreferencesPane::MakePage(int32_t widgetID)
@@ -57,6 +59,8 @@ std::unique_ptr<CQK3PreferenceEntry> CQK3PreferencesPane::MakePage(int32_t widge
         return std::make_unique<CQK3PrefCursorEntry>();
     case CQK3PrefPanelEntry::kWidgetID:
         return std::make_unique<CQK3PrefPanelEntry>();
+    case kUpdatePageID:
+        return m_pfnUpdatePageMaker ? std::unique_ptr<CQK3PreferenceEntry>(m_pfnUpdatePageMaker()) : nullptr;
     default:
         return nullptr;
     }

@@ -53,6 +53,10 @@ public:
     // The page of the resource id, or null for a page this library does not
     // make (yet).
     static std::unique_ptr<CQK3PreferenceEntry> MakePage(int32_t widgetID);
+    // The update page lives with the update client, which installs its
+    // maker; without one the page is left out.
+    static constexpr int32_t kUpdatePageID = 126020;
+    static inline CQK3PreferenceEntry* (*m_pfnUpdatePageMaker)() = nullptr;
 
     CQK3PreferencesPane();
     ~CQK3PreferencesPane() override;

@@ -287,7 +287,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The sticker peel and drop cursors: two pictures, two widgets (4).
                                                + 4
                                                // The spray variation panel's pip mask, 16 widgets and its two name lists (19).
-                                               + 19);
+                                               + 19
+                                               // The update page of the preferences: its root, note and toggle (3).
+                                               + 3);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
