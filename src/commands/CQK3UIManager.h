@@ -289,6 +289,14 @@ public:
     // Hides the sheet's pane when open, else shows it.
     [[nodiscard]] long ToggleFloatingStickerSheetVisibility(const uint8_t* sheetId);
 
+    // --- The sticker import dialog ---
+    // What makes it: the stickers library installs it. Made on the first
+    // msgStickerImport and kept for the run; without a maker, or when it
+    // cannot be made, the message answers 5 and the next one tries again.
+    using StickerImportDialogMaker = gCCmdTarget* (*)();
+    static inline StickerImportDialogMaker m_pfnStickerImportDialogMaker = nullptr;
+    gCCmdTarget* StickerImportDialog() const { return m_pStickerImportDialog.get(); }
+
     // --- Lookups in the command table ---
     // Every scan walks the table from its first record and stops at the
     // first record above the last command, so the closing marker is never
@@ -736,4 +744,5 @@ private:
     std::unique_ptr<CQK3SpotlightAnnotationEditorFace> m_pSpotlightEditor;
     std::unique_ptr<CQK3SharingManagerFace> m_pSharingManager;
     std::unique_ptr<CQK4WorkbenchFace> m_pWorkbench;
+    std::unique_ptr<gCCmdTarget> m_pStickerImportDialog;
 };

@@ -86,6 +86,12 @@ long CQK3UIManager::ProcessData(uint32_t id, const void* data, int64_t value, lo
         if (flag && !data)
             ForgetToolPreset();
         break;
+    case msgStickerImport:
+        if (!m_pStickerImportDialog && m_pfnStickerImportDialogMaker)
+            m_pStickerImportDialog.reset(m_pfnStickerImportDialogMaker());
+        if (!m_pStickerImportDialog)
+            return 5;
+        return m_pStickerImportDialog->ProcessData(id, data, value, flag);
     default:
         break;
     }

@@ -752,6 +752,8 @@ inline constexpr uint32_t msgToolPresetsRescanned = 0xFF00115F;
 // UI data: a sticker sheet's contents changed; value the address of its
 // 16-byte id.
 inline constexpr uint32_t msgStickerSheetChanged = 0xFF0010FD;
+// To the UI manager: open the sticker import dialog (made the first time).
+inline constexpr uint32_t msgStickerImport = 0xFF0010EB;
 
 // --- Commands ---
 // SetBackboneData from the UI manager before a command runs, data the

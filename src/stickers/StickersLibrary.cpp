@@ -2,8 +2,10 @@
 
 #include "CQK3FloatingStickerSheet.h"
 #include "CQK3StickerPane.h"
+#include "CQK3UIManager.h"
 #include "CQK3UIManagerFace.h"
 #include "CStickerGun.h"
+#include "CStickerImportDlg.h"
 #include "CStickerLayer.h"
 #include "CStickerManager.h"
 #include "CVTLBackbone.h"
@@ -14,4 +16,5 @@ void RegisterStickersLibrary()
     RegisterStickerLayerMaker();
     RegisterStickerPanes();
     CVTLBackbone::RegisterTool(CToolBase::kStickerSpray, [] { return static_cast<CToolBase*>(new CStickerGun); });
+    CQK3UIManager::m_pfnStickerImportDialogMaker = []() -> gCCmdTarget* { return new CStickerImportDlg; };
 }
