@@ -287,7 +287,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The sticker peel and drop cursors: two pictures, two widgets (4).
                                                + 4
                                                // The add preset dialog's two lists and 12 widgets, the icon creator's frame, mask and three widgets (19).
-                                               + 19);
+                                               + 19
+                                               // The sticker creator's category list and six widgets (7).
+                                               + 7);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
