@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "CQK3AddPresetDialog.h"
 #include "CQK3CanvasPresetManager.h"
+#include "CQK3CustomPresetIconCreator.h"
 #include "CQK3InstalledPackages.h"
 #include "CQK3PackageFile.h"
 #include "CQK3PodManager.h"
@@ -47,4 +49,9 @@ void RegisterPresetsLibrary()
     CQK3UIManager::m_pfnIsPackageFile = [](gCFile& file) { return CQK3PackageFile::IsPackageFile(&file, nullptr) != 0; };
     CQK3UIManagerFace::RegisterPanelMaker(CQK3InstalledPackages::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3InstalledPackages; });
+    // The dialogs that make presets from the current tool.
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3AddPresetDialog::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3AddPresetDialog; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3CustomPresetIconCreator::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3CustomPresetIconCreator; });
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "CAppBase.h"
+#include "CImageBase.h"
 #include "CQK3FileLocationManager.h"
 #include "CQK3ResourceCategory.h"
 #include "CQK3ResourceCollection.h"

@@ -599,8 +599,9 @@ TEST_F(CMenuManagerTest, TheShippedMenuBarOpensEveryMenuItsRulesExpect)
                                         124420,
                                         112035, 112036, 112037};
     // Items a pane takes itself in a list of commands: the layer row's
-    // Layer Paper….
-    const std::set<std::pair<int32_t, uint32_t>> ownItems = {{100030, 0xB2DFA1DEu}};
+    // Layer Paper…, and the sticker creator's Load Sheet….
+    const std::set<std::pair<int32_t, uint32_t>> ownItems = {{100030, 0xB2DFA1DEu},
+                                                             {100038, 0xB2D05FFAu}};
     long lists = 0;
     for (long k = 0; k < index.GetEntryCount(); ++k)
     {

@@ -289,7 +289,11 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The spray variation panel's pip mask, 16 widgets and its two name lists (19).
                                                + 19
                                                // The update page of the preferences: its root, note and toggle (3).
-                                               + 3);
+                                               + 3
+                                               // The add preset dialog's two lists and 12 widgets, the icon creator's frame, mask and three widgets (19).
+                                               + 19
+                                               // The sticker creator's category list and six widgets (7).
+                                               + 7);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

@@ -1,0 +1,136 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "CQK3ControlPane.h"
+#include "CStickerMapSet.h"
+#include "gCString.h"
+
+class CImageBase;
+class CQK3PopupListControl;
+class CQK3ResourceCategory;
+class CQK3ResourceCollection;
+class CQK3TextEdit;
+class CStickerManager;
+class CTextList;
+class gCFRef;
+class gCStream;
+
+// The modal dialog that builds a sticker sheet from up to eight pictures,
+// one per sticker map, cut along a grid of 1 to 50 columns and rows, and
+// writes it into a category of the sticker collection. A sheet loaded from
+// the menu fills the maps back in and, left under its name, is written back
+// to its own file with its id. The file is written beside the old one and
+// put in its place only when complete.
+//
+// Shown for "CID_CreateStickerSheetForGroup"; a value other than 0 is the
+// key of the category to preselect.
+class CQK3StickerCreatorDialog : public CQK3ControlPane
+{
+public:
+    static constexpr int32_t kPanelID = 128600;
+    static constexpr int32_t kSheetFlagToggleID = 128601;
+    static constexpr int64_t kAcceptedValue = 128610;
+    static constexpr int32_t kMenuButtonID = 128615;
+    static constexpr int32_t kCategoryPopupID = 128614;
+    static constexpr int32_t kCategoryListID = 128616;
+    static constexpr int32_t kNameFieldID = 128618;
+    static constexpr int32_t kColumnsSliderID = 128630;
+    static constexpr int32_t kRowsSliderID = 128631;
+    static constexpr int32_t kFirstEntryID = 128660;
+    static constexpr int32_t kEntryCount = 8;
+    static constexpr int32_t kMenuListID = 100038;
+    static constexpr uint32_t kAddCategoryItem = 0xB2DFA108;
+    static constexpr uint32_t kLoadSheetItem = 0xB2D05FFA;
+    static constexpr int64_t kMenuArrowLabel = 130050;
+    // Texts.
+    static constexpr uint32_t kTitleText = 0xB2D05FEA;
+    static constexpr uint32_t kDefaultNameText = 0xB2D05FEF;
+    static constexpr uint32_t kNoCategoriesText = 0xB2D05F15;
+    static constexpr uint32_t kNoTargetText = 0xB2D05EF7;
+    static constexpr uint32_t kLoadFailedText = 0xB2D05EF2;
+    static constexpr uint32_t kWriteFailedText = 0xB2D05EF3;
+    static constexpr uint32_t kCopyFailedText = 0xB2D05EF9;
+    static constexpr uint32_t kCategoryFailedText = 0xB2D05EE8;
+    static constexpr uint32_t kReplaceOwnQuestion = 0xB2D05FD4;
+    static constexpr uint32_t kReplaceOtherQuestion = 0xB2D05FE8;
+    static constexpr uint32_t kReplaceOwnText = 3000000496;
+    static constexpr uint32_t kReplaceOtherText = 3000000497;
+    static constexpr uint32_t kYesLabel = 3000000016;
+    static constexpr uint32_t kNoLabel = 3000000014;
+    static constexpr long kShowYesNoDialog = 0xB2DFA194;
+    static constexpr long kSheetKind = 0xFF004105;
+    static constexpr long kImageKind = 0xFF004112;
+
+    CQK3StickerCreatorDialog();
+    ~CQK3StickerCreatorDialog() override;
+
+    long SetupContents(int64_t creator) override;
+    // The value's low word is the key of the category to preselect (0:
+    // none). Grid 1 x 1, the default name, no maps.
+    long PrepareForShow(long, long, int64_t value) override;
+    long DoPostShowOperations() override;
+    // Accepted: the sheet is written. 0.
+    long DoPostHideOperations(int64_t value) override;
+    long ProcessContentData(uint32_t code, const void* data, int64_t value, long flag) override;
+    long HandleLocalButtonDown(CQK2Control* control, int64_t value) override;
+    long HandlePopupSelection(long menuID, long itemID) override;
+    long CloseModalPane(long value) override;
+    static long TextEditKey(void* dialog, CWidget* widget, CWidget*& handled, uint32_t key);
+
+    // Checks the name and the category, sets the target file and hides, or
+    // asks before replacing, or tells what is wrong (the dialog stays).
+    long CheckDataBeforeApply();
+    // Cuts the maps into a sheet and writes it to the target file. 0;
+    // failures are told.
+    long CreateStickerSheet();
+    [[nodiscard]] long ConvertToStickerSheet(CStickerSheet& sheet) const { return m_Maps.ConvertToStickerSheet(sheet); }
+    // Fills the maps from a loaded sheet (its id and grid too).
+    long ImportSticker(const CStickerSheet& sheet);
+    // Reads a sheet file into the maps as the menu's load item does, the
+    // file then being the one a sheet left under its name is written to.
+    // 0, or the failure (told).
+    long LoadSheet(const gCFRef& file);
+
+    // --- Entries (ids kFirstEntryID + map) ---
+    CImageBase* BlockImage(long entryID) const;
+    // Reads the picture of the stream into the entry's map: 0, 6 without a
+    // stream, 24 when the map cannot be made, the read's code.
+    long AssignImageToEntry(gCStream* stream, long entryID, long select);
+    // The map of one entry copied into another, converted to its depth.
+    void CopyBlockImage(long from, long to, long refresh);
+    void DeleteBlockImage(long entryID, long refresh);
+    void SelectBlock(long entryID, long redraw);
+    long SelectedBlockID() const { return m_nSelected; }
+    // A slider's position p (0..1) as a grid side: round(49 p) + 1.
+    static int32_t GridSide(float position);
+    int32_t Columns() const { return m_Maps.Columns(); }
+    int32_t Rows() const { return m_Maps.Rows(); }
+    CStickerMapSet& Maps() { return m_Maps; }
+
+    long UpdateCategoryList(long categoryKey, long redraw);
+    CQK3ResourceCollection* Collection() const;
+    CQK3ResourceCategory* ChosenCategory() const;
+    gCString TrimmedName() const;
+    const gCFRef* TargetFile() const { return m_pTarget.get(); }
+    const gCFRef* LoadedFile() const { return m_pLoaded.get(); }
+    // The sheet flag the next sheet gets (the toggle's state).
+    int32_t m_fSheetFlag = 1;
+    uint8_t m_aSheetID[16] = {};
+    // The shared list the popup shows (not owned).
+    CTextList* m_pCategoryList = nullptr;
+
+private:
+    static CStickerManager* Manager();
+    long AskAbout(uint32_t question, const gCString& fileName);
+    void ReportFailure(long code, uint32_t text) const;
+    long FirstEntryWithImage() const;
+
+    CStickerMapSet m_Maps;
+    std::unique_ptr<gCFRef> m_pTarget;
+    std::unique_ptr<gCFRef> m_pLoaded;
+    CQK3PopupListControl* m_pPopup = nullptr;
+    CQK3TextEdit* m_pNameField = nullptr;
+    long m_nSelected = -1;
+    uint32_t m_nAsking = 0;
+};

@@ -1,0 +1,304 @@
+// The sticker creator over the built resources with a sticker collection of
+// the user's own categories: the grid sliders, the entries, the names it
+// takes and refuses, the questions before replacing, and the sheet it
+// writes with its id and flag.
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CImage.h"
+#include "CImageBase.h"
+#include "CQK3PopupListControl.h"
+#include "CQK3StickerCreatorDialog.h"
+#include "CQK3TextEdit.h"
+#include "CQK3YesNoDialog.h"
+#include "CQK3YesNoDialogSetup.h"
+#include "CStickerManager.h"
+#include "CStickerSheet.h"
+#include "CTxEdWidget.h"
+#include "PresetManagerTestSupport.h"
+#include "gCFolderRef.h"
+
+namespace presettest
+{
+namespace stickercreatortest
+{
+using Dialog = CQK3StickerCreatorDialog;
+constexpr long kEntry0 = Dialog::kFirstEntryID;
+
+std::unique_ptr<CImage> Filled(int32_t w, int32_t h, uint32_t colour)
+{
+    auto image = std::make_unique<CImage>(w, h);
+    void* pixels = nullptr;
+    if (image->Lock(pixels) == 0 && pixels)
+    {
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + int64_t(y) * image->SW())[x] = colour;
+        (void)image->Unlock();
+    }
+    return image;
+}
+
+class CQK3StickerCreatorDialogTest : public CPresetFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CPresetFixture::SetUp());
+        ui.SetPanelAnimation(0);
+        gCFolderRef shipped, user;
+        ASSERT_EQ(CQK3FileLocationManager::GetAppFolderForID(CStickerManager::kFileKind, &shipped, 1), 0);
+        ASSERT_EQ(CQK3FileLocationManager::GetUserFolderForID(CStickerManager::kFileKind, &user, 1), 0);
+        m_sUser = Utf8(user.Reference());
+        fs::create_directories(m_sUser + "Mine");
+        fs::create_directories(m_sUser + "Other");
+        m_Backbone.m_pStickerManager = &m_Stickers;
+        ASSERT_EQ(m_Stickers.PopulateCategoryLists(), 0);
+        ui.m_fnOnCommand = [this](const CFakeUIManager::CCommand& c)
+        {
+            if (c.m_nId == Dialog::kShowYesNoDialog)
+                m_aAsked.push_back(reinterpret_cast<const CQK3YesNoDialogSetup*>(intptr_t(c.m_nValue))->m_nQuestionID);
+        };
+    }
+    void TearDown() override
+    {
+        ui.m_fnOnCommand = nullptr;
+        for (auto& dialog : m_aDialogs)
+            if (dialog->m_fShown)
+                (void)dialog->Hide(0, 0, 0);
+        m_aDialogs.clear();
+        m_Backbone.m_pStickerManager = nullptr;
+        CPresetFixture::TearDown();
+    }
+    // Shown for the category (0: none), with a colour map of 40 x 40.
+    Dialog* Show(long key = 0)
+    {
+        auto dialog = std::make_unique<Dialog>();
+        dialog->m_fDestroyOnHide = 0;
+        EXPECT_EQ(dialog->SetupRoot(&target, parent, 0), 0);
+        EXPECT_EQ(dialog->Show(0, 1, key, &target), 0);
+        dialog->Maps().SetMap(0, Filled(40, 40, 0xFF804020));
+        m_aDialogs.push_back(std::move(dialog));
+        return m_aDialogs.back().get();
+    }
+    long Key(const char* name) { return m_Stickers.Collection()->CategoryUIDByName(G(name)); }
+    static CTxEdWidget* Editor(Dialog* dialog)
+    {
+        auto* field = dynamic_cast<CQK3TextEdit*>(dialog->GetControl(Dialog::kNameFieldID));
+        return field ? field->TextEdit() : nullptr;
+    }
+    static void Enter(Dialog* dialog, const gCString& name)
+    {
+        ASSERT_NE(Editor(dialog), nullptr);
+        (void)Editor(dialog)->SetText(name, 1, 0);
+        CWidget* handled = nullptr;
+        (void)Dialog::TextEditKey(dialog, Editor(dialog), handled, 13);
+    }
+    static void Answer(Dialog* dialog, uint32_t question, long button)
+    {
+        CQK3YesNoDialog asked;
+        asked.m_nQuestionID = int32_t(question);
+        (void)dialog->ProcessData(msgYesNoAnswer, &asked, button, 1);
+    }
+    // The sheet file's id and flag.
+    struct SRead
+    {
+        uint8_t m_aID[16] = {};
+        int32_t m_fSheetFlag = -1;
+    };
+    SRead Read(const std::string& path)
+    {
+        CStickerSheet sheet;
+        gCFRef file = File(path);
+        gCFile in;
+        EXPECT_EQ(in.Open(&file, 1), 0);
+        EXPECT_EQ(sheet.LoadData(in), 0);
+        (void)in.Close();
+        SRead read;
+        std::memcpy(read.m_aID, sheet.m_aID, 16);
+        read.m_fSheetFlag = sheet.m_fSheetFlag;
+        return read;
+    }
+    std::vector<std::string> Files(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_sUser + folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    CStickerManager m_Stickers;
+    std::string m_sUser;
+    std::vector<std::unique_ptr<Dialog>> m_aDialogs;
+    std::vector<int32_t> m_aAsked;
+};
+
+// A slider's position as a grid side: round(49 p) + 1, held to 1..50.
+TEST_F(CQK3StickerCreatorDialogTest, SliderPositionsGiveGridSides)
+{
+    const std::pair<float, int32_t> cases[] = {{1.0f, 50}, {0.5f, 26}, {0.0f, 1}, {0.01f, 1}, {0.02f, 2}, {2.0f, 50}};
+    for (const auto& [position, side] : cases)
+        EXPECT_EQ(Dialog::GridSide(position), side) << position;
+}
+
+// The category of the command's key is preselected; the list holds the
+// collection's categories with their keys.
+TEST_F(CQK3StickerCreatorDialogTest, TheCommandsKeyPreselectsItsCategory)
+{
+    Dialog* dialog = Show(Key("Other"));
+    ASSERT_NE(dialog->ChosenCategory(), nullptr);
+    EXPECT_EQ(Utf8(dialog->ChosenCategory()->CategoryName()), "Other");
+    EXPECT_EQ(dialog->m_pCategoryList->GetCount(), m_Stickers.Collection()->CategoryCount());
+}
+
+// Without categories the list holds only the no-categories text, and the
+// popup is inactive.
+TEST_F(CQK3StickerCreatorDialogTest, NoCategoriesLeaveOnlyTheirTextDisabled)
+{
+    gCFolderRef shipped;
+    ASSERT_EQ(CQK3FileLocationManager::GetAppFolderForID(CStickerManager::kFileKind, &shipped, 0), 0);
+    for (const std::string& root : {m_sUser, Utf8(shipped.Reference())})
+        fs::remove_all(root);
+    ASSERT_EQ(m_Stickers.Collection()->RescanCollection(), 0);
+    ASSERT_EQ(m_Stickers.Collection()->CategoryCount(), 0)
+        << Utf8(m_Stickers.Collection()->CategoryByIndex(0)->CategoryName());
+    Dialog* dialog = Show();
+    ASSERT_EQ(dialog->m_pCategoryList->GetCount(), 1);
+    EXPECT_EQ(dialog->m_pCategoryList->ID(0), int32_t(Dialog::kNoCategoriesText));
+    EXPECT_EQ(dialog->GetControl(Dialog::kCategoryPopupID)->Active(), 0);
+    EXPECT_EQ(dialog->ChosenCategory(), nullptr);
+}
+
+// The apply step: names that are empty or would leave the category's
+// folder are refused with 6 and the dialog stays; a free name is written
+// into the chosen category's folder with ".stk"; an existing one asks.
+TEST_F(CQK3StickerCreatorDialogTest, TheApplyStepTakesOrRefusesNames)
+{
+    struct SCase
+    {
+        const char16_t* m_pTyped;
+        long m_nError;
+        uint32_t m_nAsked;
+        std::string m_sFile;
+    };
+    fs::copy_file(fs::path(PIGMORA_TEST_DATA) / "../../resources/system.grf.txt", m_sUser + "Mine/Taken.stk");
+    const SCase cases[] = {
+        {u"", 6, 0, ""},
+        {u"  \t ", 6, 0, ""},
+        {u" / ? ", 6, 0, ""},
+        {u"a/b", 6, 0, ""},
+        {u"../x", 6, 0, ""},
+        {u"..", 6, 0, ""},
+        {u".", 6, 0, ""},
+        {u"a:b", 6, 0, ""},
+        {u"  Leaves? ", 0, 0, "Mine/Leaves.stk"},
+        {u"Taken", 0, Dialog::kReplaceOtherQuestion, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(Utf8(gCString(c.m_pTyped)));
+        m_Alerts.Clear();
+        m_aAsked.clear();
+        Dialog* dialog = Show(Key("Mine"));
+        Enter(dialog, gCString(c.m_pTyped));
+        if (c.m_nError)
+        {
+            EXPECT_EQ(Alerts(), std::vector<std::string>{Report(c.m_nError, Dialog::kNoTargetText)});
+            EXPECT_TRUE(dialog->m_fShown);
+        }
+        else
+            EXPECT_TRUE(Alerts().empty());
+        EXPECT_EQ(m_aAsked, c.m_nAsked ? std::vector<int32_t>{int32_t(c.m_nAsked)} : std::vector<int32_t>{});
+        if (!c.m_sFile.empty())
+        {
+            EXPECT_FALSE(dialog->m_fShown);
+            EXPECT_TRUE(fs::is_regular_file(m_sUser + c.m_sFile));
+        }
+    }
+    EXPECT_EQ(Files("Mine"), (std::vector<std::string>{"Leaves.stk", "Taken.stk"}));
+    EXPECT_TRUE(Files("Other").empty());
+}
+
+// Another sheet of the name: "no" keeps the dialog and the file; "yes"
+// replaces it as a whole, with a new id and the toggle's flag.
+TEST_F(CQK3StickerCreatorDialogTest, ReplacingAnotherSheetAsksFirst)
+{
+    Dialog* dialog = Show(Key("Mine"));
+    Enter(dialog, G("Leaves"));
+    const SRead first = Read(m_sUser + "Mine/Leaves.stk");
+    EXPECT_EQ(first.m_fSheetFlag, 1);
+    const std::string before = ReadFile(m_sUser + "Mine/Leaves.stk");
+
+    dialog = Show(Key("Mine"));
+    Enter(dialog, G("Leaves"));
+    EXPECT_EQ(m_aAsked, std::vector<int32_t>{int32_t(Dialog::kReplaceOtherQuestion)});
+    Answer(dialog, Dialog::kReplaceOtherQuestion, 2);
+    EXPECT_TRUE(dialog->m_fShown);
+    EXPECT_EQ(ReadFile(m_sUser + "Mine/Leaves.stk"), before);
+    dialog->m_fSheetFlag = 0;
+    Enter(dialog, G("Leaves"));
+    Answer(dialog, Dialog::kReplaceOtherQuestion, 1);
+    EXPECT_FALSE(dialog->m_fShown);
+    const SRead second = Read(m_sUser + "Mine/Leaves.stk");
+    EXPECT_EQ(second.m_fSheetFlag, 0);
+    EXPECT_NE(std::memcmp(first.m_aID, second.m_aID, 16), 0);
+    EXPECT_EQ(Files("Mine"), std::vector<std::string>{"Leaves.stk"});
+}
+
+// A sheet loaded from a category folder selects that category and takes
+// its name; written back there (after the question) it keeps its id. The
+// same name in other letters is another file with a new id.
+TEST_F(CQK3StickerCreatorDialogTest, ALoadedSheetWrittenBackKeepsItsId)
+{
+    Dialog* dialog = Show(Key("Mine"));
+    Enter(dialog, G("Leaves"));
+    const SRead written = Read(m_sUser + "Other/../Mine/Leaves.stk");
+    fs::rename(m_sUser + "Mine/Leaves.stk", m_sUser + "Other/Leaves.stk");
+    ASSERT_EQ(m_Stickers.Collection()->RescanCollection(), 0);
+
+    dialog = Show(Key("Mine"));
+    ASSERT_EQ(dialog->LoadSheet(File(m_sUser + "Other/Leaves.stk")), 0);
+    EXPECT_EQ(Utf8(dialog->ChosenCategory()->CategoryName()), "Other");
+    EXPECT_EQ(Utf8(Editor(dialog)->String()), "Leaves");
+    EXPECT_TRUE(dialog->Maps().HasPixels(0));
+    EXPECT_EQ(dialog->SelectedBlockID(), kEntry0);
+    Enter(dialog, G("Leaves"));
+    EXPECT_EQ(m_aAsked, std::vector<int32_t>{int32_t(Dialog::kReplaceOwnQuestion)});
+    Answer(dialog, Dialog::kReplaceOwnQuestion, 1);
+    EXPECT_EQ(std::memcmp(Read(m_sUser + "Other/Leaves.stk").m_aID, written.m_aID, 16), 0);
+
+    dialog = Show(Key("Mine"));
+    ASSERT_EQ(dialog->LoadSheet(File(m_sUser + "Other/Leaves.stk")), 0);
+    Enter(dialog, G("LEAVES"));
+    EXPECT_FALSE(dialog->m_fShown);
+    EXPECT_NE(std::memcmp(Read(m_sUser + "Other/LEAVES.stk").m_aID, written.m_aID, 16), 0);
+}
+
+// Entries: a colour map copied onto the relief entry becomes an 8-bit copy
+// there and that entry is selected; onto itself nothing happens. Deleting
+// the selected entry 0 with 1 and 4 set selects 4.
+TEST_F(CQK3StickerCreatorDialogTest, EntriesCopyDeleteAndSelect)
+{
+    Dialog* dialog = Show();
+    dialog->CopyBlockImage(kEntry0, kEntry0 + 1, 1);
+    CImageBase* relief = dialog->BlockImage(kEntry0 + 1);
+    ASSERT_NE(relief, nullptr);
+    EXPECT_EQ(relief->GetBitsPerPixel(), 8);
+    EXPECT_EQ(relief->GetWidth(), 40);
+    EXPECT_EQ(dialog->SelectedBlockID(), kEntry0 + 1);
+    CImageBase* colour = dialog->BlockImage(kEntry0);
+    dialog->CopyBlockImage(kEntry0, kEntry0, 1);
+    EXPECT_EQ(dialog->BlockImage(kEntry0), colour);
+    EXPECT_EQ(dialog->SelectedBlockID(), kEntry0 + 1);
+
+    dialog->Maps().SetMap(4, Filled(40, 40, 0xFF102030));
+    dialog->SelectBlock(kEntry0, 0);
+    dialog->DeleteBlockImage(kEntry0, 1);
+    EXPECT_EQ(dialog->BlockImage(kEntry0), nullptr);
+    EXPECT_EQ(dialog->SelectedBlockID(), kEntry0 + 4);
+}
+} // namespace stickercreatortest
+} // namespace presettest
