@@ -6,6 +6,7 @@
 
 #include "CAppBase.h"
 #include "CMacRoman.h"
+#include "CPSChannelPortSuite.h"
 #include "CPSFilter.h"
 #include "CPSHandles.h"
 #include "gCMemory.h"
@@ -233,10 +234,11 @@ SPErr AcquireSuite(const char* name, int32_t version, const void** suite)
         int32_t maxVersion; // -1: any
         const void* suite;
     };
-    // INCOMPLETE: the channel-port, ZString, dictionary and colour-space
-    // suites are not built yet and are not offered.
+    // INCOMPLETE: the ZString, dictionary and colour-space suites are not
+    // built yet and are not offered.
     const SOffer offers[] = {
         {kPSBufferSuite, 1, &g_BufferSuite},
+        {kPSChannelPortsSuite, 3, &CPSChannelPortSuite::Instance().m_Suite},
         {kPSHandleSuite, 2, &g_HandleSuite},
         {kPSExpresViewSuite, -1, &g_ExpresViewSuite},
     };

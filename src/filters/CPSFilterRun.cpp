@@ -6,6 +6,7 @@
 
 #include "CModuleLoaderService.h"
 #include "CNativePath.h"
+#include "CPSChannelPortSuite.h"
 #include "CPSFilter.h"
 #include "CPSFilterPluginManagerFace.h"
 #include "CPSHandles.h"
@@ -58,6 +59,8 @@ struct SRunCleanUp
     ~SRunCleanUp()
     {
         CPSFilter::m_aCustomChannel.clear();
+        // Between runs the suites have no filter to serve.
+        CPSChannelPortSuite::Instance().SetupProcPointers(nullptr);
         filter.m_pProgress.reset();
         CPSFilter::m_InputBuffer.Reset();
         CPSFilter::m_MaskBuffer.Reset();
@@ -246,6 +249,7 @@ long CPSFilter::ApplyFilter(CPluginFilterTargetInfo& target, long repeat, CPSFil
         return 6;
     SetupPhotoshopStructures(target);
     SRunCleanUp cleanUp{*this};
+    CPSChannelPortSuite::Instance().SetupProcPointers(this);
 
     const gCString bundle = manager->GetDLLBundlePath(m_nDLL);
     if (bundle.GetLength() == 0)
