@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "CBlur.h"
 #include "CImage16.h"
@@ -48,6 +49,30 @@ struct SPortMemory
         }
     }
 };
+
+// Copies a block of samples from one memory to another, converting the
+// depth; rows of packed samples of one depth go whole.
+void PortSuiteCopy(const SPortMemory& from, int64_t fromColumn, int64_t fromRow, const SPortMemory& to,
+                   int64_t toColumn, int64_t toRow, int64_t width, int64_t height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const int64_t bytes = from.depth / 8;
+    if (from.depth == to.depth && from.colBytes == bytes && to.colBytes == bytes)
+    {
+        for (int64_t y = 0; y < height; ++y)
+            std::memcpy(to.At(toColumn, toRow + y), from.At(fromColumn, fromRow + y), size_t(width * bytes));
+        return;
+    }
+    for (int64_t y = 0; y < height; ++y)
+        for (int64_t x = 0; x < width; ++x)
+        {
+            uint32_t v = from.Get(fromColumn + x, fromRow + y);
+            if (from.depth != to.depth)
+                v = from.depth == 8 ? CPSChannelPortSuite::Sample8To16(v) : CPSChannelPortSuite::Sample16To8(v);
+            to.Put(toColumn + x, toRow + y, v);
+        }
+}
 
 CPSFilter* PortSuiteFilter()
 {
@@ -146,9 +171,8 @@ SPErr PortSuiteWriteCustom(CPSChannelDesc& channel, const VRect& rect, const SPo
     buffer->SetActiveArea(clip);
     const int32_t depth = buffer->m_nBytesPerSample * 8;
     const SPortMemory own{buffer->m_pData, buffer->m_nRowBytes, buffer->m_nBytesPerSample, depth};
-    for (int32_t y = clip.top; y < clip.bottom; ++y)
-        for (int32_t x = clip.left; x < clip.right; ++x)
-            own.Put(x, y, PortSuiteConvert(source.Get(x - want.left, y - want.top), source.depth, depth));
+    PortSuiteCopy(source, clip.left - want.left, clip.top - want.top, own, clip.left, clip.top, clip.Width(),
+                  clip.Height());
     return 0;
 }
 
@@ -170,10 +194,8 @@ SPErr PortSuiteReadCustom(CPSChannelDesc& channel, const VRect& rect, const VRec
         const gCRect want(sourceRect.left - b.left, sourceRect.top - b.top, sourceRect.right - b.left,
                           sourceRect.bottom - b.top);
         const gCRect clip = want.Intersection(gCRect(0, 0, buffer->m_nWidth, buffer->m_nHeight));
-        for (int32_t y = clip.top; y < clip.bottom; ++y)
-            for (int32_t x = clip.left; x < clip.right; ++x)
-                destination.Put(x - want.left, y - want.top,
-                                PortSuiteConvert(own.Get(x, y), depth, destination.depth));
+        PortSuiteCopy(own, clip.left, clip.top, destination, clip.left - want.left, clip.top - want.top,
+                      clip.Width(), clip.Height());
         return 0;
     }
     // Clipped in floating point; the destination shrinks in proportion.
@@ -205,12 +227,15 @@ SPErr PortSuiteReadCustom(CPSChannelDesc& channel, const VRect& rect, const VRec
         return int32_t((whole << 16) + (f * f * (3 * 65536 - 2 * f) >> 32));
     };
     const int64_t x0 = first(xStep), y0 = first(yStep);
+    std::vector<int32_t> columns(static_cast<size_t>(dw));
+    for (int32_t j = 0; j < dw; ++j)
+        columns[size_t(j)] = smooth(x0 + xStep * j);
     for (int32_t i = 0; i < dh; ++i)
     {
         const int32_t ys = smooth(y0 + yStep * i);
         for (int32_t j = 0; j < dw; ++j)
         {
-            const int32_t v = buffer->SubSample(smooth(x0 + xStep * j), ys);
+            const int32_t v = buffer->SubSample(columns[size_t(j)], ys);
             destination.Put(ox + j, oy + i, PortSuiteConvert(uint32_t(std::max(v, 0)), depth, destination.depth));
         }
     }
@@ -271,9 +296,7 @@ SPErr PortSuiteRead(CPSFilter& filter, CPSChannelDesc& channel, const VRect& rec
     if (manager->GetBackboneData(msgFilterImageData, manager, int64_t(reinterpret_cast<intptr_t>(&exchange))))
         return CPSChannelPortSuite::kNoMemory;
     const SPortMemory own{buffer.m_pData, buffer.m_nRowBytes, buffer.m_nBytesPerSample, destination.depth};
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            destination.Put(x, y, own.Get(x, y));
+    PortSuiteCopy(own, 0, 0, destination, 0, 0, w, h);
     return 0;
 }
 
@@ -292,9 +315,7 @@ SPErr PortSuiteWrite(CPSFilter& filter, CPSChannelDesc& channel, const VRect& re
     if (buffer.SetSize(w, h, 1, source.depth / 8, filter.m_nLayout))
         return CPSChannelPortSuite::kNoMemory;
     const SPortMemory own{buffer.m_pData, buffer.m_nRowBytes, buffer.m_nBytesPerSample, source.depth};
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            own.Put(x, y, source.Get(x, y));
+    PortSuiteCopy(source, 0, 0, own, 0, 0, w, h);
     CPluginFilterTargetImageData exchange;
     if (SPErr e = PortSuiteExchange(filter, channel, exchange))
         return e;
