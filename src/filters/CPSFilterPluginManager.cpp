@@ -3,16 +3,21 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <new>
 #include <sys/stat.h>
 
+#include "BackbonePayload.h"
 #include "CAppBase.h"
 #include "CNativePath.h"
 #include "CPSFilter.h"
 #include "CPluginFilterStartInfo.h"
 #include "CQK3FileLocationManager.h"
+#include "CQK3PersistencyManager.h"
+#include "CStartupUIManager.h"
+#include "CVTLApp.h"
 #include "CShowSystemCursor.h"
 #include "MessageIds.h"
 #include "PluginFilterLayerRun.h"
@@ -38,24 +43,12 @@ constexpr uint32_t kPluginMgrFilterAt = 0xFF0010D5;
 constexpr uint32_t kPluginMgrRunFilter = 0xFF0010D6;
 constexpr uint32_t kPluginMgrEndTransform = 0xFF001136;
 
+// The preferences page's folder request; the index is read from its low
+// 32 bits, whatever width the page gives it.
 struct SPluginMgrFolderAt
 {
     long m_nIndex;
     gCFolderRef m_Folder;
-};
-struct SPluginMgrCategoryAt
-{
-    long m_nIndex;
-    gCString m_csName;
-    long m_nFilters;
-};
-struct SPluginMgrFilterAt
-{
-    long m_nCategory;
-    long m_nFilter;
-    gCString m_csName;
-    long m_nID;
-    long m_fIncompatible;
 };
 
 std::string PluginMgrUtf8(const gCString& s)
@@ -172,9 +165,29 @@ long CPSFilterPluginManager::SetupManager()
         (void)CQK3FileLocationManager::GetUserFolderForID(kPluginFolderKind, &m_UserFolder, 1);
         gCFolderRef resources;
         if (resources.SetRelativeReference(gCString("Resources"), 0) == 0)
-            m_csIncompatibleList = resources.Reference() + u"/IncompatibleFilterList.txt";
+        {
+            m_csIncompatibleList = resources.Reference();
+            if (!m_csIncompatibleList.GetLength() || m_csIncompatibleList[m_csIncompatibleList.GetLength() - 1] != u'/')
+                m_csIncompatibleList += u'/';
+            m_csIncompatibleList += u"IncompatibleFilterList.txt";
+        }
+        // The extra folders the user added, from the settings store.
+        const auto* vtl = dynamic_cast<const CVTLApp*>(CAppBase::m_pApp);
+        CStartupUIManager* ui = vtl ? vtl->UIManager() : nullptr;
+        if (CQK3PersistencyManager* store = ui && ui->HasSettingsStore() ? ui->PersistencyManager() : nullptr)
+        {
+            gCMemFile record;
+            const int64_t destination = int64_t(reinterpret_cast<intptr_t>(static_cast<gCStream*>(&record)));
+            if (store->GetPersistedData(long(kFoldersRecord), destination) == 0 && record.Rewind() == 0)
+                ReadPersistencyData(&record, record.Length());
+        }
     }
+    auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
+    if (app)
+        (void)app->SetSplashString(long(kScanTitle));
     (void)ScanDirectories();
+    if (app)
+        (void)app->SetSplashString(-1);
     return 0;
 }
 
@@ -440,8 +453,10 @@ long CPSFilterPluginManager::ProcessData(uint32_t id, const void*, int64_t value
     switch (id)
     {
     case kPluginMgrFolderCount:
+        // Written as 32 bits: enough for any count, and safe for a page
+        // that counts in 32 bits.
         if (payload)
-            *static_cast<long*>(payload) = long(m_aFolders.size());
+            *static_cast<int32_t*>(payload) = int32_t(m_aFolders.size());
         return 0;
     case kPluginMgrFolderAt:
     {
@@ -450,9 +465,11 @@ long CPSFilterPluginManager::ProcessData(uint32_t id, const void*, int64_t value
         if (flag)
             return 0;
         auto* at = static_cast<SPluginMgrFolderAt*>(payload);
-        if (at->m_nIndex < 0 || size_t(at->m_nIndex) >= m_aFolders.size())
+        int32_t index;
+        std::memcpy(&index, &at->m_nIndex, sizeof index);
+        if (index < 0 || size_t(index) >= m_aFolders.size())
             return 6;
-        return at->m_Folder.SetReference(m_aFolders[size_t(at->m_nIndex)].Reference());
+        return at->m_Folder.SetReference(m_aFolders[size_t(index)].Reference());
     }
     case kPluginMgrAddFolder:
         if (payload)
@@ -472,28 +489,28 @@ long CPSFilterPluginManager::ProcessData(uint32_t id, const void*, int64_t value
         return ScanDirectories();
     case kPluginMgrCategoryCount:
         if (payload)
-            *static_cast<long*>(payload) = long(m_aCategories.size());
+            *static_cast<int32_t*>(payload) = int32_t(m_aCategories.size());
         return 0;
     case kPluginMgrCategoryAt:
-        if (auto* at = static_cast<SPluginMgrCategoryAt*>(payload))
+        if (auto* at = static_cast<BackbonePayload::SFilterCategory*>(payload))
         {
-            at->m_nFilters = 0;
-            if (at->m_nIndex >= 0 && size_t(at->m_nIndex) < m_aCategories.size())
+            at->m_nFilterCount = 0;
+            if (at->m_nCategory >= 0 && size_t(at->m_nCategory) < m_aCategories.size())
             {
-                const CPSFilterCategory& c = *m_aCategories[size_t(at->m_nIndex)];
+                const CPSFilterCategory& c = *m_aCategories[size_t(at->m_nCategory)];
                 at->m_csName = c.m_csName;
-                at->m_nFilters = long(c.m_aFilters.size());
+                at->m_nFilterCount = int32_t(c.m_aFilters.size());
             }
         }
         return 0;
     case kPluginMgrFilterAt:
-        if (auto* at = static_cast<SPluginMgrFilterAt*>(payload))
+        if (auto* at = static_cast<BackbonePayload::SFilterEntry*>(payload))
             if (at->m_nCategory >= 0 && size_t(at->m_nCategory) < m_aCategories.size())
                 if (CPSFilter* f = m_aCategories[size_t(at->m_nCategory)]->GetFilter(at->m_nFilter))
                 {
                     at->m_csName = f->m_csName;
-                    at->m_nID = f->m_nID;
-                    at->m_fIncompatible = f->m_fIncompatible;
+                    at->m_nFilterID = f->m_nID;
+                    at->m_fHidden = f->m_fIncompatible;
                 }
         return 0;
     case kPluginMgrRunFilter:

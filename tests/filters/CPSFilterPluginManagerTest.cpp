@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BackbonePayload.h"
 #include "CHeadlessModuleLoaderService.h"
 #include "CPSFilter.h"
 #include "CPSFilterPluginManager.h"
@@ -108,9 +109,19 @@ TEST_F(PluginManagerTest, AngleBracketCategoriesAreShownSquareAndShared)
     Bundle("user", "Smear", "<Blur>");
     ASSERT_EQ(m_Manager.ScanDirectories(), 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"[Blur]/Soften", "[Blur]/Smear"}));
-    long count = 0;
+    int32_t count = 0;
     ASSERT_EQ(m_Manager.ProcessData(0xFF0010D3, nullptr, int64_t(reinterpret_cast<intptr_t>(&count)), 0), 0);
     EXPECT_EQ(count, 1);
+    BackbonePayload::SFilterCategory category;
+    ASSERT_EQ(m_Manager.ProcessData(0xFF0010D4, nullptr, BackbonePayload::AsValue(&category), 0), 0);
+    EXPECT_EQ(category.m_csName, gCString(u"[Blur]"));
+    EXPECT_EQ(category.m_nFilterCount, 2);
+    BackbonePayload::SFilterEntry entry;
+    entry.m_nFilter = 1;
+    ASSERT_EQ(m_Manager.ProcessData(0xFF0010D5, nullptr, BackbonePayload::AsValue(&entry), 0), 0);
+    EXPECT_EQ(entry.m_csName, gCString(u"Smear"));
+    EXPECT_EQ(entry.m_nFilterID, m_Manager.m_aCategories[0]->m_aFilters[1]->m_nID);
+    EXPECT_EQ(entry.m_fHidden, 0);
 }
 
 TEST_F(PluginManagerTest, TheIncompatibleListMarksOnlyThisSystemsWholeLines)
@@ -186,7 +197,7 @@ TEST_F(PluginManagerTest, FolderRequestsOfThePreferencesPage)
         ASSERT_EQ(folder.SetReference(m_Temp.Path(name)), 0);
         ASSERT_EQ(m_Manager.ProcessData(0xFF0010D0, nullptr, address(&folder), 1), 0);
     }
-    long count = 0;
+    int32_t count = 0;
     ASSERT_EQ(m_Manager.ProcessData(0xFF0010CE, nullptr, address(&count), 0), 0);
     EXPECT_EQ(count, 3);
     struct
