@@ -246,6 +246,22 @@ TEST_F(PluginManagerTest, FolderRequestsOfThePreferencesPage)
     EXPECT_EQ(none.GetFilePos(), 0) << "no record without an extra folder";
 }
 
+TEST(PluginManagerOrder, TheListsCompareProcedure)
+{
+    struct
+    {
+        const char16_t* a;
+        const char16_t* b;
+        long result;
+    } const table[] = {
+        {u"", u"", 0}, {u"A", u"", -1}, {u"", u"A", 1}, {u"AB", u"AB", 0}, {u"AB", u"AC", 1}, {u"AC", u"AB", -1},
+        {u"AB", u"A", -long(u'B')}, {u"A", u"AB", long(u'B')},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(CPSFilterPluginManager::StringCompareProc(gCString(row.a), gCString(row.b), nullptr), row.result)
+            << gCString(row.a).Ascii().c_str() << " / " << gCString(row.b).Ascii().c_str();
+}
+
 TEST_F(PluginManagerTest, AnEntryThatCannotBeMadeStopsTheScanWithFive)
 {
     Bundle("app", "Emboss", "Stylize");
