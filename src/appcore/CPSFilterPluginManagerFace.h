@@ -3,10 +3,9 @@
 #include "gCString.h"
 
 // The filter plug-in host as the backbone calls it: made on the first
-// msgSetupPrinting, set up, and offered every request of the relay.
-// INCOMPLETE: no plug-in folder is scanned yet; SetupManager does nothing
-// and every request is answered with 0. The filter host's
-// CPSFilterPluginManager derives from it.
+// msgSetupPrinting, set up, and offered every request of the relay. The
+// face alone scans nothing and answers every request with 0; the filter
+// host's CPSFilterPluginManager derives from it.
 class CPSFilterPluginManagerFace : public gCCmdTarget
 {
 public:

@@ -181,7 +181,7 @@ CPSChannelDesc* CPSFilter::GetChannelPort(uint32_t port)
     if (CPSChannelDesc::IsCustomPort(port))
     {
         for (auto& channel : m_aCustomChannel)
-            if (channel->m_nPort == port)
+            if (channel && channel->m_nPort == port)
                 return channel.get();
         return nullptr;
     }
@@ -200,4 +200,39 @@ CPSChannelDesc* CPSFilter::GetChannelPort(uint32_t port)
     if (low == CPSChannelDesc::kLayerTransparency)
         return &desc.m_Transparency;
     return low < desc.m_aChannels.size() ? desc.m_aChannels[low].get() : nullptr;
+}
+
+CPSChannelDesc* CPSFilter::CreateCustomChannel(const VRect& rect, int32_t depth)
+{
+    if (depth != 8 && depth != 16)
+        return nullptr;
+    size_t slot = 0;
+    while (slot < m_aCustomChannel.size() && m_aCustomChannel[slot])
+        ++slot;
+    if (slot >= 256)
+        return nullptr;
+    try
+    {
+        auto channel = std::make_unique<CPSChannelDesc>();
+        if (channel->Setup(gCRect(rect.left, rect.top, rect.right, rect.bottom), depth, 0,
+                           CPSChannelDesc::kCustomFirst + uint32_t(slot), 0, gCString("Custom")))
+            return nullptr;
+        if (slot == m_aCustomChannel.size())
+            m_aCustomChannel.push_back(nullptr);
+        m_aCustomChannel[slot] = std::move(channel);
+        return m_aCustomChannel[slot].get();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+void CPSFilter::DeleteCustomChannel(CPSChannelDesc* channel)
+{
+    if (!channel || !CPSChannelDesc::IsCustomPort(channel->m_nPort))
+        return;
+    const size_t slot = channel->m_nPort - CPSChannelDesc::kCustomFirst;
+    if (slot < m_aCustomChannel.size() && m_aCustomChannel[slot].get() == channel)
+        m_aCustomChannel[slot].reset();
 }

@@ -63,6 +63,13 @@ public:
     long ChooseFilterCase(long selection) const;
     // The channel a port id names; null when there is none.
     static CPSChannelDesc* GetChannelPort(uint32_t port);
+    // A scratch channel of the plug-in's own, in the first empty slot (its
+    // port numbered by the slot); null for a depth other than 8 or 16 or
+    // when memory runs out.
+    CPSChannelDesc* CreateCustomChannel(const VRect& rect, int32_t depth);
+    // Deletes a scratch channel only when its slot holds that very channel,
+    // and empties the slot.
+    void DeleteCustomChannel(CPSChannelDesc* channel);
 
     // --- Direct callbacks of the record ---
     static Boolean DirectCallback_TestAbort();

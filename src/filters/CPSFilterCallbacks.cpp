@@ -6,8 +6,12 @@
 
 #include "CAppBase.h"
 #include "CMacRoman.h"
+#include "CPSChannelPortSuite.h"
+#include "CPSColorSpaceSuite.h"
+#include "CPSDictionarySuite.h"
 #include "CPSFilter.h"
 #include "CPSHandles.h"
+#include "CPSZStringSuite.h"
 #include "gCMemory.h"
 #include "gCProgress.h"
 
@@ -97,19 +101,20 @@ OSErr PropertySet(int32_t, int32_t, int32_t, intptr_t, Handle)
     return -40;
 }
 
-// --- Channel ports ---
-// INCOMPLETE: reading and writing through a port belong to the channel
-// port suite, which is not built yet; both answer that the host cannot.
-OSErr PortReadPixels(PIChannelPort, const PSScaling* scaling, const VRect* writeRect, const PixelMemoryDesc* destination,
+// --- Channel ports: the suite's reads and writes ---
+OSErr PortReadPixels(PIChannelPort port, const PSScaling* scaling, const VRect* writeRect, const PixelMemoryDesc* destination,
                      VRect* wroteRect)
 {
     if (!scaling || !writeRect || !destination || !wroteRect)
         return paramErr;
-    return errPlugInHostInsufficient;
+    if (CPSChannelPortSuite::ReadScaledPixels(port, writeRect, scaling, destination))
+        return paramErr;
+    *wroteRect = *writeRect;
+    return noErr;
 }
-OSErr PortWriteBasePixels(PIChannelPort, const VRect*, const PixelMemoryDesc*)
+OSErr PortWriteBasePixels(PIChannelPort port, const VRect* writeRect, const PixelMemoryDesc* source)
 {
-    return errPlugInHostInsufficient;
+    return CPSChannelPortSuite::WritePixelsToBaseLevel(port, writeRect, source) ? OSErr(paramErr) : OSErr(noErr);
 }
 OSErr PortReadForWrite(PIChannelPort* readPort, PIChannelPort writePort)
 {
@@ -233,10 +238,12 @@ SPErr AcquireSuite(const char* name, int32_t version, const void** suite)
         int32_t maxVersion; // -1: any
         const void* suite;
     };
-    // INCOMPLETE: the channel-port, ZString, dictionary and colour-space
-    // suites are not built yet and are not offered.
     const SOffer offers[] = {
         {kPSBufferSuite, 1, &g_BufferSuite},
+        {kPSChannelPortsSuite, 3, &CPSChannelPortSuite::Instance().m_Suite},
+        {kASZStringSuite, 1, &CPSZStringSuite::Instance().m_Suite},
+        {kASZStringDictionarySuite, 1, &CPSDictionarySuite::Instance().m_Suite},
+        {kPSColorSpaceSuite, 1, &CPSColorSpaceSuite::Instance().m_Suite},
         {kPSHandleSuite, 2, &g_HandleSuite},
         {kPSExpresViewSuite, -1, &g_ExpresViewSuite},
     };
@@ -321,12 +328,35 @@ OSErr CPSFilter::DirectCallback_ColorServices(ColorServicesInfo* info)
 {
     if (!info || info->infoSize < int32_t(sizeof(ColorServicesInfo)))
         return paramErr;
-    OSErr result = noErr;
-    // INCOMPLETE: choosing, converting and sampling colours belong to the
-    // colour-space handlers, not built yet; those selectors answer that
-    // the host cannot.
-    if (info->selector >= 0 && info->selector <= 3)
-        result = errPlugInHostInsufficient;
     info->resultGamutInfoValid = 0;
-    return result;
+    constexpr int16_t kRGBSpace = 0, kChosenSpace = -1;
+    switch (info->selector)
+    {
+    case 0:
+        // No picker is shown during a run: the colour stays the plug-in's.
+        return m_pThisFilter ? OSErr(noErr) : OSErr(paramErr);
+    case 1:
+        // Only a colour already in the asked space is answered; any other
+        // conversion is refused rather than left unconverted.
+        return info->sourceSpace == info->resultSpace || info->resultSpace == kChosenSpace
+                   ? OSErr(noErr)
+                   : OSErr(errPlugInHostInsufficient);
+    case 2:
+        return errPlugInHostInsufficient;
+    case 3:
+        // The current (0) and paper (1) colours, as the record holds them.
+        if ((info->resultSpace == kRGBSpace || info->resultSpace == kChosenSpace) &&
+            (info->selectorParameter.specialColorID == 0 || info->selectorParameter.specialColorID == 1))
+        {
+            const uint8_t* c = info->selectorParameter.specialColorID == 0 ? m_sFRec.foreColor : m_sFRec.backColor;
+            for (int i = 0; i < 3; ++i)
+                info->colorComponents[i] = c[i];
+            info->colorComponents[3] = 0;
+            info->resultSpace = kRGBSpace;
+            return noErr;
+        }
+        return errPlugInHostInsufficient;
+    default:
+        return noErr;
+    }
 }

@@ -6,9 +6,13 @@
 
 #include "CModuleLoaderService.h"
 #include "CNativePath.h"
+#include "CPSChannelPortSuite.h"
+#include "CPSColorSpaceSuite.h"
+#include "CPSDictionarySuite.h"
 #include "CPSFilter.h"
 #include "CPSFilterPluginManagerFace.h"
 #include "CPSHandles.h"
+#include "CPSZStringSuite.h"
 #include "CPluginFilterTargetInfo.h"
 #include "MessageIds.h"
 #include "gCErrors.h"
@@ -39,6 +43,15 @@ bool RunRectEmpty(const VRect& r)
     return r.right <= r.left || r.bottom <= r.top;
 }
 
+// Names the filter the suites serve: the running one, or none.
+void SetupSuiteFilter(CPSFilter* filter)
+{
+    CPSChannelPortSuite::Instance().SetupProcPointers(filter);
+    CPSZStringSuite::Instance().SetupProcPointers(filter);
+    CPSDictionarySuite::Instance().SetupProcPointers(filter);
+    CPSColorSpaceSuite::Instance().SetupProcPointers(filter);
+}
+
 // The bundle stays loaded from the load to the end of the run, whichever
 // way the run ends, an exception from the plug-in included.
 struct SLoadedBundle
@@ -58,6 +71,8 @@ struct SRunCleanUp
     ~SRunCleanUp()
     {
         CPSFilter::m_aCustomChannel.clear();
+        // Between runs the suites have no filter to serve.
+        SetupSuiteFilter(nullptr);
         filter.m_pProgress.reset();
         CPSFilter::m_InputBuffer.Reset();
         CPSFilter::m_MaskBuffer.Reset();
@@ -246,6 +261,7 @@ long CPSFilter::ApplyFilter(CPluginFilterTargetInfo& target, long repeat, CPSFil
         return 6;
     SetupPhotoshopStructures(target);
     SRunCleanUp cleanUp{*this};
+    SetupSuiteFilter(this);
 
     const gCString bundle = manager->GetDLLBundlePath(m_nDLL);
     if (bundle.GetLength() == 0)

@@ -429,6 +429,114 @@ typedef struct PSExpresViewSuite
     SPErr (*procs[kPSExpresViewProcCount])(void);
 } PSExpresViewSuite;
 
+/* --- Channel ports, colour spaces and texts, handed out by the basic suite --- */
+#define kPIChannelPortNotImplemented PI_CODE('!', 'I', 'M', 'P')
+#define kPIParameterError PI_CODE('P', 'a', 'r', 'm')
+/* A channel operation registered by a plug-in: source, destination and
+ * mask ports, the operation's parameters, the rectangle, the reference the
+ * plug-in registered it with. */
+typedef SPErr (*PIChannelOpProc)(PIChannelPort source, PIChannelPort destination, PIChannelPort mask,
+                                 void* parameters, const VRect* rect, void* reference);
+typedef struct PSChannelPortsSuite1
+{
+    SPErr (*CountLevels)(PIChannelPort port, int32_t* count);
+    SPErr (*GetDepth)(PIChannelPort port, int32_t level, int32_t* depth);
+    SPErr (*GetDataBounds)(PIChannelPort port, int32_t level, VRect* bounds);
+    SPErr (*GetWriteLimit)(PIChannelPort port, int32_t level, VRect* writeBounds);
+    SPErr (*GetTilingGrid)(PIChannelPort port, int32_t level, VPoint* tileOrigin, VPoint* tileSize);
+    SPErr (*GetSupportRect)(PIChannelPort port, int32_t level, const VRect* bounds, int32_t* supportLevel,
+                            VRect* supportBounds);
+    SPErr (*GetDependentRect)(PIChannelPort port, int32_t sourceLevel, const VRect* sourceBounds,
+                              int32_t dependentLevel, VRect* dependentBounds);
+    SPErr (*CanRead)(PIChannelPort port, Boolean* canRead);
+    SPErr (*CanWrite)(PIChannelPort port, Boolean* canWrite);
+    SPErr (*ReadPixelsFromLevel)(PIChannelPort port, int32_t level, const VRect* rect,
+                                 const PixelMemoryDesc* destination);
+    SPErr (*WritePixelsToBaseLevel)(PIChannelPort port, const VRect* rect, const PixelMemoryDesc* source);
+    SPErr (*ReadScaledPixels)(PIChannelPort port, const VRect* rect, const PSScaling* scaling,
+                              const PixelMemoryDesc* destination);
+    SPErr (*FindSourceForScaledRead)(PIChannelPort port, const VRect* rect, const PSScaling* scaling,
+                                     int32_t level, int32_t* sourceLevel, VRect* sourceRect, VRect* sourceBounds);
+    SPErr (*New)(PIChannelPort* port, const VRect* rect, int32_t depth);
+    SPErr (*Dispose)(PIChannelPort* port);
+    SPErr (*SupportsOperation)(const char* name, Boolean* supported);
+    SPErr (*ApplyOperation)(const char* name, PIChannelPort source, PIChannelPort destination, PIChannelPort mask,
+                            void* parameters, const VRect* rect);
+    SPErr (*AddOperation)(const char* name, PIChannelOpProc proc, void* reference);
+    SPErr (*RemoveOperation)(const char* name, void** reference);
+    SPErr (*NewCopyOnWrite)(PIChannelPort* port, PIChannelPort source);
+    SPErr (*Freeze)(PIChannelPort port);
+    SPErr (*Restore)(PIChannelPort port);
+} PSChannelPortsSuite1;
+
+/* The host's channel operations. */
+#define kPIChannelOpGaussianBlur "Photoshop Gaussian Blur Filter"
+#define kPIChannelOpSetPixels "Photoshop Set Pixels"
+#define kPIChannelOpMinimum "Photoshop Minimum Filter"
+#define kPIChannelOpMaximum "Photoshop Maximum Filter"
+#define kPIChannelOpMedian "Photoshop Median Filter"
+#define kPIChannelOpCopyPixels "Photoshop Copy Pixels"
+
+typedef struct ASZByteRun* ASZString;
+typedef struct ASZStringSuite1
+{
+    SPErr (*MakeFromUnicode)(const uint16_t* text, size_t length, ASZString* out);
+    SPErr (*MakeFromCString)(const char* text, size_t length, ASZString* out);
+    SPErr (*MakeFromPascalString)(const unsigned char* text, size_t length, ASZString* out);
+    SPErr (*MakeRomanizationOfInteger)(int32_t value, ASZString* out);
+    SPErr (*MakeRomanizationOfFixed)(Fixed value, int16_t places, Boolean trim, Boolean separate, ASZString* out);
+    SPErr (*MakeRomanizationOfDouble)(double value, ASZString* out);
+    ASZString (*GetEmpty)(void);
+    SPErr (*Copy)(ASZString source, ASZString* copy);
+    SPErr (*Replace)(ASZString text, uint32_t index, ASZString replacement);
+    SPErr (*TrimEllipsis)(ASZString text);
+    SPErr (*TrimSpaces)(ASZString text);
+    SPErr (*RemoveAccelerators)(ASZString text);
+    SPErr (*AddRef)(ASZString text);
+    SPErr (*Release)(ASZString text);
+    Boolean (*IsAllWhiteSpace)(ASZString text);
+    Boolean (*IsEmpty)(ASZString text);
+    Boolean (*WillReplace)(ASZString text, uint32_t index);
+    uint32_t (*LengthAsUnicodeCString)(ASZString text);
+    SPErr (*AsUnicodeCString)(ASZString text, uint16_t* buffer, uint32_t size, Boolean checkBufferSize);
+    uint32_t (*LengthAsCString)(ASZString text);
+    SPErr (*AsCString)(ASZString text, char* buffer, uint32_t size, Boolean checkBufferSize);
+    uint32_t (*LengthAsPascalString)(ASZString text);
+    SPErr (*AsPascalString)(ASZString text, unsigned char* buffer, uint32_t size, Boolean checkBufferSize);
+} ASZStringSuite1;
+#define kASBufferTooSmall PI_CODE('B', 'U', 'F', 'F')
+#define kASOutOfMemory PI_CODE('M', 'E', 'M', ' ')
+
+typedef struct ASZStringDictionarySuite1
+{
+    SPErr (*AddTags)(void* plugin, const char** tags);
+    SPErr (*AddTagsRsrc)(void* plugin, uint32_t type, int16_t id);
+    SPErr (*MakeFromTag)(void* plugin, const char* tag, ASZString* out);
+} ASZStringDictionarySuite1;
+
+typedef struct ColorSpaceOpaque* ColorID;
+typedef struct PSColorSpaceSuite1
+{
+    SPErr (*Make)(ColorID* colour);
+    SPErr (*Delete)(ColorID* colour);
+    SPErr (*StuffComponents)(ColorID colour, int16_t space, uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3);
+    SPErr (*ExtractComponents)(ColorID colour, int16_t space, uint8_t* c0, uint8_t* c1, uint8_t* c2, uint8_t* c3,
+                               Boolean* inGamut);
+    SPErr (*StuffXYZ)(ColorID colour, const void* xyz);
+    SPErr (*ExtractXYZ)(ColorID colour, void* xyz);
+    SPErr (*Convert8)(int16_t inSpace, int16_t outSpace, void* colours, int16_t count);
+    SPErr (*Convert16)(int16_t inSpace, int16_t outSpace, void* colours, int16_t count);
+    SPErr (*GetNativeSpace)(ColorID colour, int16_t* space);
+    SPErr (*IsBookColor)(ColorID colour, Boolean* isBook);
+    SPErr (*ExtractColorName)(ColorID colour, ASZString* name);
+    SPErr (*PickColor)(ColorID* colour, ASZString prompt);
+    SPErr (*Convert8to16)(void* in, void* out, int16_t count);
+    SPErr (*Convert16to8)(void* in, void* out, int16_t count);
+    SPErr (*ConvertToMonitorRGB)(int16_t space, void* in, void* out, int16_t count);
+    SPErr (*Convert32to8)(void* in, void* out, int16_t count);
+} PSColorSpaceSuite1;
+#define kPSColorSize 20
+
 /* --- The record --- */
 struct FilterRecord
 {

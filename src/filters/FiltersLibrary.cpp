@@ -2,8 +2,10 @@
 
 #include "CBlurDlg.h"
 #include "CContrastDlg.h"
+#include "CPSFilterPluginManager.h"
 #include "CQK3UIManagerFace.h"
 #include "CSimpleNoiseDialog.h"
+#include "CVTLBackbone.h"
 
 void RegisterFiltersLibrary()
 {
@@ -12,4 +14,7 @@ void RegisterFiltersLibrary()
     CQK3UIManagerFace::RegisterPanelMaker(CContrastDlg::kPanelID, []() -> CQK3PaneFace* { return new CContrastDlg; });
     CQK3UIManagerFace::RegisterPanelMaker(CSimpleNoiseDialog::kPanelID,
                                           []() -> CQK3PaneFace* { return new CSimpleNoiseDialog; });
+    // The filter plug-in host, made by the backbone on its start-up request.
+    CVTLBackbone::m_sMakers.m_pfnFilterPluginManager = []() -> CPSFilterPluginManagerFace*
+    { return new CPSFilterPluginManager; };
 }

@@ -85,7 +85,8 @@ TEST(PluginFilters, EachPluginsOutcomeOnASmallLayer)
         {"Cancels", {4, false, 0}},
         // Refused before a pointer is handed out: nothing written, 6.
         {"OutOfBounds", {6, false, 1}},
-        {"Channels", {1, false, 1}},
+        // Reads through its port and leaves the layer as it was.
+        {"Channels", {0, false, 0}},
     };
     for (const Case& c : cases)
     {
