@@ -8,6 +8,7 @@
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
+#include "CCanvasFace.h"
 #include "CDistortion.h"
 #include "CDynamicTransformInfo.h"
 #include "CRegion.h"
