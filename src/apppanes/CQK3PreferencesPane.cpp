@@ -9,6 +9,8 @@
 #include "CQK3PersistencyManager.h"
 #include "CQK3PrefCursorEntry.h"
 #include "CQK3PrefPanelEntry.h"
+#include "CQK3PrefFiltersEntry.h"
+#include "CQK4PrefAdvancedEntry.h"
 #include "CQK3PrefStyleEntry.h"
 #include "CQK3PrefTabletEntry.h"
 #include "CQK3PushButton.h"
@@ -57,6 +59,10 @@ std::unique_ptr<CQK3PreferenceEntry> CQK3PreferencesPane::MakePage(int32_t widge
         return std::make_unique<CQK3PrefCursorEntry>();
     case CQK3PrefPanelEntry::kWidgetID:
         return std::make_unique<CQK3PrefPanelEntry>();
+    case CQK3PrefFiltersEntry::kWidgetID:
+        return std::make_unique<CQK3PrefFiltersEntry>();
+    case CQK4PrefAdvancedEntry::kWidgetID:
+        return std::make_unique<CQK4PrefAdvancedEntry>();
     default:
         return nullptr;
     }
