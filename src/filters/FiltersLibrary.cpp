@@ -2,6 +2,7 @@
 
 #include "CBlurDlg.h"
 #include "CContrastDlg.h"
+#include "CPSBrushImportAdapter.h"
 #include "CQK3UIManagerFace.h"
 #include "CSimpleNoiseDialog.h"
 
@@ -12,4 +13,7 @@ void RegisterFiltersLibrary()
     CQK3UIManagerFace::RegisterPanelMaker(CContrastDlg::kPanelID, []() -> CQK3PaneFace* { return new CContrastDlg; });
     CQK3UIManagerFace::RegisterPanelMaker(CSimpleNoiseDialog::kPanelID,
                                           []() -> CQK3PaneFace* { return new CSimpleNoiseDialog; });
+    // The brush file reader behind the brush import pane.
+    CPSBrushImportFace::RegisterMaker([]() -> std::unique_ptr<CPSBrushImportFace>
+                                      { return std::make_unique<CPSBrushImportAdapter>(); });
 }
