@@ -287,8 +287,8 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The sticker peel and drop cursors: two pictures, two widgets (4).
                                                + 4
                                                // The filter folders page and its row (11), the advanced page (16),
-                                               // the brush import pane and its row (11).
-                                               + 38);
+                                               // the brush import pane and its row (10).
+                                               + 37);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
