@@ -139,12 +139,11 @@ long CQK3PSBrushImportPane::SetupContents(int64_t)
     CWidget* root = m_pContents ? m_pContents : m_pRoot;
     if (!root)
         return 24;
+    // Without the reader nothing could be listed: the pane is not made
+    // (the UI manager tells of a pane that cannot be set up).
     m_pReader = CPSBrushImportFace::Make();
     if (!m_pReader)
-    {
-        ReportError(24);
         return 24;
-    }
     if (auto* shaded = dynamic_cast<CCoWidget*>(root->FindByID(uint32_t(kShadedAreaID))))
         (void)GenerateShadedArea(nullptr, nullptr, 1, shaded);
     m_pListArea = root->FindByID(uint32_t(kListAreaID));

@@ -53,8 +53,8 @@ public:
     ~CQK3PSBrushImportPane() override;
 
     // --- The pane's hooks ---
-    // 24 without the list area or its contents, or when the scroll bar
-    // cannot be bound; else 0. Without the brush file reader: 24, reported.
+    // 24 without the brush file reader, the list area or its contents, or
+    // when the scroll bar cannot be bound; else 0.
     long SetupContents(int64_t value) override;
     // The value is the address of the chosen file's reference: 6 without
     // one; else 0 (a file that cannot be read is reported and what was read

@@ -296,4 +296,11 @@ TEST_F(BrushImportPaneTest, DarkPanelsShowTheRowsInLightGrey)
     EXPECT_EQ(pane->UpdateLocalPanelStyle(CPixel(0xFF8090A0u)), 0);
     EXPECT_EQ(rowColour() & 0x00FFFFFFu, 0x8090A0u);
 }
+TEST_F(BrushImportPaneTest, WithoutTheReaderThePaneIsNotMade)
+{
+    CPSBrushImportFace::RegisterMaker(nullptr);
+    Pane pane;
+    EXPECT_EQ(pane.SetupRoot(&target, parent, 0), 24);
+    EXPECT_EQ(pane.RowCount(), 0);
+}
 } // namespace brushimportpanetest
