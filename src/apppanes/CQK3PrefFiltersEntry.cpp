@@ -36,10 +36,8 @@ CQK3PrefFiltersEntry::CQK3PrefFiltersEntry() : CQK3PreferenceEntry(kWidgetID) {}
 
 CQK3PrefFiltersEntry::~CQK3PrefFiltersEntry()
 {
-    // The rows' buttons and the scroll bar reach into the list's widgets,
-    // which the page frame deletes after this.
-    if (m_pList)
-        (void)m_pList->RemoveChildren(0);
+    // The scroll bar reaches into the page's widgets, which the frame takes
+    // with it after this; the rows' buttons go with their rows.
     m_pScrollBar.reset();
     DestroyFolders();
 }
