@@ -67,6 +67,7 @@ public:
     long UpdateLocalPanelStyle(CPixel tint) override;
     long ContentsResized() override;
     long CloseModalPane(long value) override;
+    long DoPostShowOperations() override;
 
     // --- The list ---
     // Rebuilds every page, collapsed: 0; 22 without the list widget.
@@ -104,4 +105,6 @@ protected:
     long HandleResetAnswer(const void* dialog, int64_t answer);
     void ShowRestartNotice();
     void DestroyPages();
+    // The layout for tests of the running program (CTestLog).
+    void LogLayout();
 };

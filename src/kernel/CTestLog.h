@@ -45,6 +45,11 @@
 //                                name (in the 8-bit text of gCString::Ascii)
 //   note <text>                  the note editor was accepted with this
 //                                text (in the 8-bit text of gCString::Ascii)
+//   prefview <x> <y> <w> <h>     the preferences pane laid out its list:
+//   prefok <x> <y> <w> <h>       the list's view, the OK button, each
+//   prefpage <id> <collapsed> <x> <y> <w> <h>   page's header, and each
+//   prefcontrol <id> <value> <x> <y> <w> <h>    shown control of an open
+//                                page with its value, on the screen
 // Any thread.
 class CTestLog
 {
