@@ -20,6 +20,7 @@ using BackbonePayload::AsValue;
 // Settings of the store that the window's start reads.
 constexpr uint32_t kSettingScratchFolder = 0xFF004201;
 constexpr uint32_t kSettingGenerations = 0xFF004202;
+constexpr uint32_t kSettingMultiThread = 0xFF004200;
 constexpr uint32_t kGenerationMaximum = 26;
 
 // The main screen's rectangle, the first screen's when there is no window.
@@ -127,6 +128,12 @@ long CVTLApp::CreateAppWindow(CBackdrop* backdrop)
             uint32_t limit = std::min(uint32_t(generations), kGenerationMaximum);
             (void)SetBackboneData(msgGenerationLimit, this, AsValue(&limit)); // stored as given
         }
+        // Written with the interface state on every orderly end; without it
+        // the painter's choice would last only until the next start.
+        bool threadsFound = false;
+        const long threads = ui->PersistedLong(kSettingMultiThread, 1, &threadsFound);
+        if (threadsFound)
+            CAppBase::m_fMultiThreadEnabled = threads ? 1 : 0;
     }
     const SWindowPlan plan = PlanAppWindow(store ? &settings : nullptr);
     if (ui)

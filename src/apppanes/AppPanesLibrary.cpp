@@ -8,6 +8,7 @@
 #include "CQK3LayerPod.h"
 #include "CQK3PodManager.h"
 #include "CQK3PreferencesPane.h"
+#include "CQK3PSBrushImportPane.h"
 #include "CQK3PresetsPod.h"
 #include "CQK3ShadowEditPane.h"
 #include "CQK3ToolPod.h"
@@ -43,4 +44,7 @@ void RegisterAppPanesLibrary()
     // The paper grain picker.
     CQK3UIManagerFace::RegisterPanelMaker(CQK3GrainPane::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3GrainPane; });
+    // The brush import pane.
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3PSBrushImportPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3PSBrushImportPane; });
 }

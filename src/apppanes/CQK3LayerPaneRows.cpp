@@ -6,6 +6,7 @@
 #include "CBackdrop.h"
 #include "CCoWidget.h"
 #include "CImWidget.h"
+#include "CImage.h"
 #include "CLayerGroupProperties.h"
 #include "CPreviewUpdate.h"
 #include "CProjectInfo.h"
@@ -18,6 +19,7 @@
 #include "CTxWidget.h"
 #include "MessageIds.h"
 #include "SLayerProp.h"
+#include "gCStringTable.h"
 
 CQK2Button* CQK3LayerPane::MakeButton(CWidget* widget, long id, float rolloverOpacity, long fading)
 {

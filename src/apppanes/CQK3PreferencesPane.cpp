@@ -1,6 +1,8 @@
 #include "CQK3PreferencesPane.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "CAppBase.h"
 #include "CCoWidget.h"
@@ -9,6 +11,8 @@
 #include "CQK3PersistencyManager.h"
 #include "CQK3PrefCursorEntry.h"
 #include "CQK3PrefPanelEntry.h"
+#include "CQK3PrefFiltersEntry.h"
+#include "CQK4PrefAdvancedEntry.h"
 #include "CQK3PrefStyleEntry.h"
 #include "CQK3PrefTabletEntry.h"
 #include "CQK3PushButton.h"
@@ -18,6 +22,7 @@
 #include "CQK3YesNoDialog.h"
 #include "CQK3YesNoDialogSetup.h"
 #include "CStartupUIManager.h"
+#include "CTestLog.h"
 #include "CVTLApp.h"
 #include "CXFormWidget.h"
 #include "MessageIds.h"
@@ -61,6 +66,10 @@ std::unique_ptr<CQK3PreferenceEntry> CQK3PreferencesPane::MakePage(int32_t widge
         return std::make_unique<CQK3PrefPanelEntry>();
     case kUpdatePageID:
         return m_pfnUpdatePageMaker ? std::unique_ptr<CQK3PreferenceEntry>(m_pfnUpdatePageMaker()) : nullptr;
+    case CQK3PrefFiltersEntry::kWidgetID:
+        return std::make_unique<CQK3PrefFiltersEntry>();
+    case CQK4PrefAdvancedEntry::kWidgetID:
+        return std::make_unique<CQK4PrefAdvancedEntry>();
     default:
         return nullptr;
     }
@@ -231,7 +240,52 @@ long CQK3PreferencesPane::PositionListContents(long index, long redraw, long ens
     }
     if (redraw)
         (void)m_pList->InvalidateTotal(1);
+    LogLayout();
     return 0;
+}
+
+long CQK3PreferencesPane::DoPostShowOperations()
+{
+    LogLayout();
+    return 0;
+}
+
+void CQK3PreferencesPane::LogLayout()
+{
+    if (!CTestLog::IsOn() || !m_pView)
+        return;
+    auto place = [](const std::string& what, CWidget* widget) {
+        gCRect r(0, 0, widget->Width(), widget->Height());
+        widget->LocalToDesktop(r);
+        char text[64];
+        std::snprintf(text, sizeof text, " %d %d %d %d", int(r.left), int(r.top), int(r.Width()), int(r.Height()));
+        return what + text;
+    };
+    std::string lines = place("prefview", m_pView);
+    if (CQK2Control* ok = GetControl(kOKID); ok && ok->Root())
+        lines += "\n" + place("prefok", ok->Root());
+    for (const auto& page : m_aEntries)
+    {
+        CWidget* header = page->Frame() ? page->Frame()->FindByID(uint32_t(CQK3PreferenceEntry::kHeaderID)) : nullptr;
+        if (!header)
+            continue;
+        lines += "\n" + place("prefpage " + std::to_string(page->WidgetID()) + " " + std::to_string(page->Collapsed()),
+                              header);
+        if (page->Collapsed())
+            continue;
+        for (long k = 0; k < page->m_aControls.GetSize(); ++k)
+        {
+            CQK2Control* control = page->m_aControls[k];
+            if (!control->Root() || !control->Root()->Visible())
+                continue;
+            float value = -1.0f;
+            (void)control->ProcessData(msgControlValue, page.get(), preferencespane::At(&value), 0);
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "%g", double(value));
+            lines += "\n" + place("prefcontrol " + std::to_string(control->ID()) + " " + shown, control->Root());
+        }
+    }
+    CTestLog::Line(lines.c_str());
 }
 
 long CQK3PreferencesPane::SetGroupVisibility(long id, long visible, long redraw)

@@ -71,6 +71,7 @@ public:
     long UpdateLocalPanelStyle(CPixel tint) override;
     long ContentsResized() override;
     long CloseModalPane(long value) override;
+    long DoPostShowOperations() override;
 
     // --- The list ---
     // Rebuilds every page, collapsed: 0; 22 without the list widget.
@@ -108,4 +109,6 @@ protected:
     long HandleResetAnswer(const void* dialog, int64_t answer);
     void ShowRestartNotice();
     void DestroyPages();
+    // The layout for tests of the running program (CTestLog).
+    void LogLayout();
 };

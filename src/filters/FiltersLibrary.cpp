@@ -3,6 +3,7 @@
 #include "CBlurDlg.h"
 #include "CContrastDlg.h"
 #include "CPSFilterPluginManager.h"
+#include "CPSBrushImportAdapter.h"
 #include "CQK3UIManagerFace.h"
 #include "CSimpleNoiseDialog.h"
 #include "CVTLBackbone.h"
@@ -17,4 +18,7 @@ void RegisterFiltersLibrary()
     // The filter plug-in host, made by the backbone on its start-up request.
     CVTLBackbone::m_sMakers.m_pfnFilterPluginManager = []() -> CPSFilterPluginManagerFace*
     { return new CPSFilterPluginManager; };
+    // The brush file reader behind the brush import pane.
+    CPSBrushImportFace::RegisterMaker([]() -> std::unique_ptr<CPSBrushImportFace>
+                                      { return std::make_unique<CPSBrushImportAdapter>(); });
 }

@@ -50,6 +50,11 @@
 //                                size (pips lie a pixel apart)
 //   sprayvalue <row> <col> <n>   the panel's overlay shows the cell's
 //                                amount, read from the tool, in percent
+//   prefview <x> <y> <w> <h>     the preferences pane laid out its list:
+//   prefok <x> <y> <w> <h>       the list's view, the OK button, each
+//   prefpage <id> <collapsed> <x> <y> <w> <h>   page's header, and each
+//   prefcontrol <id> <value> <x> <y> <w> <h>    shown control of an open
+//                                page with its value, on the screen
 // Any thread.
 class CTestLog
 {

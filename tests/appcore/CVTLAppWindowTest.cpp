@@ -156,3 +156,23 @@ TEST_F(CVTLAppWindowTest, TheStartSettingsReachTheBackboneOnlyWhenStoredAndTheGe
         EXPECT_EQ(app.UI()->WindowSize(), gCRPoint(1296, 810));
     }
 }
+
+TEST_F(CVTLAppWindowTest, TheStoredMultithreadingChoiceIsTakenAtTheStart)
+{
+    m_Screens.m_aScreens = {gCRect(0, 0, 1440, 900)};
+    const long before = CAppBase::m_fMultiThreadEnabled;
+    struct SCase
+    {
+        std::map<uint32_t, long> longs;
+        long start, after;
+    };
+    for (const SCase& c : {SCase{{{0xFF004200, 0}}, 1, 0}, SCase{{{0xFF004200, 1}}, 0, 1}, SCase{{}, 0, 0}})
+    {
+        CAppBase::m_fMultiThreadEnabled = c.start;
+        CStoreApp app;
+        app.m_aLongs = c.longs;
+        ASSERT_EQ(app.MacMain(List({})), 0);
+        EXPECT_EQ(CAppBase::m_fMultiThreadEnabled.load(), c.after);
+    }
+    CAppBase::m_fMultiThreadEnabled = before;
+}

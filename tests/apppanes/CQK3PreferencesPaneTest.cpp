@@ -49,6 +49,9 @@ class CTestPagesPane : public CQK3PreferencesPane
 protected:
     std::unique_ptr<CQK3PreferenceEntry> NewPage(int32_t id) override
     {
+        // Four pages show how the list stacks and scrolls.
+        if (id == 150000 || id == 126030)
+            return nullptr;
         const auto height = g_aHeights.find(id);
         return std::make_unique<CTestPage>(id, height == g_aHeights.end() ? 50 : height->second, id == g_nRestartPage);
     }
@@ -111,9 +114,7 @@ TEST_F(PreferencesPaneTest, ListsThePagesItCanBuildInTableOrderAllCollapsed)
 {
     CQK3PreferencesPane* pane = Open();
     ASSERT_NE(pane, nullptr);
-    // The advanced and filter folder pages are not built here: the four
-    // others show, in the table's order.
-    const std::vector<int32_t> expected = {124950, 124980, 124935, 126000};
+    const std::vector<int32_t> expected = {124950, 150000, 124980, 124935, 126030, 126000};
     ASSERT_EQ(pane->EntryCount(), long(expected.size()));
     for (size_t k = 0; k < expected.size(); ++k)
     {
@@ -124,7 +125,7 @@ TEST_F(PreferencesPaneTest, ListsThePagesItCanBuildInTableOrderAllCollapsed)
         EXPECT_EQ(Top(page->Frame()), long(k) * (kHeader + 1));
     }
     EXPECT_EQ(ListY(pane), 0);
-    EXPECT_EQ(pane->List()->Height(), 4 * (kHeader + 1));
+    EXPECT_EQ(pane->List()->Height(), long(expected.size()) * (kHeader + 1));
     // The pane is as wide as the widest page and the scroll bar.
     EXPECT_EQ(pane->Contents()->Width(), 320 + 16);
 }

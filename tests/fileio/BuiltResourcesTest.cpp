@@ -293,7 +293,10 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The add preset dialog's two lists and 12 widgets, the icon creator's frame, mask and three widgets (19).
                                                + 19
                                                // The sticker creator's category list and six widgets (7).
-                                               + 7);
+                                               + 7
+                                               // The filter folders page and its row (11), the advanced page (16),
+                                               // the brush import pane and its row (10).
+                                               + 37);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
