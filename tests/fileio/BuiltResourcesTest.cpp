@@ -285,7 +285,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The paper grain picker's contents, page area, page scroll bar, two buttons, and tile with its image, label line and label (9).
                                                + 9
                                                // The sticker peel and drop cursors: two pictures, two widgets (4).
-                                               + 4);
+                                               + 4
+                                               // The package creator pane's 14 widgets (14).
+                                               + 14);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
