@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "CImWidget.h"
+#include "CCoWidget.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CQK2Button.h"
@@ -64,6 +65,13 @@ bool CQK3PackageCreator::IsHeader(const CWidget* row)
     return row && row->GetResourceID() == kHeaderRowID;
 }
 
+long CQK3PackageCreator::RowTool(const CWidget* row)
+{
+    // Commands lie above 2^31; the small negative values mean no tool.
+    const uint32_t stored = row ? row->GetUserData(valueTool) : 0xFFFFFFFFu;
+    return stored >= 0xFFFF0000u ? long(int32_t(stored)) : long(stored);
+}
+
 long CQK3PackageCreator::GroupNumber(const CWidget* row)
 {
     return row ? long(int32_t(row->GetUserData(valueGroup))) : -1;
@@ -109,7 +117,7 @@ CWidget* CQK3PackageCreator::GetGroup(long type, const gCString& name, long tool
     {
         CWidget* row = m_aRows[k];
         if (IsHeader(row) && long(int32_t(row->GetUserData(valueType))) == type &&
-            long(int32_t(row->GetUserData(valueTool))) == toolCommand &&
+            RowTool(row) == toolCommand &&
             gCString::CompareStringsNoCase(row->GetName(), name) == 0)
             return row;
     }
@@ -158,7 +166,7 @@ CWidget* CQK3PackageCreator::AddGroup(long type, const gCString& name, long redr
     }
     if (CWidget* existing = GetGroup(type, name, toolCommand))
         return existing;
-    CWidget* row = m_pListContent ? CWidget::CreateFromRes(kHeaderRowID, nullptr, nullptr) : nullptr;
+    CWidget* row = m_pListContent ? CCoWidget::CreateFromRes(kHeaderRowID, nullptr, nullptr) : nullptr;
     CTxWidget* title = PackageCreatorText(row, kTitleID);
     auto* button = row && title ? new CQK2Button : nullptr;
     if (!button || button->SetupRoot(row, this, 0, kHeaderRowID) ||
@@ -206,7 +214,7 @@ long CQK3PackageCreator::SetGroupName(CWidget* header, const gCString& name, lon
         return 6;
     }
     const long type = long(int32_t(header->GetUserData(valueType)));
-    const long tool = long(int32_t(header->GetUserData(valueTool)));
+    const long tool = RowTool(header);
     if (GetGroup(type, newName, tool))
     {
         presets::Report(24, kDuplicateGroupText);
@@ -268,12 +276,15 @@ long CQK3PackageCreator::FileValidForGroup(long groupNumber, const gCString& pat
         CQK3ToolPreset preset;
         if (preset.ReadPreset(&reference, 1) == 0)
         {
-            if (preset.ToolCommand() == long(kStickerSprayCommand))
+            // Commands lie above 2^31 and may come back as negative numbers.
+            const uint32_t stored = uint32_t(preset.ToolCommand());
+            const long command = stored >= 0xFFFF0000u ? long(int32_t(stored)) : long(stored);
+            if (command == long(kStickerSprayCommand))
                 HandleStickerSheetForStickerSprayPreset(groupNumber, path);
-            if (preset.ToolCommand() == long(int32_t(header->GetUserData(valueTool))))
+            if (command == RowTool(header))
                 valid = 1;
             else
-                otherTool = preset.ToolCommand();
+                otherTool = command;
         }
         break;
     }
@@ -311,7 +322,8 @@ long CQK3PackageCreator::HandleNewGroupForPreset(CWidget* header, const gCString
     CWidget* group = GetGroup(type, header->GetName(), toolCommand);
     if (!group)
         group = AddGroup(type, header->GetName(), 0, toolCommand);
-    if (!group)
+    // A group that would send the file back here takes none.
+    if (!group || group == header)
         return 0;
     return AddFile(group, path, report);
 }
@@ -341,7 +353,7 @@ long CQK3PackageCreator::AddFile(CWidget* header, const gCString& path, long rep
         presets::Report(16, kUnsuitableText);
         return 0;
     }
-    CWidget* row = m_pListContent ? CWidget::CreateFromRes(kFileRowID, nullptr, nullptr) : nullptr;
+    CWidget* row = m_pListContent ? CCoWidget::CreateFromRes(kFileRowID, nullptr, nullptr) : nullptr;
     gCFRef reference;
     (void)reference.SetFileReference(path); // checked when the file was tested
     if (CTxWidget* label = PackageCreatorText(row, kFileNameID))

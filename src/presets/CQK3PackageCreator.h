@@ -197,6 +197,8 @@ public:
 
     static bool IsHeader(const CWidget* row);
     static long GroupNumber(const CWidget* row);
+    // A header row's tool command, -1 for none.
+    static long RowTool(const CWidget* row);
 
     CWidget* m_pListView = nullptr;
     CWidget* m_pListContent = nullptr;

@@ -70,23 +70,16 @@ long CQK3PackageCreator::SetupContents(int64_t)
             return 24;
         m_pScrollBar = made.release();
     }
-    if (m_pRoot)
+    if (auto* create = dynamic_cast<CQK3PushButton*>(GetControl(kOKID)))
     {
-        if (CWidget* widget = m_pRoot->FindByID(uint32_t(kOKID)))
-            if (auto* create = static_cast<CQK3PushButton*>(
-                    AddControl(new CQK3PushButton, widget, 0, kOKID)))
-            {
-                (void)create->SetText(presets::TableText(kCreateText), 0);
-                // Packages are not written by this version: the button says
-                // so rather than pretend.
-                (void)create->SetActive(0, 1, 0);
-                create->SetTipString(presets::TableText(kCreateTipText));
-            }
-        if (CWidget* widget = m_pRoot->FindByID(uint32_t(kCancelID)))
-            if (auto* close = static_cast<CQK3PushButton*>(
-                    AddControl(new CQK3PushButton, widget, 0, kCancelID)))
-                (void)close->SetText(presets::TableText(kCloseText), 0);
+        (void)create->SetText(presets::TableText(kCreateText), 0);
+        // Packages are not written by this version: the button says so
+        // rather than pretend.
+        (void)create->SetActive(0, 1, 0);
+        create->SetTipString(presets::TableText(kCreateTipText));
     }
+    if (auto* close = dynamic_cast<CQK3PushButton*>(GetControl(kCancelID)))
+        (void)close->SetText(presets::TableText(kCloseText), 0);
     for (int32_t id : {kPreviewID, kNameID, kAuthorID, kCommentBlockID})
         if (CWidget* widget = root->FindByID(uint32_t(id)))
             (void)AddControl(new CQK2Button, widget, 0, id);

@@ -214,7 +214,7 @@ long CQK3PackageCreator::WriteTemplateTo(gCFRef& reference)
         CQK3PackageTemplate::SGroup group;
         group.m_csName = row->GetName();
         group.m_nType = long(int32_t(row->GetUserData(valueType)));
-        group.m_nTool = long(int32_t(row->GetUserData(valueTool)));
+        group.m_nTool = RowTool(row);
         if (group.m_nType == CQK3PackageFileGroup::kToolPresets)
             group.m_nTool = PackageCreatorToolID(group.m_nTool);
         contents.m_aGroups.push_back(std::move(group));
