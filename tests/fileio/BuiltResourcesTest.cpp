@@ -296,7 +296,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                + 7
                                                // The filter folders page and its row (11), the advanced page (16),
                                                // the brush import pane and its row (10).
-                                               + 37);
+                                               + 37
+                                               // The package creator pane's 14 widgets (14).
+                                               + 14);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

@@ -72,6 +72,14 @@ public:
                    : m_Platform.Decode(data, size, target, resolution, hasResolution);
     }
 
+    // PNG files are pictures, by their signature as the program tells them.
+    gCString MimeTypeOf(const void* data, uint64_t size) override
+    {
+        static const unsigned char kPNG[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        return size >= 8 && std::memcmp(data, kPNG, 8) == 0 ? gCString(u"image/png")
+                                                            : CRawImageCodec::MimeTypeOf(data, size);
+    }
+
 private:
     CQtImageCodecService m_Platform;
 };

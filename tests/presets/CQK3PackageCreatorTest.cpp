@@ -1,0 +1,427 @@
+// The package creator pane over the built resources: groups and files with
+// their checks, drops, templates read into the pane and written from it, the
+// missing-file list, and the create button that writes nothing.
+#include "CQK3PackageCreator.h"
+#include "CQK2Control.h"
+#include "CQK3DropManagerEvent.h"
+#include "CTxWidget.h"
+#include "PackageTemplateTestSupport.h"
+#include "PackageTestSupport.h"
+#include "gCFTypeList.h"
+#include "gCFile.h"
+
+namespace packagetest
+{
+using Creator = CQK3PackageCreator;
+constexpr long kAirbrush = 4914;
+constexpr long kAirbrushCommand = 0xB2DFA071;
+constexpr long kStencils = CQK3PackageFileGroup::kStencils;
+constexpr long kToolPresets = CQK3PackageFileGroup::kToolPresets;
+
+class CQK3PackageCreatorTest : public CPackageFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CPackageFixture::SetUp());
+        // PNG files are the pictures here; the format list is made afresh
+        // from this codec.
+        CImageCodecService::SImageType png;
+        png.csDescription = G("PNG image");
+        png.csMime = G("image/png");
+        png.csExtension = G("png");
+        m_Codec.SetImageTypes({png}, {png});
+        gCFTypeList::ClearOSImageTypeList();
+    }
+    void TearDown() override
+    {
+        m_aPanes.clear();
+        CPackageFixture::TearDown();
+    }
+
+    Creator* Pane()
+    {
+        auto pane = std::make_unique<Creator>();
+        EXPECT_EQ(pane->SetupRoot(&target, parent, 0), 0);
+        EXPECT_EQ(pane->PrepareForShow(0, 0, 0), 0);
+        m_aPanes.push_back(std::move(pane));
+        return m_aPanes.back().get();
+    }
+    // A picture file (any picture suits a stencil group).
+    std::string Picture(const std::string& name)
+    {
+        const std::string path = m_Temp.Root() + "/files/" + name;
+        fs::create_directories(fs::path(path).parent_path());
+        fs::copy_file(std::string(PIGMORA_TEST_DATA) + "/stickers/grey.png", path,
+                      fs::copy_options::overwrite_existing);
+        return path;
+    }
+    std::string Plain(const std::string& name)
+    {
+        const std::string path = m_Temp.Root() + "/files/" + name;
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << "just words";
+        return path;
+    }
+    std::string Preset(const std::string& name, CTestTool& tool)
+    {
+        const std::string path = m_Temp.Root() + "/files/" + name;
+        WritePresetFile(path, tool);
+        return path;
+    }
+    std::string Place(const CTemplateBytes& bytes, const std::string& name = "t.pigtemplate")
+    {
+        const std::string path = m_Temp.Root() + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes.Bytes();
+        return path;
+    }
+    static long ReadInto(Creator* pane, const std::string& path)
+    {
+        gCFRef ref = File(path);
+        return pane->ReadTemplateFrom(ref);
+    }
+    // The rows as "group name" for headers and "  file name" for files.
+    static std::vector<std::string> Rows(Creator* pane)
+    {
+        std::vector<std::string> rows;
+        for (long k = 0; k < pane->m_aRows.GetSize(); ++k)
+        {
+            CWidget* row = pane->m_aRows[k];
+            const std::string name = Utf8(row->GetName());
+            rows.push_back(Creator::IsHeader(row) ? name
+                                                  : "  " + name.substr(name.rfind('/') + 1));
+        }
+        return rows;
+    }
+    static long Tool(CWidget* header) { return Creator::RowTool(header); }
+
+    CTestTool m_Airbrush{kAirbrush};
+    std::vector<std::unique_ptr<Creator>> m_aPanes;
+};
+
+TEST_F(CQK3PackageCreatorTest, AnEmptyPaneOffersNothingToCreate)
+{
+    Creator* pane = Pane();
+    EXPECT_TRUE(pane->IsEmpty());
+    EXPECT_EQ(pane->m_pListContent->ChildCount(), 0);
+    CQK2Control* create = pane->GetControl(Creator::kOKID);
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->Active(), 0);
+    EXPECT_EQ(Utf8(create->m_csTip), Text(Creator::kCreateTipText));
+    // Rows or none, this version writes no package: the button stays off
+    // and clicking it neither writes nor closes.
+    ASSERT_NE(pane->AddGroup(kStencils, G("Marks"), 0, -1), nullptr);
+    EXPECT_EQ(create->Active(), 0);
+    EXPECT_EQ(pane->CloseModalPane(Creator::kOKID), 0);
+    EXPECT_EQ(pane->WritePackageFile(), 0);
+    EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(CQK3PackageCreatorTest, GroupsAreOnePerTypeNameAndTool)
+{
+    Creator* pane = Pane();
+    CWidget* soft = pane->AddGroup(kToolPresets, G("Soft"), 0, kOilBrushCommand);
+    ASSERT_NE(soft, nullptr);
+    EXPECT_EQ(pane->AddGroup(kToolPresets, G("SOFT"), 0, kOilBrushCommand), soft);
+    CWidget* airSoft = pane->AddGroup(kToolPresets, G("Soft"), 0, kAirbrushCommand);
+    ASSERT_NE(airSoft, nullptr);
+    EXPECT_NE(airSoft, soft);
+    EXPECT_EQ(pane->m_aRows.GetSize(), 2);
+    EXPECT_EQ(Creator::GroupNumber(airSoft), Creator::GroupNumber(soft) + 1);
+    auto* title = dynamic_cast<CTxWidget*>(soft->FindByID(uint32_t(Creator::kTitleID)));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(Utf8(title->String()),
+              Utf8(CQK3PackageFileGroup::FormattedGroupName(kToolPresets, kOilBrushCommand, G("Soft"))));
+    EXPECT_EQ(pane->m_fModified, 1);
+
+    // Renaming to a name the type and tool already have, its own included,
+    // is refused.
+    EXPECT_EQ(pane->SetGroupName(soft, G("Soft"), 1, 0), 24);
+    EXPECT_EQ(pane->SetGroupName(soft, G("soft"), 1, 0), 24);
+    ASSERT_EQ(Alerts().size(), 2u);
+    EXPECT_EQ(Alerts()[0], Report(24, Creator::kDuplicateGroupText));
+    EXPECT_EQ(pane->SetGroupName(soft, G("Firm"), 1, 0), 0);
+    EXPECT_EQ(Utf8(soft->GetName()), "Firm");
+}
+
+// A group name becomes a folder of the installer and a field of the
+// template's "name|type|tool" text: one that could not come back is refused
+// when made and when renamed.
+TEST_F(CQK3PackageCreatorTest, GroupNamesThatCouldNotComeBackAreRefused)
+{
+    Creator* pane = Pane();
+    CWidget* marks = pane->AddGroup(kStencils, G("Marks"), 0, -1);
+    ASSERT_NE(marks, nullptr);
+    for (const gCString& name : {G("a/b"), G("a|b"), G("."), G("..")})
+    {
+        EXPECT_EQ(pane->AddGroup(kStencils, name, 0, -1), nullptr) << Utf8(name);
+        EXPECT_EQ(pane->SetGroupName(marks, name, 1, 0), 6) << Utf8(name);
+    }
+    EXPECT_EQ(pane->m_aRows.GetSize(), 1);
+    EXPECT_EQ(Utf8(marks->GetName()), "Marks");
+    EXPECT_FALSE(Alerts().empty());
+    EXPECT_EQ(Alerts().back(), Report(6, Creator::kBadGroupNameText));
+}
+
+TEST_F(CQK3PackageCreatorTest, FilesAreCheckedAgainstTheirGroup)
+{
+    Creator* pane = Pane();
+    CWidget* marks = pane->AddGroup(kStencils, G("Marks"), 0, -1);
+    CWidget* languages = pane->AddGroup(CQK3PackageFileGroup::kLanguageResources, G("Words"), 0, -1);
+    ASSERT_TRUE(marks && languages);
+    const std::string leaf = Picture("leaf.png");
+    EXPECT_EQ(pane->AddFile(marks, G(leaf), 0), 0);
+    EXPECT_EQ(pane->AddFile(marks, G(leaf), 0), 2) << "already there";
+    EXPECT_EQ(pane->AddFile(marks, G(Plain("notes.txt")), 0), 2) << "no picture";
+    EXPECT_EQ(pane->AddFile(languages, G(leaf), 0), 2) << "language groups take nothing";
+    EXPECT_TRUE(Alerts().empty()) << "quiet callers hear of nothing";
+    EXPECT_EQ(pane->AddFile(marks, G(leaf), 1), 0);
+    EXPECT_EQ(pane->AddFile(nullptr, G(leaf), 1), 0);
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Report(16, Creator::kInGroupText),
+                                                  Report(24, Creator::kNoGroupText)}));
+    // A file goes to the end of its own group's files.
+    EXPECT_EQ(pane->AddFile(marks, G(Picture("stone.png")), 0), 0);
+    EXPECT_EQ(Rows(pane), (std::vector<std::string>{"Marks", "  leaf.png", "  stone.png", "Words"}));
+    EXPECT_EQ(pane->FileInGroup(-1, G(leaf)), 1);
+    EXPECT_EQ(pane->FileInGroup(Creator::GroupNumber(languages), G(leaf)), 0);
+}
+
+TEST_F(CQK3PackageCreatorTest, APresetOfAnotherToolGoesToThatToolsGroupOfTheSameName)
+{
+    Creator* pane = Pane();
+    CWidget* soft = pane->AddGroup(kToolPresets, G("Soft"), 0, kOilBrushCommand);
+    ASSERT_NE(soft, nullptr);
+    const std::string air = Preset("Mist.toolpreset", m_Airbrush);
+    EXPECT_EQ(pane->AddFile(soft, G(air), 0), 0);
+    CWidget* airSoft = pane->GetGroup(kToolPresets, G("Soft"), kAirbrushCommand);
+    ASSERT_NE(airSoft, nullptr);
+    EXPECT_EQ(Rows(pane), (std::vector<std::string>{"Soft", "Soft", "  Mist.toolpreset"}));
+    EXPECT_EQ(pane->FileInGroup(Creator::GroupNumber(airSoft), G(air)), 1);
+    EXPECT_EQ(pane->FileInGroup(Creator::GroupNumber(soft), G(air)), 0);
+    // An oil brush preset stays in the oil brush group.
+    EXPECT_EQ(pane->AddFile(soft, G(Preset("Thick.toolpreset", m_Oil)), 0), 0);
+    EXPECT_EQ(Rows(pane)[1], "  Thick.toolpreset");
+}
+
+TEST_F(CQK3PackageCreatorTest, DroppedFilesThatAreRefusedAreReportedOnce)
+{
+    Creator* pane = Pane();
+    CWidget* marks = pane->AddGroup(kStencils, G("Marks"), 0, -1);
+    const std::string leaf = Picture("leaf.png");
+    ASSERT_EQ(pane->AddFile(marks, G(leaf), 0), 0);
+    gCFRef first = File(leaf), second = File(Picture("stone.png")), third = File(Plain("a.txt"));
+    gCArray<gCFRef*> files;
+    ASSERT_EQ(files.Add(&first), 0);
+    ASSERT_EQ(files.Add(&second), 0);
+    ASSERT_EQ(files.Add(&third), 0);
+    CQK3DropManagerEvent event;
+    event.m_pFiles = &files;
+    // Dropped on the title of the group's header row.
+    event.m_pWidget = marks->FindByID(uint32_t(Creator::kTitleID));
+    ASSERT_NE(event.m_pWidget, nullptr);
+    EXPECT_EQ(pane->ProcessContentData(msgDropFiles, nullptr, int64_t(reinterpret_cast<intptr_t>(&event)), 1), 0);
+    EXPECT_EQ(event.m_pHandler, pane);
+    EXPECT_EQ(Rows(pane), (std::vector<std::string>{"Marks", "  leaf.png", "  stone.png"}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Report(16, Creator::kNotAddedText)}));
+}
+
+TEST_F(CQK3PackageCreatorTest, AddingToACollapsedGroupOpensIt)
+{
+    Creator* pane = Pane();
+    CWidget* marks = pane->AddGroup(kStencils, G("Marks"), 0, -1);
+    ASSERT_EQ(pane->AddFile(marks, G(Picture("leaf.png")), 0), 0);
+    ASSERT_EQ(pane->SetGroupVisibility(Creator::GroupNumber(marks), 0, 0), 0);
+    EXPECT_EQ(marks->GetUserData(Creator::valueCollapsed), 1u);
+    EXPECT_EQ(pane->m_aRows[1]->Visible(), 0);
+    EXPECT_EQ(pane->m_pListContent->Height(), marks->Height() + 1);
+    ASSERT_EQ(pane->AddFile(marks, G(Picture("stone.png")), 0), 0);
+    EXPECT_EQ(marks->GetUserData(Creator::valueCollapsed), 0u);
+    EXPECT_EQ(pane->m_aRows[1]->Visible(), 1);
+    EXPECT_EQ(pane->m_aRows[2]->Visible(), 1);
+    // Visible rows stack a pixel apart.
+    EXPECT_EQ(long(pane->m_aRows[2]->Positioner()->m_rY),
+              long(pane->m_aRows[1]->Positioner()->m_rY) + pane->m_aRows[1]->Height() + 1);
+}
+
+TEST_F(CQK3PackageCreatorTest, GroupNumbersKeepGrowingAcrossClearsAndReads)
+{
+    Creator* pane = Pane();
+    EXPECT_EQ(Creator::GroupNumber(pane->AddGroup(kStencils, G("A"), 0, -1)), 0);
+    EXPECT_EQ(Creator::GroupNumber(pane->AddGroup(kStencils, G("B"), 0, -1)), 1);
+    ASSERT_EQ(pane->ClearContents(0), 0);
+    EXPECT_TRUE(pane->IsEmpty());
+    EXPECT_EQ(Creator::GroupNumber(pane->AddGroup(kStencils, G("A"), 0, -1)), 2);
+    ASSERT_EQ(ReadInto(pane, Place(CTemplateBytes().Text(4, "C|3|-1"))), 0);
+    ASSERT_EQ(pane->m_aRows.GetSize(), 1);
+    EXPECT_EQ(Creator::GroupNumber(pane->m_aRows[0]), 3);
+}
+
+// A template read into the pane: groups are made or reused, existing files
+// that suit are added, unsuitable and repeated ones are passed over
+// silently, and only files that are not there are listed as missing.
+TEST_F(CQK3PackageCreatorTest, ATemplateRebuildsThePane)
+{
+    Creator* pane = Pane();
+    ASSERT_NE(pane->AddGroup(kStencils, G("Old"), 0, -1), nullptr);
+    const std::string leaf = Picture("leaf.png");
+    const std::string thick = Preset("Thick.toolpreset", m_Oil);
+    const std::string path = Place(CTemplateBytes()
+                                       .Version(2)
+                                       .Text(1, "Garden")
+                                       .Text(2, "Ann")
+                                       .Text(3, "Leaves")
+                                       .Text(4, "Marks|3|-1")
+                                       .Text(5, leaf)
+                                       .Text(5, Plain("notes.txt"))
+                                       .Text(5, leaf)
+                                       .Text(5, m_Temp.Root() + "/gone/stone.png")
+                                       .Text(4, "Soft|2|4900")
+                                       .Text(5, thick)
+                                       .Text(4, "|3|-1")
+                                       .Text(5, m_Temp.Root() + "/gone/dropped.png")
+                                       .Text(4, "marks|3|-1")
+                                       .Text(5, Picture("stone.png")));
+    ASSERT_EQ(ReadInto(pane, path), 0);
+    EXPECT_EQ(Rows(pane), (std::vector<std::string>{"Marks", "  leaf.png", "  stone.png", "Soft",
+                                                    "  Thick.toolpreset"}));
+    EXPECT_EQ(Tool(pane->m_aRows[3]), kOilBrushCommand);
+    EXPECT_EQ(Tool(pane->m_aRows[0]), -1);
+    EXPECT_EQ(Utf8(pane->m_csName), "Garden");
+    EXPECT_EQ(Utf8(pane->m_csAuthor), "Ann");
+    EXPECT_EQ(Utf8(pane->m_csComment), "Leaves");
+    ASSERT_EQ(pane->m_aMissingFiles.GetSize(), 1);
+    EXPECT_EQ(Utf8(pane->m_aMissingFiles[0]), m_Temp.Root() + "/gone/stone.png");
+    EXPECT_EQ(pane->m_fModified, 0);
+    ASSERT_NE(pane->m_pTemplateFile, nullptr);
+    EXPECT_EQ(Utf8(pane->m_pTemplateFile->FileReference()), path);
+    EXPECT_TRUE(Alerts().empty());
+    // The missing files were asked about.
+    ASSERT_FALSE(ui.m_aCommands.empty());
+    EXPECT_EQ(ui.m_aCommands.back().m_nId, Creator::kShowYesNoDialog);
+}
+
+TEST_F(CQK3PackageCreatorTest, RefusedTemplatesLeaveThePaneAsItWas)
+{
+    struct Case
+    {
+        const char* m_pWhat;
+        CTemplateBytes m_Bytes;
+        std::string m_sReport;
+    };
+    const Case cases[] = {
+        {"version 3", CTemplateBytes().Version(3).Text(1, "New"), Report(6, Creator::kTooNewText)},
+        {"negative length", CTemplateBytes().Text(1, "New").Raw(4, -3, std::string(24, 'x')),
+         Report(24, Creator::kNotReadText)},
+        {"undecodable preview", CTemplateBytes().Text(1, "New").Record(0, "no picture at all"),
+         Report(24, Creator::kNotReadText)},
+    };
+    for (const Case& c : cases)
+    {
+        Creator* pane = Pane();
+        ASSERT_EQ(pane->SetName(G("Mine"), 1, 0), 0);
+        ASSERT_NE(pane->AddGroup(kStencils, G("Marks"), 0, -1), nullptr);
+        m_Alerts.Clear();
+        (void)ReadInto(pane, Place(c.m_Bytes));
+        EXPECT_EQ(Alerts(), (std::vector<std::string>{c.m_sReport})) << c.m_pWhat;
+        EXPECT_EQ(Utf8(pane->m_csName), "Mine") << c.m_pWhat;
+        EXPECT_EQ(Rows(pane), (std::vector<std::string>{"Marks"})) << c.m_pWhat;
+        EXPECT_EQ(pane->m_pTemplateFile, nullptr) << c.m_pWhat;
+    }
+}
+
+TEST_F(CQK3PackageCreatorTest, SevenMissingFilesAreListedAndMoreAreCounted)
+{
+    for (long missing : {7L, 8L})
+    {
+        Creator* pane = Pane();
+        CTemplateBytes bytes;
+        bytes.Text(4, "Marks|3|-1");
+        for (long k = 0; k < missing; ++k)
+            bytes.Text(5, m_Temp.Root() + "/gone/" + std::to_string(k) + ".png");
+        ASSERT_EQ(ReadInto(pane, Place(bytes)), 0);
+        ASSERT_EQ(pane->m_aMissingFiles.GetSize(), missing);
+        std::string expected = Utf8(m_Strings.GetString(Creator::kMissingText, 0)) + "\n";
+        for (long k = 0; k < 7; ++k)
+            expected += "\n" + m_Temp.Root() + "/gone/" + std::to_string(k) + ".png";
+        if (missing > 7)
+            expected += "\n\n" + Utf8(m_Strings.GetString(Creator::kMissingText, 1));
+        expected += "\n\n" + Utf8(m_Strings.GetString(Creator::kMissingText, 2));
+        EXPECT_EQ(Utf8(pane->MissingFilesMessage()), expected) << missing;
+    }
+}
+
+// Written over an older, longer list, the new list leaves none of it.
+TEST_F(CQK3PackageCreatorTest, TheMissingListIsSavedWholeAsUtf16Lines)
+{
+    Creator* pane = Pane();
+    ASSERT_EQ(ReadInto(pane, Place(CTemplateBytes()
+                                       .Text(4, "Marks|3|-1")
+                                       .Text(5, "/gone/a.png")
+                                       .Text(5, "/gone/b.png"))),
+              0);
+    const std::string path = m_Temp.Root() + "/missing.txt";
+    std::ofstream(path, std::ios::binary) << std::string(4096, 'x');
+    gCFRef ref = File(path);
+    ASSERT_EQ(pane->SaveMissingFiles(ref), 0);
+    std::string expected;
+    for (const std::string& line :
+         {Utf8(m_Strings.GetString(Creator::kMissingText, 0)), std::string("/gone/a.png"),
+          std::string("/gone/b.png")})
+    {
+        const gCString text = G(line);
+        std::u16string units(text.c_str(), size_t(text.GetLength()));
+        units += u"\r\n";
+        for (char16_t unit : units)
+            expected += {char(unit & 0xFF), char(unit >> 8)};
+    }
+    EXPECT_EQ(ReadFile(path), expected);
+}
+
+// What the pane writes it reads back the same; a file removed in between is
+// reported missing.
+TEST_F(CQK3PackageCreatorTest, AWrittenTemplateRebuildsTheSameContents)
+{
+    Creator* pane = Pane();
+    CImage picture(5, 3);
+    ASSERT_TRUE(picture.HasPixels());
+    {
+        void* pixels = nullptr;
+        ASSERT_EQ(picture.Lock(pixels), 0);
+        for (int k = 0; k < 15; ++k)
+            static_cast<uint32_t*>(pixels)[k] = 0xFF000000u | uint32_t(k * 0x10203);
+        (void)picture.Unlock();
+    }
+    ASSERT_EQ(pane->SetPreview(0, &picture), 0);
+    ASSERT_EQ(pane->SetName(G("Garden"), 1, 0), 0);
+    ASSERT_EQ(pane->SetAuthor(G("Ann Maker"), 1, 0), 0);
+    ASSERT_EQ(pane->SetComment(G("Leaves and stones"), 1, 0), 0);
+    CWidget* marks = pane->AddGroup(kStencils, G("Marks"), 0, -1);
+    CWidget* soft = pane->AddGroup(kToolPresets, G("Soft"), 0, kOilBrushCommand);
+    const std::string leaf = Picture("leaf.png"), stone = Picture("stone.png");
+    const std::string thick = Preset("Thick.toolpreset", m_Oil);
+    ASSERT_EQ(pane->AddFile(marks, G(leaf), 0), 0);
+    ASSERT_EQ(pane->AddFile(soft, G(thick), 0), 0);
+    ASSERT_EQ(pane->AddFile(marks, G(stone), 0), 0);
+    const std::vector<std::string> rows = Rows(pane);
+    const std::string path = m_Temp.Root() + "/garden.pigtemplate";
+    gCFRef ref = File(path);
+    ASSERT_EQ(pane->WriteTemplateTo(ref), 0);
+
+    Creator* fresh = Pane();
+    ASSERT_EQ(ReadInto(fresh, path), 0);
+    EXPECT_EQ(Rows(fresh), rows);
+    EXPECT_EQ(Tool(fresh->m_aRows[3]), kOilBrushCommand);
+    EXPECT_EQ(Utf8(fresh->m_csName), "Garden");
+    EXPECT_EQ(Utf8(fresh->m_csAuthor), "Ann Maker");
+    EXPECT_EQ(Utf8(fresh->m_csComment), "Leaves and stones");
+    ASSERT_NE(fresh->Preview(), nullptr);
+    EXPECT_EQ(Pixels(*fresh->Preview()), Pixels(picture));
+    EXPECT_EQ(fresh->m_aMissingFiles.GetSize(), 0);
+
+    fs::remove(stone);
+    ASSERT_EQ(ReadInto(fresh, path), 0);
+    EXPECT_EQ(Rows(fresh), (std::vector<std::string>{"Marks", "  leaf.png", "Soft", "  Thick.toolpreset"}));
+    ASSERT_EQ(fresh->m_aMissingFiles.GetSize(), 1);
+    EXPECT_EQ(Utf8(fresh->m_aMissingFiles[0]), stone);
+}
+} // namespace packagetest
