@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QRect>
@@ -54,12 +55,23 @@ bool ChooseFilterItem(CPigmoraSession& session, xcb_window_t window, const std::
     return true;
 }
 
+// The menus and commands the program logged, for failures.
+std::string MenuTrace(CPigmoraSession& session)
+{
+    std::string text;
+    for (const std::string& line : TestLogLines(session.Log()))
+        if (line.rfind("menu", 0) == 0 || line.rfind("command", 0) == 0 || line.rfind("alert", 0) == 0)
+            text += line.substr(0, 160) + "\n";
+    return text;
+}
+
 TEST(Pigmora, AUsersFilterPlugInShowsInTheFiltersMenuRunsUndoesAndRunsAgain)
 {
     CPigmoraSession session;
     const auto prepare = [](const fs::path& home)
     {
-        const fs::path folder = home / "data" / "Pigmora" / "Plug-ins";
+        // The user's plug-in folder lies with the user's other resources.
+        const fs::path folder = home / "Documents" / "Pigmora" / "Resources" / "Plug-ins";
         fs::create_directories(folder);
         fs::copy(fs::path(PIGMORA_TEST_PLUGIN_DIR) / "Invert.plugin", folder / "Invert.plugin",
                  fs::copy_options::recursive);
@@ -77,7 +89,8 @@ TEST(Pigmora, AUsersFilterPlugInShowsInTheFiltersMenuRunsUndoesAndRunsAgain)
     ASSERT_GT(Changed(blank, painted, kArea), 20000) << "the area is painted";
 
     // The test plug-ins name their category "Tests".
-    ASSERT_TRUE(ChooseFilterItem(session, window, {"Tests", "Invert"})) << "Filters > Tests > Invert is listed";
+    ASSERT_TRUE(ChooseFilterItem(session, window, {"Tests", "Invert"})) << "Filters > Tests > Invert is listed\n"
+                                                                        << MenuTrace(session);
     ASSERT_TRUE(Rest(session, window, 600));
     const QImage inverted =
         session.Settled(window, [&](const QImage& shot) { return Changed(painted, shot, kArea) > 20000; });
@@ -89,7 +102,9 @@ TEST(Pigmora, AUsersFilterPlugInShowsInTheFiltersMenuRunsUndoesAndRunsAgain)
         session.Settled(window, [&](const QImage& shot) { return Changed(painted, shot, kArea) == 0; });
     EXPECT_EQ(Changed(painted, undone, kArea), 0) << "undo restores the paint";
 
-    ASSERT_TRUE(ChooseFilterItem(session, window, {"Redo Last Filter"})) << "Redo Last Filter is listed";
+    // The item names the filter it runs again.
+    ASSERT_TRUE(ChooseFilterItem(session, window, {"Redo Last Filter:  Invert"}))
+        << "Redo Last Filter is listed with the filter\n" << MenuTrace(session);
     ASSERT_TRUE(Rest(session, window, 600));
     const QImage again =
         session.Settled(window, [&](const QImage& shot) { return Changed(inverted, shot, kArea) == 0; });
