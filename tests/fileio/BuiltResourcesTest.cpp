@@ -287,7 +287,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The sticker peel and drop cursors: two pictures, two widgets (4).
                                                + 4
                                                // The update page of the preferences: its root, note and toggle (3).
-                                               + 3);
+                                               + 3
+                                               // The news pane: its root, two pages, note, light and five segments, version lines, three buttons, view, list, scroll bar, item and its text (20).
+                                               + 20);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
