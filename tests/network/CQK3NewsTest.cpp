@@ -14,6 +14,7 @@
 #include "CScopedService.h"
 #include "CTxWidget.h"
 #include "MessageIds.h"
+#include "NetworkLibrary.h"
 #include "PodPaneTestSupport.h"
 #include "UpdateMessageIds.h"
 
@@ -111,6 +112,20 @@ TEST_F(NewsPaneTest, WithoutAResultThePaneWaitsAndStartsTheCheckThenAbortsItOnCl
     EXPECT_EQ(CQK3News::RootKey(pane, nullptr, handled, key), 1);
     EXPECT_EQ(backbone.CountOf(msgAbortTransfers), 1);
     EXPECT_EQ(backbone.CountOf(msgCheckVersion), 1);
+}
+
+TEST_F(NewsPaneTest, TheShowNewsCommandOpensThePaneWhichStartsTheCheck)
+{
+    RegisterNetworkLibrary();
+    const CQK3UIManagerFace::CommandHandler handler = CQK3UIManagerFace::CommandHandlerFor(CQK3News::kShowNewsCommand);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler(toolUI, 0, nullptr, 0), 0);
+    auto* pane = dynamic_cast<CQK3News*>(toolUI.GetPanel(CQK3News::kPanelID, nullptr, 0, nullptr));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->UIState(), 0);
+    EXPECT_EQ(backbone.CountOf(msgCheckVersion), 1);
+    (void)pane->Hide(0, 1, 0);
+    EXPECT_EQ(backbone.CountOf(msgAbortTransfers), 1);
 }
 
 TEST_F(NewsPaneTest, AResultHandedInIsShownWithoutAnotherCheck)
