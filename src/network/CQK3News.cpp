@@ -199,8 +199,7 @@ long CQK3News::RootKey(void* pane, CWidget*, CWidget*& handled, uint32_t key)
     if (!news || (key != 3 && key != 13 && key != 27))
         return 0;
     handled = news->m_pXForm;
-    (void)news->Hide(1, 1, 0);
-    return 1;
+    return news->Hide(1, 1, 0);
 }
 
 long CQK3News::WaitHeart(void*, CWidget* widget)

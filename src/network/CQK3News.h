@@ -92,6 +92,8 @@ public:
     // True for an address a news item or button may open: http or https.
     static bool IsWebAddress(const gCString& address);
 
+    // Enter, Return and Escape close the pane (handled is set); other keys
+    // are left to others.
     static long RootKey(void* pane, CWidget* widget, CWidget*& handled, uint32_t key);
     static long WaitHeart(void* pane, CWidget* widget);
 

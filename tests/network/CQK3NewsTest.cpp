@@ -109,7 +109,10 @@ TEST_F(NewsPaneTest, WithoutAResultThePaneWaitsAndStartsTheCheckThenAbortsItOnCl
     uint32_t key = 27;
     CWidget* handled = nullptr;
     EXPECT_EQ(CQK3News::RootKey(pane, nullptr, handled, 'a'), 0);
-    EXPECT_EQ(CQK3News::RootKey(pane, nullptr, handled, key), 1);
+    EXPECT_EQ(handled, nullptr);
+    EXPECT_EQ(backbone.CountOf(msgAbortTransfers), 0);
+    EXPECT_EQ(CQK3News::RootKey(pane, nullptr, handled, key), 0);
+    EXPECT_NE(handled, nullptr);
     EXPECT_EQ(backbone.CountOf(msgAbortTransfers), 1);
     EXPECT_EQ(backbone.CountOf(msgCheckVersion), 1);
 }
