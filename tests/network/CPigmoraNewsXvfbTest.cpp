@@ -2,7 +2,7 @@
 // update service's address pointing at a stand-in on the loopback interface:
 // the waiting page shows, then the new version and two coloured news items;
 // a click on the item with an address hands that https address to the
-// desktop's opener (a stand-in xdg-open on the PATH that writes it down);
+// desktop's opener (which, the program's test log on, writes it down);
 // Escape closes the pane. With the service gone, the failure is told at once
 // instead of the pane waiting for ever.
 #include <gtest/gtest.h>
@@ -132,23 +132,15 @@ struct SService
     ~SService() { Stop(); }
 };
 
-// A stand-in for the desktop's opener, first on the PATH: it writes what it
-// was asked to open.
-std::string PrepareOpener(const fs::path& folder)
+// Whether the program, its test log on, handed the address to the desktop's
+// opener (the launcher then writes it to the log instead of starting a
+// browser on the test's server).
+bool Launched(const CPigmoraSession& session, const std::string& address)
 {
-    fs::create_directories(folder / "opener");
-    const fs::path script = folder / "opener" / "xdg-open";
-    std::ofstream(script) << "#!/bin/sh\necho \"$1\" >> \"" << (folder / "opened.txt").string() << "\"\n";
-    fs::permissions(script, fs::perms::owner_all);
-    return (folder / "opener").string() + ":" + std::getenv("PATH");
-}
-
-std::string Opened(const fs::path& folder)
-{
-    std::ifstream in(folder / "opened.txt");
-    std::string line;
-    std::getline(in, line);
-    return line;
+    for (const std::string& line : TestLogLines(session.Log()))
+        if (line == "launch " + address)
+            return true;
+    return false;
 }
 
 TEST(Pigmora, TheNewsPaneShowsTheServicesNewsAndOpensItsLinks)
@@ -158,15 +150,9 @@ TEST(Pigmora, TheNewsPaneShowsTheServicesNewsAndOpensItsLinks)
     SService service;
     ASSERT_TRUE(service.Start(root)) << "python3 runs the stand-in service";
     ASSERT_TRUE(PrepareProgram(root, "127.0.0.1:" + std::to_string(service.port) + "|/check?"));
-    const std::string path = PrepareOpener(root);
-    const std::string oldPath = std::getenv("PATH");
-    setenv("PATH", path.c_str(), 1);
-
     CPigmoraSession session;
     session.m_csExecutable = (root / "bin" / "pigmora").string();
-    const bool started = session.Start({});
-    setenv("PATH", oldPath.c_str(), 1);
-    ASSERT_TRUE(started) << "Xvfb and xdotool are part of the machine's packages";
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
 
@@ -183,19 +169,26 @@ TEST(Pigmora, TheNewsPaneShowsTheServicesNewsAndOpensItsLinks)
     const QImage result = PaneShot(session, pane, [&](const QImage& shot) {
         return Near(shot, kNewsView, QColor(30, 30, 200)) > 200;
     });
-    if (std::getenv("PIGMORA_NEWS_SHOTS"))
-    {
-        (void)waiting.save("/tmp/news-waiting.png");
-        (void)result.save("/tmp/news-result.png");
-    }
     EXPECT_GT(Inked(result, kNewVersionLine), 30) << "the new version's line";
     EXPECT_GT(Near(result, kNewsView, QColor(200, 30, 30)), 200) << "the first item's red";
     EXPECT_GT(Near(result, kNewsView, QColor(30, 30, 200)), 200) << "the second item's blue";
 
     // The first item's address goes to the desktop's opener.
-    ASSERT_TRUE(ClickInPane(session, pane, kFirstItemText));
-    EXPECT_TRUE(WaitUntil([&] { return !Opened(root).empty(); }, 5000, 100));
-    EXPECT_EQ(Opened(root), "https://example.org/pigmora-news");
+    // The pane grew for the news: where it stands now.
+    SPane grown = pane;
+    grown.place = Geometry(session.Connection(), pane.window);
+    // A press lands on the text where it is drawn: on one of the white
+    // letters of the red item, wherever the fonts put them.
+    const QImage grownShot = PaneShot(session, grown);
+    QPoint letter(-1, -1);
+    for (int y = kFirstItemText.y() - 6; y < kFirstItemText.y() + 12 && letter.x() < 0; ++y)
+        for (int x = kFirstItemText.x() - 30; x < kFirstItemText.x() + 100 && letter.x() < 0; ++x)
+            if (x < grownShot.width() && y < grownShot.height() && QColor(grownShot.pixel(x, y)).lightness() > 235)
+                letter = QPoint(x, y);
+    ASSERT_GE(letter.x(), 0) << "the first item's text shows";
+    ASSERT_TRUE(ClickInPane(session, grown, letter));
+    EXPECT_TRUE(WaitUntil([&] { return Launched(session, "https://example.org/pigmora-news"); }, 5000, 100))
+        << "the item's address was handed to the desktop's opener";
 
     // Escape closes the pane.
     ASSERT_TRUE(session.Run("xdotool windowraise " + std::to_string(pane.window) + " windowfocus --sync " +
