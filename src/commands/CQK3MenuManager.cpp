@@ -178,6 +178,19 @@ gCString CQK3MenuManager::KeyText(uint32_t commandID)
     return text;
 }
 
+long CQK3MenuManager::IsItemUnlisted(uint32_t id)
+{
+    // The news comes from the update service: without one there is none.
+    if (id != kShowNewsCommand)
+        return 0;
+    const gCStringTable* strings = CAppBase::m_pApp ? CAppBase::m_pApp->GetStringTable() : nullptr;
+    if (!strings)
+        return 1;
+    // A missing text comes back as the table's error text, marked by "%%".
+    const gCString address = strings->GetEntry(kUpdateServiceText);
+    return address.IsEmpty() || (address.GetLength() >= 2 && address[0] == u'%' && address[1] == u'%');
+}
+
 void* CQK3MenuManager::CreateOSMenu(CTextList* list, std::vector<uint32_t>* ticked, std::vector<uint32_t>* disabled,
                                     gCCmdTarget* handler, long menuBar, long noKeys, void* menu)
 {
@@ -210,6 +223,8 @@ void* CQK3MenuManager::CreateOSMenu(CTextList* list, std::vector<uint32_t>* tick
         // there is no command-name table to give the text.
         const bool isSeparator = text == separator || (text.IsEmpty() && (id == uint32_t(CVTLApp::kSeparatorID) ||
                                                                           id == cidSeparatorText));
+        if (!isSeparator && IsItemUnlisted(id))
+            continue;
         const bool skip = isSeparator && (previousSeparator || i == count - 1);
         previousSeparator = isSeparator;
         if (skip)

@@ -65,6 +65,10 @@ public:
     static constexpr uint32_t kRecentFileGoneText = 0xB2D05EEF;
     // Whether the pod menu bar shows the menus as buttons (a preference).
     static constexpr uint32_t kPodMenuButtonsRecord = 0xFF003F8E;
+    // "Show Pigmora News", listed only when the update service's address
+    // (a text) is not empty.
+    static constexpr uint32_t kShowNewsCommand = 0xB2DFA0C1;
+    static constexpr uint32_t kUpdateServiceText = 0xB2D05E00;
 
     // The UI manager whose menu resource file and command names it reads;
     // null leaves every menu unbuilt (22).
@@ -92,6 +96,8 @@ public:
     // either is null or there is no menu bar; 24 when a submenu cannot be
     // built. 0.
     long SetupMenuBar(CTextList* list, gCCmdTarget* target);
+    // 1 for an item the menus leave out.
+    static long IsItemUnlisted(uint32_t id);
     // The platform's menu of the list's items: the menu given, else the
     // menu bar (menuBar set), else a new menu carrying the list's id and
     // the handler. A separator right after a separator or at the end is

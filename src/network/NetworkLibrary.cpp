@@ -9,6 +9,8 @@
 #include "CVTLBackbone.h"
 #include "CQK3PrefAutoUpdateEntry.h"
 #include "CQK3PreferencesPane.h"
+#include "CQK3News.h"
+#include "CQK3UIManagerFace.h"
 // The sharing modules.
 #include "CQK3SharingManager.h"
 #include "CQK3UIManager.h"
@@ -22,6 +24,11 @@ void RegisterNetworkLibrary()
         return new CQKUTransferManager;
     };
     CQK3PreferencesPane::m_pfnUpdatePageMaker = []() -> CQK3PreferenceEntry* { return new CQK3PrefAutoUpdateEntry; };
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3News::kPanelID, []() -> CQK3PaneFace* { return new CQK3News; });
+    CQK3UIManagerFace::RegisterCommandHandler(
+        CQK3News::kShowNewsCommand, [](CQK3UIManagerFace& ui, int64_t, gCCmdTarget* target, long) -> long {
+            return ui.ShowPanel(CQK3News::kPanelID, 0, target ? target : &ui, 0, 1, nullptr);
+        });
     // The sharing modules.
     CQK3UIManager::m_pfnSharingManagerMaker = []() -> CQK3SharingManagerFace* { return new CQK3SharingManager; };
 }

@@ -111,6 +111,36 @@ TEST_F(CMenuManagerTest, SeparatorsAfterASeparatorAndAtTheEndAreLeftOut)
     EXPECT_EQ(m_Menus.LiveMenus(), 0);
 }
 
+TEST_F(CMenuManagerTest, TheNewsItemIsListedOnlyWhenAnUpdateServiceIsNamed)
+{
+    const struct
+    {
+        const char* address; // null: no such text
+        const char* shown;
+    } rows[] = {
+        {nullptr, "ISI"},
+        {"", "ISI"},
+        {"localhost:8080|/check", "IISI"},
+    };
+    gCCmdTarget handler;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.address ? row.address : "none");
+        if (row.address)
+            m_App.Add(CQK3MenuManager::kUpdateServiceText, row.address);
+        CTextList list;
+        ASSERT_EQ(list.Add(gCString(u"New"), int32_t(cidFileNew)), 0);
+        ASSERT_EQ(list.Add(gCString(u"Pigmora News"), int32_t(CQK3MenuManager::kShowNewsCommand)), 0);
+        ASSERT_EQ(list.Add(gCString(u"-"), int32_t(kSeparatorID)), 0);
+        ASSERT_EQ(list.Add(gCString(u"Open"), int32_t(cidFileOpen)), 0);
+        void* menu = m_Manager.CreateOSMenu(&list, nullptr, nullptr, &handler, 0, 0, nullptr);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(Kinds(menu), row.shown);
+        m_Menus.DeleteMenu(menu);
+    }
+    m_App.Remove(CQK3MenuManager::kUpdateServiceText);
+}
+
 TEST_F(CMenuManagerTest, CommandItemsShowTheirKeyOnlyWhenItHasCtrl)
 {
     m_App.m_pShortcutManager = &m_Keys;

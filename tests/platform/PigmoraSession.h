@@ -278,11 +278,11 @@ public:
             setenv("PIGMORA_TEST_LOG", Log().c_str(), 1);
             if (m_fCaptureErrors)
                 (void)!freopen(ErrorOutput().c_str(), "w", stderr);
-            std::vector<char*> argv{const_cast<char*>(PIGMORA_EXECUTABLE)};
+            std::vector<char*> argv{const_cast<char*>(m_csExecutable.c_str())};
             for (const std::string& file : files)
                 argv.push_back(const_cast<char*>(file.c_str()));
             argv.push_back(nullptr);
-            execv(PIGMORA_EXECUTABLE, argv.data());
+            execv(m_csExecutable.c_str(), argv.data());
             _exit(127);
         }
         return true;
@@ -646,6 +646,9 @@ public:
     const std::string& Display() const { return m_Server.Display(); }
 
     std::filesystem::path m_Home;
+    // The program started: the one built, or a copy beside resources of the
+    // test's own.
+    std::string m_csExecutable = PIGMORA_EXECUTABLE;
 
 private:
     CXvfb m_Server{"1440x900x24"};
