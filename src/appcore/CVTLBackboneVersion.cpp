@@ -30,7 +30,9 @@ const char16_t kOldRestartName[] = u"QKRestart_Old.ptg";
 gCString Field(uint32_t id, long field)
 {
     gCStringTable* table = CAppBase::m_pApp ? CAppBase::m_pApp->GetStringTable() : nullptr;
-    return table ? table->GetString(id, field) : gCString();
+    const gCString text = table ? table->GetString(id, field) : gCString();
+    // A text the table lacks names nothing: never a host to ask.
+    return text == gCStringTable::ErrorText() ? gCString() : text;
 }
 
 // The restart painting's folder: false when there is none.

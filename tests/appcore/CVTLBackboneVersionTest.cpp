@@ -65,6 +65,16 @@ TEST_F(CBackboneTest, TheVersionQueryCarriesBothFieldsOfTheVersionString)
     EXPECT_EQ(backbone->m_fUpdateTransfersActive, 1);
 }
 
+TEST_F(CBackboneTest, WithoutAServiceAddressTheQueryNamesNoHost)
+{
+    AddString(100, u"Full|2.1.0");
+    auto backbone = Started();
+    ASSERT_EQ(backbone->ProcessData(msgCheckVersion, nullptr, 0, 1), 0);
+    ASSERT_EQ(Transfer(*backbone).m_aRequests.size(), 1u);
+    EXPECT_EQ(std::string(Transfer(*backbone).m_aRequests[0].Ascii()),
+              "|lang=&version=2.1.0&buildtype=Full&buildstring=2.1.0&platform=Linux");
+}
+
 TEST_F(CBackboneTest, ABusyUpdateClientIsLeftAlone)
 {
     auto backbone = Started();

@@ -99,6 +99,22 @@ TEST_F(BuiltResourcesTest, TheEnglishTableHoldsTheColourPickersTexts)
     EXPECT_EQ(first.find(u'|'), std::u16string::npos);
 }
 
+// This program names no update service: no table the program reads holds
+// an address, so nothing is asked of a service and the news item stays out
+// of the Help menu.
+TEST_F(BuiltResourcesTest, TheUpdateServiceAddressShipsEmpty)
+{
+    gCStringTable english;
+    ASSERT_EQ(english.AppendFromRes(gCString(u"Resources:Languages:EN:Pigmora.gsf"), 0), 0);
+    EXPECT_EQ(Units(english.GetString(0xB2D05E00u, 0)), Units(gCStringTable::ErrorText()));
+    // A text whose id was written without its announcement took the first
+    // free number, this one, and was missing under its own.
+    EXPECT_EQ(Units(english.GetString(0xB2D060BCu, 0)), u"A painting needs a width and a height of at least one pixel.");
+    gCStringTable system;
+    ASSERT_EQ(system.AppendFromRes(gCString(u"Resources:system.gsf"), 1), 0);
+    EXPECT_EQ(Units(system.GetString(0xB2D05E00u, 0)), Units(gCStringTable::ErrorText())) << "no other text under its id";
+}
+
 TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
 {
     CResourceTestApp app;
