@@ -330,12 +330,13 @@ TEST(Pigmora, ARecordedScriptSavedAndPlayedOnANewPaintingPaintsTheSameStrokes)
         return text;
     }();
     const QImage replayed =
-        Rested(session, window, [&](const QImage& now) { return Changed(recorded, now, 2) < painted / 20; });
-    // A replay follows the recorded points: at most one painted pixel in
-    // twenty off by more than two levels (measured: none; some fifty of
-    // the ten thousand off by one or two).
+        Rested(session, window, [&](const QImage& now) { return Changed(recorded, now, 2) < painted / 8; });
+    // A replay follows the recorded points; the oil's surface grain comes
+    // out a little otherwise (measured: 0 to 6.5 % of the painted pixels
+    // off by more than two levels, all within the strokes). A stroke out
+    // of place would differ over all of itself.
     EXPECT_GT(Changed(blank, replayed), painted * 9 / 10) << "the strokes are painted again";
-    EXPECT_LT(Changed(recorded, replayed, 2), painted / 20) << "where they were painted";
+    EXPECT_LT(Changed(recorded, replayed, 2), painted / 8) << "where they were painted";
     (void)session.Terminate(SIGTERM);
 }
 } // namespace recordingxvfb
