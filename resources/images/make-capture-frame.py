@@ -10,7 +10,7 @@ The frame is fully opaque, so that it takes presses, and the middle fully
 transparent, so that presses pass through it. Run by hand when the picture
 should change (the build only reads the PNG); the same bytes every time."""
 
-from pngwrite import write_png
+from pngwrite import rounded_coverage, write_picture
 
 WIDTH, HEIGHT = 286, 252
 LEFT, TOP, RIGHT, BOTTOM = 14, 44, 16, 16
@@ -22,20 +22,12 @@ MARK = (0xF0, 0xC0, 0x40)
 MARK_LENGTH = 12
 
 
-def corner_coverage(x, y):
-    """1 inside the rounded outline, fading over one pixel at the corners."""
-    cx = RADIUS if x < RADIUS else WIDTH - 1 - RADIUS if x > WIDTH - 1 - RADIUS else x
-    cy = RADIUS if y < RADIUS else HEIGHT - 1 - RADIUS if y > HEIGHT - 1 - RADIUS else y
-    d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
-    return max(0.0, min(1.0, RADIUS + 0.5 - d))
-
-
 def pixel(x, y):
     inner_l, inner_t = LEFT, TOP
     inner_r, inner_b = WIDTH - RIGHT, HEIGHT - BOTTOM
     if inner_l <= x < inner_r and inner_t <= y < inner_b:
         return (0, 0, 0, 0)
-    coverage = corner_coverage(x, y)
+    coverage = rounded_coverage(x, y, WIDTH, HEIGHT, RADIUS)
     if coverage <= 0.0:
         return (0, 0, 0, 0)
     colour = BAND if y < TOP - 2 else BODY
@@ -53,13 +45,7 @@ def pixel(x, y):
 
 
 def main():
-    rows = []
-    for y in range(HEIGHT):
-        row = bytearray()
-        for x in range(WIDTH):
-            row.extend(pixel(x, y))
-        rows.append(bytes(row))
-    write_png("capture-frame.png", WIDTH, HEIGHT, rows)
+    write_picture("capture-frame.png", WIDTH, HEIGHT, pixel)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,7 @@ Index 0 and 1 leave the left side (lower, upper half), 2 and 3 the top
 bottom (left, right half). Edges smoothed by 4 x 4 supersampling. Run by hand
 when a tail should change (the build only reads the PNGs); the same bytes
 every time."""
-from pngwrite import write_png
+from pngwrite import coverage_rows, write_png
 
 SIZE = 25
 SUB = 4
@@ -39,17 +39,7 @@ TAILS = [
 
 
 def tail(name, corners):
-    rows = []
-    for r in range(SIZE):
-        row = []
-        for c in range(SIZE):
-            hits = 0
-            for sy in range(SUB):
-                for sx in range(SUB):
-                    if inside_triangle(c + (sx + 0.5) / SUB, r + (sy + 0.5) / SUB, *corners):
-                        hits += 1
-            row.append(round(255 * hits / (SUB * SUB)))
-        rows.append(bytes(row))
+    rows = coverage_rows(SIZE, SIZE, lambda x, y: inside_triangle(x, y, *corners), SUB)
     write_png(name, SIZE, SIZE, rows, 0)
 
 

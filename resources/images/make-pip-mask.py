@@ -4,23 +4,16 @@ that every pip of the spray variation panel is coloured through: a disc of
 radius 7 about the image's centre, its edge smoothed by 4 x 4 supersampling.
 Run by hand when the pip should change (the build only reads the PNG); the
 same bytes every time."""
-from pngwrite import write_png
+from pngwrite import coverage_rows, write_png
 
 SIZE = 16
 SUB = 4
 RADIUS = 7.0
 
-rows = []
-for r in range(SIZE):
-    row = []
-    for c in range(SIZE):
-        hits = 0
-        for sy in range(SUB):
-            for sx in range(SUB):
-                dx = c + (sx + 0.5) / SUB - SIZE / 2
-                dy = r + (sy + 0.5) / SUB - SIZE / 2
-                if dx * dx + dy * dy <= RADIUS * RADIUS:
-                    hits += 1
-        row.append(round(255 * hits / (SUB * SUB)))
-    rows.append(bytes(row))
-write_png("pip-mask.png", SIZE, SIZE, rows, 0)
+
+def inside_disc(x, y):
+    dx, dy = x - SIZE / 2, y - SIZE / 2
+    return dx * dx + dy * dy <= RADIUS * RADIUS
+
+
+write_png("pip-mask.png", SIZE, SIZE, coverage_rows(SIZE, SIZE, inside_disc, SUB), 0)

@@ -14,7 +14,7 @@ fading over one pixel at the rounded edge, transparent outside; its alpha
 becomes the icon's. Run by hand when the pictures should change (the build
 only reads the PNGs); the same bytes every time."""
 
-from pngwrite import write_png
+from pngwrite import rounded_coverage, write_picture
 
 WIDTH, HEIGHT = 134, 124
 LEFT, TOP, RIGHT, BOTTOM = 14, 44, 56, 16
@@ -26,20 +26,12 @@ BAND = (0x38, 0x38, 0x42)
 EDGE = (0xD8, 0xD8, 0xE0)
 
 
-def rounded(x, y, w, h, radius):
-    """1 inside a w x h rectangle with rounded corners, fading over a pixel."""
-    cx = radius if x < radius else w - 1 - radius if x > w - 1 - radius else x
-    cy = radius if y < radius else h - 1 - radius if y > h - 1 - radius else y
-    d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
-    return max(0.0, min(1.0, radius + 0.5 - d))
-
-
 def frame_pixel(x, y):
     inner_l, inner_t = LEFT, TOP
     inner_r, inner_b = WIDTH - RIGHT, HEIGHT - BOTTOM
     if inner_l <= x < inner_r and inner_t <= y < inner_b:
         return (0, 0, 0, 0)
-    coverage = rounded(x, y, WIDTH, HEIGHT, RADIUS)
+    coverage = rounded_coverage(x, y, WIDTH, HEIGHT, RADIUS)
     if coverage <= 0.0:
         return (0, 0, 0, 0)
     colour = BAND if y < TOP - 2 else BODY
@@ -49,23 +41,13 @@ def frame_pixel(x, y):
 
 
 def mask_pixel(x, y):
-    return (255, 255, 255, int(round(255 * rounded(x, y, OPENING, OPENING, MASK_RADIUS))))
-
-
-def picture(name, w, h, pixel):
-    rows = []
-    for y in range(h):
-        row = bytearray()
-        for x in range(w):
-            row.extend(pixel(x, y))
-        rows.append(bytes(row))
-    write_png(name, w, h, rows)
+    return (255, 255, 255, int(round(255 * rounded_coverage(x, y, OPENING, OPENING, MASK_RADIUS))))
 
 
 def main():
     assert WIDTH - LEFT - RIGHT == OPENING and HEIGHT - TOP - BOTTOM == OPENING
-    picture("preset-icon-frame.png", WIDTH, HEIGHT, frame_pixel)
-    picture("preset-icon-mask.png", OPENING, OPENING, mask_pixel)
+    write_picture("preset-icon-frame.png", WIDTH, HEIGHT, frame_pixel)
+    write_picture("preset-icon-mask.png", OPENING, OPENING, mask_pixel)
 
 
 if __name__ == "__main__":

@@ -6,25 +6,14 @@ supersampling. Run by hand when a mark should change (the build only reads
 the PNGs); the same bytes every time."""
 import math
 
-from pngwrite import write_png
+from pngwrite import coverage_rows, write_png
 
 SIZE = 16
 SUB = 4
 
 
 def mask(name, inside):
-    rows = []
-    for r in range(SIZE):
-        row = []
-        for c in range(SIZE):
-            hits = 0
-            for sy in range(SUB):
-                for sx in range(SUB):
-                    if inside(c + (sx + 0.5) / SUB, r + (sy + 0.5) / SUB):
-                        hits += 1
-            row.append(round(255 * hits / (SUB * SUB)))
-        rows.append(bytes(row))
-    write_png(name, SIZE, SIZE, rows, 0)
+    write_png(name, SIZE, SIZE, coverage_rows(SIZE, SIZE, inside, SUB), 0)
 
 
 def dot(x, y):

@@ -16,25 +16,14 @@ import math
 import os
 import sys
 
-from pngwrite import png_bytes
+from pngwrite import coverage_rows, png_bytes
 
 SAMPLES = 4
 
 
 def mask(width, height, inside):
     """Coverage of the shape `inside(x, y)` (pixel units, y down)."""
-    rows = []
-    for y in range(height):
-        row = []
-        for x in range(width):
-            hits = 0
-            for j in range(SAMPLES):
-                for i in range(SAMPLES):
-                    if inside(x + (i + 0.5) / SAMPLES, y + (j + 0.5) / SAMPLES):
-                        hits += 1
-            row.append((hits * 255 + SAMPLES * SAMPLES // 2) // (SAMPLES * SAMPLES))
-        rows.append(row)
-    return png_bytes(width, height, [bytes(row) for row in rows], 0)
+    return png_bytes(width, height, coverage_rows(width, height, inside, SAMPLES), 0)
 
 
 def straight_edge():

@@ -5,7 +5,7 @@ and the drop cursor (an arrow pointing down onto a short bar). Both have a
 dark outline so they show on light and dark paint; their hot spot is the
 middle. Run by hand when one should change (the build only reads the
 PNGs); the same bytes every time."""
-from pngwrite import write_png
+from pngwrite import write_picture
 
 SIZE = 24
 INK = (40, 40, 48, 255)
@@ -41,15 +41,5 @@ def drop(x, y):
     return CLEAR
 
 
-def write(name, shade):
-    rows = []
-    for y in range(SIZE):
-        row = bytearray()
-        for x in range(SIZE):
-            row.extend(shade(x, y))
-        rows.append(bytes(row))
-    write_png(name, SIZE, SIZE, rows, 6)
-
-
-write("cursor-sticker-peel.png", peel)
-write("cursor-sticker-drop.png", drop)
+write_picture("cursor-sticker-peel.png", SIZE, SIZE, peel)
+write_picture("cursor-sticker-drop.png", SIZE, SIZE, drop)
