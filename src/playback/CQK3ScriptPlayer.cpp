@@ -1,10 +1,7 @@
 #include "CQK3ScriptPlayer.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "CCanvasHighlightOverlayManager.h"
 #include "CCoWidget.h"
@@ -12,6 +9,7 @@
 #include "CImage.h"
 #include "CProjectInfo.h"
 #include "CQK3PushButton.h"
+#include "CQK3UIManager.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK4ToggleControl.h"
 #include "CQK4XYMeasureFace.h"
@@ -25,25 +23,6 @@
 
 namespace
 {
-std::vector<int32_t> BuildParts(const gCString& build)
-{
-    std::vector<int32_t> parts;
-    std::string text;
-    for (long k = 0; k < build.GetLength(); ++k)
-        text += build[k] < 0x80 ? char(build[k]) : '?';
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        const size_t dot = text.find('.', start);
-        const std::string part = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        parts.push_back(int32_t(std::strtol(part.c_str(), nullptr, 10)));
-        if (dot == std::string::npos)
-            break;
-        start = dot + 1;
-    }
-    return parts;
-}
-
 gCString Number(long value)
 {
     gCString out;
@@ -61,22 +40,6 @@ CQK3ScriptPlayer::CQK3ScriptPlayer()
 }
 
 CQK3ScriptPlayer::~CQK3ScriptPlayer() = default;
-
-bool CQK3ScriptPlayer::IsNewerScript(const gCString& scriptVersion, const gCString& scriptBuild,
-                                     const gCString& appBuild)
-{
-    std::string version;
-    for (long k = 0; k < scriptVersion.GetLength(); ++k)
-        version += scriptVersion[k] < 0x80 ? char(scriptVersion[k]) : ' ';
-    if (std::strtod(version.c_str(), nullptr) > 1.0)
-        return true;
-    const std::vector<int32_t> script = BuildParts(scriptBuild), app = BuildParts(appBuild);
-    const size_t common = std::min(script.size(), app.size());
-    for (size_t k = 0; k < common; ++k)
-        if (script[k] != app[k])
-            return script[k] > app[k];
-    return false;
-}
 
 CQK4XYMeasureFace* CQK3ScriptPlayer::SizeField()
 {
@@ -144,7 +107,8 @@ long CQK3ScriptPlayer::SetupContents(int64_t)
 
     if (CWidget* block = m_pContents->FindByID(uint32_t(kNoticeBlockID)))
     {
-        const bool newer = IsNewerScript(header.m_csScriptVersion, header.m_csAppBuild, playback::Text(kBuildText, 1));
+        const bool newer =
+            CQK3UIManager::IsNewerScript(header.m_csAppBuild, header.m_csScriptVersion, playback::Text(kBuildText, 1));
         (void)block->SetVisibility(newer ? 1 : 0, 0);
         if (newer)
             FitText(block, block->FindByID(uint32_t(kCommentID)),

@@ -61,11 +61,6 @@ public:
     long DoPostHideOperations(int64_t result) override;
     long UpdateLocalPanelStyle(CPixel) override { return 0; }
 
-    // Whether a script of that version and program build comes from a
-    // newer program than one of this build: a version above 1.0, or the
-    // first differing part of the dotted builds larger.
-    static bool IsNewerScript(const gCString& scriptVersion, const gCString& scriptBuild, const gCString& appBuild);
-
 private:
     CQK4XYMeasureFace* SizeField();
     // Places the widget (when shown) at y; y moves below it.

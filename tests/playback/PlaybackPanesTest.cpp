@@ -19,6 +19,7 @@
 #include "CQK2Control.h"
 #include "CQK3PlaybackControls.h"
 #include "CQK3ScriptPlayer.h"
+#include "CQK3UIManager.h"
 #include "CQK4ToggleControl.h"
 #include "CScriptManager.h"
 #include "CStartupUIManager.h"
@@ -177,7 +178,7 @@ TEST_F(PlaybackPanesTest, ANewerVersionOrBuildShowsTheNotice)
         {u"1", u"4.1", u"4.1.10", false},       {u"1", u"", u"0.1", false},
     };
     for (const SCase& c : cases)
-        EXPECT_EQ(CQK3ScriptPlayer::IsNewerScript(gCString(c.m_pVersion), gCString(c.m_pBuild), gCString(c.m_pApp)),
+        EXPECT_EQ(CQK3UIManager::IsNewerScript(gCString(c.m_pBuild), gCString(c.m_pVersion), gCString(c.m_pApp)),
                   c.m_fNewer)
             << Ascii(gCString(c.m_pBuild));
     LoadScript({"    Painting Width: 640"});
