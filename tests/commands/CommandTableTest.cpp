@@ -13,6 +13,7 @@
 #include "cidQK3Commands.h"
 #include "gCFRef.h"
 #include "gCFile.h"
+#include "gCResourceIndex.h"
 
 using namespace commandtest;
 
@@ -304,4 +305,31 @@ TEST(CommandTableTest, TheBuiltEnglishNamesCoverEveryRecord)
     EXPECT_EQ(Utf8(names->GetString(0xB2DFA1CE, 0)), "-");
     EXPECT_EQ(Utf8(names->GetString(0xB2DFA041, 0)), "File Commands");
     EXPECT_EQ(Utf8(names->GetString(0xB2DFA120, 0)), "Auto-Detect Language");
+}
+
+// A tool preset without an icon of its own, and the stylus and tool settings
+// panes, show the picture the tool command's record names: every such id is
+// an image of the built resources, not a blank.
+TEST(CommandTableTest, EveryToolCommandPictureShipsInTheBuiltResources)
+{
+    gCFRef ref(Text(std::string(PIGMORA_BUILT_RESOURCES) + "/system.grf"));
+    gCFile file;
+    ASSERT_EQ(file.Open(&ref, 1), 0);
+    gCResourceIndex index;
+    ASSERT_EQ(index.SetupIndex(&file), 0);
+    long pictures = 0;
+    for (const SQK3CommandRecord& record : cidQK3Commands)
+    {
+        if (record.m_nImageID == 0)
+            continue;
+        ++pictures;
+        const gCResourceIndex::SResEntry* found = nullptr;
+        for (long k = 0; k < index.GetEntryCount() && !found; ++k)
+            if (index.GetEntry(k)->m_nID == record.m_nImageID)
+                found = index.GetEntry(k);
+        ASSERT_NE(found, nullptr) << Ascii(record.m_pName);
+        EXPECT_EQ(Utf8(found->m_csName), "Tool Command Picture " + Ascii(record.m_pName));
+    }
+    EXPECT_EQ(pictures, 23);
+    (void)file.Close();
 }
