@@ -159,7 +159,9 @@ TEST(Pigmora, TheToolPresetsPaneAppliesRenamesDeletesAndRemembersItsCategory)
     if (pane.window == XCB_WINDOW_NONE)
         pane = OpenPane(session, window);
     ASSERT_NE(pane.window, XCB_WINDOW_NONE);
-    const QImage again = PaneShot(session, pane);
+    // Waits for the category's name: a loaded machine can pause the
+    // pane's drawing longer than the capture's settling interval.
+    const QImage again = PaneShot(session, pane, [&](const QImage& shot) { return Changed(mine, shot, popup) <= 10; });
     EXPECT_LE(Changed(mine, again, popup), 10) << "the popup names the painter's category again";
     EXPECT_GT(Changed(essentials, again, popup), 10);
     EXPECT_EQ(session.Terminate(SIGTERM), 0);
