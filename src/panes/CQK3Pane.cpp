@@ -1,6 +1,7 @@
 #include "CQK3Pane.h"
 
 #include <cmath>
+#include <memory>
 
 #include "CAppBase.h"
 #include "CWindowBase.h"
@@ -9,6 +10,7 @@
 #include "CImage.h"
 #include "CPaletteWindow.h"
 #include "CQK2Button.h"
+#include "CQK3PushButton.h"
 #include "CQK3PanelState.h"
 #include "CQK3PanelStateManager.h"
 #include "CQK3UIManagerFace.h"
@@ -573,4 +575,33 @@ void CQK3Pane::ShowArrowForQuestion(bool flash)
     }
     if (CWindowBase* main = flash ? CWindowBase::AppWindow() : nullptr)
         (void)main->FlashWindow();
+}
+
+void CQK3Pane::DressPlatterWithFrame(int32_t imageID, int32_t opaqueThreshold)
+{
+    if (!m_pPlatter)
+        return;
+    auto frame = std::make_unique<CImage>();
+    if (frame->GetFromRes(imageID, nullptr, nullptr) != 0 || !frame->HasPixels() ||
+        m_pPlatter->SetImage(frame.get(), 0, 0) != 0)
+        return;
+    (void)frame.release(); // the platter's now
+    (void)m_pPlatter->SetOpaqueThreshold(opaqueThreshold);
+    (void)m_pPlatter->CompressImage();
+    (void)m_pPlatter->AlphaChanged(0);
+    if (m_pXForm)
+        (void)m_pXForm->AlphaChanged(0);
+}
+
+void CQK3Pane::AddPushButtons(std::initializer_list<std::pair<long, int64_t>> buttons, gCArray<CQK2Control*>& controls)
+{
+    for (const auto& [id, icon] : buttons)
+    {
+        CWidget* widget = m_pRoot ? m_pRoot->FindByID(uint32_t(id)) : nullptr;
+        if (!widget)
+            continue;
+        auto* button = new CQK3PushButton;
+        if (button->SetupRoot(widget, this, icon, id) || controls.Add(button))
+            delete button;
+    }
 }

@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 #include "CLifeToken.h"
 #include "CQK3PaneFace.h"
 #include "CQK3UIBaseObject.h"
 #include "CWidget.h"
 #include "CXFormWidget.h"
+#include "gCArray.h"
 #include "gCPoint.h"
 #include "gCString.h"
 
@@ -16,6 +19,7 @@ class CImWidget;
 class CPaletteWindow;
 class CPixel;
 class CQK2Button;
+class CQK2Control;
 class CQK3PanelState;
 class CShowSystemCursor;
 class CTimeStep;
@@ -167,6 +171,14 @@ public:
     long ClampToWindow(long redraw);
     CImWidget* Platter() const { return m_pPlatter; }
     CXFormWidget* Root() const { return m_pXForm; }
+    // Lays the resources' frame picture on the platter, presses falling
+    // through wherever its alpha is below the threshold (a viewfinder's
+    // clear middle). The platter stays bare when the picture is missing.
+    void DressPlatterWithFrame(int32_t imageID, int32_t opaqueThreshold);
+    // A push button with the icon on each widget of the tree the pairs
+    // {widget id, icon} name, kept in the list the pane owns; a widget the
+    // tree lacks is passed over.
+    void AddPushButtons(std::initializer_list<std::pair<long, int64_t>> buttons, gCArray<CQK2Control*>& controls);
     CPaletteWindow* PaletteWindow() const { return m_pPaletteWindow; }
     CQK2Button* CloseButton() const { return m_pCloseButton; }
     // The fade time step on the transform widget, or null.

@@ -70,33 +70,12 @@ CPixel CQK3CustomPresetIconCreator::PanelColour() const
 
 long CQK3CustomPresetIconCreator::LocalSetup(int64_t)
 {
-    if (m_pPlatter)
-    {
-        auto frame = std::make_unique<CImage>();
-        if (frame->GetFromRes(kFrameImage, nullptr, nullptr) == 0 && frame->HasPixels() &&
-            m_pPlatter->SetImage(frame.get(), 0, 0) == 0)
-        {
-            (void)frame.release(); // the platter's now
-            // Only the frame takes presses (and drags); the opening lets
-            // them through.
-            (void)m_pPlatter->SetOpaqueThreshold(kOpaqueThreshold);
-            (void)m_pPlatter->CompressImage();
-            (void)m_pPlatter->AlphaChanged(0);
-            if (m_pXForm)
-                (void)m_pXForm->AlphaChanged(0);
-        }
-    }
+    // Only the frame takes presses (and drags); the opening lets
+    // them through.
+    DressPlatterWithFrame(kFrameImage, kOpaqueThreshold);
     if (m_pXForm)
         (void)m_pXForm->SetKeyDown(&CQK3CustomPresetIconCreator::RootKey, this);
-    for (const auto& [id, icon] : {std::pair{kCaptureID, kCaptureIcon}, std::pair{kCancelID, kCancelIcon}})
-    {
-        CWidget* widget = m_pRoot ? m_pRoot->FindByID(uint32_t(id)) : nullptr;
-        if (!widget)
-            continue;
-        auto* button = new CQK3PushButton;
-        if (button->SetupRoot(widget, this, icon, id) || m_aControls.Add(button))
-            delete button;
-    }
+    AddPushButtons({{kCaptureID, kCaptureIcon}, {kCancelID, kCancelIcon}}, m_aControls);
     return UpdatePanelStyle(PanelColour(), 0);
 }
 
