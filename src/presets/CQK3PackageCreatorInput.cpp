@@ -9,6 +9,8 @@
 #include "CQK2Button.h"
 #include "CQK3DropManager.h"
 #include "CQK3DropManagerEvent.h"
+#include "CQK3MenuInfo.h"
+#include "CQK3MenuManagerFace.h"
 #include "CQK3PackageCreator.h"
 #include "CQK3PromptPane.h"
 #include "CQK3PushButton.h"
@@ -201,6 +203,26 @@ long CQK3PackageCreator::HandleLocalButtonClick(CQK2Control* control, int64_t)
         return IsHeader(row) ? RemoveGroup(GroupNumber(row), 1) : RemoveFile(row, 1);
     case kRenameID:
         return row ? SetGroupName(row, gCString(), 0, 1) : 0;
+    case kAddFileID:
+        return row && IsHeader(row) ? DoFilePopupForGroup(row) : 0;
+    case kPreviewID:
+        return SetPreview(1, nullptr);
+    case kAddGroupID:
+    case kPaneMenuButtonID:
+    {
+        CQK3MenuManagerFace* menus = MenuManager();
+        if (!menus)
+            return 0;
+        const int32_t menu = control->ID() == kAddGroupID ? kGroupTypeMenuID : kPaneMenuID;
+        CQK3MenuInfo info;
+        info.m_nTextListID = menu;
+        info.m_nMenuID = menu;
+        info.m_pAnchor = control->Root();
+        info.m_nPlacement = 6;
+        if (menu == kPaneMenuID)
+            info.m_aDisabled = DisabledPaneMenuEntries();
+        return menus->DoPopupMenu(&info, this);
+    }
     default:
         return 0;
     }

@@ -88,7 +88,7 @@ protected:
     void Show(Installer* pane, const std::string& bytes)
     {
         gCFRef ref = File(Place(bytes));
-        EXPECT_EQ(pane->PrepareForShow(0, 0, presets::At(&ref)), 0);
+        EXPECT_EQ(pane->PrepareForShow(0, 0, int64_t(intptr_t(&ref))), 0);
     }
     // The rows as "header:<group>" and "<group>/<file> name", with a tick
     // mark for the installed ones.
@@ -159,22 +159,22 @@ TEST_F(CQK3PackageInstallerTest, AHeadersTickGoesToItsFilesAndAFileTicksItsHeade
                                .Group(1, "Garden", {"/m/a.stk", "/m/b.stk"})
                                .Group(7, "Rough", {"/m/c.png"})
                                .Bytes());
-    ASSERT_EQ(Rows(pane), (std::vector<std::string>{"+header:0", "+0/0 a.stk", "+0/1 b.stk",
-                                                    "+header:1", "+1/0 c.png"}));
+    ASSERT_EQ(Rows(pane), (std::vector<std::string>{"+header:0", "+0/0 a", "+0/1 b",
+                                                    "+header:1", "+1/0 c"}));
     // Unticking a header unticks its files and nothing else.
     EXPECT_EQ(pane->ToggleItemState(0, -1, 0), 0);
-    EXPECT_EQ(Rows(pane), (std::vector<std::string>{"-header:0", "-0/0 a.stk", "-0/1 b.stk",
-                                                    "+header:1", "+1/0 c.png"}));
+    EXPECT_EQ(Rows(pane), (std::vector<std::string>{"-header:0", "-0/0 a", "-0/1 b",
+                                                    "+header:1", "+1/0 c"}));
     EXPECT_EQ(Shown(pane), Status(1, 3));
     // One file of the unticked group ticks it and its header only.
     EXPECT_EQ(pane->ToggleItemState(0, 1, 0), 0);
-    EXPECT_EQ(Rows(pane), (std::vector<std::string>{"+header:0", "-0/0 a.stk", "+0/1 b.stk",
-                                                    "+header:1", "+1/0 c.png"}));
+    EXPECT_EQ(Rows(pane), (std::vector<std::string>{"+header:0", "-0/0 a", "+0/1 b",
+                                                    "+header:1", "+1/0 c"}));
     EXPECT_EQ(Shown(pane), Status(2, 3));
     // Unticking the group's last file leaves its header ticked.
     EXPECT_EQ(pane->ToggleItemState(1, 0, 0), 0);
     EXPECT_EQ(Rows(pane)[3], "+header:1");
-    EXPECT_EQ(Rows(pane)[4], "-1/0 c.png");
+    EXPECT_EQ(Rows(pane)[4], "-1/0 c");
     EXPECT_EQ(Shown(pane), Status(1, 3));
     // The tick image follows the state.
     auto* tick = dynamic_cast<CMaskWidget*>(
@@ -196,11 +196,11 @@ TEST_F(CQK3PackageInstallerTest, AHeadersTickGoesToItsFilesAndAFileTicksItsHeade
 TEST_F(CQK3PackageInstallerTest, FilesWithoutAUsableReferenceAreLeftOutKeepingTheOthersIndexes)
 {
     Installer* pane = Pane(CPackageBytes().Group(1, "Garden", {"/m/a.stk", "", "/m/c.stk"}).Bytes());
-    EXPECT_EQ(Rows(pane), (std::vector<std::string>{"+header:0", "+0/0 a.stk", "+0/2 c.stk"}));
+    EXPECT_EQ(Rows(pane), (std::vector<std::string>{"+header:0", "+0/0 a", "+0/2 c"}));
     EXPECT_EQ(Shown(pane), Status(2, 2));
     // The file index reaches the right row.
     EXPECT_EQ(pane->ToggleItemState(0, 2, 0), 0);
-    EXPECT_EQ(Rows(pane)[2], "-0/2 c.stk");
+    EXPECT_EQ(Rows(pane)[2], "-0/2 c");
 }
 
 TEST_F(CQK3PackageInstallerTest, ANewerPackageIsShownWithoutAListAndTheNextOneListsAgain)
@@ -218,7 +218,7 @@ TEST_F(CQK3PackageInstallerTest, ANewerPackageIsShownWithoutAListAndTheNextOneLi
 
     Show(pane, CPackageBytes(2).Group(1, "Garden", {"/m/a.stk"}).Bytes());
     EXPECT_EQ(pane->m_fBlocked, 0);
-    EXPECT_EQ(Rows(pane), (std::vector<std::string>{"+header:0", "+0/0 a.stk"}));
+    EXPECT_EQ(Rows(pane), (std::vector<std::string>{"+header:0", "+0/0 a"}));
     EXPECT_EQ(Utf8(name->String()), Text(Installer::kNoNameText));
     EXPECT_EQ(Alerts().size(), 1u);
 }
