@@ -17,6 +17,7 @@
 #include "CQK3ScrollBar.h"
 #include "CQK3ScrollBarConstruction.h"
 #include "CQK3StringPromptSetup.h"
+#include "CQtWindow.h"
 #include "CQK3UIManagerFace.h"
 #include "CTxWidget.h"
 #include "MessageIds.h"
@@ -146,6 +147,10 @@ long CQK3PackageCreator::PrepareForShow(long, long, int64_t)
 {
     if (CQK3DropManager* drops = PackageCreatorDrops())
         (void)drops->SubscribeDropTarget(this); // without it files come only by browsing
+    // Files dropped on the pane's own window reach the drop manager only
+    // when that window takes drops.
+    if (auto* window = dynamic_cast<CQtWindow*>(PaneWindow()))
+        window->AcceptFileDrops(1);
     (void)ResetAnimations();
     (void)SetUIData(msgPlaySound, this, 2);
     return PositionListContents(0, 0);
