@@ -437,7 +437,7 @@ long CQK3PackageCreator::AddFile(CWidget* header, const gCString& path, long rep
     gCFRef reference;
     (void)reference.SetFileReference(path); // checked when the file was tested
     if (CTxWidget* label = PackageCreatorText(row, kFileNameID))
-        (void)label->SetText(reference.FullName(), 0, 0);
+        (void)label->SetText(reference.FullName(), 1, 0); // sized to the name, or it shows none
     CWidget* removeWidget = row ? row->FindByID(uint32_t(kRemoveID)) : nullptr;
     auto* button = row ? new CQK2Button : nullptr;
     if (!button || button->SetupRoot(removeWidget ? removeWidget : row, this, 0, kRemoveID) ||

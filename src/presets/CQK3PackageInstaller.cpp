@@ -37,6 +37,18 @@ void PackageInstallerPicture(CWidget* widget, long index)
         (void)image->SetImage(index, 0, 0);
 }
 
+// Sets a one-line text, the widget sized around it (a text widget without
+// a size shows nothing).
+long PackageInstallerSetLine(CTxWidget* text, const gCString& value, long redraw)
+{
+    if (!text)
+        return 0;
+    (void)text->SetAutoSizeImage(1);
+    const long r = text->SetText(value, 1, redraw);
+    (void)text->SetAutoSizeImage(0);
+    return r;
+}
+
 // Sets the text and makes it as high as it needs at its width.
 void PackageInstallerFitText(CTxWidget* text, const gCString& value)
 {
@@ -155,7 +167,9 @@ long CQK3PackageInstaller::SetupContents(int64_t)
     m_pScrollBar = made.release();
     (void)m_pListContent->SetHeight(0, 0);
     if (CWidget* menu = root->FindByID(uint32_t(kMenuButtonID)))
-        (void)AddControl(new CQK3PushButton, menu, 0, kMenuButtonID);
+        if (auto* button = static_cast<CQK3PushButton*>(
+                AddControl(new CQK3PushButton, menu, 0, kMenuButtonID)))
+            (void)button->SetText(presets::TableText(kMenuArrowText), 0);
     CQK3UIManagerFace* ui = UIManager();
     (void)UpdatePanelStyle(CPixel(ui ? ui->PanelColour() : 0xFFD3FF4Cu), 0);
     return 0;
@@ -239,16 +253,17 @@ void CQK3PackageInstaller::StackBlocks()
     {
         block->Positioner()->m_rY = float(y);
         (void)block->RecalcSizePosition(0);
-        if (CTxWidget* name = PackageInstallerText(block, kNameID))
-            (void)name->SetText(m_pPackage->m_csName.IsEmpty() ? presets::TableText(kNoNameText)
-                                                               : m_pPackage->m_csName,
-                                0, 0);
-        if (CTxWidget* author = PackageInstallerText(block, kAuthorID))
-            (void)author->SetText(presets::Field(kAuthorText, 0) +
-                                      (m_pPackage->m_csAuthor.IsEmpty()
-                                           ? presets::Field(kAuthorText, 1)
-                                           : m_pPackage->m_csAuthor),
-                                  0, 0);
+        (void)PackageInstallerSetLine(PackageInstallerText(block, kNameID),
+                                      m_pPackage->m_csName.IsEmpty()
+                                          ? presets::TableText(kNoNameText)
+                                          : m_pPackage->m_csName,
+                                      0);
+        (void)PackageInstallerSetLine(PackageInstallerText(block, kAuthorID),
+                                      presets::Field(kAuthorText, 0) +
+                                          (m_pPackage->m_csAuthor.IsEmpty()
+                                               ? presets::Field(kAuthorText, 1)
+                                               : m_pPackage->m_csAuthor),
+                                      0);
         y = long(block->Positioner()->m_rY) + block->Height();
     }
     if (CWidget* block = root->FindByID(uint32_t(kCommentBlockID)))
@@ -347,10 +362,10 @@ long CQK3PackageInstaller::UpdateListContents(long redraw)
         (void)header->SetUserData(valueCollapsed, 0);
         SetRowInstall(header, 1);
         PackageInstallerPicture(header->FindByID(uint32_t(kDisclosureID)), 1);
-        if (CTxWidget* title = PackageInstallerText(header, kTitleID))
-            (void)title->SetText(CQK3PackageFileGroup::FormattedGroupName(
-                                     group->m_nType, group->m_nToolCommand, group->m_csName),
-                                 0, 0);
+        (void)PackageInstallerSetLine(PackageInstallerText(header, kTitleID),
+                                      CQK3PackageFileGroup::FormattedGroupName(
+                                          group->m_nType, group->m_nToolCommand, group->m_csName),
+                                      0);
         if (m_pListContent->InsertChildAt(header, m_pListContent->ChildCount(), 0))
         {
             delete header;
@@ -391,8 +406,8 @@ long CQK3PackageInstaller::UpdateListContents(long redraw)
             (void)row->SetUserData(valueGroup, uint32_t(g));
             (void)row->SetUserData(valueFile, uint32_t(f));
             SetRowInstall(row, 1);
-            if (CTxWidget* name = PackageInstallerText(row, kFileNameID))
-                (void)name->SetText(data->File().FileName(), 0, 0);
+            (void)PackageInstallerSetLine(PackageInstallerText(row, kFileNameID),
+                                          data->File().FileName(), 0);
             if (m_pListContent->InsertChildAt(row, m_pListContent->ChildCount(), 0))
             {
                 (void)row->DestroyUserObjectAt(1);
@@ -496,7 +511,7 @@ long CQK3PackageInstaller::UpdateProgressItem(long redraw)
     auto* status = dynamic_cast<CTxWidget*>(m_pStatusText);
     if (!status)
         return 0;
-    return status->SetText(StatusText(), 0, redraw);
+    return PackageInstallerSetLine(status, StatusText(), redraw);
 }
 
 gCString CQK3PackageInstaller::StatusText() const

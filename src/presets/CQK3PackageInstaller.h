@@ -53,6 +53,7 @@ public:
     // The pane menu: its text list and its one entry.
     static constexpr int32_t kMenuListID = 129027;
     static constexpr uint32_t kSaveLogItem = 0xB2D0603B;
+    static constexpr uint32_t kMenuArrowText = 130050;
     // Row user values.
     enum : long
     {
