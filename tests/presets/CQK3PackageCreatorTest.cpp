@@ -5,6 +5,10 @@
 
 #include "CQK3PackageCreator.h"
 #include "CQK2Control.h"
+#include "CStickerGun.h"
+#include "CStickerSheet.h"
+#include "MessageIds.h"
+#include "StickerRequests.h"
 #include "CQK3DropManagerEvent.h"
 #include "CTxWidget.h"
 #include "PackageTemplateTestSupport.h"
@@ -511,5 +515,101 @@ TEST_F(CQK3PackageCreatorTest, NothingIsBrowsedForOrTakenWithoutAGroup)
     ASSERT_NE(sizes, nullptr);
     EXPECT_EQ(pane->AddFileFromCollection(Creator::GroupNumber(sizes), 1, 0, 1), 0);
     EXPECT_EQ(pane->m_aRows.GetSize(), 1);
+}
+
+// The backbone's sticker manager answers for one sheet.
+class CPackageSheetBackbone : public CFakeBackbone
+{
+public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        void* record = reinterpret_cast<void*>(intptr_t(value));
+        switch (id)
+        {
+        case msgStickerSheetCount:
+            *static_cast<int32_t*>(record) = 1;
+            return 0;
+        case msgStickerSheetName:
+        {
+            auto* info = static_cast<CStickerSheetNameInfo*>(record);
+            info->m_nIndex = 0;
+            std::memcpy(info->m_aID, m_pSheet->m_aID, 16);
+            info->m_csName = m_pSheet->m_csName;
+            return 0;
+        }
+        case msgStickerSheetRef:
+        {
+            auto* info = static_cast<CStickerSheetRefInfo*>(record);
+            if (std::memcmp(info->m_aID, m_pSheet->m_aID, 16) == 0 || info->m_nIndex == 0)
+            {
+                info->m_pSheet = m_pSheet;
+                std::memcpy(info->m_aID, m_pSheet->m_aID, 16);
+            }
+            return 0;
+        }
+        default:
+            return CFakeBackbone::ProcessData(id, data, value, flag);
+        }
+    }
+    CStickerSheet* m_pSheet = nullptr;
+};
+
+// A sticker spray preset brings the sheet it sprays into a sticker-sheet
+// group of its group's name, unless the sheet is in the pane already.
+TEST_F(CQK3PackageCreatorTest, ASprayPresetBringsItsSheet)
+{
+    const std::string sheetPath = m_Temp.Root() + "/files/Leaves.stk";
+    fs::create_directories(fs::path(sheetPath).parent_path());
+    CStickerSheet sheet;
+    std::memset(sheet.m_aID, 0x5A, 16);
+    sheet.m_csName = G("Leaves");
+    sheet.m_ptSize = gCPoint(8, 8);
+    {
+        gCFRef ref = File(sheetPath);
+        gCFile out;
+        ASSERT_EQ(out.Open(&ref, 3), 0);
+        ASSERT_EQ(sheet.SaveData(out, 0), 0); // a sheet without the header is a sheet too
+        ASSERT_EQ(out.Close(), 0);
+    }
+    ASSERT_EQ(sheet.m_File.SetFileReference(G(sheetPath)), 0);
+    CPackageSheetBackbone backbone;
+    backbone.m_pSheet = &sheet;
+    CScopedBackboneModule scope{&backbone};
+
+    CStickerGun sprayed;
+    sprayed.SetCurrentID(sheet.m_aID);
+    const std::string preset = m_Temp.Root() + "/files/Leafy.toolpreset";
+    WritePresetFile(preset, sprayed);
+
+    struct Case
+    {
+        const char* m_sWhat;
+        std::string m_sPreset;
+        bool m_fSheetFirst;
+        std::vector<std::string> m_aRows;
+    };
+    const Case cases[] = {
+        {"the sheet comes along", preset, false,
+         {"Soft", "  Leafy.toolpreset", "Soft", "  Leaves.stk"}},
+        {"a sheet in the pane already", preset, true,
+         {"Garden", "  Leaves.stk", "Soft", "  Leafy.toolpreset"}},
+    };
+    for (const Case& c : cases)
+    {
+        Creator* pane = Pane();
+        if (c.m_fSheetFirst)
+        {
+            CWidget* garden = pane->AddGroup(CQK3PackageFileGroup::kStickerSheets, G("Garden"), 0, -1);
+            ASSERT_EQ(pane->AddFile(garden, G(sheetPath), 0), 0) << c.m_sWhat;
+        }
+        CWidget* soft = pane->AddGroup(kToolPresets, G("Soft"), 0, long(Creator::kStickerSprayCommand));
+        ASSERT_NE(soft, nullptr);
+        EXPECT_EQ(pane->AddFile(soft, G(c.m_sPreset), 1), 0) << c.m_sWhat;
+        std::vector<std::string> rows = Rows(pane);
+        // The sheet's group comes first when it was made on the way.
+        EXPECT_EQ(std::is_permutation(rows.begin(), rows.end(), c.m_aRows.begin(), c.m_aRows.end()), true)
+            << c.m_sWhat << ": " << ::testing::PrintToString(rows);
+    }
+    EXPECT_TRUE(Alerts().empty());
 }
 } // namespace packagetest
