@@ -538,7 +538,11 @@ void CQtContentView::dropEvent(QDropEvent* event)
         if (paths.Add(path))
             break;
     }
-    if (CWindowBase* main = CWindowBase::AppWindow())
+    // Files dropped on the painting's window bring it to the front; one of
+    // our panes that takes a drop keeps the pointer, which tells the
+    // application which of its parts the files were dropped on.
+    CWindowBase* main = CWindowBase::AppWindow();
+    if (main && static_cast<CWindowBase*>(Window()) == main)
         main->BringToFront();
     if (CAppBase* app = CAppBase::m_pApp)
         app->OSFilesDropped(paths);

@@ -15,6 +15,7 @@
 #include "CQK3SizePreset.h"
 #include "CQK3ToolPreset.h"
 #include "CQK3UIManagerFace.h"
+#include "CStickerGun.h"
 #include "CStickerSheet.h"
 #include "CStretcher.h"
 #include "CTxWidget.h"
@@ -35,6 +36,15 @@ constexpr long kPackageCreatorTypeEntries[CQK3PackageFileGroup::kTypeCount] = {
 CTxWidget* PackageCreatorText(CWidget* holder, int32_t id)
 {
     return holder ? dynamic_cast<CTxWidget*>(holder->FindByID(uint32_t(id))) : nullptr;
+}
+
+// The widget's edges in its parent's coordinates, whichever edge it is
+// placed from.
+gCRect PackageCreatorFrame(CWidget* widget)
+{
+    gCRect frame(0, 0, int32_t(widget->Width()), int32_t(widget->Height()));
+    widget->LocalToParent(frame);
+    return frame;
 }
 } // namespace
 
@@ -144,8 +154,42 @@ long CQK3PackageCreator::GetPackageGroupTypeFromMenuID(long entryID)
     return CQK3PackageFileGroup::kToolPresets;
 }
 
-void CQK3PackageCreator::FitTitle(CWidget*, long)
+void CQK3PackageCreator::FitTitle(CWidget* header, long limit)
 {
+    CTxWidget* title = PackageCreatorText(header, kTitleID);
+    if (!title)
+        return;
+    for (long k = 0; k < kTitleShrinks; ++k)
+    {
+        const float points = title->FontPointHeight();
+        if (PackageCreatorFrame(title).right <= limit || points < 10.0f)
+            break;
+        (void)title->SetFontPointHeight(points - 1.0f, 1, 0);
+    }
+    // A smaller title sits lower, so that it stays centred on the row.
+    long y = -1;
+    switch (long(title->FontPointHeight() + 0.5f))
+    {
+    case 9:
+    case 10:
+        y = 8;
+        break;
+    case 11:
+    case 12:
+        y = 7;
+        break;
+    case 13:
+    case 14:
+        y = 6;
+        break;
+    case 15:
+        y = 5;
+        break;
+    default:
+        break;
+    }
+    if (y >= 0)
+        (void)title->SetPosition(long(title->Positioner()->m_rX), y, 0);
 }
 
 CWidget* CQK3PackageCreator::AddGroup(long type, const gCString& name, long redraw,
@@ -183,7 +227,7 @@ CWidget* CQK3PackageCreator::AddGroup(long type, const gCString& name, long redr
     (void)row->SetUserData(valueType, uint32_t(type));
     (void)row->SetUserData(valueTool, uint32_t(toolCommand));
     (void)row->SetUserData(valueCollapsed, 0);
-    (void)title->SetText(CQK3PackageFileGroup::FormattedGroupName(type, toolCommand, name), 0, 0);
+    (void)title->SetText(CQK3PackageFileGroup::FormattedGroupName(type, toolCommand, name), 1, 0);
     const int32_t childIDs[3] = {kRemoveID, kAddFileID, kRenameID};
     for (long k = 0; k < 3; ++k)
         if (CWidget* child = row->FindByID(uint32_t(childIDs[k])))
@@ -196,6 +240,7 @@ CWidget* CQK3PackageCreator::AddGroup(long type, const gCString& name, long redr
         }
     (void)m_aRows.Add(row);
     m_fModified = 1;
+    FitTitle(row, row->Width() - 100);
     (void)PositionListContents(0, redraw);
     return row;
 }
@@ -223,7 +268,13 @@ long CQK3PackageCreator::SetGroupName(CWidget* header, const gCString& name, lon
     header->SetName(newName);
     m_fModified = 1;
     if (CTxWidget* title = PackageCreatorText(header, kTitleID))
-        (void)title->SetText(CQK3PackageFileGroup::FormattedGroupName(type, tool, newName), 0, 0);
+    {
+        (void)title->SetFontPointHeight(kTitlePoints, 0, 0);
+        (void)title->SetPosition(long(title->Positioner()->m_rX), 5, 0);
+        (void)title->SetText(CQK3PackageFileGroup::FormattedGroupName(type, tool, newName), 1, 0);
+        if (CWidget* rename = header->FindByID(uint32_t(kRenameID)))
+            FitTitle(header, PackageCreatorFrame(rename).left - 10);
+    }
     if (redraw && m_pRoot)
         (void)m_pRoot->InvalidateTotal(1);
     return 0;
@@ -311,8 +362,37 @@ long CQK3PackageCreator::FileValidForGroup(long groupNumber, const gCString& pat
     return valid;
 }
 
-void CQK3PackageCreator::HandleStickerSheetForStickerSprayPreset(long, const gCString&)
+void CQK3PackageCreator::HandleStickerSheetForStickerSprayPreset(long groupNumber,
+                                                                 const gCString& presetPath)
 {
+    gCFRef reference;
+    if (reference.SetFileReference(presetPath))
+        return;
+    CQK3ToolPreset preset;
+    if (preset.ReadPreset(&reference, 0) || uint32_t(preset.ToolCommand()) != kStickerSprayCommand ||
+        !preset.ToolData())
+        return;
+    // The preset's settings name its sheet by id: a spray of its own
+    // finds the sheet as the painter's would.
+    CStickerGun gun;
+    (void)preset.ToolData()->Rewind(); // a memory file always rewinds
+    if (gun.LoadToolData(*preset.ToolData(), 1))
+        return;
+    // A sheet made from a brush image lives only in the settings.
+    CStickerSheet* sheet = gun.BitmapSheet() ? nullptr : gun.CurrentSheet();
+    if (!sheet || !sheet->m_File.IsValid())
+        return;
+    const gCString sheetPath = sheet->m_File.FileReference();
+    if (FileInGroup(-1, sheetPath))
+        return;
+    CWidget* group = GetGroup(groupNumber);
+    if (!group)
+        return;
+    CWidget* sheets = GetGroup(CQK3PackageFileGroup::kStickerSheets, group->GetName(), -1);
+    if (!sheets)
+        sheets = AddGroup(CQK3PackageFileGroup::kStickerSheets, group->GetName(), 0, -1);
+    if (sheets)
+        (void)AddFile(sheets, sheetPath, 0);
 }
 
 long CQK3PackageCreator::HandleNewGroupForPreset(CWidget* header, const gCString& path,
@@ -357,7 +437,7 @@ long CQK3PackageCreator::AddFile(CWidget* header, const gCString& path, long rep
     gCFRef reference;
     (void)reference.SetFileReference(path); // checked when the file was tested
     if (CTxWidget* label = PackageCreatorText(row, kFileNameID))
-        (void)label->SetText(reference.FullName(), 0, 0);
+        (void)label->SetText(reference.FullName(), 1, 0); // sized to the name, or it shows none
     CWidget* removeWidget = row ? row->FindByID(uint32_t(kRemoveID)) : nullptr;
     auto* button = row ? new CQK2Button : nullptr;
     if (!button || button->SetupRoot(removeWidget ? removeWidget : row, this, 0, kRemoveID) ||
@@ -536,7 +616,7 @@ bool CQK3PackageCreator::HasPreview() const
 long CQK3PackageCreator::SetPreview(long redraw, CImage* image)
 {
     if (!image)
-        return 6; // choosing a file belongs to the running program
+        return ChoosePreview(redraw);
     auto copy = std::make_unique<CImage>(int32_t(image->GetWidth()), int32_t(image->GetHeight()));
     if (!copy->HasPixels() || CStretcher::StretchBlit(copy.get(), image, 1))
     {

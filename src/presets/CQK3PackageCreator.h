@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "CQK3ControlPane.h"
 #include "gCArray.h"
@@ -8,6 +9,7 @@
 class CImage;
 class CQK2Control;
 class CQK3DropManagerEvent;
+class CQK3ResourceCollection;
 class CQK3ScrollBar;
 class CWidget;
 class gCFRef;
@@ -195,6 +197,48 @@ public:
     long WritePackageFile();
     long PromptForSave();
 
+    // --- Menus and browsing ---
+    static constexpr int32_t kGroupTypeMenuID = 129150;
+    static constexpr int32_t kToolMenuID = 129151;
+    static constexpr int32_t kAddFileMenuID = 129152;
+    static constexpr int32_t kPaneMenuID = 129153;
+    static constexpr uint32_t kBrowseItem = 0xB2D06046;
+    static constexpr uint32_t kSeparatorItem = 0xB2D05E19;
+    static constexpr uint32_t kExpandAllItem = 0xB2D05F9C;
+    static constexpr uint32_t kCollapseAllItem = 0xB2D05F9D;
+    static constexpr uint32_t kClearItem = 0xB2D06048;
+    static constexpr uint32_t kSaveTemplateItem = 0xB2D0604F;
+    static constexpr uint32_t kSaveTemplateAsItem = 0xB2D06050;
+    static constexpr uint32_t kOpenTemplateItem = 0xB2D06051;
+    static constexpr uint32_t kNoFileText = 0xB2D05EEC;
+    static constexpr uint32_t kPreviewKind = 0xFF004117;
+    // Titles shrink from this size, a point at a time, at most this often,
+    // and never below the smallest size.
+    static constexpr float kTitlePoints = 16.0f;
+    static constexpr long kTitleShrinks = 8;
+    static constexpr float kSmallestTitlePoints = 9.0f;
+    long HandlePopupSelection(long menuID, long entryID) override;
+    // The add-file menu of the group: browsing, then the group's
+    // collection's categories where this pane reaches one.
+    long DoFilePopupForGroup(CWidget* header);
+    // The file of the category and index of the group's collection added
+    // to the group. 0, AddFile's answer, or 24 (reported) when the group,
+    // collection, category or file is missing.
+    long AddFileFromCollection(long groupNumber, long categoryID, long fileIndex, long report);
+    // The path of a file of the group type the user chose; empty when none.
+    gCString GetFileForGroupType(long type);
+    // Asks for a picture file and makes it the preview. 0; 2 cancelled;
+    // the dialog's or the read's failure, reported.
+    long ChoosePreview(long redraw);
+    // The menu entries disabled for the pane menu as things are.
+    std::vector<uint32_t> DisabledPaneMenuEntries() const;
+    // The resource collection files of the group type come from; null for
+    // none this pane reaches.
+    CQK3ResourceCollection* CollectionForGroup(CWidget* header);
+    // Lowers the title's size point by point while its right edge lies
+    // beyond the limit, then sets its height by its size.
+    static void FitTitle(CWidget* header, long limit);
+
     static bool IsHeader(const CWidget* row);
     static long GroupNumber(const CWidget* row);
     // A header row's tool command, -1 for none.
@@ -220,7 +264,6 @@ private:
     // picture for the preview. 1 when the drop was the pane's.
     long HandleFilesDropped(CQK3DropManagerEvent& event);
     void RemoveAllRows();
-    void FitTitle(CWidget* header, long limit);
     long SetContentBlockSizes(long redraw);
     void HandleStickerSheetForStickerSprayPreset(long groupNumber, const gCString& presetPath);
     long AskAboutMissingFiles();

@@ -9,12 +9,15 @@
 #include "CQK2Button.h"
 #include "CQK3DropManager.h"
 #include "CQK3DropManagerEvent.h"
+#include "CQK3MenuInfo.h"
+#include "CQK3MenuManagerFace.h"
 #include "CQK3PackageCreator.h"
 #include "CQK3PromptPane.h"
 #include "CQK3PushButton.h"
 #include "CQK3ScrollBar.h"
 #include "CQK3ScrollBarConstruction.h"
 #include "CQK3StringPromptSetup.h"
+#include "CQtWindow.h"
 #include "CQK3UIManagerFace.h"
 #include "CTxWidget.h"
 #include "MessageIds.h"
@@ -144,6 +147,10 @@ long CQK3PackageCreator::PrepareForShow(long, long, int64_t)
 {
     if (CQK3DropManager* drops = PackageCreatorDrops())
         (void)drops->SubscribeDropTarget(this); // without it files come only by browsing
+    // Files dropped on the pane's own window reach the drop manager only
+    // when that window takes drops.
+    if (auto* window = dynamic_cast<CQtWindow*>(PaneWindow()))
+        window->AcceptFileDrops(1);
     (void)ResetAnimations();
     (void)SetUIData(msgPlaySound, this, 2);
     return PositionListContents(0, 0);
@@ -201,6 +208,26 @@ long CQK3PackageCreator::HandleLocalButtonClick(CQK2Control* control, int64_t)
         return IsHeader(row) ? RemoveGroup(GroupNumber(row), 1) : RemoveFile(row, 1);
     case kRenameID:
         return row ? SetGroupName(row, gCString(), 0, 1) : 0;
+    case kAddFileID:
+        return row && IsHeader(row) ? DoFilePopupForGroup(row) : 0;
+    case kPreviewID:
+        return SetPreview(1, nullptr);
+    case kAddGroupID:
+    case kPaneMenuButtonID:
+    {
+        CQK3MenuManagerFace* menus = MenuManager();
+        if (!menus)
+            return 0;
+        const int32_t menu = control->ID() == kAddGroupID ? kGroupTypeMenuID : kPaneMenuID;
+        CQK3MenuInfo info;
+        info.m_nTextListID = menu;
+        info.m_nMenuID = menu;
+        info.m_pAnchor = control->Root();
+        info.m_nPlacement = 6;
+        if (menu == kPaneMenuID)
+            info.m_aDisabled = DisabledPaneMenuEntries();
+        return menus->DoPopupMenu(&info, this);
+    }
     default:
         return 0;
     }

@@ -6,7 +6,9 @@
 #include "CQK3CanvasPresetManager.h"
 #include "CQK3CustomPresetIconCreator.h"
 #include "CQK3InstalledPackages.h"
+#include "CQK3PackageCreator.h"
 #include "CQK3PackageFile.h"
+#include "CQK3PackageInstaller.h"
 #include "CQK3PodManager.h"
 #include "CQK3PresetManager.h"
 #include "CQK3ToolPresetsPane.h"
@@ -54,4 +56,10 @@ void RegisterPresetsLibrary()
                                           []() -> CQK3PaneFace* { return new CQK3AddPresetDialog; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK3CustomPresetIconCreator::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3CustomPresetIconCreator; });
+    // The package panes: one shows a package before it is installed, the
+    // other assembles one.
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3PackageInstaller::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3PackageInstaller; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3PackageCreator::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3PackageCreator; });
 }

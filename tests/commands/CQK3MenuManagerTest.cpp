@@ -627,7 +627,8 @@ TEST_F(CMenuManagerTest, TheShippedMenuBarOpensEveryMenuItsRulesExpect)
                                         150557, 10058, 10060, 10062, 150563,
                                         151155, 151187,
                                         124420,
-                                        112035, 112036, 112037};
+                                        112035, 112036, 112037,
+                                        129027, 129150, 129151, 129153};
     // Items a pane takes itself in a list of commands: the layer row's
     // Layer Paper…, and the sticker creator's Load Sheet….
     const std::set<std::pair<int32_t, uint32_t>> ownItems = {{100030, 0xB2DFA1DEu},

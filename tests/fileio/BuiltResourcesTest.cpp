@@ -318,7 +318,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The news pane: its root, two pages, note, light and five segments, version lines, three buttons, view, list, scroll bar, item and its text (20).
                                                + 20
                                                // The tool commands' pictures (23).
-                                               + 23);
+                                               + 23
+                                               // The package installer pane's 18 widgets (18).
+                                               + 18);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

@@ -1,8 +1,14 @@
 // The package creator pane over the built resources: groups and files with
 // their checks, drops, templates read into the pane and written from it, the
 // missing-file list, and the create button that writes nothing.
+#include <algorithm>
+
 #include "CQK3PackageCreator.h"
 #include "CQK2Control.h"
+#include "CStickerGun.h"
+#include "CStickerSheet.h"
+#include "MessageIds.h"
+#include "StickerRequests.h"
 #include "CQK3DropManagerEvent.h"
 #include "CTxWidget.h"
 #include "PackageTemplateTestSupport.h"
@@ -423,5 +429,187 @@ TEST_F(CQK3PackageCreatorTest, AWrittenTemplateRebuildsTheSameContents)
     EXPECT_EQ(Rows(fresh), (std::vector<std::string>{"Marks", "  leaf.png", "Soft", "  Thick.toolpreset"}));
     ASSERT_EQ(fresh->m_aMissingFiles.GetSize(), 1);
     EXPECT_EQ(Utf8(fresh->m_aMissingFiles[0]), stone);
+}
+
+// Long titles shrink a point at a time down to 9 points and sit lower as
+// they shrink; a rename starts again from 16 points.
+TEST_F(CQK3PackageCreatorTest, LongGroupTitlesShrinkToNinePointsAtMost)
+{
+    Creator* pane = Pane();
+    auto title = [](CWidget* header)
+    { return dynamic_cast<CTxWidget*>(header->FindByID(uint32_t(Creator::kTitleID))); };
+    auto expectedY = [](float points)
+    {
+        const long size = long(points + 0.5f);
+        return size <= 10 ? 8L : size <= 12 ? 7L : size <= 14 ? 6L : 5L;
+    };
+    const std::string names[] = {"A", std::string(20, 'm'), std::string(30, 'm'), std::string(200, 'm')};
+    std::vector<float> sizes;
+    for (const std::string& name : names)
+    {
+        CWidget* header = pane->AddGroup(kStencils, G(name), 0, -1);
+        ASSERT_NE(header, nullptr);
+        CTxWidget* text = title(header);
+        ASSERT_NE(text, nullptr);
+        const float points = text->FontPointHeight();
+        sizes.push_back(points);
+        EXPECT_GE(points, 9.0f) << name.size();
+        EXPECT_LE(points, 16.0f) << name.size();
+        if (points > 9.0f)
+        {
+            EXPECT_LE(long(text->Positioner()->m_rX) + text->Width(), header->Width() - 100)
+                << name.size();
+        }
+        EXPECT_EQ(long(text->Positioner()->m_rY), expectedY(points)) << name.size();
+    }
+    EXPECT_EQ(sizes.front(), 16.0f);
+    EXPECT_EQ(sizes.back(), 9.0f);
+    EXPECT_TRUE(std::is_sorted(sizes.rbegin(), sizes.rend()));
+
+    // A rename starts from 16 points and fits against the rename button.
+    CWidget* longest = pane->m_aRows[pane->m_aRows.GetSize() - 1];
+    ASSERT_EQ(pane->SetGroupName(longest, G("B"), 1, 0), 0);
+    EXPECT_EQ(title(longest)->FontPointHeight(), 16.0f);
+    EXPECT_EQ(long(title(longest)->Positioner()->m_rY), 5);
+}
+
+// The pane menu offers what the contents allow, and its entries act.
+TEST_F(CQK3PackageCreatorTest, ThePaneMenuOffersWhatTheContentsAllow)
+{
+    using Entries = std::vector<uint32_t>;
+    Creator* pane = Pane();
+    EXPECT_EQ(pane->DisabledPaneMenuEntries(),
+              (Entries{Creator::kExpandAllItem, Creator::kCollapseAllItem, Creator::kSaveTemplateItem,
+                       Creator::kSaveTemplateAsItem, Creator::kClearItem}));
+    ASSERT_EQ(pane->SetName(G("Garden"), 1, 0), 0);
+    EXPECT_EQ(pane->DisabledPaneMenuEntries(),
+              (Entries{Creator::kExpandAllItem, Creator::kCollapseAllItem}));
+    CWidget* marks = pane->AddGroup(kStencils, G("Marks"), 0, -1);
+    ASSERT_EQ(pane->AddFile(marks, G(Picture("leaf.png")), 0), 0);
+    EXPECT_EQ(pane->DisabledPaneMenuEntries(), Entries{});
+    pane->m_fModified = 0;
+    EXPECT_EQ(pane->DisabledPaneMenuEntries(), Entries{Creator::kSaveTemplateItem});
+
+    EXPECT_EQ(pane->HandlePopupSelection(Creator::kPaneMenuID, Creator::kCollapseAllItem), 2);
+    EXPECT_EQ(pane->m_aRows[1]->Visible(), 0);
+    EXPECT_EQ(pane->HandlePopupSelection(Creator::kPaneMenuID, Creator::kExpandAllItem), 2);
+    EXPECT_EQ(pane->m_aRows[1]->Visible(), 1);
+    EXPECT_EQ(pane->HandlePopupSelection(Creator::kPaneMenuID, Creator::kClearItem), 2);
+    EXPECT_TRUE(pane->IsEmpty());
+    // Menus the pane did not make are not its business.
+    EXPECT_EQ(pane->HandlePopupSelection(4242, 1), 0);
+    EXPECT_TRUE(Alerts().empty());
+}
+
+// Browsing for a language resource asks nothing; a group from another
+// pane's number takes nothing from a collection.
+TEST_F(CQK3PackageCreatorTest, NothingIsBrowsedForOrTakenWithoutAGroup)
+{
+    Creator* pane = Pane();
+    EXPECT_TRUE(pane->GetFileForGroupType(0).IsEmpty());
+    EXPECT_TRUE(pane->GetFileForGroupType(12).IsEmpty());
+    EXPECT_EQ(pane->AddFileFromCollection(99, 1, 0, 1), 24);
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0], Report(24, Creator::kNoGroupText));
+    CWidget* sizes = pane->AddGroup(CQK3PackageFileGroup::kSizePresets, G("Sizes"), 0, -1);
+    ASSERT_NE(sizes, nullptr);
+    EXPECT_EQ(pane->AddFileFromCollection(Creator::GroupNumber(sizes), 1, 0, 1), 0);
+    EXPECT_EQ(pane->m_aRows.GetSize(), 1);
+}
+
+// The backbone's sticker manager answers for one sheet.
+class CPackageSheetBackbone : public CFakeBackbone
+{
+public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        void* record = reinterpret_cast<void*>(intptr_t(value));
+        switch (id)
+        {
+        case msgStickerSheetCount:
+            *static_cast<int32_t*>(record) = 1;
+            return 0;
+        case msgStickerSheetName:
+        {
+            auto* info = static_cast<CStickerSheetNameInfo*>(record);
+            info->m_nIndex = 0;
+            std::memcpy(info->m_aID, m_pSheet->m_aID, 16);
+            info->m_csName = m_pSheet->m_csName;
+            return 0;
+        }
+        case msgStickerSheetRef:
+        {
+            auto* info = static_cast<CStickerSheetRefInfo*>(record);
+            if (std::memcmp(info->m_aID, m_pSheet->m_aID, 16) == 0 || info->m_nIndex == 0)
+            {
+                info->m_pSheet = m_pSheet;
+                std::memcpy(info->m_aID, m_pSheet->m_aID, 16);
+            }
+            return 0;
+        }
+        default:
+            return CFakeBackbone::ProcessData(id, data, value, flag);
+        }
+    }
+    CStickerSheet* m_pSheet = nullptr;
+};
+
+// A sticker spray preset brings the sheet it sprays into a sticker-sheet
+// group of its group's name, unless the sheet is in the pane already.
+TEST_F(CQK3PackageCreatorTest, ASprayPresetBringsItsSheet)
+{
+    const std::string sheetPath = m_Temp.Root() + "/files/Leaves.stk";
+    fs::create_directories(fs::path(sheetPath).parent_path());
+    CStickerSheet sheet;
+    std::memset(sheet.m_aID, 0x5A, 16);
+    sheet.m_csName = G("Leaves");
+    sheet.m_ptSize = gCPoint(8, 8);
+    {
+        gCFRef ref = File(sheetPath);
+        gCFile out;
+        ASSERT_EQ(out.Open(&ref, 3), 0);
+        ASSERT_EQ(sheet.SaveData(out, 0), 0); // a sheet without the header is a sheet too
+        ASSERT_EQ(out.Close(), 0);
+    }
+    ASSERT_EQ(sheet.m_File.SetFileReference(G(sheetPath)), 0);
+    CPackageSheetBackbone backbone;
+    backbone.m_pSheet = &sheet;
+    CScopedBackboneModule scope{&backbone};
+
+    CStickerGun sprayed;
+    sprayed.SetCurrentID(sheet.m_aID);
+    const std::string preset = m_Temp.Root() + "/files/Leafy.toolpreset";
+    WritePresetFile(preset, sprayed);
+
+    struct Case
+    {
+        const char* m_sWhat;
+        std::string m_sPreset;
+        bool m_fSheetFirst;
+        std::vector<std::string> m_aRows;
+    };
+    const Case cases[] = {
+        {"the sheet comes along", preset, false,
+         {"Soft", "  Leafy.toolpreset", "Soft", "  Leaves.stk"}},
+        {"a sheet in the pane already", preset, true,
+         {"Garden", "  Leaves.stk", "Soft", "  Leafy.toolpreset"}},
+    };
+    for (const Case& c : cases)
+    {
+        Creator* pane = Pane();
+        if (c.m_fSheetFirst)
+        {
+            CWidget* garden = pane->AddGroup(CQK3PackageFileGroup::kStickerSheets, G("Garden"), 0, -1);
+            ASSERT_EQ(pane->AddFile(garden, G(sheetPath), 0), 0) << c.m_sWhat;
+        }
+        CWidget* soft = pane->AddGroup(kToolPresets, G("Soft"), 0, long(Creator::kStickerSprayCommand));
+        ASSERT_NE(soft, nullptr);
+        EXPECT_EQ(pane->AddFile(soft, G(c.m_sPreset), 1), 0) << c.m_sWhat;
+        std::vector<std::string> rows = Rows(pane);
+        // The sheet's group comes first when it was made on the way.
+        EXPECT_EQ(std::is_permutation(rows.begin(), rows.end(), c.m_aRows.begin(), c.m_aRows.end()), true)
+            << c.m_sWhat << ": " << ::testing::PrintToString(rows);
+    }
+    EXPECT_TRUE(Alerts().empty());
 }
 } // namespace packagetest
