@@ -1,5 +1,6 @@
 #include "CQK3PersistencyManager.h"
 
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -23,6 +24,23 @@ constexpr uint32_t kReadFailedText = 0xB2D05EE2;
 template <class T> T* At(int64_t destination)
 {
     return reinterpret_cast<T*>(static_cast<intptr_t>(destination));
+}
+
+// The bytes a fixed-size payload needs; 0 for the sized ones.
+int64_t FixedPayloadSize(CQK3PersistencyManager::EPayload payload)
+{
+    switch (payload)
+    {
+    case CQK3PersistencyManager::kFlag:
+    case CQK3PersistencyManager::kInteger:
+    case CQK3PersistencyManager::kReal:
+        return 4;
+    case CQK3PersistencyManager::kPoint:
+    case CQK3PersistencyManager::kUint64:
+        return 8;
+    default:
+        return 0;
+    }
 }
 
 void ShowReadFailure(long code)
@@ -166,6 +184,10 @@ long CQK3PersistencyManager::ParsePersistencyBlock(gCFile& file, long id, int64_
         return 2;
     if (!destination)
         return 6;
+    // A fixed-size value from a shorter record would take its missing bytes
+    // from the record after it.
+    if (const int64_t fixed = FixedPayloadSize(payload); length < fixed)
+        return 24;
     switch (payload)
     {
     case kFlag:
@@ -178,7 +200,15 @@ long CQK3PersistencyManager::ParsePersistencyBlock(gCFile& file, long id, int64_
         return 0;
     }
     case kReal:
-        return file.ReadReal(*At<float>(destination)) ? 24 : 0;
+    {
+        // A stored real that is no number (a damaged file, a writer's
+        // fault) would spread into everything computed from it.
+        float value = 0.0f;
+        if (file.ReadReal(value) || !std::isfinite(value))
+            return 24;
+        *At<float>(destination) = value;
+        return 0;
+    }
     case kPoint:
         return file.ReadPoint(*At<gCPoint>(destination)) ? 24 : 0;
     case kUint64:

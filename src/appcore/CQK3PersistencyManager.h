@@ -52,7 +52,8 @@ public:
     // the record is not there or not one it hands out (the destination is
     // then untouched, so callers preset their default); 6 for a record that
     // runs past the file's end or a null destination; 24 when the value
-    // cannot be read; 5 without memory for a block.
+    // cannot be read, the record is too short for it or a real is no finite
+    // number (the destination untouched); 5 without memory for a block.
     [[nodiscard]] long GetPersistedData(long id, int64_t destination);
     // Reads the payload of a found record at the file's position.
     [[nodiscard]] long ParsePersistencyBlock(gCFile& file, long id, int64_t length, int64_t destination);

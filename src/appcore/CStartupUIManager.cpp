@@ -624,6 +624,15 @@ long CStartupUIManager::PersistedLong(uint32_t id, long fallback, bool* found)
     return got ? value : fallback;
 }
 
+float CStartupUIManager::PersistedReal(uint32_t id, float fallback, bool* found)
+{
+    float value = fallback;
+    const bool got = m_pStore && m_pStore->GetPersistedData(long(id), AsValue(&value)) == 0;
+    if (found)
+        *found = got;
+    return got ? value : fallback;
+}
+
 gCString CStartupUIManager::PersistedString(uint32_t id)
 {
     gCString value;

@@ -106,6 +106,9 @@ public:
     // (when given) tells which.
     virtual gCPoint PersistedPoint(uint32_t id, gCPoint fallback, bool* found);
     virtual long PersistedLong(uint32_t id, long fallback, bool* found);
+    // A real setting: the store refuses one that is no finite number or
+    // whose record is too short, and the fallback comes back.
+    virtual float PersistedReal(uint32_t id, float fallback, bool* found);
     // Empty when the store holds none.
     virtual gCString PersistedString(uint32_t id);
     // The settings store, made first by the set-up; null before.

@@ -73,12 +73,14 @@ enum : uint32_t
     kGenerationsRecord = 0xFF004202,
     kStylusTrackingRecord = 0xFF004503,
     // Read only: the gradient and texture managers write these, and nothing
-    // writes the update checks' two.
+    // writes the update checks' stored word.
     kGradientListRecord = 0xFF004380,
     kCurrentGradientRecord = 0xFF004383,
     kCurrentTextureRecord = 0xFF004480,
-    kUpdateCheckRecord = 0xFF003203,
     kUpdateWordRecord = 0xFF003204,
+    // Written with the trailing settings: the update page's choice would
+    // otherwise last only until the next start.
+    kUpdateCheckRecord = 0xFF003203,
 };
 constexpr uint32_t kStylusBlock = CStartupUIManager::kStylusBlockRecord;
 constexpr uint32_t kVersionText = 100;
@@ -435,6 +437,9 @@ long CStartupUIManager::WriteTrailingRecords(gCStream& out, long full)
         uint32_t generations = 0;
         if (AskBackbone(*this, msgGenerationLimit, generations, uint32_t(0xFFFFFFFFu)))
             (void)Write(out, kGenerationsRecord, int32_t(generations));
+        int32_t automatic = 0;
+        if (AskBackbone(*this, msgAutoUpdateCheck, automatic, int32_t(-1)))
+            (void)Write(out, kUpdateCheckRecord, int32_t(automatic ? 1 : 0));
     }
     // The backbone keeps the tool in hand with the stylus in use first;
     // without a stylus known nothing is written.

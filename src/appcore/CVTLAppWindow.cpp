@@ -21,6 +21,7 @@ using BackbonePayload::AsValue;
 constexpr uint32_t kSettingScratchFolder = 0xFF004201;
 constexpr uint32_t kSettingGenerations = 0xFF004202;
 constexpr uint32_t kSettingMultiThread = 0xFF004200;
+constexpr uint32_t kSettingExportQuality = 0xFF003F95;
 constexpr uint32_t kGenerationMaximum = 26;
 
 // The main screen's rectangle, the first screen's when there is no window.
@@ -134,6 +135,12 @@ long CVTLApp::CreateAppWindow(CBackdrop* backdrop)
         const long threads = ui->PersistedLong(kSettingMultiThread, 1, &threadsFound);
         if (threadsFound)
             CAppBase::m_fMultiThreadEnabled = threads ? 1 : 0;
+        // Kept as the fraction the exporters scale to 0..100; one outside
+        // that range was not written by us, and the default stays.
+        bool qualityFound = false;
+        const float quality = ui->PersistedReal(kSettingExportQuality, m_rExportQuality, &qualityFound);
+        if (qualityFound && quality >= 0.0f && quality <= 1.0f)
+            m_rExportQuality = quality;
     }
     const SWindowPlan plan = PlanAppWindow(store ? &settings : nullptr);
     if (ui)

@@ -518,15 +518,19 @@ long CQK3News::HandleNewsData(const CQK3NewsBundle* bundle, long redraw)
         (void)label->SetAutoSizeImage(0);
         (void)label->SetSize(width, label->ClientRect().Height(), 0);
         (void)widget->SetHeight(long(label->ClientRect().Height()) + kItemMargin, 0);
+        // The whole strip answers a press, not only its letters: the text
+        // takes neither presses nor the pointer, so both reach the strip the
+        // button is bound to.
+        (void)label->SetActive(0);
         if (!address.IsEmpty() || !command.IsEmpty())
-            (void)podpane::Bind(m_aItemControls, new CQK2Button, label, this, 0, kItemText);
+            (void)podpane::Bind(m_aItemControls, new CQK2Button, widget, this, 0, kItemText);
         if (!address.IsEmpty() && !m_aLinks.Add(address))
-            (void)label->SetUserData(0, uint32_t(m_aLinks.GetSize()));
+            (void)widget->SetUserData(0, uint32_t(m_aLinks.GetSize()));
         if (!command.IsEmpty())
         {
             const long id = CQK3UIManager::GetCommandIDForCommandString(command);
             if (uint32_t(id) >= kFirstCommand && uint32_t(id) <= kLastCommand)
-                (void)label->SetUserData(1, uint32_t(id));
+                (void)widget->SetUserData(1, uint32_t(id));
         }
     }
     return PositionNewsItems(redraw);

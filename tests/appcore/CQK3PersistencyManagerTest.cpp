@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -154,6 +156,82 @@ TEST_F(CQK3PersistencyManagerTest, EveryPayloadKindRoundTrips)
     EXPECT_EQ(big, uint64_t(1) << 40);
     EXPECT_EQ(Utf8(text), "/tmp/x");
     EXPECT_EQ(got.Length(), 3);
+}
+
+// A real comes back bit for bit whatever the locale; a damaged one (no
+// number, or a record too short to hold it) is refused and the caller's
+// default stays.
+TEST_F(CQK3PersistencyManagerTest, RealsRoundTripAndDamagedOnesAreRefused)
+{
+    constexpr uint32_t kQuality = 0xFF003F95;
+    constexpr float kPreset = 0.85f;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct
+    {
+        PrefBytes file;
+        long answer;
+        float value;
+        const char* what;
+    } cases[] = {
+        {CRecords().Real(kQuality, 0.6f).bytes, 0, 0.6f, "a fraction"},
+        {CRecords().Real(kQuality, 0.0f).bytes, 0, 0.0f, "zero"},
+        {CRecords().Real(kQuality, -0.0f).Int(0xFF003F96, 1).bytes, 0, -0.0f, "before another record"},
+        {CRecords().Real(kQuality, nan).bytes, 24, kPreset, "not a number"},
+        {CRecords().Real(kQuality, inf).bytes, 24, kPreset, "infinite"},
+        {CRecords().Real(kQuality, -inf).bytes, 24, kPreset, "minus infinite"},
+        {CRecords().Record(kQuality, {0x9A, 0x99}).Int(0xFF003F96, 0x3F19).bytes, 24, kPreset,
+         "two bytes, the next record after them"},
+    };
+    // Whatever the environment's numeric locale, nothing here goes through text.
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    (void)std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    for (const auto& c : cases)
+    {
+        WritePrefs(c.file);
+        CTestApp app;
+        CStartupUIManager ui;
+        app.m_pUIManager = &ui;
+        ASSERT_EQ(ui.Setup(), 0);
+        float value = kPreset;
+        EXPECT_EQ(ui.PersistencyManager()->GetPersistedData(long(kQuality), int64_t(reinterpret_cast<intptr_t>(&value))),
+                  c.answer)
+            << c.what;
+        EXPECT_EQ(std::memcmp(&value, &c.value, sizeof value), 0) << c.what << ": " << value;
+        bool found = true;
+        const float got = ui.PersistedReal(kQuality, kPreset, &found);
+        EXPECT_EQ(found, c.answer == 0) << c.what;
+        EXPECT_EQ(std::memcmp(&got, &c.value, sizeof got), 0) << c.what << ": " << got;
+        app.m_pUIManager = nullptr;
+    }
+    (void)std::setlocale(LC_NUMERIC, before.c_str());
+    // What the writer puts down reads back the same.
+    gCMemFile written;
+    ASSERT_EQ(gCPersistencyUtils::WritePersistencyData(&written, int32_t(kQuality), 0.37f), 0);
+    PrefBytes bytes(size_t(written.Length()));
+    ASSERT_EQ(written.Rewind(), 0);
+    ASSERT_EQ(written.ReadBlock(bytes.data(), int64_t(bytes.size())), 0);
+    EXPECT_EQ(bytes, CRecords().Real(kQuality, 0.37f).bytes);
+}
+
+// Fixed-size values never borrow bytes from the record after them.
+TEST_F(CQK3PersistencyManagerTest, AFixedSizeRecordTooShortForItsValueIsRefused)
+{
+    struct
+    {
+        uint32_t id;
+        size_t length;
+    } cases[] = {{0xFF003021, 3}, {kCursorStyle, 2}, {kWindowSize, 4}, {0xFF003280, 7}};
+    for (const auto& c : cases)
+    {
+        CQK3PersistencyManager store;
+        WritePrefs(CRecords().Record(c.id, PrefBytes(c.length, 1)).Int(0xFF003F85, 0x01010101).bytes);
+        ASSERT_EQ(store.SetupManager(), 0);
+        uint64_t value = 77;
+        EXPECT_EQ(store.GetPersistedData(long(c.id), int64_t(reinterpret_cast<intptr_t>(&value))), 24)
+            << std::hex << c.id;
+        EXPECT_EQ(value, 77u) << std::hex << c.id;
+    }
 }
 
 TEST_F(CQK3PersistencyManagerTest, AMissingFileIsSeededFromTheDefaultCopyAndAClearedStoreStaysOff)

@@ -215,6 +215,8 @@ TEST_F(CStartupUIManagerPersistencyTest, EverySettingWrittenComesBackAtTheNextSt
     int32_t limit = 7, tracking = 0;
     ASSERT_EQ(spine.ProcessData(msgRecentFileLimit, nullptr, AsValue(&limit), 1), 0);
     ASSERT_EQ(spine.ProcessData(msgPerStylusSettings, nullptr, AsValue(&tracking), 1), 0);
+    int32_t automatic = 0; // the update page's toggle switched off
+    ASSERT_EQ(spine.ProcessData(msgAutoUpdateCheck, nullptr, AsValue(&automatic), 1), 0);
     AddRecent(u"/p/one.ptg");
     ASSERT_EQ(ui.WritePreferences(), 0);
 
@@ -261,6 +263,9 @@ TEST_F(CStartupUIManagerPersistencyTest, EverySettingWrittenComesBackAtTheNextSt
     EXPECT_EQ(readLimit, 7);
     ASSERT_EQ(again.ProcessData(msgPerStylusSettings, nullptr, AsValue(&readTracking), 0), 0);
     EXPECT_EQ(readTracking, 0);
+    int32_t readAutomatic = 1;
+    ASSERT_EQ(again.ProcessData(msgAutoUpdateCheck, nullptr, AsValue(&readAutomatic), 0), 0);
+    EXPECT_EQ(readAutomatic, 0) << "the update page's choice outlives the run";
     EXPECT_EQ(RecentList(), std::vector<std::string>({"/p/one.ptg"}));
 }
 

@@ -22,12 +22,20 @@ public:
             *found = it != m_aLongs.end();
         return it != m_aLongs.end() ? it->second : fallback;
     }
+    float PersistedReal(uint32_t id, float fallback, bool* found) override
+    {
+        const auto it = m_aReals.find(id);
+        if (found)
+            *found = it != m_aReals.end();
+        return it != m_aReals.end() ? it->second : fallback;
+    }
     gCString PersistedString(uint32_t id) override
     {
         const auto it = m_aStrings.find(id);
         return it != m_aStrings.end() ? gCString(it->second.c_str()) : gCString();
     }
     std::map<uint32_t, long> m_aLongs;
+    std::map<uint32_t, float> m_aReals;
     std::map<uint32_t, std::u16string> m_aStrings;
 };
 
@@ -59,6 +67,7 @@ class CStoreApp : public CTestApp
 {
 public:
     std::map<uint32_t, long> m_aLongs;
+    std::map<uint32_t, float> m_aReals;
     std::map<uint32_t, std::u16string> m_aStrings;
     CSettingsBackbone* Settings() const { return static_cast<CSettingsBackbone*>(Backbone()); }
 
@@ -67,6 +76,7 @@ protected:
     {
         auto* ui = new CStoreUI;
         ui->m_aLongs = m_aLongs;
+        ui->m_aReals = m_aReals;
         ui->m_aStrings = m_aStrings;
         return ui;
     }
@@ -175,4 +185,25 @@ TEST_F(CVTLAppWindowTest, TheStoredMultithreadingChoiceIsTakenAtTheStart)
         EXPECT_EQ(CAppBase::m_fMultiThreadEnabled.load(), c.after);
     }
     CAppBase::m_fMultiThreadEnabled = before;
+}
+
+// The export quality chosen on the advanced page lasts beyond the run; a
+// stored value outside 0..1 was not written by us and leaves the default.
+TEST_F(CVTLAppWindowTest, TheStoredExportQualityIsTakenAtTheStart)
+{
+    m_Screens.m_aScreens = {gCRect(0, 0, 1440, 900)};
+    struct SCase
+    {
+        std::map<uint32_t, float> reals;
+        float after;
+    };
+    for (const SCase& c : {SCase{{{0xFF003F95, 0.6f}}, 0.6f}, SCase{{{0xFF003F95, 0.0f}}, 0.0f},
+                           SCase{{{0xFF003F95, 1.0f}}, 1.0f}, SCase{{{0xFF003F95, 1.5f}}, 0.85f},
+                           SCase{{{0xFF003F95, -0.1f}}, 0.85f}, SCase{{}, 0.85f}})
+    {
+        CStoreApp app;
+        app.m_aReals = c.reals;
+        ASSERT_EQ(app.MacMain(List({})), 0);
+        EXPECT_EQ(app.m_rExportQuality, c.after) << (c.reals.empty() ? -1.0f : c.reals.begin()->second);
+    }
 }

@@ -27,6 +27,12 @@ struct CRecords
         std::memcpy(b.data(), &value, 4);
         return Record(id, b);
     }
+    CRecords& Real(uint32_t id, float value)
+    {
+        RecordBytes b(4);
+        std::memcpy(b.data(), &value, 4);
+        return Record(id, b);
+    }
     // UTF-16 text and CR LF, as the writer puts a string.
     CRecords& Text(uint32_t id, const std::u16string& text)
     {

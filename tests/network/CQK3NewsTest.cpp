@@ -43,11 +43,27 @@ protected:
     static int64_t At(const CQK3NewsBundle& bundle) { return int64_t(reinterpret_cast<intptr_t>(&bundle)); }
     CQK2Control* ItemButton(CQK3News& pane, long item)
     {
-        CWidget* text = pane.ItemWidget(item)->FindByID(uint32_t(CQK3News::kItemText));
         for (long k = 0; k < pane.ItemControlCount(); ++k)
-            if (pane.ItemControl(k)->Root() == text)
+            if (pane.ItemControl(k)->Root() == pane.ItemWidget(item))
                 return pane.ItemControl(k);
         return nullptr;
+    }
+    // A left click at the widget's local point, passed down the backdrop's
+    // tree as a person's click arrives.
+    void ClickAt(CWidget* widget, gCPoint at)
+    {
+        widget->LocalToDesktop(at);
+        app.m_ptCursor = at;
+        backdrop->DesktopToLocal(at);
+        CWidget* found = nullptr;
+        gCPoint probe = at;
+        (void)backdrop->PassRolloverTest(found, probe);
+        (void)backdrop->PassRolloverTest();
+        app.m_aScript.clear();
+        app.m_fLButtonDown = 1;
+        CWidget* handled = nullptr;
+        (void)backdrop->PassButtonDownL(handled, at);
+        app.m_fLButtonDown = 0;
     }
 
     CHeadlessAlertService alerts;
@@ -250,6 +266,46 @@ TEST_F(NewsPaneTest, ClickingAnItemOpensItsWebAddressOrRunsAnAllowedCommandAfter
     EXPECT_EQ(backbone.CountOf(msgAbortTransfers), 1);
     ASSERT_EQ(toolUI.m_aCommands.size(), 1u);
     EXPECT_EQ(uint32_t(toolUI.m_aCommands[0].m_nId), 0xB2DFA0C1u);
+}
+
+// A news item is a strip: a press on its margins or beside a short text
+// follows its link as a press on the letters does; an item without a link
+// answers nowhere.
+TEST_F(NewsPaneTest, AnItemAnswersAPressAnywhereOnItsStrip)
+{
+    CQK3News* pane = Show();
+    ASSERT_NE(pane, nullptr);
+    const CQK3NewsBundle bundle(0, gCString(u"4.5"), gCString(u"{URL=https://example.org/a}Hi_Plain news"));
+    EXPECT_EQ(pane->ProcessLocalData(msgNewsResult, nullptr, At(bundle), 0), 0);
+    ASSERT_EQ(pane->ItemCount(), 2);
+    CWidget* item = pane->ItemWidget(0);
+    CWidget* text = item->FindByID(uint32_t(CQK3News::kItemText));
+    ASSERT_NE(text, nullptr);
+    const int32_t w = int32_t(item->Width()), h = int32_t(item->Height());
+    ASSERT_GT(w, 40);
+    ASSERT_GT(h, 10);
+    const gCRect letters = text->ClientRect();
+    const struct
+    {
+        gCPoint at;
+        const char* where;
+    } presses[] = {
+        {gCPoint(2, 2), "the top left margin"},
+        {gCPoint(w - 3, h - 3), "the bottom right corner"},
+        {gCPoint(w - 3, h / 2), "right of the short text"},
+        {gCPoint(letters.left + 1, letters.top + letters.Height() / 2), "the text's own line"},
+    };
+    size_t opened = 0;
+    for (const auto& p : presses)
+    {
+        ClickAt(item, p.at);
+        ASSERT_EQ(launcher.Opened().size(), ++opened) << p.where;
+        EXPECT_EQ(launcher.Opened().back().csTarget, gCString(u"https://example.org/a")) << p.where;
+    }
+    CWidget* plain = pane->ItemWidget(1);
+    ClickAt(plain, gCPoint(2, 2));
+    ClickAt(plain, gCPoint(int32_t(plain->Width()) / 2, int32_t(plain->Height()) / 2));
+    EXPECT_EQ(launcher.Opened().size(), opened) << "an item without a link opens nothing";
 }
 
 TEST_F(NewsPaneTest, AnAddressTheLauncherRefusesIsReportedWithItsCode)

@@ -1,6 +1,7 @@
 // The real program's preferences pane, used as a painter uses it: Window ▸
 // Preferences, the Advanced page opened, multithreading switched off and
-// OK; after a restart the page shows it off.
+// OK; after a restart the page shows it off. The same for the update page's
+// automatic-check switch.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <filesystem>
@@ -21,6 +22,8 @@ namespace preferencesxvfb
 {
 constexpr int kAdvancedPage = 150000;
 constexpr int kThreadToggle = 150012;
+constexpr int kUpdatePage = 126020;
+constexpr int kUpdateToggle = 126022;
 
 struct SPrefLayout
 {
@@ -89,14 +92,13 @@ bool ClickOn(CPigmoraSession& session, QPoint at)
                        " sleep 0.1 click 1");
 }
 
-// Window ▸ Preferences, then the Advanced page opened: its layout with the
-// multithreading switch.
-std::optional<SPrefLayout> OpenAdvanced(CPigmoraSession& session, xcb_window_t window)
+// Window ▸ Preferences, then the page opened: its layout with the control.
+std::optional<SPrefLayout> OpenPage(CPigmoraSession& session, xcb_window_t window, int page, int control)
 {
     if (!session.ClickBarItem(window, "Window") || !session.ClickMenuItem("Preferences…"))
         return std::nullopt;
-    std::optional<SPrefLayout> layout = NextPrefLayout(session, -1, [](const SPrefLayout& l) {
-        return !l.ok.isEmpty() && l.pages.count(kAdvancedPage) && !l.pages.at(kAdvancedPage).second.isEmpty();
+    std::optional<SPrefLayout> layout = NextPrefLayout(session, -1, [page](const SPrefLayout& l) {
+        return !l.ok.isEmpty() && l.pages.count(page) && !l.pages.at(page).second.isEmpty();
     });
     if (!layout)
         return std::nullopt;
@@ -106,13 +108,16 @@ std::optional<SPrefLayout> OpenAdvanced(CPigmoraSession& session, xcb_window_t w
     {
         (void)pickersession::Rest(session, window, 300);
         layout = LastPrefLayout(session);
-        if (!layout->pages.count(kAdvancedPage) || !layout->pages[kAdvancedPage].first)
+        if (!layout->pages.count(page))
             break;
-        if (!ClickOn(session, layout->pages[kAdvancedPage].second.center()))
+        if (!layout->pages[page].first && layout->controls.count(control))
+            return layout;
+        if (!ClickOn(session, layout->pages[page].second.center()))
             return std::nullopt;
-        const std::optional<SPrefLayout> open = NextPrefLayout(session, layout->serial, [](const SPrefLayout& l) {
-            return l.pages.count(kAdvancedPage) && !l.pages.at(kAdvancedPage).first && l.controls.count(kThreadToggle);
-        });
+        const std::optional<SPrefLayout> open =
+            NextPrefLayout(session, layout->serial, [page, control](const SPrefLayout& l) {
+                return l.pages.count(page) && !l.pages.at(page).first && l.controls.count(control);
+            });
         if (open)
         {
             (void)pickersession::Rest(session, window, 300);
@@ -120,6 +125,13 @@ std::optional<SPrefLayout> OpenAdvanced(CPigmoraSession& session, xcb_window_t w
         }
     }
     return std::nullopt;
+}
+
+// Window ▸ Preferences, then the Advanced page opened: its layout with the
+// multithreading switch.
+std::optional<SPrefLayout> OpenAdvanced(CPigmoraSession& session, xcb_window_t window)
+{
+    return OpenPage(session, window, kAdvancedPage, kThreadToggle);
 }
 
 TEST(Pigmora, TheAdvancedPagesMultithreadingSwitchLastsPastARestart)
@@ -150,6 +162,40 @@ TEST(Pigmora, TheAdvancedPagesMultithreadingSwitchLastsPastARestart)
     layout = OpenAdvanced(session, window);
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->controls[kThreadToggle].first, 0.0) << "the page shows multithreading off after a restart";
+    ASSERT_TRUE(ClickOn(session, layout->ok.center()));
+    ASSERT_TRUE(pickersession::Rest(session, window, 300));
+    ASSERT_EQ(session.Close(window), 0);
+}
+
+// The update page's automatic-check switch, turned over and kept: after a
+// restart the page shows the choice.
+TEST(Pigmora, TheUpdatePagesAutomaticCheckSwitchLastsPastARestart)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(pickersession::Rest(session, window, 300));
+    (void)session.Settled(window);
+
+    std::optional<SPrefLayout> layout = OpenPage(session, window, kUpdatePage, kUpdateToggle);
+    ASSERT_TRUE(layout) << "Window ▸ Preferences opens the pane and a click opens the update page";
+    const double first = layout->controls[kUpdateToggle].first;
+    ASSERT_TRUE(first == 0.0 || first == 1.0) << first;
+    ASSERT_TRUE(ClickOn(session, layout->controls[kUpdateToggle].second.center()));
+    ASSERT_TRUE(pickersession::Rest(session, window, 300));
+    ASSERT_TRUE(ClickOn(session, layout->ok.center()));
+    ASSERT_TRUE(pickersession::Rest(session, window, 300));
+    ASSERT_EQ(session.Close(window), 0);
+
+    ASSERT_TRUE(session.Start({}, true));
+    window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(pickersession::Rest(session, window, 300));
+    (void)session.Settled(window);
+    layout = OpenPage(session, window, kUpdatePage, kUpdateToggle);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->controls[kUpdateToggle].first, 1.0 - first) << "the page shows the switch turned after a restart";
     ASSERT_TRUE(ClickOn(session, layout->ok.center()));
     ASSERT_TRUE(pickersession::Rest(session, window, 300));
     ASSERT_EQ(session.Close(window), 0);
