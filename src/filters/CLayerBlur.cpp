@@ -10,6 +10,7 @@
 #include "CImage.h"
 #include "CLayer.h"
 #include "CPaintCellNav.h"
+#include "FilterCellStep.h"
 #include "gCMaths.h"
 
 // The sweeps are plain per-pixel integer work that GCC vectorises only when
@@ -29,19 +30,6 @@ namespace
 inline uint32_t Scaled(uint32_t x)
 {
     return uint16_t(x) + uint16_t((uint32_t(uint16_t(x)) * 0x202u) >> 16);
-}
-
-// CPaintCellNav::GetNext with its common step (inside a held tile) written
-// out here, where the compiler leaves the whole of GetNext a call: the pass
-// takes that step for nearly every cell, twice.
-[[gnu::always_inline]] inline CPaintCell* LayerBlurNextCell(CPaintCellNav& nav, long noCreate)
-{
-    if (nav.m_nCellsLeft >= 0 && nav.m_pCell)
-    {
-        --nav.m_nCellsLeft;
-        return nav.m_pCell++;
-    }
-    return nav.GetNext(noCreate);
 }
 
 // One blur of the scratch: the blur answers 1 when done (or nothing to do).
@@ -303,7 +291,7 @@ long CLayerBlur::Apply(const SPass& pass)
             if (translucent)
             {
                 const uint32_t a16 = word >> 16;
-                CPaintCell* cell = LayerBlurNextCell(cells, a16 != 0 ? 0 : 1);
+                CPaintCell* cell = FilterCellStep::Next(cells, a16 != 0 ? 0 : 1);
                 if (!cell)
                     continue;
                 // Where nothing shows, the colour is left for the second
@@ -317,7 +305,7 @@ long CLayerBlur::Apply(const SPass& pass)
             }
             else
             {
-                CPaintCell* cell = LayerBlurNextCell(cells, 0);
+                CPaintCell* cell = FilterCellStep::Next(cells, 0);
                 if (!cell)
                     continue;
                 const uint32_t red = (word >> 8) & 0xFF;
@@ -338,7 +326,7 @@ long CLayerBlur::Apply(const SPass& pass)
             cells.StartAt(0, y);
             for (int32_t x = 0; x < rect.Width(); ++x)
             {
-                CPaintCell* cell = LayerBlurNextCell(cells, 0);
+                CPaintCell* cell = FilterCellStep::Next(cells, 0);
                 if (!cell)
                     continue;
                 const uint32_t word = row[x].Value();
@@ -371,13 +359,13 @@ long CLayerBlur::Apply(const SPass& pass)
             CPaintCell* cell = nullptr;
             if (keepAlpha)
             {
-                const CPaintCell* own = LayerBlurNextCell(kept, 1);
+                const CPaintCell* own = FilterCellStep::Next(kept, 1);
                 const uint32_t colour = own ? own->m_pxColour.Value() : 0;
                 rowKept[x] = colour;
-                cell = LayerBlurNextCell(cells, colour >> 24 ? 0 : 1);
+                cell = FilterCellStep::Next(cells, colour >> 24 ? 0 : 1);
             }
             else
-                cell = LayerBlurNextCell(cells, row[x] ? 0 : 1);
+                cell = FilterCellStep::Next(cells, row[x] ? 0 : 1);
             rowCells[x] = cell;
             rowAlpha[x] = cell ? cell->m_nHeight : 0;
         }
