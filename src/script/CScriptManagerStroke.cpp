@@ -357,37 +357,35 @@ enum : int
     kKeyIv,
     kStrokeKeys
 };
-constexpr const char16_t* kStrokeKeyText[kStrokeKeys] = {u"Loc:", u"Pr:", u"Ti:", u"Ro:",
-                                                         u"Fw:",  u"Bt:", u"Rv:", u"Iv:"};
-
 // After of every key at once: a stroke line is read for every point of
 // every stroke, and one pass over it finds each key's first occurrence as
-// eight searches from its start would.
+// eight searches from its start would. Every key ends in a colon and a
+// line has few of them: only the units before each colon are looked at.
 void AfterStrokeKeys(const gCString& line, long (&after)[kStrokeKeys])
 {
     for (long& at : after)
         at = -1;
     const char16_t* text = line.c_str();
     const long length = line.GetLength();
-    for (long i = 0; i < length; ++i)
+    for (long c = 2; c < length; ++c)
     {
-        int key = 0;
-        switch (text[i])
-        {
-        case u'L': key = kKeyLoc; break;
-        case u'P': key = kKeyPr; break;
-        case u'T': key = kKeyTi; break;
-        case u'R': key = i + 1 < length && text[i + 1] == u'v' ? kKeyRv : kKeyRo; break;
-        case u'F': key = kKeyFw; break;
-        case u'B': key = kKeyBt; break;
-        case u'I': key = kKeyIv; break;
-        default: continue;
-        }
-        if (after[key] >= 0)
+        if (text[c] != u':')
             continue;
-        const long n = long(std::char_traits<char16_t>::length(kStrokeKeyText[key]));
-        if (i + n <= length && std::char_traits<char16_t>::compare(text + i, kStrokeKeyText[key], size_t(n)) == 0)
-            after[key] = i + n;
+        const char16_t first = text[c - 2], second = text[c - 1];
+        int key = -1;
+        switch (first)
+        {
+        case u'o': key = second == u'c' && c >= 3 && text[c - 3] == u'L' ? kKeyLoc : -1; break;
+        case u'P': key = second == u'r' ? kKeyPr : -1; break;
+        case u'T': key = second == u'i' ? kKeyTi : -1; break;
+        case u'R': key = second == u'o' ? kKeyRo : (second == u'v' ? kKeyRv : -1); break;
+        case u'F': key = second == u'w' ? kKeyFw : -1; break;
+        case u'B': key = second == u't' ? kKeyBt : -1; break;
+        case u'I': key = second == u'v' ? kKeyIv : -1; break;
+        default: break;
+        }
+        if (key >= 0 && after[key] < 0)
+            after[key] = c + 1;
     }
 }
 
