@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "CBlur.h"
@@ -143,8 +142,7 @@ void CLayerBlur::DivideRedRow(uint32_t* words, int32_t count)
     LayerBlurDivideRedRow(words, count);
 }
 
-void CLayerBlur::DivideGreenBlueRow(const uint32_t* words, const uint32_t* alpha16, uint32_t* out,
-                                                      int32_t count)
+void CLayerBlur::DivideGreenBlueRow(const uint32_t* words, const uint32_t* alpha16, uint32_t* out, int32_t count)
 {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     if (LayerBlurHasAvx2())
