@@ -103,32 +103,38 @@ void BM_PremultiplySweeps(benchmark::State& state)
 }
 BENCHMARK(BM_PremultiplySweeps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The division back alone: red, green and blue of each premultiplied pixel
-// by its alpha, over the premultiplied scene.
+// The division back alone, a row at a time as the pass works: the red half
+// of each alpha-and-red word in place, then green and blue by the alphas.
 void BM_DivideBack(benchmark::State& state)
 {
     static CScene scene(2000, 2000);
     CImNav from(&scene.rendered);
     CImNav to(&scene.scratch);
     (void)CLayerBlur::PremultiplyAlphaRed(from, to, 2000, 2000);
-    std::vector<uint32_t> alphaRed(size_t(2000) * 2000), greenBlue(alphaRed.size()), out(alphaRed.size());
+    std::vector<uint32_t> alphaRed(size_t(2000) * 2000), alpha(alphaRed.size()), greenBlue(alphaRed.size());
     for (int32_t y = 0; y < 2000; ++y)
         for (int32_t x = 0; x < 2000; ++x)
+        {
             alphaRed[size_t(y) * 2000 + size_t(x)] = to.Row(y)[x].Value();
+            alpha[size_t(y) * 2000 + size_t(x)] = to.Row(y)[x].Value() >> 16;
+        }
     CLayerBlur::PremultiplyGreenBlue(from, to, 2000, 2000, true);
     for (int32_t y = 0; y < 2000; ++y)
         for (int32_t x = 0; x < 2000; ++x)
             greenBlue[size_t(y) * 2000 + size_t(x)] = to.Row(y)[x].Value();
-    const uint64_t* reciprocals = CLayerBlur::Reciprocals();
+    std::vector<uint32_t> red(alphaRed.size()), out(alphaRed.size());
     for (auto _ : state)
     {
-        for (size_t i = 0; i < out.size(); ++i)
+        state.PauseTiming();
+        red = alphaRed;
+        state.ResumeTiming();
+        for (int32_t y = 0; y < 2000; ++y)
         {
-            const uint32_t a16 = alphaRed[i] >> 16, gb = greenBlue[i];
-            out[i] = CLayerBlur::DivideByte(alphaRed[i] & 0xFFFF, a16, reciprocals) << 16 |
-                     CLayerBlur::DivideByte(gb >> 16, a16, reciprocals) << 8 |
-                     CLayerBlur::DivideByte(gb & 0xFFFF, a16, reciprocals);
+            const size_t at = size_t(y) * 2000;
+            CLayerBlur::DivideRedRow(red.data() + at, 2000);
+            CLayerBlur::DivideGreenBlueRow(greenBlue.data() + at, alpha.data() + at, out.data() + at, 2000);
         }
+        benchmark::DoNotOptimize(red.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

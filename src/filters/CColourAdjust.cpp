@@ -10,6 +10,7 @@
 #include "CLayer.h"
 #include "CPaintCellNav.h"
 #include "CPixel.h"
+#include "FilterCellStep.h"
 
 namespace
 {
@@ -311,32 +312,50 @@ void CColourAdjust::AdjustMany(const uint32_t* in, uint32_t* out, size_t count) 
 namespace
 {
 // The hue step is slow beside the tables, and paint comes in runs of one
-// colour: each row's colours are gathered with the runs folded, adjusted
-// side by side, and written back.
+// colour: each row's colours are gathered, the runs folded, the colours
+// left adjusted side by side, and written back.
 class CRowBatch
 {
 public:
-    explicit CRowBatch(int32_t width) : m_aIn(size_t(width)), m_aOut(size_t(width)), m_aRun(size_t(width)) {}
+    explicit CRowBatch(int32_t width)
+        : m_aIn(size_t(width)), m_aOut(size_t(width)), m_aRun(size_t(width)), m_aCells(size_t(width))
+    {
+    }
 
-    // Start a row.
-    void Clear()
+    // Where a row's colours and the cells they go to are gathered.
+    uint32_t* Colours() { return m_aIn.data(); }
+    CPaintCell** Cells() { return m_aCells.data(); }
+
+    // The first `count` colours gathered folded into runs and adjusted;
+    // then each cell given its colour.
+    void Adjust(const CColourAdjust& adjust, size_t count)
     {
-        m_nColours = 0;
-        m_nPixels = 0;
+        if (count == 0)
+            return;
+        // Without branches: a run costs nothing to find, and a new colour
+        // every cell nothing to mispredict.
+        uint32_t* in = m_aIn.data();
+        uint32_t* run = m_aRun.data();
+        uint32_t previous = ~in[0];
+        size_t colours = 0;
+        for (size_t k = 0; k < count; ++k)
+        {
+            const uint32_t colour = in[k];
+            colours += colour != previous;
+            in[colours - 1] = colour;
+            run[k] = uint32_t(colours - 1);
+            previous = colour;
+        }
+        adjust.AdjustMany(in, m_aOut.data(), colours);
+        const uint32_t* out = m_aOut.data();
+        CPaintCell* const* cells = m_aCells.data();
+        for (size_t k = 0; k < count; ++k)
+            cells[k]->m_pxColour = CPixel(out[run[k]]);
     }
-    void Add(uint32_t pixel)
-    {
-        if (m_nColours == 0 || m_aIn[m_nColours - 1] != pixel)
-            m_aIn[m_nColours++] = pixel;
-        m_aRun[m_nPixels++] = uint32_t(m_nColours - 1);
-    }
-    void Adjust(const CColourAdjust& adjust) { adjust.AdjustMany(m_aIn.data(), m_aOut.data(), m_nColours); }
-    // The adjusted colour of the n-th pixel added.
-    uint32_t Out(size_t n) const { return m_aOut[m_aRun[n]]; }
 
 private:
     std::vector<uint32_t> m_aIn, m_aOut, m_aRun;
-    size_t m_nColours = 0, m_nPixels = 0;
+    std::vector<CPaintCell*> m_aCells;
 };
 
 // One loop per combination: the table-only pixel or the one through hue and
@@ -351,43 +370,40 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromCells>
         const bool inPlace = destination == source;
         CPaintCellNav to(&destination->PaintCellMap(), &rect);
         CRowBatch batch(kHueStep ? rect.Width() : 0);
-        std::vector<CPaintCell*> written(kHueStep ? size_t(rect.Width()) : 0);
+        uint32_t* colours = batch.Colours();
+        CPaintCell** written = batch.Cells();
         for (int32_t y = 0; y < rect.Height(); ++y)
         {
             from.StartAt(0, y);
             if (!inPlace)
                 to.StartAt(0, y);
             size_t n = 0;
-            batch.Clear();
             for (int32_t x = 0; x < rect.Width(); ++x)
             {
-                CPaintCell* cell = from.GetNext(1);
+                CPaintCell* cell = FilterCellStep::Next(from, 1);
                 if (!cell || cell->IsEmpty())
                 {
                     if (!inPlace)
-                        (void)to.GetNext(1);
+                        (void)FilterCellStep::Next(to, 1);
                     continue;
                 }
-                CPaintCell* into = inPlace ? cell : to.GetNext(0);
+                CPaintCell* into = inPlace ? cell : FilterCellStep::Next(to, 0);
                 if (!into)
                     continue;
-                const uint32_t colour = cell->m_pxColour.Value();
+                const CPaintCell read = *cell;
                 if (!inPlace)
-                    *into = *cell;
+                    *into = read;
                 if constexpr (kHueStep)
                 {
-                    batch.Add(colour);
-                    written[n++] = into;
+                    colours[n] = read.m_pxColour.Value();
+                    written[n] = into;
+                    ++n;
                 }
                 else
-                    into->m_pxColour = CPixel(adjust.AdjustPixel<false>(colour));
+                    into->m_pxColour = CPixel(adjust.AdjustPixel<false>(read.m_pxColour.Value()));
             }
             if constexpr (kHueStep)
-            {
-                batch.Adjust(adjust);
-                for (size_t k = 0; k < n; ++k)
-                    written[k]->m_pxColour = CPixel(batch.Out(k));
-            }
+                batch.Adjust(adjust, n);
         }
     }
 };
@@ -398,28 +414,29 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromRendered>
     {
         CPaintCellNav to(&destination->PaintCellMap(), &rect);
         CRowBatch batch(kHueStep ? rect.Width() : 0);
-        std::vector<CPaintCell*> written(kHueStep ? size_t(rect.Width()) : 0);
+        uint32_t* colours = batch.Colours();
+        CPaintCell** written = batch.Cells();
         for (int32_t y = 0; y < rect.Height(); ++y)
         {
             const CPixel* row = rendered.Row(y);
             to.StartAt(0, y);
             size_t n = 0;
-            batch.Clear();
             for (int32_t x = 0; x < rect.Width(); ++x)
             {
                 const uint32_t pixel = row[x].Value();
                 if (!(pixel >> 24))
                 {
-                    (void)to.GetNext(1);
+                    (void)FilterCellStep::Next(to, 1);
                     continue;
                 }
-                CPaintCell* cell = to.GetNext(0);
+                CPaintCell* cell = FilterCellStep::Next(to, 0);
                 if (!cell)
                     continue;
                 if constexpr (kHueStep)
                 {
-                    batch.Add(pixel);
-                    written[n++] = cell;
+                    colours[n] = pixel;
+                    written[n] = cell;
+                    ++n;
                 }
                 else
                     cell->m_pxColour = CPixel(adjust.AdjustPixel<false>(pixel));
@@ -428,11 +445,7 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromRendered>
                 cell->m_nMetal = 0;
             }
             if constexpr (kHueStep)
-            {
-                batch.Adjust(adjust);
-                for (size_t k = 0; k < n; ++k)
-                    written[k]->m_pxColour = CPixel(batch.Out(k));
-            }
+                batch.Adjust(adjust, n);
         }
     }
 };

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <vector>
 
 #include "CBlur.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CLayer.h"
 #include "CPaintCellNav.h"
+#include "FilterCellStep.h"
 #include "gCMaths.h"
 
 // The sweeps are plain per-pixel integer work that GCC vectorises only when
@@ -40,16 +41,114 @@ template <class Blur> long RunBlur(CImNav& nav, const CLayerBlur::SPass& pass, B
 }
 } // namespace
 
-const uint64_t* CLayerBlur::Reciprocals()
+namespace
 {
-    static const std::unique_ptr<uint64_t[]> table = [] {
-        auto made = std::make_unique<uint64_t[]>(65536);
-        made[0] = 0;
-        for (uint64_t d = 1; d < 65536; ++d)
-            made[d] = ((uint64_t(1) << 40) + d - 1) / d;
-        return made;
-    }();
-    return table.get();
+// DivideByte eight pixels a step. A single-precision quotient of a capped
+// numerator (below 2^24, so exact as a float) is within 2^-15 of the true
+// one, which it may therefore miss by one either way at a whole number; one
+// step on the remainder, in whole numbers, makes it exact. Alpha 0 divides
+// by 1 and is then left out.
+typedef float LayerBlurF8 __attribute__((vector_size(32)));
+typedef int32_t LayerBlurI8 __attribute__((vector_size(32)));
+
+// (Lanes go by reference: how a wide vector is passed by value depends on
+// the instruction set, and each caller has its own.)
+[[gnu::always_inline]] inline void LayerBlurQuotients(const LayerBlurI8& premultiplied, const LayerBlurI8& alpha16,
+                                                      const LayerBlurF8& reciprocal, LayerBlurI8& q)
+{
+    const LayerBlurI8 n = (premultiplied < alpha16 ? premultiplied : alpha16) << 8;
+    q = __builtin_convertvector(__builtin_convertvector(n, LayerBlurF8) * reciprocal, LayerBlurI8);
+    const LayerBlurI8 rest = n - q * alpha16;
+    q += (rest >= alpha16) & 1;
+    q -= (rest < 0) & 1;
+    q = q > 255 ? 255 : q;
+}
+
+[[gnu::always_inline]] inline void LayerBlurDivideRedRow(uint32_t* words, int32_t count)
+{
+    int32_t x = 0;
+    for (; x + 8 <= count; x += 8)
+    {
+        LayerBlurI8 w;
+        __builtin_memcpy(&w, words + x, sizeof w);
+        const LayerBlurI8 a16 = (w >> 16) & 0xFFFF;
+        const LayerBlurI8 none = a16 == 0;
+        const LayerBlurI8 d = none ? 1 : a16;
+        const LayerBlurF8 reciprocal = 1.0f / __builtin_convertvector(d, LayerBlurF8);
+        LayerBlurI8 red;
+        LayerBlurQuotients(w & 0xFFFF, d, reciprocal, red);
+        const LayerBlurI8 out = none ? w : (w & int32_t(0xFFFF0000u)) | red;
+        __builtin_memcpy(words + x, &out, sizeof out);
+    }
+    for (; x < count; ++x)
+        if (const uint32_t a16 = words[x] >> 16)
+            words[x] = (words[x] & 0xFFFF0000u) | CLayerBlur::DivideByte(words[x] & 0xFFFF, a16);
+}
+
+[[gnu::always_inline]] inline void LayerBlurDivideGreenBlueRow(const uint32_t* words, const uint32_t* alpha16,
+                                                               uint32_t* out, int32_t count)
+{
+    int32_t x = 0;
+    for (; x + 8 <= count; x += 8)
+    {
+        LayerBlurI8 w, a16;
+        __builtin_memcpy(&w, words + x, sizeof w);
+        __builtin_memcpy(&a16, alpha16 + x, sizeof a16);
+        const LayerBlurI8 none = a16 == 0;
+        const LayerBlurI8 d = none ? 1 : a16;
+        const LayerBlurF8 reciprocal = 1.0f / __builtin_convertvector(d, LayerBlurF8);
+        // The green byte of (green16 << 16) / alpha is the quotient of
+        // green16 << 8, capped where the wider one passes 0xFFFF.
+        LayerBlurI8 green, blue;
+        LayerBlurQuotients((w >> 16) & 0xFFFF, d, reciprocal, green);
+        LayerBlurQuotients(w & 0xFFFF, d, reciprocal, blue);
+        const LayerBlurI8 result = none ? 0 : (green << 8 | blue);
+        __builtin_memcpy(out + x, &result, sizeof result);
+    }
+    for (; x < count; ++x)
+    {
+        const uint32_t a16 = alpha16[x];
+        out[x] = a16 ? CLayerBlur::DivideByte(words[x] >> 16, a16) << 8 | CLayerBlur::DivideByte(words[x] & 0xFFFF, a16)
+                     : 0;
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target("avx2")]] void LayerBlurDivideRedRowAvx2(uint32_t* words, int32_t count)
+{
+    LayerBlurDivideRedRow(words, count);
+}
+
+[[gnu::target("avx2")]] void LayerBlurDivideGreenBlueRowAvx2(const uint32_t* words, const uint32_t* alpha16,
+                                                             uint32_t* out, int32_t count)
+{
+    LayerBlurDivideGreenBlueRow(words, alpha16, out, count);
+}
+
+bool LayerBlurHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+#endif
+} // namespace
+
+void CLayerBlur::DivideRedRow(uint32_t* words, int32_t count)
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (LayerBlurHasAvx2())
+        return LayerBlurDivideRedRowAvx2(words, count);
+#endif
+    LayerBlurDivideRedRow(words, count);
+}
+
+void CLayerBlur::DivideGreenBlueRow(const uint32_t* words, const uint32_t* alpha16, uint32_t* out, int32_t count)
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (LayerBlurHasAvx2())
+        return LayerBlurDivideGreenBlueRowAvx2(words, alpha16, out, count);
+#endif
+    LayerBlurDivideGreenBlueRow(words, alpha16, out, count);
 }
 
 PIGMORA_VECTORISE CLayerBlur::SCoverage CLayerBlur::PremultiplyAlphaRed(const CImNav& rendered, CImNav& scratch, int32_t width,
@@ -152,7 +251,6 @@ long CLayerBlur::Apply(const SPass& pass)
     const int32_t dx = rect.left - work.left, dy = rect.top - work.top;
 
     const SCoverage found = PremultiplyAlphaRed(from, scratch, w, h);
-    const uint64_t* reciprocals = Reciprocals();
     CPaintCellNav cells(&destination->PaintCellMap(), &rect);
     const CPaintCell zero;
     if (!found.anyPaint)
@@ -179,32 +277,33 @@ long CLayerBlur::Apply(const SPass& pass)
         return r;
     for (int32_t y = 0; y < rect.Height(); ++y)
     {
-        const CPixel* row = scratch.Row(dy + y) + dx;
+        // The red quotients of the row first, side by side; the alpha stays
+        // in the high half for the cells.
+        uint32_t* row = reinterpret_cast<uint32_t*>(scratch.Row(dy + y) + dx);
+        if (translucent)
+            DivideRedRow(row, rect.Width());
         cells.StartAt(0, y);
         for (int32_t x = 0; x < rect.Width(); ++x)
         {
-            const uint32_t word = row[x].Value();
+            const uint32_t word = row[x];
             if (translucent)
             {
                 const uint32_t a16 = word >> 16;
-                CPaintCell* cell = cells.GetNext(a16 != 0 ? 0 : 1);
+                CPaintCell* cell = FilterCellStep::Next(cells, a16 != 0 ? 0 : 1);
                 if (!cell)
                     continue;
                 // Where nothing shows, the colour is left for the second
                 // sweep: in the final pass the cell is also the source
                 // whose colour a preserved clear cell keeps.
                 if (a16)
-                {
-                    const uint32_t red = DivideByte(word & 0xFFFF, a16, reciprocals);
-                    cell->m_pxColour = CPixel((cell->m_pxColour.Value() & 0xFF00FFFFu) | red << 16);
-                }
+                    cell->m_pxColour = CPixel((cell->m_pxColour.Value() & 0xFF00FFFFu) | (word & 0xFFu) << 16);
                 cell->m_nHeight = uint16_t(a16);
                 cell->m_nShine = 0;
                 cell->m_nMetal = 0;
             }
             else
             {
-                CPaintCell* cell = cells.GetNext(0);
+                CPaintCell* cell = FilterCellStep::Next(cells, 0);
                 if (!cell)
                     continue;
                 const uint32_t red = (word >> 8) & 0xFF;
@@ -217,46 +316,69 @@ long CLayerBlur::Apply(const SPass& pass)
     PremultiplyGreenBlue(from, scratch, w, h, translucent);
     if (long r = RunBlur(scratch, pass, [](CImNav& n, float t) { return CBlur::GaussianBlur16x2(n, t); }))
         return r;
-    CPaintCellNav kept(&source->PaintCellMap(), &rect);
-    for (int32_t y = 0; y < rect.Height(); ++y)
+    if (!translucent)
     {
-        const CPixel* row = scratch.Row(dy + y) + dx;
-        cells.StartAt(0, y);
-        if (keepAlpha)
-            kept.StartAt(0, y);
-        for (int32_t x = 0; x < rect.Width(); ++x)
+        for (int32_t y = 0; y < rect.Height(); ++y)
         {
-            const uint32_t word = row[x].Value();
-            if (!translucent)
+            const CPixel* row = scratch.Row(dy + y) + dx;
+            cells.StartAt(0, y);
+            for (int32_t x = 0; x < rect.Width(); ++x)
             {
-                CPaintCell* cell = cells.GetNext(0);
+                CPaintCell* cell = FilterCellStep::Next(cells, 0);
                 if (!cell)
                     continue;
+                const uint32_t word = row[x].Value();
                 const uint32_t colour = (cell->m_pxColour.Value() & 0xFFFF0000u) | (word >> 16 & 0xFF00u) |
                                         (word >> 8 & 0xFFu);
                 cell->m_pxColour = CPixel(colour);
                 cell->m_nHeight = 0;
                 cell->m_nShine = 0;
                 cell->m_nMetal = 0;
-                continue;
             }
-            const CPaintCell* own = keepAlpha ? kept.GetNext(1) : nullptr;
-            const uint32_t sourceAlpha = own ? own->m_pxColour.Value() & 0xFF000000u : 0;
-            CPaintCell* cell = cells.GetNext(keepAlpha ? (sourceAlpha ? 0 : 1) : (word ? 0 : 1));
+        }
+        return 0;
+    }
+    // Each row in three steps: the cells found with the alphas they keep,
+    // green and blue divided by those alphas side by side, the cells
+    // written. (A cell is only ever read and written at its own place, so
+    // a destination that is the source reads the same values.)
+    CPaintCellNav kept(&source->PaintCellMap(), &rect);
+    const size_t width = size_t(rect.Width());
+    std::vector<CPaintCell*> rowCells(width);
+    std::vector<uint32_t> rowAlpha(width), rowKept(keepAlpha ? width : 0), rowGreenBlue(width);
+    for (int32_t y = 0; y < rect.Height(); ++y)
+    {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(scratch.Row(dy + y) + dx);
+        cells.StartAt(0, y);
+        if (keepAlpha)
+            kept.StartAt(0, y);
+        for (size_t x = 0; x < width; ++x)
+        {
+            CPaintCell* cell = nullptr;
+            if (keepAlpha)
+            {
+                const CPaintCell* own = FilterCellStep::Next(kept, 1);
+                const uint32_t colour = own ? own->m_pxColour.Value() : 0;
+                rowKept[x] = colour;
+                cell = FilterCellStep::Next(cells, colour >> 24 ? 0 : 1);
+            }
+            else
+                cell = FilterCellStep::Next(cells, row[x] ? 0 : 1);
+            rowCells[x] = cell;
+            rowAlpha[x] = cell ? cell->m_nHeight : 0;
+        }
+        DivideGreenBlueRow(row, rowAlpha.data(), rowGreenBlue.data(), int32_t(width));
+        for (size_t x = 0; x < width; ++x)
+        {
+            CPaintCell* cell = rowCells[x];
             if (!cell)
                 continue;
-            const uint32_t a16 = cell->m_nHeight;
-            uint32_t colour = 0;
-            if (a16 == 0)
-                colour = keepAlpha && own ? own->m_pxColour.Value() : 0;
-            else
+            const uint32_t a16 = rowAlpha[x];
+            uint32_t colour = keepAlpha ? rowKept[x] : 0;
+            if (a16 != 0)
             {
-                const uint32_t red = cell->m_pxColour.Value() & 0x00FF0000u;
-                // The green byte of (green16 << 16) / alpha is the quotient
-                // of green16 << 8, capped where the wider one passes 0xFFFF.
-                const uint32_t rgb = red | DivideByte(word >> 16, a16, reciprocals) << 8 |
-                                     DivideByte(word & 0xFFFF, a16, reciprocals);
-                colour = keepAlpha ? (sourceAlpha | rgb) : ((a16 >> 8) << 24 | rgb);
+                const uint32_t rgb = (cell->m_pxColour.Value() & 0x00FF0000u) | rowGreenBlue[x];
+                colour = keepAlpha ? ((colour & 0xFF000000u) | rgb) : ((a16 >> 8) << 24 | rgb);
             }
             cell->m_pxColour = CPixel(colour);
             cell->m_nHeight = 0;

@@ -56,22 +56,22 @@ public:
 
     // Back from premultiplied: (premultiplied << 8) / alpha16 rounded down
     // and capped at 255, for a premultiplied value below 2^16 and an alpha
-    // from 1 to 65535. The division is a multiply by a stored reciprocal.
+    // from 1 to 65535. A double division is correctly rounded: a whole
+    // quotient comes out whole, and any other lies at least 1 / 65535 short
+    // of the next whole number, far beyond the rounding, so truncating gives
+    // the exact floor.
     static uint32_t DivideByte(uint32_t premultiplied, uint32_t alpha16)
     {
-        return DivideByte(premultiplied, alpha16, Reciprocals());
+        const double q = double(premultiplied << 8) / double(alpha16);
+        return q >= 255.0 ? 255u : uint32_t(q);
     }
-    // The same with the table at hand, for loops.
-    static uint32_t DivideByte(uint32_t premultiplied, uint32_t alpha16, const uint64_t* reciprocals)
-    {
-        // Capping the numerator first keeps it below 2^24, where
-        // n * ceil(2^40 / d) >> 40 is floor(n / d) for every d below 2^16.
-        const uint64_t n = uint64_t(premultiplied < alpha16 ? premultiplied : alpha16) << 8;
-        const uint32_t q = uint32_t((n * reciprocals[alpha16]) >> 40);
-        return q > 255u ? 255u : q;
-    }
-    // ceil(2^40 / d) for d from 0 to 65535 (entry 0 unused).
-    static const uint64_t* Reciprocals();
+    // Words of alpha16 << 16 | red16 in place: red becomes its DivideByte
+    // quotient, alpha stays; words of alpha 0 are left as they are. Several
+    // pixels a step where the processor allows, with the same bytes.
+    static void DivideRedRow(uint32_t* words, int32_t count);
+    // Both halves of each green16 << 16 | blue16 word by the alpha16 beside
+    // it, as DivideByte: green << 8 | blue, 0 where alpha16 is 0.
+    static void DivideGreenBlueRow(const uint32_t* words, const uint32_t* alpha16, uint32_t* out, int32_t count);
 
     // The reach of a preview tile's blur beyond its edge: 2.7 radius,
     // rounded half away from zero.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "CAppBase.h"
@@ -326,20 +327,14 @@ float Turned(float turns, float radians)
 }
 
 // Where the text first stands in the line, from `from`; -1 where nowhere.
-// Searched in place: a stroke line is searched eight times a point.
+// Searched in place, over the units themselves.
 long FindText(const gCString& line, const char16_t* text, long from = 0)
 {
-    const long length = long(std::char_traits<char16_t>::length(text));
-    const long last = line.GetLength() - length;
-    for (long at = from; at <= last; ++at)
-    {
-        long k = 0;
-        while (k < length && line[at + k] == text[k])
-            ++k;
-        if (k == length)
-            return at;
-    }
-    return -1;
+    if (from < 0 || from > line.GetLength())
+        return -1;
+    const std::u16string_view units(line.c_str(), size_t(line.GetLength()));
+    const size_t at = units.find(text, size_t(from));
+    return at == std::u16string_view::npos ? -1 : long(at);
 }
 
 // The position just after the keyword's first occurrence; -1 without one.
@@ -347,6 +342,51 @@ long After(const gCString& line, const char16_t* keyword)
 {
     const long at = FindText(line, keyword);
     return at < 0 ? -1 : at + long(std::char_traits<char16_t>::length(keyword));
+}
+
+// The keys of a stroke point's fields, in the order the record reads them.
+enum : int
+{
+    kKeyLoc,
+    kKeyPr,
+    kKeyTi,
+    kKeyRo,
+    kKeyFw,
+    kKeyBt,
+    kKeyRv,
+    kKeyIv,
+    kStrokeKeys
+};
+// After of every key at once: a stroke line is read for every point of
+// every stroke, and one pass over it finds each key's first occurrence as
+// eight searches from its start would. Every key ends in a colon and a
+// line has few of them: only the units before each colon are looked at.
+void AfterStrokeKeys(const gCString& line, long (&after)[kStrokeKeys])
+{
+    for (long& at : after)
+        at = -1;
+    const char16_t* text = line.c_str();
+    const long length = line.GetLength();
+    for (long c = 2; c < length; ++c)
+    {
+        if (text[c] != u':')
+            continue;
+        const char16_t first = text[c - 2], second = text[c - 1];
+        int key = -1;
+        switch (first)
+        {
+        case u'o': key = second == u'c' && c >= 3 && text[c - 3] == u'L' ? kKeyLoc : -1; break;
+        case u'P': key = second == u'r' ? kKeyPr : -1; break;
+        case u'T': key = second == u'i' ? kKeyTi : -1; break;
+        case u'R': key = second == u'o' ? kKeyRo : (second == u'v' ? kKeyRv : -1); break;
+        case u'F': key = second == u'w' ? kKeyFw : -1; break;
+        case u'B': key = second == u't' ? kKeyBt : -1; break;
+        case u'I': key = second == u'v' ? kKeyIv : -1; break;
+        default: break;
+        }
+        if (key >= 0 && after[key] < 0)
+            after[key] = c + 1;
+    }
 }
 
 // Stroke lines are nearly always plain numbers and flag words as the
@@ -501,11 +541,19 @@ public:
 long CScriptManager::ExtractStrokeRecord(CStrokeRecord& record)
 {
     const gCString& line = m_csLine;
-    if (long at = After(line, u"Loc:"); at >= 0)
+    long after[kStrokeKeys];
+    AfterStrokeKeys(line, after);
+    // The language's readers may run an expression; the keys after one are
+    // looked for again in the line as it then stands.
+    const auto slowRead = [&](long r) {
+        AfterStrokeKeys(line, after);
+        return r;
+    };
+    if (long at = after[kKeyLoc]; at >= 0)
     {
         gCRPoint point(record.m_rX, record.m_rY);
         if (!PlainPoint(line, at, point))
-            if (long r = ExtractPoint(point, line, at))
+            if (long r = slowRead(ExtractPoint(point, line, at)))
                 return r;
         if (!m_fClickWait && m_rptClickPos.x != kNoLocation && m_rptClickPos.y != kNoLocation)
         {
@@ -519,43 +567,43 @@ long CScriptManager::ExtractStrokeRecord(CStrokeRecord& record)
     const float angle = m_Transform.m_rRotation;
     struct SField
     {
-        const char16_t* m_pKey;
+        int m_nKey;
         float CTabletPoint::*m_pField;
         bool m_fTurned;
     };
     static const SField kFields[] = {
-        {u"Pr:", &CTabletPoint::m_rPressure, false},     {u"Ti:", &CTabletPoint::m_rTiltAltitude, false},
-        {u"Ro:", &CTabletPoint::m_rTiltDirection, true}, {u"Fw:", &CTabletPoint::m_rWheel, false},
-        {u"Bt:", &CTabletPoint::m_rRotation, true},
+        {kKeyPr, &CTabletPoint::m_rPressure, false},     {kKeyTi, &CTabletPoint::m_rTiltAltitude, false},
+        {kKeyRo, &CTabletPoint::m_rTiltDirection, true}, {kKeyFw, &CTabletPoint::m_rWheel, false},
+        {kKeyBt, &CTabletPoint::m_rRotation, true},
     };
     for (const SField& field : kFields)
     {
-        const long at = After(line, field.m_pKey);
+        const long at = after[field.m_nKey];
         if (at < 0)
             continue;
         float value = record.*field.m_pField;
         if (PlainReal(line, at, value) < 0)
-            if (long r = ExtractReal(value, line, at))
+            if (long r = slowRead(ExtractReal(value, line, at)))
                 return r;
         value = Unit(value);
         record.*field.m_pField = field.m_fTurned ? Turned(value, angle) : value;
     }
     struct SFlag
     {
-        const char16_t* m_pKey;
+        int m_nKey;
         int32_t CStrokeRecord::*m_pField;
     };
-    static const SFlag kFlags[] = {{u"Rv:", &CStrokeRecord::m_fReversed}, {u"Iv:", &CStrokeRecord::m_fInverted}};
+    static const SFlag kFlags[] = {{kKeyRv, &CStrokeRecord::m_fReversed}, {kKeyIv, &CStrokeRecord::m_fInverted}};
     for (const SFlag& flag : kFlags)
     {
-        const long at = After(line, flag.m_pKey);
+        const long at = after[flag.m_nKey];
         if (at < 0)
             continue;
         long value = PlainFlag(line, at);
         if (value < 0)
         {
             value = record.*flag.m_pField;
-            if (long r = ExtractFlag(value, line, at))
+            if (long r = slowRead(ExtractFlag(value, line, at)))
                 return r;
         }
         record.*flag.m_pField = int32_t(value);
@@ -742,7 +790,7 @@ long CScriptManager::ProcessEventStroke()
     // A closing tag on the same line closes the block.
     const long close = FindText(m_csLine, u"</");
     if (close < 0)
-        m_csLine = gCString();
+        m_csLine = u""; // its buffer kept for the next line
     else
         Drop(m_csLine, close);
     return 2;

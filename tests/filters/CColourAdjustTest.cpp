@@ -264,4 +264,53 @@ TEST_F(ColourAdjustCellsTest, FlattenTakesTheRenderedColoursAndKeepsCellsUnderCl
             ASSERT_EQ(after.SecondWord(), 0u) << x << "," << y;
         }
 }
+// Paint in runs of one colour, as strokes lay it: runs of several lengths,
+// broken by empty cells and by an alpha-0 cell with a second word, running
+// across a tile's edge, and rows that start with a run. Each row's colours
+// are folded into runs before the hue step; every cell must still come out
+// as the pixel function of its own colour, in place and into another layer.
+TEST(ColourAdjustRuns, RunsOfOneColourComeOutAsTheirPixels)
+{
+    constexpr int32_t kWidth = 150, kHeight = 5;
+    CLayer layer, copy;
+    ASSERT_EQ(layer.SetSize(kWidth, kHeight), 0);
+    ASSERT_EQ(copy.SetSize(kWidth, kHeight), 0);
+    const auto paint = [](int32_t x, int32_t y) {
+        CPaintCell cell;
+        const int32_t run = 1 + y * 3; // 1, 4, 7, 10, 13 cells a colour
+        const uint32_t n = uint32_t(x / run);
+        if (x % 17 == 16)
+            return cell; // empty
+        cell.m_pxColour = CPixel(x % 23 == 22 ? 0u : 0xFF000000u | ((n * 0x3F1Du + uint32_t(y) * 0x51u) & 0xFFFFFFu));
+        cell.m_nHeight = uint16_t(x + 1);
+        return cell;
+    };
+    for (CLayer* target : {&layer, &copy})
+    {
+        CPaintCellNav cells(&target->PaintCellMap(), nullptr);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+            {
+                const CPaintCell cell = paint(x, y);
+                cells.SetRandomCell(x, y, &cell);
+            }
+    }
+    const CColourAdjust adjust(Make(0.2f, 0.1f, 0.5f, 0.3f));
+    CLayer into;
+    ASSERT_EQ(into.SetSize(kWidth, kHeight), 0);
+    adjust.AdjustCells(&into, &layer, gCRect(0, 0, kWidth, kHeight));
+    adjust.AdjustCells(&copy, &copy, gCRect(0, 0, kWidth, kHeight));
+    CPaintCellNav inPlace(&copy.PaintCellMap(), nullptr), other(&into.PaintCellMap(), nullptr);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            const CPaintCell before = paint(x, y);
+            const uint32_t expected = before.IsEmpty() ? 0u : adjust.Adjust(before.m_pxColour.Value());
+            const CPaintCell* a = inPlace.GetRandomCell(x, y);
+            const CPaintCell* b = other.GetRandomCell(x, y);
+            ASSERT_EQ(a ? a->m_pxColour.Value() : 0u, expected) << x << "," << y;
+            ASSERT_EQ(b ? b->m_pxColour.Value() : 0u, expected) << x << "," << y;
+            ASSERT_EQ(a ? a->SecondWord() : 0u, before.SecondWord()) << x << "," << y;
+        }
+}
 } // namespace colouradjusttest

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "CImNav.h"
 #include "CImage.h"
@@ -215,13 +217,11 @@ uint32_t PlainDivide(uint32_t premultiplied, uint32_t alpha16)
     return q > 255u ? 255u : q;
 }
 
-// The reciprocal divide against plain division for every alpha: the
-// numerators on both sides of every step of the quotient (where a reciprocal
-// a unit short or long would show), and every numerator for a spread of
-// alphas.
+// The divide against plain division for every alpha: the numerators on both
+// sides of every step of the quotient (where a quotient a unit short or long
+// would show), and every numerator for a spread of alphas.
 TEST(LayerBlur, DivideByteEqualsPlainDivision)
 {
-    const uint64_t* reciprocals = CLayerBlur::Reciprocals();
     uint64_t mismatches = 0;
     for (uint32_t alpha = 1; alpha < 65536; ++alpha)
     {
@@ -230,16 +230,75 @@ TEST(LayerBlur, DivideByteEqualsPlainDivision)
             // The first numerator whose quotient is k.
             const uint32_t step = (k * alpha + 255) / 256;
             for (uint32_t p = step > 0 ? step - 1 : 0; p <= step + 1 && p < 65536; ++p)
-                mismatches += CLayerBlur::DivideByte(p, alpha, reciprocals) != PlainDivide(p, alpha);
+                mismatches += CLayerBlur::DivideByte(p, alpha) != PlainDivide(p, alpha);
         }
         if (alpha % 251 == 1 || alpha < 8 || alpha > 65528)
             for (uint32_t p = 0; p < 65536; ++p)
-                mismatches += CLayerBlur::DivideByte(p, alpha, reciprocals) != PlainDivide(p, alpha);
+                mismatches += CLayerBlur::DivideByte(p, alpha) != PlainDivide(p, alpha);
     }
     EXPECT_EQ(mismatches, 0u);
     EXPECT_EQ(CLayerBlur::DivideByte(0xFFFF, 0xFFFF), 255u);
     EXPECT_EQ(CLayerBlur::DivideByte(0x8000, 0xFFFF), 128u);
     EXPECT_EQ(CLayerBlur::DivideByte(1, 1), 255u);
+}
+
+// The row forms against plain division, word by word: for every alpha the
+// numerators around every step of the quotient, and the numerators 0 and
+// 0xFFFF; rows of lengths that leave every possible tail after the whole
+// groups; alpha 0 keeps the red word and gives green and blue 0.
+TEST(LayerBlur, DivideRowsEqualPlainDivision)
+{
+    std::vector<uint32_t> premultiplied, alphas;
+    uint64_t mismatches = 0, checked = 0;
+    const auto check = [&] {
+        for (size_t length : {premultiplied.size(), size_t(1), size_t(7), size_t(9), size_t(15)})
+        {
+            length = std::min(length, premultiplied.size());
+            std::vector<uint32_t> red(length), greenBlue(length), alpha(alphas.begin(), alphas.begin() + long(length));
+            for (size_t k = 0; k < length; ++k)
+            {
+                red[k] = alphas[k] << 16 | premultiplied[k];
+                greenBlue[k] = premultiplied[k] << 16 | (premultiplied[length - 1 - k]);
+            }
+            std::vector<uint32_t> out(length, 0xDEADBEEFu);
+            CLayerBlur::DivideRedRow(red.data(), int32_t(length));
+            CLayerBlur::DivideGreenBlueRow(greenBlue.data(), alpha.data(), out.data(), int32_t(length));
+            for (size_t k = 0; k < length; ++k)
+            {
+                const uint32_t a = alphas[k], p = premultiplied[k], q = premultiplied[length - 1 - k];
+                const uint32_t wantRed = a ? (a << 16 | PlainDivide(p, a)) : (a << 16 | p);
+                const uint32_t wantGreenBlue = a ? (PlainDivide(p, a) << 8 | PlainDivide(q, a)) : 0;
+                mismatches += red[k] != wantRed;
+                mismatches += out[k] != wantGreenBlue;
+                ++checked;
+            }
+        }
+        premultiplied.clear();
+        alphas.clear();
+    };
+    for (uint32_t alpha = 0; alpha < 65536; ++alpha)
+    {
+        for (uint32_t k = 0; k <= 256; ++k)
+        {
+            const uint32_t step = (k * alpha + 255) / 256;
+            for (uint32_t p = step > 0 ? step - 1 : 0; p <= step + 1 && p < 65536; ++p)
+            {
+                premultiplied.push_back(p);
+                alphas.push_back(alpha);
+            }
+        }
+        for (uint32_t p : {0u, 0xFFFFu})
+        {
+            premultiplied.push_back(p);
+            alphas.push_back(alpha);
+        }
+        // Alphas mixed within the groups too.
+        if (alpha % 3 == 2)
+            check();
+    }
+    check();
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_GT(checked, 65535u * 257u * 2u);
 }
 
 // A translucent noise layer through the whole pass: every cell equals the

@@ -158,6 +158,34 @@ TEST_F(StrokeLinesTest, StrokeLinesFillTheHeaderAsTheirFieldsSay)
          }},
         {"seeds without their comma", 0.0f, {"<RandSeed>\t0x00000005 0x00000007\t</RandSeed>"}, 6,
          [](StrokeLinesTest& t) { EXPECT_EQ(t.m_Manager.m_StrokeHeader.m_nRandomZ, 0xFFFFFFFFu); }},
+        {"fields in any order, the first of a key counting", 0.0f,
+         {"<EventPt>\tIv: YES\tBt: 0.25\tPr: 0.3\tRv: YES\tLoc: (9, 10)\tPr: 0.9\tRo: 0.5\tFw: 0.125\tTi: 0.5\t"
+          "Loc: (1, 1)\tIv: NO\t</EventPt>"},
+         2,
+         [](StrokeLinesTest& t)
+         {
+             const CStrokeHeaderInfo& h = t.m_Manager.m_StrokeHeader;
+             EXPECT_EQ(h.m_tpPress.m_rX, 9.0f);
+             EXPECT_EQ(h.m_tpPress.m_rY, 10.0f);
+             EXPECT_EQ(h.m_tpPress.m_rPressure, 0.3f);
+             EXPECT_EQ(h.m_tpPress.m_rTiltAltitude, 0.5f);
+             EXPECT_EQ(h.m_tpPress.m_rTiltDirection, 0.5f);
+             EXPECT_EQ(h.m_tpPress.m_rWheel, 0.125f);
+             EXPECT_EQ(h.m_tpPress.m_rRotation, 0.25f);
+             EXPECT_EQ(h.m_fReversed, 1);
+             EXPECT_EQ(h.m_fInverted, 1);
+         }},
+        {"reckoned values among plain ones", 0.0f,
+         {"<EventPt>\tLoc: (2 * 3, 4)\tPr: (0.5 * 0.5)\tTi: 0.5\tRv: YES\t</EventPt>"}, 2,
+         [](StrokeLinesTest& t)
+         {
+             const CStrokeHeaderInfo& h = t.m_Manager.m_StrokeHeader;
+             EXPECT_EQ(h.m_tpPress.m_rX, 6.0f);
+             EXPECT_EQ(h.m_tpPress.m_rY, 4.0f);
+             EXPECT_EQ(h.m_tpPress.m_rPressure, 0.25f);
+             EXPECT_EQ(h.m_tpPress.m_rTiltAltitude, 0.5f);
+             EXPECT_EQ(h.m_fReversed, 1);
+         }},
     };
     for (const SCase& c : cases)
     {
