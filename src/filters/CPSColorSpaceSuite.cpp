@@ -5,6 +5,8 @@
 #include <new>
 
 #include "CPSChannelPortSuite.h"
+#include "CPSColourConverter.h"
+#include "CPSFilter.h"
 
 CPSColorSpaceSuite& CPSColorSpaceSuite::Instance()
 {
@@ -60,14 +62,14 @@ SPErr CPSColorSpaceSuite::ExtractXYZ(ColorID, void*)
     return kCannot;
 }
 
-SPErr CPSColorSpaceSuite::Convert8(int16_t inSpace, int16_t outSpace, void*, int16_t)
+SPErr CPSColorSpaceSuite::Convert8(int16_t inSpace, int16_t outSpace, void* colours, int16_t count)
 {
-    return inSpace == outSpace ? 0 : kCannot;
+    return CPSColourConverter::Convert8(inSpace, outSpace, static_cast<uint8_t*>(colours), count);
 }
 
-SPErr CPSColorSpaceSuite::Convert16(int16_t inSpace, int16_t outSpace, void*, int16_t)
+SPErr CPSColorSpaceSuite::Convert16(int16_t inSpace, int16_t outSpace, void* colours, int16_t count)
 {
-    return inSpace == outSpace ? 0 : kCannot;
+    return CPSColourConverter::Convert16(inSpace, outSpace, static_cast<uint16_t*>(colours), count);
 }
 
 SPErr CPSColorSpaceSuite::GetNativeSpace(ColorID, int16_t*)
@@ -128,4 +130,64 @@ SPErr CPSColorSpaceSuite::ConvertToMonitorRGB(int16_t, void* in, void* out, int1
 SPErr CPSColorSpaceSuite::Convert32to8(void*, void*, int16_t)
 {
     return kCannot;
+}
+
+OSErr CPSColorSpaceSuite::ColourPicker(ColorServicesInfo&)
+{
+    return CPSFilter::m_pThisFilter ? OSErr(noErr) : OSErr(paramErr);
+}
+
+OSErr CPSColorSpaceSuite::EnsureSpaceRGB(ColorServicesInfo& info)
+{
+    const OSErr err =
+        CPSColourConverter::ConvertComponents(info.sourceSpace, CPSColourConverter::kRGBSpace, info.colorComponents);
+    if (err == noErr)
+        info.sourceSpace = CPSColourConverter::kRGBSpace;
+    return err;
+}
+
+OSErr CPSColorSpaceSuite::SetReturnColourSpace(ColorServicesInfo& info)
+{
+    const int16_t space =
+        info.resultSpace == CPSColourConverter::kChosenSpace ? int16_t(CPSColourConverter::kRGBSpace) : info.resultSpace;
+    const OSErr err = CPSColourConverter::ConvertComponents(CPSColourConverter::kRGBSpace, space, info.colorComponents);
+    if (err == noErr)
+        info.resultSpace = space;
+    return err;
+}
+
+OSErr CPSColorSpaceSuite::ConvertSpace(ColorServicesInfo& info)
+{
+    // Asked for the chosen space, the colour is already in it.
+    if (info.resultSpace == CPSColourConverter::kChosenSpace || info.resultSpace == info.sourceSpace)
+        return noErr;
+    // Both spaces are checked first so that a refusal leaves the colour whole.
+    if (!CPSColourConverter::Converts(info.sourceSpace) || !CPSColourConverter::Converts(info.resultSpace))
+        return errPlugInHostInsufficient;
+    const OSErr err = EnsureSpaceRGB(info);
+    return err != noErr ? err : SetReturnColourSpace(info);
+}
+
+OSErr CPSColorSpaceSuite::SamplePoint(ColorServicesInfo&)
+{
+    // Nothing on screen is sampled for a plug-in: refused, so the plug-in
+    // does not take its own colour for a sampled one.
+    return errPlugInHostInsufficient;
+}
+
+OSErr CPSColorSpaceSuite::GetForeBackColour(ColorServicesInfo& info)
+{
+    const int32_t which = info.selectorParameter.specialColorID;
+    if (which != 0 && which != 1)
+        return errPlugInHostInsufficient;
+    const int16_t space =
+        info.resultSpace == CPSColourConverter::kChosenSpace ? int16_t(CPSColourConverter::kRGBSpace) : info.resultSpace;
+    if (!CPSColourConverter::Converts(space))
+        return errPlugInHostInsufficient;
+    const uint8_t* c = which == 0 ? CPSFilter::m_sFRec.foreColor : CPSFilter::m_sFRec.backColor;
+    for (int i = 0; i < 3; ++i)
+        info.colorComponents[i] = c[i];
+    info.colorComponents[3] = 0;
+    info.sourceSpace = CPSColourConverter::kRGBSpace;
+    return SetReturnColourSpace(info);
 }
