@@ -42,14 +42,46 @@ SPErr CPSColorSpaceSuite::Delete(ColorID* colour)
     return 0;
 }
 
-SPErr CPSColorSpaceSuite::StuffComponents(ColorID, int16_t, uint8_t, uint8_t, uint8_t, uint8_t)
+namespace
 {
+// What a colour block made by Make holds: its space, then its four 8-bit
+// components. A new, zeroed block is RGB black.
+struct SColorSpaceSuiteColour
+{
+    int16_t space;
+    uint8_t components[4];
+};
+static_assert(sizeof(SColorSpaceSuiteColour) <= kPSColorSize, "a colour fits its block");
+} // namespace
+
+SPErr CPSColorSpaceSuite::StuffComponents(ColorID colour, int16_t space, uint8_t c0, uint8_t c1, uint8_t c2,
+                                          uint8_t c3)
+{
+    if (!colour)
+        return paramErr;
+    // A colour in a space the host cannot convert could never be read back.
+    if (!CPSColourConverter::Converts(space))
+        return kCannot;
+    SColorSpaceSuiteColour held{space, {c0, c1, c2, c3}};
+    std::memcpy(colour, &held, sizeof held);
     return 0;
 }
 
-SPErr CPSColorSpaceSuite::ExtractComponents(ColorID, int16_t, uint8_t*, uint8_t*, uint8_t*, uint8_t*, Boolean*)
+SPErr CPSColorSpaceSuite::ExtractComponents(ColorID colour, int16_t space, uint8_t* c0, uint8_t* c1, uint8_t* c2,
+                                            uint8_t* c3, Boolean* inGamut)
 {
-    return kCannot;
+    if (!colour || !c0 || !c1 || !c2 || !c3)
+        return paramErr;
+    SColorSpaceSuiteColour held{};
+    std::memcpy(&held, colour, sizeof held);
+    const int16_t wanted = space == CPSColourConverter::kChosenSpace ? held.space : space;
+    uint8_t out[4] = {held.components[0], held.components[1], held.components[2], held.components[3]};
+    if (const SPErr err = CPSColourConverter::Convert8(held.space, wanted, out, 1))
+        return err;
+    *c0 = out[0], *c1 = out[1], *c2 = out[2], *c3 = out[3];
+    if (inGamut)
+        *inGamut = 1;
+    return 0;
 }
 
 SPErr CPSColorSpaceSuite::StuffXYZ(ColorID, const void*)
@@ -72,9 +104,14 @@ SPErr CPSColorSpaceSuite::Convert16(int16_t inSpace, int16_t outSpace, void* col
     return CPSColourConverter::Convert16(inSpace, outSpace, static_cast<uint16_t*>(colours), count);
 }
 
-SPErr CPSColorSpaceSuite::GetNativeSpace(ColorID, int16_t*)
+SPErr CPSColorSpaceSuite::GetNativeSpace(ColorID colour, int16_t* space)
 {
-    return kCannot;
+    if (!colour || !space)
+        return paramErr;
+    SColorSpaceSuiteColour held{};
+    std::memcpy(&held, colour, sizeof held);
+    *space = held.space;
+    return 0;
 }
 
 SPErr CPSColorSpaceSuite::IsBookColor(ColorID, Boolean* isBook)

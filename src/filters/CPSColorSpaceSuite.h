@@ -18,6 +18,9 @@ public:
 
     static SPErr Make(ColorID* colour);
     static SPErr Delete(ColorID* colour);
+    // A colour keeps the space it was stuffed in and four 8-bit components
+    // in that space (CPSColourConverter's 8-bit form); it is extracted in any
+    // space the converter takes, the chosen space (-1) being its own.
     static SPErr StuffComponents(ColorID colour, int16_t space, uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3);
     static SPErr ExtractComponents(ColorID colour, int16_t space, uint8_t* c0, uint8_t* c1, uint8_t* c2,
                                    uint8_t* c3, Boolean* inGamut);

@@ -202,3 +202,37 @@ TEST(ColourConverter, ColourServicesAnswerInTheAskedSpace)
     std::memcpy(CPSFilter::m_sFRec.foreColor, foreBefore, 3);
     CPSFilter::m_pThisFilter = before;
 }
+
+TEST(ColourConverter, AColourOfTheSuiteKeepsItsSpaceAndAnswersInAnother)
+{
+    ColorID colour = nullptr;
+    ASSERT_EQ(CPSColorSpaceSuite::Make(&colour), 0);
+    int16_t space = 99;
+    uint8_t c[4] = {9, 9, 9, 9};
+    ASSERT_EQ(CPSColorSpaceSuite::GetNativeSpace(colour, &space), 0);
+    EXPECT_EQ(space, CC::kRGBSpace) << "a new colour is RGB black";
+    ASSERT_EQ(CPSColorSpaceSuite::ExtractComponents(colour, CC::kHSBSpace, &c[0], &c[1], &c[2], &c[3], nullptr), 0);
+    EXPECT_TRUE(c[0] == 0 && c[1] == 0 && c[2] == 0);
+
+    // Pure green in HSB (hue a third of the way round, as 85 of 255).
+    ASSERT_EQ(CPSColorSpaceSuite::StuffComponents(colour, CC::kHSBSpace, 85, 255, 255, 0), 0);
+    ASSERT_EQ(CPSColorSpaceSuite::GetNativeSpace(colour, &space), 0);
+    EXPECT_EQ(space, CC::kHSBSpace);
+    Boolean inGamut = 0;
+    ASSERT_EQ(CPSColorSpaceSuite::ExtractComponents(colour, CC::kRGBSpace, &c[0], &c[1], &c[2], &c[3], &inGamut), 0);
+    EXPECT_TRUE(c[0] == 0 && c[1] == 255 && c[2] == 0) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+    EXPECT_EQ(inGamut, 1);
+    ASSERT_EQ(CPSColorSpaceSuite::ExtractComponents(colour, CC::kChosenSpace, &c[0], &c[1], &c[2], &c[3], nullptr), 0);
+    EXPECT_TRUE(c[0] == 85 && c[1] == 255 && c[2] == 255);
+
+    // What cannot be converted is refused and changes nothing.
+    EXPECT_EQ(CPSColorSpaceSuite::StuffComponents(colour, CC::kCMYKSpace, 1, 2, 3, 4), kPIChannelPortNotImplemented);
+    ASSERT_EQ(CPSColorSpaceSuite::GetNativeSpace(colour, &space), 0);
+    EXPECT_EQ(space, CC::kHSBSpace);
+    EXPECT_EQ(CPSColorSpaceSuite::ExtractComponents(colour, CC::kXYZSpace, &c[0], &c[1], &c[2], &c[3], nullptr),
+              kPIChannelPortNotImplemented);
+    EXPECT_TRUE(c[0] == 85 && c[1] == 255 && c[2] == 255);
+    EXPECT_EQ(CPSColorSpaceSuite::StuffComponents(nullptr, CC::kRGBSpace, 1, 2, 3, 4), paramErr);
+    EXPECT_EQ(CPSColorSpaceSuite::GetNativeSpace(colour, nullptr), paramErr);
+    EXPECT_EQ(CPSColorSpaceSuite::Delete(&colour), 0);
+}
