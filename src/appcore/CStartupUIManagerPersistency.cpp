@@ -10,6 +10,7 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CColourHi.h"
+#include "CPSFilterPluginManagerFace.h"
 #include "CQK3FileLocationManager.h"
 #include "CQK3PersistencyManager.h"
 #include "CStartupUIManager.h"
@@ -476,6 +477,10 @@ long CStartupUIManager::WritePersistency(gCFRef& file, long full)
         // interface object.
         if (CGradientManagerFace* gradients = Backbone() ? Backbone()->GradientManager() : nullptr)
             (void)gradients->ProcessData(msgWritePersistentData, this, AsValue(static_cast<gCStream*>(&records)), 1);
+        // So is the filter host, which keeps the plug-in folders the user
+        // added and reads them back at the next start.
+        if (CPSFilterPluginManagerFace* filters = Backbone() ? Backbone()->m_pFilterPluginManager.get() : nullptr)
+            (void)filters->ProcessData(msgWritePersistentData, this, AsValue(static_cast<gCStream*>(&records)), 1);
         if (records.FastForward())
             return 24;
     }

@@ -160,6 +160,9 @@ public:
                                                4918, 4919, 4920, 4921, 4922, 4923};
     // The main colour at start.
     static constexpr uint32_t kStartColour = 0xFFC6FF00u;
+    // The text list of the plug-in menu, made and filled when the filter
+    // host is made.
+    static constexpr long kPluginMenuList = 100012;
 
     // Members in their order; the managers of the table above; the main
     // colour from kStartColour; the tools' Gaussian table; the update

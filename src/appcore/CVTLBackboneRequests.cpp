@@ -5,6 +5,8 @@
 #include "CCanvas.h"
 #include "CGradientManagerFace.h"
 #include "CPSFilterPluginManagerFace.h"
+#include "CQK3MenuManagerFace.h"
+#include "CQK3UIManagerFace.h"
 #include "CQKUTransferManagerFace.h"
 #include "CStickerManagerFace.h"
 #include "CTabletServices.h"
@@ -347,8 +349,13 @@ bool CVTLBackbone::HandleUpdateRequest(uint32_t id, const void* data, int64_t va
                                              : nullptr);
             if (m_pFilterPluginManager)
                 (void)m_pFilterPluginManager->SetupManager(); // an empty host still answers
-            // INCOMPLETE: the plug-in menu's shared list (100012) is made and
-            // filled with the plug-in menu lists.
+            // The plug-in menu's shared list is made and filled from the
+            // host's categories now, through the menu manager (which loads
+            // it and has the application populate it), so the Filters menu
+            // and its items exist before the menu is first opened.
+            CQK3UIManagerFace* ui = CAppBase::m_pApp ? CAppBase::m_pApp->m_pUIManager : nullptr;
+            if (ui && ui->m_pMenuManager)
+                (void)ui->m_pMenuManager->MenuList(kPluginMenuList); // a list it cannot load is reported there
         }
         break;
     case msgInstallerDownload:

@@ -328,35 +328,24 @@ OSErr CPSFilter::DirectCallback_ColorServices(ColorServicesInfo* info)
 {
     if (!info || info->infoSize < int32_t(sizeof(ColorServicesInfo)))
         return paramErr;
-    info->resultGamutInfoValid = 0;
-    constexpr int16_t kRGBSpace = 0, kChosenSpace = -1;
+    OSErr err = noErr;
     switch (info->selector)
     {
     case 0:
-        // No picker is shown during a run: the colour stays the plug-in's.
-        return m_pThisFilter ? OSErr(noErr) : OSErr(paramErr);
+        err = CPSColorSpaceSuite::ColourPicker(*info);
+        break;
     case 1:
-        // Only a colour already in the asked space is answered; any other
-        // conversion is refused rather than left unconverted.
-        return info->sourceSpace == info->resultSpace || info->resultSpace == kChosenSpace
-                   ? OSErr(noErr)
-                   : OSErr(errPlugInHostInsufficient);
+        err = CPSColorSpaceSuite::ConvertSpace(*info);
+        break;
     case 2:
-        return errPlugInHostInsufficient;
+        err = CPSColorSpaceSuite::SamplePoint(*info);
+        break;
     case 3:
-        // The current (0) and paper (1) colours, as the record holds them.
-        if ((info->resultSpace == kRGBSpace || info->resultSpace == kChosenSpace) &&
-            (info->selectorParameter.specialColorID == 0 || info->selectorParameter.specialColorID == 1))
-        {
-            const uint8_t* c = info->selectorParameter.specialColorID == 0 ? m_sFRec.foreColor : m_sFRec.backColor;
-            for (int i = 0; i < 3; ++i)
-                info->colorComponents[i] = c[i];
-            info->colorComponents[3] = 0;
-            info->resultSpace = kRGBSpace;
-            return noErr;
-        }
-        return errPlugInHostInsufficient;
+        err = CPSColorSpaceSuite::GetForeBackColour(*info);
+        break;
     default:
-        return noErr;
+        break;
     }
+    info->resultGamutInfoValid = 0;
+    return err;
 }

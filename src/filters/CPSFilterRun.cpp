@@ -8,6 +8,7 @@
 #include "CNativePath.h"
 #include "CPSChannelPortSuite.h"
 #include "CPSColorSpaceSuite.h"
+#include "CPSDescriptorSuite.h"
 #include "CPSDictionarySuite.h"
 #include "CPSFilter.h"
 #include "CPSFilterPluginManagerFace.h"
@@ -50,6 +51,7 @@ void SetupSuiteFilter(CPSFilter* filter)
     CPSZStringSuite::Instance().SetupProcPointers(filter);
     CPSDictionarySuite::Instance().SetupProcPointers(filter);
     CPSColorSpaceSuite::Instance().SetupProcPointers(filter);
+    CPSDescriptorSuite::Instance().SetupProcPointers(filter);
 }
 
 // The bundle stays loaded from the load to the end of the run, whichever
@@ -223,7 +225,7 @@ void CPSFilter::SetupPhotoshopStructures(CPluginFilterTargetInfo& target)
     r.inColumnBytes = r.outColumnBytes = r.planes * bytesPerSample;
     r.inTileHeight = r.inTileWidth = r.absTileHeight = r.absTileWidth = 256;
     r.outTileHeight = r.outTileWidth = r.maskTileHeight = r.maskTileWidth = 256;
-    r.descriptorParameters = nullptr;
+    r.descriptorParameters = &CPSDescriptorSuite::Instance().m_Params;
     BigDocumentStruct& big = m_BigDocStruct;
     big.imageSize32 = VPoint{h, w};
     big.filterRect32 = VRect{r.filterRect.top, r.filterRect.left, r.filterRect.bottom, r.filterRect.right};

@@ -537,6 +537,97 @@ typedef struct PSColorSpaceSuite1
 } PSColorSpaceSuite1;
 #define kPSColorSize 20
 
+/* --- Scripting parameters: the descriptor block of the record ---
+ * The host records no scripting parameters and plays none back: a read
+ * descriptor it opens holds no key, and a write descriptor keeps nothing. */
+typedef struct PIOpaqueReadDescriptor* PIReadDescriptor;
+typedef struct PIOpaqueWriteDescriptor* PIWriteDescriptor;
+typedef Handle PIDescriptorHandle;
+typedef uint32_t DescriptorKeyID;
+typedef uint32_t DescriptorTypeID;
+typedef uint32_t DescriptorUnitID;
+typedef uint32_t DescriptorEnumID;
+typedef uint32_t DescriptorClassID;
+typedef unsigned char Str255[256]; /* a length byte and up to 255 characters */
+typedef struct PIDescriptorSimpleReference
+{
+    DescriptorTypeID desiredClass;
+    DescriptorKeyID keyForm;
+    struct
+    {
+        Str255 name;
+        int32_t index;
+        DescriptorTypeID type;
+        DescriptorEnumID value;
+    } keyData;
+} PIDescriptorSimpleReference;
+PIGMORA_ABI_ASSERT(sizeof(PIDescriptorSimpleReference) == 276, "PIDescriptorSimpleReference");
+
+typedef struct ReadDescriptorProcs
+{
+    int16_t readDescriptorProcsVersion; /* 0 */
+    int16_t numReadDescriptorProcs;     /* 18 */
+    PIReadDescriptor (*openReadDescriptorProc)(PIDescriptorHandle descriptor, DescriptorKeyID* keys);
+    OSErr (*closeReadDescriptorProc)(PIReadDescriptor descriptor);
+    Boolean (*getKeyProc)(PIReadDescriptor descriptor, DescriptorKeyID* key, DescriptorTypeID* type, int32_t* flags);
+    OSErr (*getIntegerProc)(PIReadDescriptor descriptor, int32_t* value);
+    OSErr (*getFloatProc)(PIReadDescriptor descriptor, double* value);
+    OSErr (*getUnitFloatProc)(PIReadDescriptor descriptor, DescriptorUnitID* unit, double* value);
+    OSErr (*getBooleanProc)(PIReadDescriptor descriptor, Boolean* value);
+    OSErr (*getTextProc)(PIReadDescriptor descriptor, Handle* text);
+    OSErr (*getAliasProc)(PIReadDescriptor descriptor, Handle* alias);
+    OSErr (*getEnumeratedProc)(PIReadDescriptor descriptor, DescriptorEnumID* value);
+    OSErr (*getClassProc)(PIReadDescriptor descriptor, DescriptorTypeID* value);
+    OSErr (*getSimpleReferenceProc)(PIReadDescriptor descriptor, PIDescriptorSimpleReference* value);
+    OSErr (*getObjectProc)(PIReadDescriptor descriptor, DescriptorTypeID* type, PIDescriptorHandle* value);
+    OSErr (*getCountProc)(PIReadDescriptor descriptor, uint32_t* count);
+    OSErr (*getStringProc)(PIReadDescriptor descriptor, Str255* value);
+    OSErr (*getPinnedIntegerProc)(PIReadDescriptor descriptor, int32_t min, int32_t max, int32_t* value);
+    OSErr (*getPinnedFloatProc)(PIReadDescriptor descriptor, const double* min, const double* max, double* value);
+    OSErr (*getPinnedUnitFloatProc)(PIReadDescriptor descriptor, const double* min, const double* max,
+                                    DescriptorUnitID* unit, double* value);
+} ReadDescriptorProcs;
+PIGMORA_ABI_ASSERT(sizeof(ReadDescriptorProcs) == 8 + 18 * 8, "ReadDescriptorProcs");
+
+typedef struct WriteDescriptorProcs
+{
+    int16_t writeDescriptorProcsVersion; /* 0 */
+    int16_t numWriteDescriptorProcs;     /* 14: the two scoped procedures follow uncounted */
+    PIWriteDescriptor (*openWriteDescriptorProc)(void);
+    OSErr (*closeWriteDescriptorProc)(PIWriteDescriptor descriptor, PIDescriptorHandle* made);
+    OSErr (*putIntegerProc)(PIWriteDescriptor descriptor, DescriptorKeyID key, int32_t value);
+    OSErr (*putFloatProc)(PIWriteDescriptor descriptor, DescriptorKeyID key, const double* value);
+    OSErr (*putUnitFloatProc)(PIWriteDescriptor descriptor, DescriptorKeyID key, DescriptorUnitID unit,
+                              const double* value);
+    OSErr (*putBooleanProc)(PIWriteDescriptor descriptor, DescriptorKeyID key, Boolean value);
+    OSErr (*putTextProc)(PIWriteDescriptor descriptor, DescriptorKeyID key, Handle text);
+    OSErr (*putAliasProc)(PIWriteDescriptor descriptor, DescriptorKeyID key, Handle alias);
+    OSErr (*putEnumeratedProc)(PIWriteDescriptor descriptor, DescriptorKeyID key, DescriptorTypeID type,
+                               DescriptorEnumID value);
+    OSErr (*putClassProc)(PIWriteDescriptor descriptor, DescriptorKeyID key, DescriptorTypeID value);
+    OSErr (*putSimpleReferenceProc)(PIWriteDescriptor descriptor, DescriptorKeyID key,
+                                    const PIDescriptorSimpleReference* value);
+    OSErr (*putObjectProc)(PIWriteDescriptor descriptor, DescriptorKeyID key, DescriptorTypeID type,
+                           PIDescriptorHandle value);
+    OSErr (*putCountProc)(PIWriteDescriptor descriptor, DescriptorKeyID key, uint32_t count);
+    OSErr (*putStringProc)(PIWriteDescriptor descriptor, DescriptorKeyID key, const unsigned char* value);
+    OSErr (*putScopedClassProc)(PIWriteDescriptor descriptor, DescriptorKeyID key, DescriptorTypeID value);
+    OSErr (*putScopedObjectProc)(PIWriteDescriptor descriptor, DescriptorKeyID key, DescriptorTypeID type,
+                                 PIDescriptorHandle value);
+} WriteDescriptorProcs;
+PIGMORA_ABI_ASSERT(sizeof(WriteDescriptorProcs) == 8 + 16 * 8, "WriteDescriptorProcs");
+
+typedef struct PIDescriptorParameters
+{
+    int16_t descriptorParametersVersion; /* 0 */
+    int16_t playInfo;                    /* 1: show the dialog */
+    int16_t recordInfo;                  /* 1: the dialog is needed */
+    PIDescriptorHandle descriptor;       /* none: nothing is played back */
+    WriteDescriptorProcs* writeDescriptorProcs;
+    ReadDescriptorProcs* readDescriptorProcs;
+} PIDescriptorParameters;
+PIGMORA_ABI_ASSERT(sizeof(PIDescriptorParameters) == 32, "PIDescriptorParameters");
+
 /* --- The record --- */
 struct FilterRecord
 {

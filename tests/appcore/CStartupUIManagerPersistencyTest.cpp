@@ -11,6 +11,7 @@
 #include "CBackdrop.h"
 #include "CDialogService.h"
 #include "CGradientManagerFace.h"
+#include "CPSFilterPluginManagerFace.h"
 #include "CHeadlessDialogService.h"
 #include "CQK3PersistencyManager.h"
 #include "CScopedService.h"
@@ -574,5 +575,46 @@ TEST_F(CStartupUIManagerPersistencyTest, TheGradientRecordsGoToTheGradientManage
     CRecordingGradients::m_aCalls.clear();
     Fresh();
     EXPECT_EQ(CRecordingGradients::m_aCalls, (std::vector<std::string>{"current saved"}));
+}
+} // namespace uistatetest
+
+namespace uistatetest
+{
+namespace
+{
+// A filter host with one extra plug-in folder: its record at quit.
+class CFolderKeepingHost : public CPSFilterPluginManagerFace
+{
+public:
+    long ProcessData(uint32_t id, const void*, int64_t value, long) override
+    {
+        if (id != msgWritePersistentData)
+            return 0;
+        static const char folders[] = {'/', 'p', 'l', 'u', 'g'};
+        return gCPersistencyUtils::WritePersistencyBlock(reinterpret_cast<gCStream*>(intptr_t(value)),
+                                                         int32_t(0xFF003F8F), folders, 5);
+    }
+};
+} // namespace
+
+// The filter host is no interface object: the folders it keeps are asked of
+// it at quit all the same, and are in the store at the next start.
+TEST_F(CStartupUIManagerPersistencyTest, TheFilterHostsFoldersAreWrittenAtQuit)
+{
+    Fresh();
+    m_pBackbone->m_pFilterPluginManager.reset(new CFolderKeepingHost);
+    ASSERT_EQ(m_pUI->WritePreferences(), 0);
+    m_pBackbone->m_pFilterPluginManager.reset();
+    Fresh();
+    ASSERT_NE(m_pUI->PersistencyManager(), nullptr);
+    gCMemFile record;
+    ASSERT_EQ(m_pUI->PersistencyManager()->GetPersistedData(long(0xFF003F8F),
+                                                            int64_t(reinterpret_cast<intptr_t>(static_cast<gCStream*>(&record)))),
+              0);
+    std::string bytes(5, '\0');
+    ASSERT_EQ(record.Rewind(), 0);
+    ASSERT_EQ(record.Length(), 5);
+    ASSERT_EQ(record.ReadBlock(bytes.data(), 5), 0);
+    EXPECT_EQ(bytes, "/plug");
 }
 } // namespace uistatetest

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BackbonePayload.h"
+#include "CFakeMenuManager.h"
 #include "CPSFilterPluginManagerFace.h"
 #include "CTextList.h"
 #include "CVTLAppTestSupport.h"
@@ -187,6 +188,59 @@ TEST_F(CVTLAppMenusTest, FilterCategoriesBecomeSubMenusOfTheirShownFiltersWithCl
         EXPECT_EQ(SubList(u"Secret")->GetCount(), 0);
         EXPECT_EQ(Entries(*SubList(u"Sharpen")), (std::vector<SEntry>{{"Edge", 802}}));
     }
+}
+
+TEST_F(CVTLAppMenusTest, TheFilterHostsStartFillsThePluginMenuFromItsCategories)
+{
+    // The menu manager as the menus reach it: the plug-in list it is asked
+    // for is loaded and handed to the application to fill.
+    struct CListingMenus : CFakeMenuManager
+    {
+        CTextList* MenuList(long menuID) override
+        {
+            m_aAsked.push_back(menuID);
+            m_fHostSetUp = m_pHost && m_pHost->m_nSetups == 1;
+            (void)m_pApp->PopulatePluginList(&m_List);
+            return &m_List;
+        }
+        struct CCountingHost : CFakeFilterHost
+        {
+            long SetupManager() override { return ++m_nSetups, 0; }
+            int m_nSetups = 0;
+        };
+        CMenuApp* m_pApp = nullptr;
+        CCountingHost* m_pHost = nullptr;
+        std::vector<long> m_aAsked;
+        bool m_fHostSetUp = false;
+        CTextList m_List;
+    };
+    static CListingMenus* s_pMenus = nullptr;
+    CListingMenus menus;
+    menus.m_pApp = m_pApp.get();
+    s_pMenus = &menus;
+    m_pApp->m_pUIManager->m_pMenuManager = &menus;
+    auto* const before = CVTLBackbone::m_sMakers.m_pfnFilterPluginManager;
+    CVTLBackbone::m_sMakers.m_pfnFilterPluginManager = []() -> CPSFilterPluginManagerFace* {
+        auto* host = new CListingMenus::CCountingHost;
+        host->m_aCategories = {{u"Tests", {{u"Invert", 0x17000001, 0}}}};
+        s_pMenus->m_pHost = host;
+        return host;
+    };
+
+    EXPECT_EQ(m_pBackbone->ProcessData(msgSetupPrinting, nullptr, 0, 1), 0);
+    EXPECT_EQ(menus.m_aAsked, std::vector<long>{100012});
+    EXPECT_TRUE(menus.m_fHostSetUp) << "the list is filled once the host has scanned";
+    const std::string prefix = Utf8(m_pApp->GetStringTable()->GetString(280, 0)) + "_";
+    EXPECT_EQ(Entries(menus.m_List), (std::vector<SEntry>{{"Tests>" + prefix + "Tests", 1},
+                                                          {"-", CVTLApp::kSeparatorTextID},
+                                                          {"Redo Last Filter", CVTLApp::kRedoLastFilterID}}));
+    // A second start-up request finds the host made and leaves the menu.
+    EXPECT_EQ(m_pBackbone->ProcessData(msgSetupPrinting, nullptr, 0, 1), 0);
+    EXPECT_EQ(menus.m_aAsked.size(), 1u);
+
+    m_pApp->m_pUIManager->m_pMenuManager = nullptr;
+    CVTLBackbone::m_sMakers.m_pfnFilterPluginManager = before;
+    s_pMenus = nullptr;
 }
 
 TEST_F(CVTLAppMenusTest, NamesSortWithoutExtensionOrCaseAndNullsFirst)

@@ -310,3 +310,71 @@ TEST_F(FilterRunTest, ProgressShowsOnlyWhenThePluginAsks)
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(filterProgress(), 1);
 }
+
+TEST_F(FilterRunTest, ThePluginFindsEmptyScriptingParametersAndItsWritesAreDropped)
+{
+    struct
+    {
+        bool sawBlock = false;
+        int16_t counts[2] = {};
+        int16_t infos[2] = {};
+        bool descriptorNull = false, openedNull = false, key = true, readRefused = false, valueKept = false;
+        OSErr put = -1;
+        bool closedNull = false;
+    } seen;
+    m_Plugin.behaviour = [&seen](int16_t selector, FilterRecord* r) -> int16_t {
+        auto* params = static_cast<PIDescriptorParameters*>(r->descriptorParameters);
+        if (selector != filterSelectorParameters || !params)
+            return OneTile(selector, r);
+        seen.sawBlock = params->descriptorParametersVersion == 0 && params->readDescriptorProcs &&
+                        params->writeDescriptorProcs;
+        if (!seen.sawBlock)
+            return 0;
+        ReadDescriptorProcs& in = *params->readDescriptorProcs;
+        WriteDescriptorProcs& out = *params->writeDescriptorProcs;
+        seen.counts[0] = in.numReadDescriptorProcs;
+        seen.counts[1] = out.numWriteDescriptorProcs;
+        seen.infos[0] = params->playInfo;
+        seen.infos[1] = params->recordInfo;
+        seen.descriptorNull = params->descriptor == nullptr;
+        // The usual reading loop of a plug-in, then a value asked for anyway.
+        DescriptorKeyID keys[] = {PI_CODE('A', 'm', 'n', 't'), 0};
+        PIReadDescriptor token = in.openReadDescriptorProc(params->descriptor, keys);
+        seen.openedNull = token == nullptr;
+        DescriptorKeyID key = 7;
+        DescriptorTypeID type = 7;
+        int32_t flags = 7;
+        seen.key = in.getKeyProc(token, &key, &type, &flags) != 0;
+        int32_t amount = 42;
+        seen.readRefused = in.getIntegerProc(token, &amount) != noErr;
+        seen.valueKept = amount == 42;
+        (void)in.closeReadDescriptorProc(token);
+        // Recording its parameters: nothing comes back, not even garbage.
+        PIWriteDescriptor writer = out.openWriteDescriptorProc();
+        seen.put = out.putIntegerProc(writer, keys[0], 5);
+        PIDescriptorHandle made = reinterpret_cast<PIDescriptorHandle>(&seen);
+        (void)out.closeWriteDescriptorProc(writer, &made);
+        seen.closedNull = made == nullptr;
+        params->descriptor = made;
+        // A plug-in that leaves something behind does not reach the next run.
+        params->descriptor = reinterpret_cast<PIDescriptorHandle>(&seen);
+        return 0;
+    };
+    EXPECT_EQ(Run(), 0);
+    ASSERT_TRUE(seen.sawBlock);
+    EXPECT_EQ(seen.counts[0], 18);
+    EXPECT_EQ(seen.counts[1], 14);
+    EXPECT_EQ(seen.infos[0], 1);
+    EXPECT_EQ(seen.infos[1], 1);
+    EXPECT_TRUE(seen.descriptorNull);
+    EXPECT_TRUE(seen.openedNull);
+    EXPECT_FALSE(seen.key);
+    EXPECT_TRUE(seen.readRefused);
+    EXPECT_TRUE(seen.valueKept);
+    EXPECT_EQ(seen.put, noErr);
+    EXPECT_TRUE(seen.closedNull);
+
+    seen = {};
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(seen.descriptorNull);
+}

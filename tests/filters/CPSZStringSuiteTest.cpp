@@ -146,7 +146,7 @@ TEST(ColourSpaceSuites, ColoursAndTheirConversions)
     EXPECT_EQ(name, nullptr);
     uint8_t c[4] = {};
     EXPECT_NE(CPSColorSpaceSuite::ExtractComponents(colour, 0, &c[0], &c[1], &c[2], &c[3], nullptr), 0);
-    EXPECT_NE(CPSColorSpaceSuite::Convert8(0, 3, monitor, 1), 0);
+    EXPECT_NE(CPSColorSpaceSuite::Convert8(0, 2, monitor, 1), 0);
     EXPECT_EQ(CPSColorSpaceSuite::Convert8(3, 3, monitor, 1), 0);
 }
 
@@ -182,7 +182,7 @@ TEST(ColourSpaceSuites, ChoosingAColourDuringARunLeavesItAsItWas)
     // A conversion the host cannot make is refused, not answered unchanged.
     info.selector = 1;
     info.sourceSpace = 0;
-    info.resultSpace = 3;
+    info.resultSpace = 2;
     EXPECT_NE(CPSFilter::DirectCallback_ColorServices(&info), noErr);
     info.resultSpace = 0;
     EXPECT_EQ(CPSFilter::DirectCallback_ColorServices(&info), noErr);
