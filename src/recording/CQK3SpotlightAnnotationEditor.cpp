@@ -24,24 +24,31 @@ CCanvasFace* SpotlightCanvas()
     return canvas;
 }
 
-long SpotlightKey(void* context, CWidget*, CWidget*&, uint32_t key)
-{
-    auto* editor = static_cast<CQK3SpotlightAnnotationEditor*>(context);
-    if (key == 3 || key == 13)
-    {
-        editor->HideEditor(1);
-        return 2;
-    }
-    if (key == 27)
-    {
-        editor->HideEditor(0);
-        return 2;
-    }
-    return 0;
-}
 } // namespace
 
 CQK3SpotlightAnnotationEditor::CQK3SpotlightAnnotationEditor() = default;
+
+long CQK3SpotlightAnnotationEditor::RootKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)
+{
+    auto* editor = static_cast<CQK3SpotlightAnnotationEditor*>(context);
+    // A key answer other than 0 is a failure the window reports: the keys
+    // the editor takes are claimed instead, and every other key goes on to
+    // the window as if the editor were not there.
+    switch (key)
+    {
+    case 3:
+    case 13:
+        handled = widget;
+        editor->HideEditor(1);
+        return 0;
+    case 27:
+        handled = widget;
+        editor->HideEditor(0);
+        return 0;
+    default:
+        return 0;
+    }
+}
 
 CQK3SpotlightAnnotationEditor::~CQK3SpotlightAnnotationEditor()
 {
@@ -64,7 +71,7 @@ long CQK3SpotlightAnnotationEditor::SetupRoot(gCCmdTarget*, CWidget* parent, int
         return 24;
     (void)m_pRoot->SetVisibility(0, 0);
     (void)parent->AddChild(m_pRoot, 0);
-    (void)m_pRoot->SetKeyDown(&SpotlightKey, this);
+    (void)m_pRoot->SetKeyDown(&RootKey, this);
     struct SControl
     {
         int32_t m_nID;

@@ -53,6 +53,8 @@ public:
     // showed before; the recording resumes unless it was paused before.
     void HideEditor(long accept) override;
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
+    // Enter and Return accept, Escape cancels: claimed, answering 0.
+    static long RootKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key);
 
     // The working highlight.
     float CentreX() const { return m_rCentreX; }

@@ -229,10 +229,18 @@ TEST_F(AnnotationEditorsTest, CancellingASpotlightBringsBackTheHighlightItReplac
     editor.HideEditor(0);
     EXPECT_TRUE(overlay.Fading());
 
-    // OK records the highlight the overlay shows.
+    // Return records the highlight the overlay shows: the key is claimed
+    // and answered with 0, which the window does not report as a failure.
     ASSERT_EQ(editor.ShowEditor(&shown), 0);
     (void)overlay.Heartbeat(); // as above
-    editor.HideEditor(1);
+    CWidget root;
+    CWidget* handled = nullptr;
+    EXPECT_EQ(CQK3SpotlightAnnotationEditor::RootKey(&editor, &root, handled, 'a'), 0);
+    EXPECT_EQ(handled, nullptr) << "other keys go on to the window";
+    EXPECT_TRUE(editor.Shown());
+    EXPECT_EQ(CQK3SpotlightAnnotationEditor::RootKey(&editor, &root, handled, 13), 0);
+    EXPECT_EQ(handled, &root);
+    EXPECT_FALSE(editor.Shown());
     const std::vector<std::string> lines = Statements();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "CanvasHighlight(10, 20, 80, 0x0FFFFFFFF)");
