@@ -31,6 +31,9 @@ namespace
 constexpr long kTextLeft = 60;
 constexpr long kTextTop = 40;
 constexpr long kRowHeightFallback = 18;
+// The bar's glide takes at most this many frames: a clock that stands
+// still never holds the editor in it (the bar then jumps to its corner).
+constexpr int kBarGlideFrames = 300;
 
 gCString EditorText(uint32_t id)
 {
@@ -119,7 +122,7 @@ long CQK3BubbleAnnotationEditor::SetupContents(int64_t creator)
     return 0;
 }
 
-void CQK3BubbleAnnotationEditor::SizeAroundTextEdit()
+void CQK3BubbleAnnotationEditor::SizeAroundTextEdit(long width)
 {
     if (!m_pTextEdit || !m_pBubble)
         return;
@@ -135,7 +138,7 @@ void CQK3BubbleAnnotationEditor::SizeAroundTextEdit()
             height = std::min<long>(height, screen.bottom - screen.top);
     }
     (void)m_pTextEdit->SetSize(m_pTextEdit->Width(), text, 0);
-    ResizeBubble(m_pBubble->Width(), height);
+    ResizeBubble(width < 0 ? m_pBubble->Width() : width, height);
 }
 
 void CQK3BubbleAnnotationEditor::ResizeBubble(long width, long height)
@@ -220,7 +223,7 @@ void CQK3BubbleAnnotationEditor::PositionButtons(bool animate)
         CTimeStep x(float(from.left), float(to.x), 2.5f, 1.0f, 1);
         CTimeStep y(float(from.top), float(to.y), 2.5f, 1.0f, 1);
         const CLifeToken::CCheck live = LiveCheck();
-        for (;;)
+        for (int frame = 0; frame < kBarGlideFrames; ++frame)
         {
             const long px = std::lround(x.CalcVal()), py = std::lround(y.CalcVal());
             if (!x.m_fRunning && !y.m_fRunning)
@@ -317,7 +320,7 @@ long CQK3BubbleAnnotationEditor::HandleGripDrag(int32_t gripID)
         if (width == m_pBubble->Width())
             continue;
         (void)m_pTextEdit->SetSize(width - kTextInset, m_pTextEdit->Height(), 0);
-        SizeAroundTextEdit();
+        SizeAroundTextEdit(width);
         if (window && window != CWindowBase::AppWindow())
             (void)window->SetPosition(pressPlace.x - (width - pressWidth) / 2, pressPlace.y, 0);
         (void)m_pContents->InvalidateTotal(1);

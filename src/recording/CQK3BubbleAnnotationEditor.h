@@ -79,9 +79,9 @@ public:
     int32_t HoldsPlayback() const { return m_fHoldsPlayback; }
 
 private:
-    // The bubble's height around the text (at most the screen's), the tail
-    // and the bar placed for it.
-    void SizeAroundTextEdit();
+    // The bubble's height around the text (at most the screen's), at the
+    // width (-1: as it is), the tail and the bar placed for it.
+    void SizeAroundTextEdit(long width = -1);
     // The bubble, the contents and the pane at the size, the grips and
     // the tail kept on the bubble's edges.
     void ResizeBubble(long width, long height);
