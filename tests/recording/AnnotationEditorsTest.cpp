@@ -424,4 +424,88 @@ TEST_F(AnnotationEditorsTest, CancellingASpotlightBringsBackTheHighlightItReplac
     EXPECT_EQ(lines[0], "CanvasHighlight(10, 20, 80, 0x0FFFFFFFF)");
     EXPECT_EQ(script.State(), CScriptManager::kStateRecording);
 }
+
+// The spotlight's handle and grip follow the pointer: the highlight moves
+// with the handle while its centre stays on the root, the radius follows
+// the grip down to 50, and once a drag ends the bar goes to the side where
+// it fits and a grip off the root is mirrored onto it.
+TEST_F(AnnotationEditorsTest, TheSpotlightsHandleAndGripMoveAndSizeTheHighlight)
+{
+    CCanvas bare;
+    fake.m_pCanvas = &bare;
+    CCanvasHighlightOverlayManager overlay;
+    overlay.SetCanvas(&bare);
+    CCanvasHighlightOverlayManager::Install(&overlay);
+    app.m_fnBeat = [this] { clock.AdvanceMilliSeconds(20); };
+    CQK3SpotlightAnnotationEditor editor;
+    ASSERT_EQ(editor.SetupRoot(nullptr, parent, 0), 0);
+    ASSERT_NE(editor.Root(), nullptr);
+    CWidget* handle = editor.Root()->FindByID(uint32_t(CQK3SpotlightAnnotationEditor::kHandleID));
+    CWidget* grip = editor.Root()->FindByID(uint32_t(CQK3SpotlightAnnotationEditor::kGripID));
+    CWidget* bar = editor.Root()->FindByID(uint32_t(CQK3SpotlightAnnotationEditor::kButtonBarID));
+    ASSERT_TRUE(handle && grip && bar);
+    CQK3SpotlightData shown;
+    shown.m_rCentreX = 300.0f;
+    shown.m_rCentreY = 300.0f;
+    shown.m_rRadius = 100.0f;
+    shown.m_fFilled = 1;
+    shown.m_nScriptState = CScriptManager::kStateRecording;
+    ASSERT_EQ(editor.ShowEditor(&shown), 0);
+    const auto centre = [](CWidget* widget)
+    {
+        const gCRect r = widget->ClientRect();
+        return gCPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    ASSERT_EQ(centre(handle), gCPoint(300, 300));
+    ASSERT_EQ(centre(grip), gCPoint(400, 300));
+    // The pointer taken from the widget's centre through the places (root
+    // coordinates), the button then going up.
+    const auto drag = [&](CWidget* widget, std::vector<gCPoint> places, void (CQK3SpotlightAnnotationEditor::*follow)())
+    {
+        app.m_ptCursor = centre(widget);
+        editor.Root()->LocalToDesktop(app.m_ptCursor);
+        for (gCPoint& at : places)
+            editor.Root()->LocalToDesktop(at);
+        app.m_aScript.assign(places.begin(), places.end());
+        app.m_fLButtonDown = 1;
+        (editor.*follow)();
+    };
+
+    // Off the root the handle stays where it was last.
+    drag(handle, {gCPoint(350, 320), gCPoint(-20, 320)}, &CQK3SpotlightAnnotationEditor::HandlePOIDrag);
+    EXPECT_EQ(centre(handle), gCPoint(350, 320));
+    EXPECT_EQ(centre(grip), gCPoint(450, 320));
+    EXPECT_EQ(editor.CentreX(), 350.0f);
+    EXPECT_EQ(editor.CentreY(), 320.0f);
+    EXPECT_EQ(overlay.m_ptPosition.x, 350.0f);
+    EXPECT_EQ(overlay.m_ptPosition.y, 320.0f);
+    // Above the handle, the grip's distance up, as there is room.
+    EXPECT_EQ(bar->GetUserData(0), 0u);
+    EXPECT_EQ(bar->ClientRect().top, 320 - 100 - bar->Height() / 2);
+    EXPECT_EQ(bar->ClientRect().left, 350 - bar->Width() / 2);
+
+    // 30 from the handle is too small a radius; 80 is taken.
+    drag(grip, {gCPoint(380, 320), gCPoint(350, 400)}, &CQK3SpotlightAnnotationEditor::HandleGripDrag);
+    EXPECT_EQ(editor.Radius(), 80.0f);
+    EXPECT_EQ(overlay.m_rRadius, 80.0f);
+    EXPECT_EQ(centre(grip), gCPoint(350, 400));
+
+    // Near the top the bar goes below the handle.
+    drag(handle, {gCPoint(350, 60)}, &CQK3SpotlightAnnotationEditor::HandlePOIDrag);
+    EXPECT_EQ(bar->GetUserData(0), 1u);
+    EXPECT_EQ(bar->ClientRect().top, 60 + 80 - bar->Height() / 2);
+    // Near the bottom the grip, off the root, is mirrored above the
+    // handle, and the bar goes above.
+    drag(handle, {gCPoint(350, 650)}, &CQK3SpotlightAnnotationEditor::HandlePOIDrag);
+    EXPECT_EQ(centre(grip), gCPoint(350, 570));
+    EXPECT_EQ(bar->GetUserData(0), 0u);
+    EXPECT_EQ(bar->ClientRect().top, 650 - 80 - bar->Height() / 2);
+
+    // OK records where the highlight ended.
+    (void)overlay.Heartbeat(); // the highlight comes up on the next beat
+    editor.HideEditor(1);
+    const std::vector<std::string> lines = Statements();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "CanvasHighlight(350, 650, 80, 0x0FF000000)");
+}
 } // namespace
