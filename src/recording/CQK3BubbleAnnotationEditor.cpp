@@ -1,6 +1,7 @@
 #include "CQK3BubbleAnnotationEditor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "CAppBase.h"
@@ -16,6 +17,7 @@
 #include "CScriptManager.h"
 #include "CTestLog.h"
 #include "CTextRenderer.h"
+#include "CTimeStep.h"
 #include "CWindowBase.h"
 #include "MessageIds.h"
 #include "RecordingSupport.h"
@@ -29,6 +31,9 @@ namespace
 constexpr long kTextLeft = 60;
 constexpr long kTextTop = 40;
 constexpr long kRowHeightFallback = 18;
+// The bar's glide takes at most this many frames: a clock that stands
+// still never holds the editor in it (the bar then jumps to its corner).
+constexpr int kBarGlideFrames = 300;
 
 gCString EditorText(uint32_t id)
 {
@@ -72,6 +77,7 @@ long CQK3BubbleAnnotationEditor::SetupContents(int64_t creator)
     if (!m_pBubble || !m_pButtonBar)
         return 24;
     m_nCorner = kBottomLeft;
+    (void)m_pBubble->SetButtonDownL(&BubbleClick, this);
     // Every key comes to the pane first: Enter and Escape close it, the
     // rest goes to the note's text.
     if (m_pXForm)
@@ -111,10 +117,12 @@ long CQK3BubbleAnnotationEditor::SetupContents(int64_t creator)
         m_nSide = side;
     }
     SizeAroundTextEdit();
+    PositionButtons();
+    m_fBuilt = true;
     return 0;
 }
 
-void CQK3BubbleAnnotationEditor::SizeAroundTextEdit()
+void CQK3BubbleAnnotationEditor::SizeAroundTextEdit(long width)
 {
     if (!m_pTextEdit || !m_pBubble)
         return;
@@ -130,11 +138,57 @@ void CQK3BubbleAnnotationEditor::SizeAroundTextEdit()
             height = std::min<long>(height, screen.bottom - screen.top);
     }
     (void)m_pTextEdit->SetSize(m_pTextEdit->Width(), text, 0);
-    (void)m_pBubble->SetSize(m_pBubble->Width(), height, 0);
-    if (m_nSide == kBottom)
-        m_ptGrip.y = int32_t(height - 40);
+    ResizeBubble(width < 0 ? m_pBubble->Width() : width, height);
+}
+
+void CQK3BubbleAnnotationEditor::ResizeBubble(long width, long height)
+{
+    (void)m_pBubble->SetSize(width, height, 0);
+    if (m_pContents != m_pBubble)
+        (void)m_pContents->SetSize(width, height, 0);
+    // Once built, the pane (and its window) follows the bubble; during the
+    // set-up the frame sizes itself around the contents afterwards.
+    if (m_fBuilt)
+        (void)SetSize(width, height, 0);
+    const auto placeGrip = [&](int32_t id, bool right)
+    {
+        if (CWidget* grip = m_pContents->FindByID(uint32_t(id)))
+            (void)grip->SetPosition(right ? width - grip->Width() - 2 : 2, (height - grip->Height()) / 2, 0);
+    };
+    placeGrip(kLeftGripID, false);
+    placeGrip(kRightGripID, true);
+    // The tail's grip stays on its side of the new rectangle; a left or
+    // right side too short for it sends the tail to the bottom.
+    switch (m_nSide)
+    {
+    case kTop:
+    case kBottom:
+        m_ptGrip.x = int32_t(std::clamp<long>(m_ptGrip.x, 50, std::max<long>(50, width - 80)));
+        if (m_nSide == kBottom)
+            m_ptGrip.y = int32_t(height - 40);
+        break;
+    default:
+        if (height < kMinSideHeight)
+        {
+            gCPoint grip(int32_t(width - 80), int32_t(height - 25));
+            int32_t side = m_nSide;
+            if (GetPOITargetCoordinate(grip, width, height, side) == 0)
+                m_nSide = side;
+            m_ptGrip = gCPoint(grip.x, int32_t(height - 40));
+        }
+        else
+        {
+            m_ptGrip.y = int32_t(std::clamp<long>(m_ptGrip.y, 50, std::max<long>(50, height - 80)));
+            if (m_nSide == kRight)
+                m_ptGrip.x = int32_t(width - 40);
+        }
+        break;
+    }
     PlaceTail();
-    PositionButtons();
+    // The bar keeps its corner while the bubble changes; a new corner is
+    // chosen once the change is over.
+    (void)m_pButtonBar->SetPosition(
+        CornerPosition(m_nCorner, width, height, m_pButtonBar->Width(), m_pButtonBar->Height()), 0);
 }
 
 void CQK3BubbleAnnotationEditor::PlaceTail()
@@ -155,14 +209,135 @@ void CQK3BubbleAnnotationEditor::PlaceTail()
         (void)tail->SetPosition(TailOrigin(index, left, top, m_ptGrip.x, m_ptGrip.y, width), 0);
 }
 
-void CQK3BubbleAnnotationEditor::PositionButtons()
+void CQK3BubbleAnnotationEditor::PositionButtons(bool animate)
 {
     const long width = m_pBubble->Width(), height = m_pBubble->Height();
     const int32_t index = TailImageIndex(m_nSide, m_ptGrip.x, m_ptGrip.y, width, height);
     m_nCorner = ButtonCorner(m_nSide, index, m_nCorner, width);
     m_pButtonBar->SetUserData(0, m_nCorner);
-    (void)m_pButtonBar->SetPosition(
-        CornerPosition(m_nCorner, width, height, m_pButtonBar->Width(), m_pButtonBar->Height()), 0);
+    const gCPoint to = CornerPosition(m_nCorner, width, height, m_pButtonBar->Width(), m_pButtonBar->Height());
+    CAppBase* app = CAppBase::m_pApp;
+    if (animate && app)
+    {
+        const gCRect from = m_pButtonBar->ClientRect();
+        CTimeStep x(float(from.left), float(to.x), 2.5f, 1.0f, 1);
+        CTimeStep y(float(from.top), float(to.y), 2.5f, 1.0f, 1);
+        const CLifeToken::CCheck live = LiveCheck();
+        for (int frame = 0; frame < kBarGlideFrames; ++frame)
+        {
+            const long px = std::lround(x.CalcVal()), py = std::lround(y.CalcVal());
+            if (!x.m_fRunning && !y.m_fRunning)
+                break;
+            (void)m_pButtonBar->SetPosition(px, py, 1);
+            // Waiting for the next event or tick keeps the glide from
+            // spinning a core; the ramps go by the clock.
+            (void)app->WaitForEvent();
+            const long beat = app->AppHeartbeat();
+            // What the beat ran may have closed the editor.
+            if (app != CAppBase::m_pApp || !live())
+                return;
+            if (beat || !Visible())
+                break;
+        }
+    }
+    (void)m_pButtonBar->SetPosition(to, animate ? 1 : 0);
+}
+
+long CQK3BubbleAnnotationEditor::HandleLocalButtonDown(CQK2Control* control, int64_t)
+{
+    switch (control ? control->ID() : 0)
+    {
+    case kPointGripID:
+        return HandlePOIDrag();
+    case kLeftGripID:
+    case kRightGripID:
+        return HandleGripDrag(control->ID());
+    default:
+        return 0;
+    }
+}
+
+long CQK3BubbleAnnotationEditor::HandlePOIDrag()
+{
+    CAppBase* app = CAppBase::m_pApp;
+    if (!app || !m_pBubble)
+        return 2;
+    // The grip keeps where it was taken hold of under the pointer.
+    gCPoint press = app->CursorLoc();
+    m_pBubble->DesktopToLocal(press);
+    const long offsetX = long(press.x) - m_ptGrip.x, offsetY = long(press.y) - m_ptGrip.y;
+    const CLifeToken::CCheck live = LiveCheck();
+    gCPoint last = app->CursorLoc();
+    while (app->LButtonStillDown())
+    {
+        (void)app->WaitForEvent();
+        const long beat = app->AppHeartbeat();
+        if (app != CAppBase::m_pApp || !live())
+            return 2; // the editor went with what the beat ran
+        if (beat || !Visible())
+            break;
+        const gCPoint now = app->CursorLoc();
+        if (now == last)
+            continue;
+        last = now;
+        gCPoint at = now;
+        m_pBubble->DesktopToLocal(at);
+        at = gCPoint(int32_t(at.x - offsetX), int32_t(at.y - offsetY));
+        int32_t side = m_nSide;
+        if (GetPOITargetCoordinate(at, m_pBubble->Width(), m_pBubble->Height(), side))
+            continue; // a corner, or a side too short: the tail stays
+        m_nSide = side;
+        m_ptGrip = at;
+        PlaceTail();
+        (void)m_pContents->InvalidateTotal(1);
+    }
+    PositionButtons(true);
+    return 2;
+}
+
+long CQK3BubbleAnnotationEditor::HandleGripDrag(int32_t gripID)
+{
+    CAppBase* app = CAppBase::m_pApp;
+    if (!app || !m_pBubble || !m_pTextEdit)
+        return 2;
+    const long pressX = app->CursorLoc().x;
+    const long pressWidth = m_pBubble->Width();
+    // The bubble grows and shrinks about its middle: its window moves by
+    // half the change, so that both grips follow the pointer.
+    CBackdrop* backdrop = m_pXForm ? m_pXForm->Backdrop() : nullptr;
+    CWindowBase* window = backdrop ? backdrop->m_pwndWindow : nullptr;
+    const gCPoint pressPlace = window ? window->Position() : gCPoint();
+    const CLifeToken::CCheck live = LiveCheck();
+    while (app->LButtonStillDown())
+    {
+        (void)app->WaitForEvent();
+        const long beat = app->AppHeartbeat();
+        if (app != CAppBase::m_pApp || !live())
+            return 2; // as above
+        if (beat || !Visible())
+            break;
+        const long width = GripWidth(pressWidth, app->CursorLoc().x - pressX, gripID == kLeftGripID);
+        if (width == m_pBubble->Width())
+            continue;
+        (void)m_pTextEdit->SetSize(width - kTextInset, m_pTextEdit->Height(), 0);
+        SizeAroundTextEdit(width);
+        if (window && window != CWindowBase::AppWindow())
+            (void)window->SetPosition(pressPlace.x - (width - pressWidth) / 2, pressPlace.y, 0);
+        (void)m_pContents->InvalidateTotal(1);
+    }
+    (void)m_pTextEdit->SetFocus(1);
+    PositionButtons(true);
+    return 2;
+}
+
+long CQK3BubbleAnnotationEditor::BubbleClick(void* context, CWidget* widget, CWidget*& handled, gCPoint& point)
+{
+    auto* editor = static_cast<CQK3BubbleAnnotationEditor*>(context);
+    if (editor->m_pTextEdit)
+        (void)editor->m_pTextEdit->SetFocus(1);
+    // The pane's own window move: the platform's, with the pane's checks
+    // that it still lives while the button is down.
+    return CQK3Pane::PlatterClick(editor, widget, handled, point);
 }
 
 long CQK3BubbleAnnotationEditor::PrepareForShow(long, long, int64_t)
@@ -224,6 +399,7 @@ long CQK3BubbleAnnotationEditor::HandleLocalKey(void*, CWidget*, CWidget*&, uint
     CWidget* typed = nullptr;
     (void)m_pTextEdit->KeyDown(typed, key); // a key it does not take is dropped
     SizeAroundTextEdit();
+    PositionButtons();
     (void)m_pContents->InvalidateTotal(0);
     return 2;
 }

@@ -43,6 +43,9 @@ public:
     long DoPostShowOperations() override;
     long DoPostHideOperations(int64_t result) override;
     long HandleLocalButtonClick(CQK2Control* control, int64_t value) override;
+    // A press on the tail's grip or a width grip follows the pointer until
+    // the button goes up: 2 (the press is the editor's).
+    long HandleLocalButtonDown(CQK2Control* control, int64_t value) override;
     long HandleLocalKey(void*, CWidget*, CWidget*&, uint32_t key) override;
     // The frame's OK accepts as the bubble's does; anything else cancels.
     long CloseModalPane(long id) override;
@@ -56,21 +59,42 @@ public:
     static long Accept(CScriptManager& manager, const gCString& text, bool holdsPlayback, long width, long height,
                        int32_t side, float position, const gCRPoint& point);
 
+    // The tail's grip follows the pointer onto the side it targets; a
+    // place that is no target leaves it where it was. The bar then glides
+    // out of the tail's way.
+    long HandlePOIDrag();
+    // The bubble's width follows the width grip, twice the pointer's move
+    // (the text, its height and the tail with it), held to 210 .. 700.
+    long HandleGripDrag(int32_t gripID);
+    // A press on the bubble outside its controls moves the window.
+    static long BubbleClick(void* context, CWidget* widget, CWidget*& handled, gCPoint& point);
+
     CMLTxEdWidget* TextEditor() const { return m_pTextEdit; }
+    CWidget* Bubble() const { return m_pBubble; }
+    // The tail's side, its grip's centre (bubble coordinates), the bar's
+    // corner.
+    int32_t Side() const { return m_nSide; }
+    gCPoint GripCentre() const { return m_ptGrip; }
+    int32_t Corner() const { return m_nCorner; }
     int32_t HoldsPlayback() const { return m_fHoldsPlayback; }
 
 private:
-    // The bubble's height around the text (at most the screen's), the tail
-    // and the bar placed for it.
-    void SizeAroundTextEdit();
+    // The bubble's height around the text (at most the screen's), at the
+    // width (-1: as it is), the tail and the bar placed for it.
+    void SizeAroundTextEdit(long width = -1);
+    // The bubble, the contents and the pane at the size, the grips and
+    // the tail kept on the bubble's edges.
+    void ResizeBubble(long width, long height);
     void PlaceTail();
-    void PositionButtons();
+    // The bar in its corner; animated, it glides there.
+    void PositionButtons(bool animate = false);
 
     int32_t m_fHoldsPlayback = 0;
     int32_t m_nOpeningState = -1;
     CWidget* m_pBubble = nullptr;
     CWidget* m_pButtonBar = nullptr;
     CMLTxEdWidget* m_pTextEdit = nullptr;
+    bool m_fBuilt = false;
     int32_t m_nSide = 2;
     int32_t m_nCorner = 6;
     gCPoint m_ptGrip;

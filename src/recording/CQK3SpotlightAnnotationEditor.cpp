@@ -1,5 +1,9 @@
 #include "CQK3SpotlightAnnotationEditor.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvas.h"
 #include "CCanvasHighlightOverlayManager.h"
@@ -7,6 +11,7 @@
 #include "CQK2Control.h"
 #include "CQK3PushButton.h"
 #include "CScriptManager.h"
+#include "CTimeStep.h"
 #include "CWindowBase.h"
 #include "MessageIds.h"
 #include "RecordingSupport.h"
@@ -24,24 +29,45 @@ CCanvasFace* SpotlightCanvas()
     return canvas;
 }
 
-long SpotlightKey(void* context, CWidget*, CWidget*&, uint32_t key)
+gCPoint SpotlightCentreOf(const CWidget* widget)
 {
-    auto* editor = static_cast<CQK3SpotlightAnnotationEditor*>(context);
-    if (key == 3 || key == 13)
-    {
-        editor->HideEditor(1);
-        return 2;
-    }
-    if (key == 27)
-    {
-        editor->HideEditor(0);
-        return 2;
-    }
-    return 0;
+    const gCRect r = widget->ClientRect();
+    return gCPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
+
+void SpotlightCentreOn(CWidget* widget, long x, long y)
+{
+    (void)widget->SetPosition(x - widget->Width() / 2, y - widget->Height() / 2, 0);
+}
+
+// The glide takes at most this many frames: a clock that stands still
+// never holds the editor in it.
+constexpr int kSpotlightGlideFrames = 300;
 } // namespace
 
 CQK3SpotlightAnnotationEditor::CQK3SpotlightAnnotationEditor() = default;
+
+long CQK3SpotlightAnnotationEditor::RootKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)
+{
+    auto* editor = static_cast<CQK3SpotlightAnnotationEditor*>(context);
+    // A key answer other than 0 is a failure the window reports: the keys
+    // the editor takes are claimed instead, and every other key goes on to
+    // the window as if the editor were not there.
+    switch (key)
+    {
+    case 3:
+    case 13:
+        handled = widget;
+        editor->HideEditor(1);
+        return 0;
+    case 27:
+        handled = widget;
+        editor->HideEditor(0);
+        return 0;
+    default:
+        return 0;
+    }
+}
 
 CQK3SpotlightAnnotationEditor::~CQK3SpotlightAnnotationEditor()
 {
@@ -64,7 +90,7 @@ long CQK3SpotlightAnnotationEditor::SetupRoot(gCCmdTarget*, CWidget* parent, int
         return 24;
     (void)m_pRoot->SetVisibility(0, 0);
     (void)parent->AddChild(m_pRoot, 0);
-    (void)m_pRoot->SetKeyDown(&SpotlightKey, this);
+    (void)m_pRoot->SetKeyDown(&RootKey, this);
     struct SControl
     {
         int32_t m_nID;
@@ -130,14 +156,7 @@ void CQK3SpotlightAnnotationEditor::UpdateHighlight(long redraw)
                 (void)grip->SetPosition(long(view.x + m_rRadius * canvas->ViewScale()) - grip->Width() / 2,
                                         long(view.y) - grip->Height() / 2, 0);
         }
-        if (CWidget* bar = m_pRoot->FindByID(uint32_t(kButtonBarID)))
-        {
-            const long d = long(m_rRadius * canvas->ViewScale() + 0.5f);
-            long y = long(view.y) + d - bar->Height() / 2;
-            if (y + bar->Height() > m_pRoot->Height())
-                y = long(view.y) - d - bar->Height() / 2;
-            (void)bar->SetPosition(long(view.x) - bar->Width() / 2, y, 0);
-        }
+        UpdateButtonPos(0, 1);
     }
     if (CCanvasHighlightOverlayManager* overlay = CCanvasHighlightOverlayManager::Installed())
         (void)overlay->DoCanvasHighlight(gCRPoint(m_rCentreX, m_rCentreY), m_rRadius, CPixel(m_pxColour),
@@ -209,10 +228,182 @@ long CQK3SpotlightAnnotationEditor::ProcessData(uint32_t id, const void* data, i
             return 0;
         }
     }
+    if (id == msgControlPressed)
+        return HandleButtonDown(static_cast<const CQK2Control*>(data));
     if (id == msgAppWindowResized && m_fShown)
     {
         UpdateHighlight(0);
         return 0;
     }
     return gCCmdTarget::ProcessData(id, data, value, flag);
+}
+
+CWidget* CQK3SpotlightAnnotationEditor::Find(int32_t id) const
+{
+    return m_pRoot ? m_pRoot->FindByID(uint32_t(id)) : nullptr;
+}
+
+long CQK3SpotlightAnnotationEditor::HandleButtonDown(const CQK2Control* control)
+{
+    switch (control ? control->ID() : 0)
+    {
+    case kHandleID:
+        HandlePOIDrag();
+        return 2;
+    case kGripID:
+        HandleGripDrag();
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+void CQK3SpotlightAnnotationEditor::HandlePOIDrag()
+{
+    CAppBase* app = CAppBase::m_pApp;
+    CWidget* handle = Find(kHandleID);
+    CWidget* grip = Find(kGripID);
+    CCanvasFace* canvas = SpotlightCanvas();
+    if (!app || !handle || !grip || !canvas)
+        return;
+    gCPoint press = app->CursorLoc();
+    m_pRoot->DesktopToLocal(press);
+    const gCPoint start = SpotlightCentreOf(handle), gripAt = SpotlightCentreOf(grip);
+    const long offsetX = long(press.x) - start.x, offsetY = long(press.y) - start.y;
+    const long gripX = long(gripAt.x) - start.x, gripY = long(gripAt.y) - start.y;
+    const CLifeToken::CCheck live = m_Life.Check();
+    gCPoint last = app->CursorLoc();
+    while (app->LButtonStillDown())
+    {
+        (void)app->WaitForEvent();
+        const long beat = app->AppHeartbeat();
+        if (app != CAppBase::m_pApp || !live())
+            return; // the editor went with what the beat ran
+        if (beat || !m_fShown)
+            break;
+        const gCPoint now = app->CursorLoc();
+        if (now == last)
+            continue;
+        last = now;
+        gCPoint at = now;
+        m_pRoot->DesktopToLocal(at);
+        const long x = long(at.x) - offsetX, y = long(at.y) - offsetY;
+        // The handle's centre stays where it can be taken hold of again.
+        if (x < 0 || y < 0 || x >= m_pRoot->Width() || y >= m_pRoot->Height())
+            continue;
+        SpotlightCentreOn(handle, x, y);
+        SpotlightCentreOn(grip, x + gripX, y + gripY);
+        gCRPoint centre{float(x), float(y)};
+        canvas->Translate(centre);
+        m_rCentreX = centre.x;
+        m_rCentreY = centre.y;
+        if (CCanvasHighlightOverlayManager* overlay = CCanvasHighlightOverlayManager::Installed())
+            (void)overlay->DoCanvasHighlight(centre, m_rRadius, CPixel(m_pxColour), 0); // always 0
+        UpdateButtonPos(0, 0);
+        (void)m_pRoot->InvalidateTotal(1);
+    }
+    UpdateButtonPos(1, 1);
+}
+
+void CQK3SpotlightAnnotationEditor::HandleGripDrag()
+{
+    CAppBase* app = CAppBase::m_pApp;
+    CWidget* handle = Find(kHandleID);
+    CWidget* grip = Find(kGripID);
+    CCanvasFace* canvas = SpotlightCanvas();
+    if (!app || !handle || !grip || !canvas)
+        return;
+    gCPoint press = app->CursorLoc();
+    m_pRoot->DesktopToLocal(press);
+    const gCPoint start = SpotlightCentreOf(grip);
+    const long offsetX = long(press.x) - start.x, offsetY = long(press.y) - start.y;
+    const float scale = canvas->ViewScale() > 0.0f ? canvas->ViewScale() : 1.0f;
+    const CLifeToken::CCheck live = m_Life.Check();
+    gCPoint last = app->CursorLoc();
+    while (app->LButtonStillDown())
+    {
+        (void)app->WaitForEvent();
+        const long beat = app->AppHeartbeat();
+        if (app != CAppBase::m_pApp || !live())
+            return; // as above
+        if (beat || !m_fShown)
+            break;
+        const gCPoint now = app->CursorLoc();
+        if (now == last)
+            continue;
+        last = now;
+        gCPoint at = now;
+        m_pRoot->DesktopToLocal(at);
+        const long x = long(at.x) - offsetX, y = long(at.y) - offsetY;
+        const gCPoint centre = SpotlightCentreOf(handle);
+        const double dx = double(x - centre.x), dy = double(y - centre.y);
+        const float radius = float(std::lround(std::sqrt(dx * dx + dy * dy))) / scale;
+        if (radius < kMinRadius)
+            continue;
+        m_rRadius = radius;
+        SpotlightCentreOn(grip, x, y);
+        if (CCanvasHighlightOverlayManager* overlay = CCanvasHighlightOverlayManager::Installed())
+            (void)overlay->DoCanvasHighlight(gCRPoint(m_rCentreX, m_rCentreY), m_rRadius, CPixel(m_pxColour),
+                                             0); // always 0
+        UpdateButtonPos(0, 0);
+        (void)m_pRoot->InvalidateTotal(1);
+    }
+    UpdateButtonPos(1, 1);
+}
+
+void CQK3SpotlightAnnotationEditor::UpdateButtonPos(long animate, long fit)
+{
+    CWidget* handle = Find(kHandleID);
+    CWidget* grip = Find(kGripID);
+    CWidget* bar = Find(kButtonBarID);
+    if (!handle || !grip || !bar)
+        return;
+    const gCPoint centre = SpotlightCentreOf(handle), gripAt = SpotlightCentreOf(grip);
+    const double gx = double(gripAt.x - centre.x), gy = double(gripAt.y - centre.y);
+    const long d = std::lround(std::sqrt(gx * gx + gy * gy));
+    const long rootWidth = m_pRoot->Width(), rootHeight = m_pRoot->Height();
+    const auto barY = [&](uint32_t side) { return side ? centre.y + d - bar->Height() / 2 : centre.y - d - bar->Height() / 2; };
+    uint32_t side = bar->GetUserData(0) ? 1 : 0;
+    long y = barY(side);
+    if (fit && side == 0 && y < 0)
+        side = 1;
+    else if (fit && side == 1 && y + bar->Height() > rootHeight)
+        side = 0;
+    y = barY(side);
+    (void)bar->SetUserData(0, side);
+    const long x = centre.x - bar->Width() / 2;
+    // A grip that left the root is mirrored about the handle onto it.
+    long toGripX = gripAt.x, toGripY = gripAt.y;
+    if (fit && (gripAt.x < 0 || gripAt.x > rootWidth))
+        toGripX = centre.x - (gripAt.x - centre.x);
+    if (fit && (gripAt.y < 0 || gripAt.y > rootHeight))
+        toGripY = centre.y - (gripAt.y - centre.y);
+    CAppBase* app = CAppBase::m_pApp;
+    if (animate && app)
+    {
+        const float rate = std::fabs(140.0f / float(std::max<long>(1, d)));
+        CTimeStep barStep(float(bar->ClientRect().top), float(y), rate, 1.0f, 1);
+        CTimeStep gripX(float(gripAt.x), float(toGripX), rate, 1.0f, 1);
+        CTimeStep gripY(float(gripAt.y), float(toGripY), rate, 1.0f, 1);
+        const CLifeToken::CCheck live = m_Life.Check();
+        for (int frame = 0; frame < kSpotlightGlideFrames; ++frame)
+        {
+            const long by = std::lround(barStep.CalcVal());
+            const long px = std::lround(gripX.CalcVal()), py = std::lround(gripY.CalcVal());
+            if (!barStep.m_fRunning && !gripX.m_fRunning && !gripY.m_fRunning)
+                break;
+            (void)bar->SetPosition(x, by, 0);
+            SpotlightCentreOn(grip, px, py);
+            (void)m_pRoot->InvalidateTotal(1);
+            (void)app->WaitForEvent();
+            const long beat = app->AppHeartbeat();
+            if (app != CAppBase::m_pApp || !live())
+                return; // the editor went with what the beat ran
+            if (beat || !m_fShown)
+                break;
+        }
+    }
+    (void)bar->SetPosition(x, y, 0);
+    SpotlightCentreOn(grip, toGripX, toGripY);
+    (void)m_pRoot->InvalidateTotal(animate);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "CQK3SpotlightAnnotationEditorFace.h"
+#include "CLifeToken.h"
 #include "CQK3SpotlightData.h"
 #include "gCArray.h"
 #include "gCCmdTarget.h"
@@ -53,6 +54,8 @@ public:
     // showed before; the recording resumes unless it was paused before.
     void HideEditor(long accept) override;
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
+    // Enter and Return accept, Escape cancels: claimed, answering 0.
+    static long RootKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key);
 
     // The working highlight.
     float CentreX() const { return m_rCentreX; }
@@ -65,9 +68,25 @@ public:
     void ToggleColour();
     bool Shown() const { return m_fShown; }
 
+    // A press on the centre handle or the radius grip follows the pointer
+    // until the button goes up: 2 (the press is the editor's), else 0.
+    long HandleButtonDown(const CQK2Control* control);
+    // The handle moves while its centre stays on the root; the highlight,
+    // the grip and the bar follow it.
+    void HandlePOIDrag();
+    // The radius follows the grip's distance from the handle; below 50 the
+    // grip stays.
+    void HandleGripDrag();
+    // The bar centred under the handle, the grip's distance below it (or
+    // above); with `fit`, a bar that would leave the root goes to the other
+    // side and a grip that left it is mirrored onto it. Animated, both
+    // glide there.
+    void UpdateButtonPos(long animate, long fit);
+    CWidget* Root() const { return m_pRoot; }
+
 private:
     void UpdateHighlight(long redraw);
-    void KeyHandler();
+    CWidget* Find(int32_t id) const;
 
     CWidget* m_pRoot = nullptr;
     gCArray<CQK2Control*> m_aControls;
@@ -77,4 +96,5 @@ private:
     float m_rRadius = 100.0f;
     uint32_t m_pxColour = kBlack;
     bool m_fShown = false;
+    CLifeToken m_Life;
 };

@@ -183,6 +183,184 @@ TEST_F(AnnotationEditorsTest, KeysTypedAtTheNoteEditorsRootGoIntoItsText)
     editor.release(); // a pane that hid is destroyed by its own hiding
 }
 
+// The note editor shown, its note three lines long (a bubble high enough
+// for a tail on the left or right); pointer presses are scripted.
+class NoteEditorDragTest : public AnnotationEditorsTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(AnnotationEditorsTest::SetUp());
+        script.SetScriptState(CScriptManager::kStateRecordingPaused);
+        editor = new CQK3BubbleAnnotationEditor;
+        m_aOwned.emplace_back(editor);
+        ASSERT_EQ(editor->SetupRoot(&target, parent, int64_t(reinterpret_cast<intptr_t>(m_Setup))), 0);
+        ASSERT_EQ(editor->Show(0, 0, 0, nullptr), 0);
+        for (char16_t key : std::u16string(u"a\rb\rc"))
+        {
+            CWidget* handled = nullptr;
+            ASSERT_EQ(CQK3ControlPane::RootKey(editor, nullptr, handled, uint32_t(key)), 0);
+        }
+        bubble = editor->Bubble();
+        ASSERT_NE(bubble, nullptr);
+        // The bar glides by the clock: each beat is 20 ms.
+        app.m_fnBeat = [this] { clock.AdvanceMilliSeconds(20); };
+        ASSERT_GE(bubble->Height(), bubblegeometry::kMinSideHeight);
+    }
+    void TearDown() override
+    {
+        // Shown, the editor hides (and would go) only when its note is done.
+        app.m_aScript.clear();
+        AnnotationEditorsTest::TearDown();
+    }
+    // A press on the control at its centre, the pointer then going to the
+    // places (bubble coordinates) and the button going up.
+    long Drag(int32_t id, const std::vector<gCPoint>& places)
+    {
+        CQK2Control* control = editor->GetControl(id);
+        CWidget* widget = editor->Contents()->FindByID(uint32_t(id));
+        EXPECT_TRUE(control && widget);
+        if (!control || !widget)
+            return -1;
+        const gCRect r = widget->ClientRect();
+        gCPoint press((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        bubble->LocalToDesktop(press);
+        app.m_ptCursor = press;
+        app.m_fLButtonDown = 1;
+        for (gCPoint at : places)
+        {
+            bubble->LocalToDesktop(at);
+            app.m_aScript.push_back(at);
+        }
+        return editor->HandleLocalButtonDown(control, 0);
+    }
+    CWidget* Bar() const { return editor->Contents()->FindByID(uint32_t(CQK3BubbleAnnotationEditor::kButtonBarID)); }
+    CWidget* Widget(int32_t id) const { return editor->Contents()->FindByID(uint32_t(id)); }
+
+    const int32_t m_Setup[2] = {0, CScriptManager::kStateRecording};
+    CQK3BubbleAnnotationEditor* editor = nullptr;
+    CWidget* bubble = nullptr;
+};
+
+// Each drag starts where the last one left the tail; a place that is no
+// target leaves the tail where it was. A tail on top sends the bar of a
+// bubble under 330 wide to the bottom left, a tail at the bottom to the top
+// left.
+TEST_F(NoteEditorDragTest, TheTailsGripGoesOnlyWhereItHasASideAndTheBarKeepsOutOfItsWay)
+{
+    const long w = bubble->Width(), h = bubble->Height();
+    ASSERT_EQ(w, 300);
+    struct SCase
+    {
+        gCPoint to;
+        int32_t side;
+        gCPoint grip;
+        int32_t corner;
+    };
+    const SCase cases[] = {
+        {gCPoint(150, 5), bubblegeometry::kTop, gCPoint(150, 10), bubblegeometry::kBottomLeft},
+        {gCPoint(5, 5), bubblegeometry::kTop, gCPoint(150, 10), bubblegeometry::kBottomLeft},
+        {gCPoint(5, 70), bubblegeometry::kLeft, gCPoint(10, 70), bubblegeometry::kBottomLeft},
+        {gCPoint(int32_t(w - 5), 60), bubblegeometry::kRight, gCPoint(int32_t(w - 40), 60), bubblegeometry::kBottomLeft},
+        {gCPoint(150, int32_t(h / 2)), bubblegeometry::kRight, gCPoint(int32_t(w - 40), 60), bubblegeometry::kBottomLeft},
+        {gCPoint(int32_t(w - 60), int32_t(h - 5)), bubblegeometry::kBottom, gCPoint(int32_t(w - 80), int32_t(h - 40)),
+         bubblegeometry::kTopLeft},
+    };
+    for (const SCase& c : cases)
+    {
+        EXPECT_EQ(Drag(CQK3BubbleAnnotationEditor::kPointGripID, {c.to}), 2);
+        EXPECT_EQ(editor->Side(), c.side) << c.to.x << "," << c.to.y;
+        EXPECT_EQ(editor->GripCentre(), c.grip) << c.to.x << "," << c.to.y;
+        EXPECT_EQ(editor->Corner(), c.corner) << c.to.x << "," << c.to.y;
+        EXPECT_EQ(int32_t(Bar()->GetUserData(0)), c.corner);
+        const gCPoint corner = bubblegeometry::CornerPosition(c.corner, w, h, Bar()->Width(), Bar()->Height());
+        EXPECT_EQ(Bar()->ClientRect().left, corner.x);
+        EXPECT_EQ(Bar()->ClientRect().top, corner.y);
+        // The grip sits on its place and the tail leaves from it.
+        CWidget* grip = Widget(CQK3BubbleAnnotationEditor::kPointGripID);
+        EXPECT_EQ(grip->ClientRect().left + grip->Width() / 2, c.grip.x);
+        EXPECT_EQ(int32_t(grip->GetUserData(0)), c.side);
+        const int32_t index = bubblegeometry::TailImageIndex(c.side, c.grip.x, c.grip.y, w, h);
+        EXPECT_EQ(int32_t(grip->GetUserData(1)), index);
+        const gCPoint tail = bubblegeometry::TailOrigin(index, grip->ClientRect().left, grip->ClientRect().top,
+                                                        c.grip.x, c.grip.y, w);
+        EXPECT_EQ(Widget(CQK3BubbleAnnotationEditor::kTailID)->ClientRect().left, tail.x);
+        EXPECT_EQ(Widget(CQK3BubbleAnnotationEditor::kTailID)->ClientRect().top, tail.y);
+    }
+    // Where the tail ended is what OK writes: the bottom, 220 of 300 along.
+    ASSERT_EQ(editor->TextEditor()->SetText(u"Here", 0), 0);
+    EXPECT_EQ(editor->HandleLocalButtonClick(editor->GetControl(CQK3BubbleAnnotationEditor::kAcceptID), 0), 2);
+    const std::vector<std::string> lines = Statements();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(", 2, 0.85, 0)"), std::string::npos) << lines[0];
+    m_aOwned.back().release(); // a pane that hid is destroyed by its own hiding
+}
+
+// The width follows twice the pointer's move (the left grip counting a
+// move to the left), held to 210 .. 700; the text is always 120 narrower,
+// the bubble as high as the text's rows need, the grips on its edges and
+// the tail on its side.
+TEST_F(NoteEditorDragTest, TheWidthGripsResizeTheBubbleWithinItsLimits)
+{
+    struct SCase
+    {
+        int32_t grip;
+        int32_t dx;
+        long width;
+    };
+    const SCase cases[] = {
+        {CQK3BubbleAnnotationEditor::kRightGripID, 50, 400},
+        {CQK3BubbleAnnotationEditor::kLeftGripID, -100, 600},
+        {CQK3BubbleAnnotationEditor::kRightGripID, 400, 700},
+        {CQK3BubbleAnnotationEditor::kLeftGripID, 400, 210},
+        {CQK3BubbleAnnotationEditor::kLeftGripID, -20, 250},
+    };
+    const long row = editor->TextEditor()->GetRowHeight();
+    ASSERT_GT(row, 0);
+    for (const SCase& c : cases)
+    {
+        CWidget* grip = Widget(c.grip);
+        const gCRect r = grip->ClientRect();
+        // The pointer goes the way in two moves.
+        const gCPoint middle((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        EXPECT_EQ(Drag(c.grip, {gCPoint(middle.x + c.dx / 2, middle.y), gCPoint(middle.x + c.dx, middle.y)}), 2);
+        const long w = bubble->Width(), h = bubble->Height();
+        EXPECT_EQ(w, c.width) << c.dx;
+        EXPECT_EQ(editor->Contents()->Width(), c.width);
+        EXPECT_EQ(editor->TextEditor()->Width(), c.width - 120);
+        EXPECT_EQ(h, bubblegeometry::BubbleHeight(
+                         bubblegeometry::TextHeight(row, editor->TextEditor()->GetRowCount()), false));
+        EXPECT_EQ(Widget(CQK3BubbleAnnotationEditor::kRightGripID)->ClientRect().right, w - 2);
+        // The tail started at the bottom, 80 from the right: it stays on
+        // the bubble.
+        EXPECT_EQ(editor->Side(), bubblegeometry::kBottom);
+        EXPECT_LE(editor->GripCentre().x, w - 80);
+        EXPECT_EQ(editor->GripCentre().y, h - 40);
+        EXPECT_EQ(int32_t(Bar()->GetUserData(0)), editor->Corner());
+    }
+}
+
+// A press on the bubble outside its controls moves the pane, and the note's
+// text keeps the keys.
+TEST_F(NoteEditorDragTest, APressOnTheBubbleMovesThePane)
+{
+    const gCRect before = editor->Root()->ClientRect();
+    app.m_ptCursor = gCPoint(0, 0);
+    bubble->LocalToDesktop(app.m_ptCursor);
+    app.m_ptCursor.x += 150;
+    app.m_ptCursor.y += 20;
+    app.m_fLButtonDown = 1;
+    app.m_aScript = {gCPoint(app.m_ptCursor.x + 15, app.m_ptCursor.y + 10),
+                     gCPoint(app.m_ptCursor.x + 30, app.m_ptCursor.y + 20)};
+    gCPoint at(150, 20);
+    CWidget* handled = nullptr;
+    EXPECT_EQ(CQK3BubbleAnnotationEditor::BubbleClick(editor, bubble, handled, at), 0);
+    const gCRect after = editor->Root()->ClientRect();
+    EXPECT_EQ(after.left - before.left, 30);
+    EXPECT_EQ(after.top - before.top, 20);
+    EXPECT_TRUE(editor->TextEditor()->IsFocusInHierarchy());
+}
+
 TEST_F(AnnotationEditorsTest, ASetupWithoutItsWordsIsRefused)
 {
     auto editor = std::make_unique<CQK3BubbleAnnotationEditor>();
@@ -229,13 +407,105 @@ TEST_F(AnnotationEditorsTest, CancellingASpotlightBringsBackTheHighlightItReplac
     editor.HideEditor(0);
     EXPECT_TRUE(overlay.Fading());
 
-    // OK records the highlight the overlay shows.
+    // Return records the highlight the overlay shows: the key is claimed
+    // and answered with 0, which the window does not report as a failure.
     ASSERT_EQ(editor.ShowEditor(&shown), 0);
     (void)overlay.Heartbeat(); // as above
-    editor.HideEditor(1);
+    CWidget root;
+    CWidget* handled = nullptr;
+    EXPECT_EQ(CQK3SpotlightAnnotationEditor::RootKey(&editor, &root, handled, 'a'), 0);
+    EXPECT_EQ(handled, nullptr) << "other keys go on to the window";
+    EXPECT_TRUE(editor.Shown());
+    EXPECT_EQ(CQK3SpotlightAnnotationEditor::RootKey(&editor, &root, handled, 13), 0);
+    EXPECT_EQ(handled, &root);
+    EXPECT_FALSE(editor.Shown());
     const std::vector<std::string> lines = Statements();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "CanvasHighlight(10, 20, 80, 0x0FFFFFFFF)");
     EXPECT_EQ(script.State(), CScriptManager::kStateRecording);
+}
+
+// The spotlight's handle and grip follow the pointer: the highlight moves
+// with the handle while its centre stays on the root, the radius follows
+// the grip down to 50, and once a drag ends the bar goes to the side where
+// it fits and a grip off the root is mirrored onto it.
+TEST_F(AnnotationEditorsTest, TheSpotlightsHandleAndGripMoveAndSizeTheHighlight)
+{
+    CCanvas bare;
+    fake.m_pCanvas = &bare;
+    CCanvasHighlightOverlayManager overlay;
+    overlay.SetCanvas(&bare);
+    CCanvasHighlightOverlayManager::Install(&overlay);
+    app.m_fnBeat = [this] { clock.AdvanceMilliSeconds(20); };
+    CQK3SpotlightAnnotationEditor editor;
+    ASSERT_EQ(editor.SetupRoot(nullptr, parent, 0), 0);
+    ASSERT_NE(editor.Root(), nullptr);
+    CWidget* handle = editor.Root()->FindByID(uint32_t(CQK3SpotlightAnnotationEditor::kHandleID));
+    CWidget* grip = editor.Root()->FindByID(uint32_t(CQK3SpotlightAnnotationEditor::kGripID));
+    CWidget* bar = editor.Root()->FindByID(uint32_t(CQK3SpotlightAnnotationEditor::kButtonBarID));
+    ASSERT_TRUE(handle && grip && bar);
+    CQK3SpotlightData shown;
+    shown.m_rCentreX = 300.0f;
+    shown.m_rCentreY = 300.0f;
+    shown.m_rRadius = 100.0f;
+    shown.m_fFilled = 1;
+    shown.m_nScriptState = CScriptManager::kStateRecording;
+    ASSERT_EQ(editor.ShowEditor(&shown), 0);
+    const auto centre = [](CWidget* widget)
+    {
+        const gCRect r = widget->ClientRect();
+        return gCPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    ASSERT_EQ(centre(handle), gCPoint(300, 300));
+    ASSERT_EQ(centre(grip), gCPoint(400, 300));
+    // The pointer taken from the widget's centre through the places (root
+    // coordinates), the button then going up.
+    const auto drag = [&](CWidget* widget, std::vector<gCPoint> places, void (CQK3SpotlightAnnotationEditor::*follow)())
+    {
+        app.m_ptCursor = centre(widget);
+        editor.Root()->LocalToDesktop(app.m_ptCursor);
+        for (gCPoint& at : places)
+            editor.Root()->LocalToDesktop(at);
+        app.m_aScript.assign(places.begin(), places.end());
+        app.m_fLButtonDown = 1;
+        (editor.*follow)();
+    };
+
+    // Off the root the handle stays where it was last.
+    drag(handle, {gCPoint(350, 320), gCPoint(-20, 320)}, &CQK3SpotlightAnnotationEditor::HandlePOIDrag);
+    EXPECT_EQ(centre(handle), gCPoint(350, 320));
+    EXPECT_EQ(centre(grip), gCPoint(450, 320));
+    EXPECT_EQ(editor.CentreX(), 350.0f);
+    EXPECT_EQ(editor.CentreY(), 320.0f);
+    EXPECT_EQ(overlay.m_ptPosition.x, 350.0f);
+    EXPECT_EQ(overlay.m_ptPosition.y, 320.0f);
+    // Above the handle, the grip's distance up, as there is room.
+    EXPECT_EQ(bar->GetUserData(0), 0u);
+    EXPECT_EQ(bar->ClientRect().top, 320 - 100 - bar->Height() / 2);
+    EXPECT_EQ(bar->ClientRect().left, 350 - bar->Width() / 2);
+
+    // 30 from the handle is too small a radius; 80 is taken.
+    drag(grip, {gCPoint(380, 320), gCPoint(350, 400)}, &CQK3SpotlightAnnotationEditor::HandleGripDrag);
+    EXPECT_EQ(editor.Radius(), 80.0f);
+    EXPECT_EQ(overlay.m_rRadius, 80.0f);
+    EXPECT_EQ(centre(grip), gCPoint(350, 400));
+
+    // Near the top the bar goes below the handle.
+    drag(handle, {gCPoint(350, 60)}, &CQK3SpotlightAnnotationEditor::HandlePOIDrag);
+    EXPECT_EQ(bar->GetUserData(0), 1u);
+    EXPECT_EQ(bar->ClientRect().top, 60 + 80 - bar->Height() / 2);
+    // Near the bottom the grip, off the root, is mirrored above the
+    // handle, and the bar goes above.
+    drag(handle, {gCPoint(350, 650)}, &CQK3SpotlightAnnotationEditor::HandlePOIDrag);
+    EXPECT_EQ(centre(grip), gCPoint(350, 570));
+    EXPECT_EQ(bar->GetUserData(0), 0u);
+    EXPECT_EQ(bar->ClientRect().top, 650 - 80 - bar->Height() / 2);
+
+    // OK records where the highlight ended.
+    (void)overlay.Heartbeat(); // the highlight comes up on the next beat
+    editor.HideEditor(1);
+    const std::vector<std::string> lines = Statements();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "CanvasHighlight(350, 650, 80, 0x0FF000000)");
 }
 } // namespace

@@ -1,15 +1,18 @@
 // The real program annotates a recording as an author would: while
 // recording, the note button of the record control pane opens the note
-// editor, a note is typed and accepted with OK, and the note is taken with
-// the typed text.
+// editor, a note is typed and accepted with OK, and the recording goes on;
+// the highlight button places a spotlight, taken with Return. The saved
+// script holds the note with its text and the highlight.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
 #include <signal.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QRect>
@@ -24,16 +27,59 @@ namespace annotationxvfb
 using scriptsession::Brings;
 using scriptsession::Key;
 using scriptsession::OpenScriptingMenu;
+using scriptsession::ScriptText;
+using scriptsession::StopAndSave;
 
 // Under the record control pane's frame strip: its buttons.
 const QPoint kContents(0, 24);
 const QPoint kNoteButton(134 + 58, 64 + 12);
+const QPoint kHighlightButton(10 + 58, 94 + 12);
 
-// The check ends at the note's OK: a lasting note is then shown on the
-// canvas by the note box pane, which this program does not make yet (its
-// "panel could not be made" alert comes next, and the NoteBox line is
-// written once the note shows).
-TEST(Pigmora, ANoteTypedWhileRecordingIsTakenWithItsText)
+// The states the script manager logged, in order.
+std::vector<std::string> ScriptStates(CPigmoraSession& session)
+{
+    std::vector<std::string> states;
+    for (const std::string& line : TestLogLines(session.Log()))
+        if (line.rfind("script state ", 0) == 0)
+            states.push_back(line.substr(13));
+    return states;
+}
+
+// The lines of the text that begin, after their time and a tab, with the
+// statement's name.
+std::vector<std::u16string> Statements(const std::u16string& text, const std::u16string& name)
+{
+    std::vector<std::u16string> found;
+    size_t start = 0;
+    for (size_t end; (end = text.find(u"\r\n", start)) != std::u16string::npos; start = end + 2)
+    {
+        const std::u16string line = text.substr(start, end - start);
+        const size_t tab = line.find(u'\t');
+        if (tab != std::u16string::npos && line.compare(tab + 1, name.size(), name) == 0)
+            found.push_back(line.substr(tab + 1));
+    }
+    return found;
+}
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out += c < 0x80 ? char(c) : '?';
+    return out;
+}
+
+// The last lines of the program's log, for a failure's message.
+std::string LogTail(CPigmoraSession& session)
+{
+    std::string text;
+    const std::vector<std::string> lines = TestLogLines(session.Log());
+    for (size_t k = lines.size() > 30 ? lines.size() - 30 : 0; k < lines.size(); ++k)
+        text += lines[k].substr(0, 200) + "\n";
+    return text;
+}
+
+TEST(Pigmora, ANoteAndAHighlightPlacedWhileRecordingAreSavedInTheScript)
 {
     CPigmoraSession session;
     ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
@@ -76,7 +122,37 @@ TEST(Pigmora, ANoteTypedWhileRecordingIsTakenWithItsText)
             return typed;
         }))
         << "the note is taken with the typed text";
+    // The editor paused the recording; OK lets it go on.
+    ASSERT_TRUE(WaitUntil([&] { const auto states = ScriptStates(session);
+                                return !states.empty() && states.back() == "1"; }))
+        << "the recording resumes\n" << LogTail(session);
 
-    (void)session.Terminate(SIGKILL); // the unsaved recording is not wanted
+    // The spotlight shows over the painting's window, new in the middle of
+    // the view; Return (the editor's own key) takes it.
+    const size_t paused = ScriptStates(session).size();
+    ASSERT_TRUE(ClickInPane(session, controls, kContents + kHighlightButton));
+    ASSERT_TRUE(WaitUntil([&] { const auto states = ScriptStates(session);
+                                return states.size() > paused && states.back() == "2"; }))
+        << "the highlight button pauses the recording for the spotlight\n" << LogTail(session);
+    (void)session.Settled(window); // the highlight has come up
+    ASSERT_TRUE(Key(session, window, "Return"));
+    ASSERT_TRUE(WaitUntil([&] { const auto states = ScriptStates(session);
+                                return states.size() > paused + 1 && states.back() == "1"; }))
+        << "Return takes the spotlight and the recording resumes\n" << LogTail(session);
+
+    const std::filesystem::path script = StopAndSave(session, controls, "Annotated");
+    ASSERT_FALSE(script.empty()) << "the recording is saved\n" << LogTail(session);
+    const std::u16string text = ScriptText(script);
+    const std::vector<std::u16string> notes = Statements(text, u"NoteBox(");
+    ASSERT_EQ(notes.size(), 1u) << Narrow(text.substr(0, 3000));
+    EXPECT_EQ(notes[0].rfind(u"NoteBox(\"Look at the harbour\", ", 0), 0u) << Narrow(notes[0]);
+    // A lasting note: the first id, 0.
+    EXPECT_EQ(notes[0].substr(notes[0].size() - 4), u", 0)") << Narrow(notes[0]);
+    const std::vector<std::u16string> highlights = Statements(text, u"CanvasHighlight(");
+    ASSERT_EQ(highlights.size(), 1u) << Narrow(text.substr(0, 3000));
+    // Radius 100, black, where the view's middle lies on the canvas.
+    EXPECT_NE(highlights[0].find(u", 100, 0x0FF000000)"), std::u16string::npos) << Narrow(highlights[0]);
+
+    (void)session.Terminate(SIGTERM);
 }
 } // namespace annotationxvfb

@@ -34,6 +34,8 @@ namespace fs = std::filesystem;
 using scriptsession::Brings;
 using scriptsession::Key;
 using scriptsession::OpenScriptingMenu;
+using scriptsession::ScriptText;
+using scriptsession::StopAndSave;
 
 // Under a pane's frame strip: the record control pane's stop button, the
 // saver's name line (under its 160-pixel preview).
@@ -48,17 +50,6 @@ QPoint kDiscardButton(const SPane& question)
 }
 // Qt's file dialog is wider than any of the program's panes.
 const QSize kFileDialog(441, 200);
-
-// The file as UTF-16 text (the byte order mark left out).
-std::u16string ScriptText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::u16string text;
-    for (size_t k = 2; k + 1 < bytes.size(); k += 2)
-        text += char16_t(uint8_t(bytes[k]) | uint8_t(bytes[k + 1]) << 8);
-    return text;
-}
 
 long Occurrences(const std::u16string& text, const std::u16string& part)
 {
@@ -136,39 +127,6 @@ std::vector<std::string> ScriptStates(CPigmoraSession& session)
         if (line.rfind("script state ", 0) == 0)
             states.push_back(line.substr(13));
     return states;
-}
-
-// Stop on the record control pane, the name typed in the saver, OK and the
-// proposed file taken: the script written, or an empty path.
-fs::path StopAndSave(CPigmoraSession& session, const SPane& controls, const std::string& name)
-{
-    const xcb_window_t saver = Brings(session, QSize(280, 200), [&]
-                                      { return ClickInPane(session, controls, kContents + kStopButton); });
-    if (saver == XCB_WINDOW_NONE)
-        return {};
-    const SPane saverPane{saver, Geometry(session.Connection(), saver)};
-    (void)PaneShot(session, saverPane); // clicked once it stands still
-    const xcb_window_t prompt =
-        Brings(session, QSize(100, 40), [&] { return ClickInPane(session, saverPane, kContents + kSaverName); });
-    if (prompt == XCB_WINDOW_NONE ||
-        !session.Run("xdotool windowfocus --sync " + std::to_string(prompt) + " key ctrl+a") ||
-        !session.Run("xdotool type --delay 15 '" + name + "'") || !session.Run("xdotool key Return") ||
-        !WaitUntil([&] { return !Shown(session.Connection(), prompt); }))
-        return {};
-    const xcb_window_t files = Brings(session, kFileDialog, [&] { return Key(session, saver, "Return"); });
-    if (files == XCB_WINDOW_NONE || !Key(session, files, "Return"))
-        return {};
-    fs::path target;
-    (void)WaitUntil(
-        [&]
-        {
-            for (const auto& entry : fs::recursive_directory_iterator(session.Home()))
-                if (entry.path().filename() == name + ".pigscript" && fs::file_size(entry.path()) > 1000)
-                    target = entry.path();
-            return !target.empty();
-        });
-    (void)WaitUntil([&] { return !Shown(session.Connection(), saver); });
-    return target;
 }
 
 TEST(Pigmora, ARecordedScriptHoldsTheToolTheStrokesAndTheNameAndACancelAsksFirst)
