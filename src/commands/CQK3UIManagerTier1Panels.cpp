@@ -44,6 +44,7 @@ constexpr uint32_t kTogglePresets = 0xB2DFA0B3;
 constexpr uint32_t kToggleRefs = 0xB2DFA0B4;
 constexpr uint32_t kToggleStickers = 0xB2DFA0B5;
 constexpr uint32_t kToggleStencils = 0xB2DFA0B6;
+constexpr uint32_t kImportStickerSheet = 0xB2DFA0B7;
 constexpr uint32_t kSetKeyboardShortcuts = 0xB2DFA0B8;
 constexpr uint32_t kShowPrecisePicker = 0xB2DFA0B9;
 constexpr uint32_t kShowPreferences = 0xB2DFA0BA;
@@ -368,6 +369,14 @@ long CreateStickerSheet(CQK3UIManager& ui, int64_t, gCCmdTarget* target)
     return ui.ExecuteTier2Command(kCreateStickerSheetForGroup, group, target);
 }
 
+// The import dialog is no pane: the UI manager makes it on its message and
+// passes the message on, so the command sends that message and answers
+// what it met (a dialog that cannot be made or built is then told).
+long OpenStickerImport(CQK3UIManager& ui, int64_t, gCCmdTarget*)
+{
+    return ui.ProcessData(msgStickerImport, &ui, 0, 1);
+}
+
 long CreateNewPreset(CQK3UIManager& ui, int64_t, gCCmdTarget* target)
 {
     CToolBase* tool = nullptr;
@@ -411,6 +420,7 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1PanelCommands()
         {kToggleRefs, &ShowPane<kRefsPanel, true, true>},
         {kToggleStickers, &ShowPane<kStickerPanel, true, true>},
         {kToggleStencils, &ShowPane<kStencilPanel, true, true>},
+        {kImportStickerSheet, &OpenStickerImport},
         {kSetKeyboardShortcuts, &ShowPane<kShortcutsPanel, false, true>},
         // These report to the interface rather than to whoever asked.
         {kShowPrecisePicker, &ShowPane<kPrecisePickerPanel, true, false>},

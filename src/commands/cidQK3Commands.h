@@ -27,7 +27,7 @@ struct SQK3CommandRecord
 // 0xB2DFA12D, 0xB2DFA14C and 0xB2DFA1BE have no command.
 //
 // Plain data: nothing is built at static construction and nothing is freed.
-inline constexpr std::array<SQK3CommandRecord, 389> cidQK3Commands = {{
+inline constexpr std::array<SQK3CommandRecord, 390> cidQK3Commands = {{
     {0xB2DFA040, u"-", 0, 0, 0},
     {0xB2DFA041, u">File Commands", 0, 0, 0},
     {0xB2DFA042, u"File New", 0, 0, 0},
@@ -147,6 +147,7 @@ inline constexpr std::array<SQK3CommandRecord, 389> cidQK3Commands = {{
     {0xB2DFA0B4, u"Toggle Refs Panel", 0, 0, 0},
     {0xB2DFA0B5, u"Toggle Sticker Panel", 0, 0, 0},
     {0xB2DFA0B6, u"Toggle Stencil Panel", 0, 0, 0},
+    {0xB2DFA0B7, u"Import Sticker Sheet", 0, 0, 0},
     {0xB2DFA0B8, u"Set Keyboard Shortcuts", 0, 0, 0},
     {0xB2DFA0B9, u"Show Global Precise Colour Picker", 0, 0, 0},
     {0xB2DFA0BA, u"Show Preferences Pane", 0, 0, 0},

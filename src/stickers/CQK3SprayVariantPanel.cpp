@@ -13,6 +13,7 @@
 #include "CMaskWidget.h"
 #include "CPixel.h"
 #include "CQK3MenuInfo.h"
+#include "CQK3Control.h"
 #include "CQK3MenuManagerFace.h"
 #include "CQK3PushButton.h"
 #include "CQK3StringPromptSetup.h"
@@ -383,6 +384,9 @@ long CQK3SprayVariantPanel::LocalSetup(int64_t)
                 }
                 if (!picture->HasPixels() || amount->SetImage(picture, 0, 0))
                     delete picture;
+                // The round gloss lies over the amount, as on the program's
+                // other round buttons; a pip without it still shows its amount.
+                (void)CQK3Control::CreateGlossEffect(amount, kPipGlossID, 0);
             }
             auto pip = std::make_unique<CPipControl>();
             pip->m_nRow = int32_t(r);

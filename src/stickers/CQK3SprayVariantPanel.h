@@ -34,6 +34,8 @@ public:
     static constexpr int32_t kOverlayAreaID = 122011;
     static constexpr int32_t kGridFrameID = 122012;
     static constexpr int32_t kPipMaskID = 122015;
+    // The round gloss mask each pip's amount is overlaid with.
+    static constexpr int32_t kPipGlossID = 130043;
     static constexpr int32_t kCellID = 122016;
     static constexpr int32_t kAmountID = 122017;
     static constexpr int32_t kRowAreaID = 122020;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
@@ -14,6 +15,7 @@
 #include "CStickerSheet.h"
 #include "CTxEdWidget.h"
 #include "CTxWidget.h"
+#include "CTestLog.h"
 #include "CText.h"
 #include "CVTLApp.h"
 #include "CWidgetEffectGlow.h"
@@ -29,6 +31,20 @@ namespace
 constexpr long kStickerImportNotAPicture = 17;
 // The sheet file's type code, VTSK.
 constexpr uint32_t kStickerImportSheetType = 0x5654534B;
+
+// Where a widget of the open dialog lies on the screen, for tests of the
+// running program: a line "stickerimport <id> x y w h".
+void StickerImportLogPlace(CWidget* widget, uint32_t id)
+{
+    if (!widget)
+        return;
+    gCPoint origin{0, 0};
+    widget->LocalToDesktop(origin);
+    CTestLog::Line(("stickerimport " + std::to_string(id) + " " + std::to_string(origin.x) + " " +
+                    std::to_string(origin.y) + " " + std::to_string(widget->Width()) + " " +
+                    std::to_string(widget->Height()))
+                       .c_str());
+}
 } // namespace
 
 CStickerImportDlg::CStickerImportDlg() = default;
@@ -91,6 +107,8 @@ long CStickerImportDlg::ProcessData(uint32_t id, const void* data, int64_t, long
         m_MapSet.SetGrid(first, second);
     else
         m_MapSet.SetGrid(second, first);
+    if (CTestLog::IsOn())
+        CTestLog::Line(("stickergrid " + std::to_string(Columns()) + " " + std::to_string(Rows())).c_str());
     return DrawGrid();
 }
 
@@ -136,6 +154,9 @@ long CStickerImportDlg::DoStickerImportDialog()
     if (CBackdrop::TopModal() != m_pRoot)
         (void)backdrop->DoModal(m_pRoot); // only a full stack refuses, and then the tree takes input as any other
     m_fOpen = 1;
+    if (CTestLog::IsOn())
+        for (uint32_t id : {kRootID, kFirstMapButtonID, kColumnsFieldID, kRowsFieldID, kOKID, kCancelID})
+            StickerImportLogPlace(id == kRootID ? m_pRoot : Find(id), id);
     return 0;
 }
 
@@ -188,6 +209,10 @@ long CStickerImportDlg::LoadImage(gCStream& stream, long map)
     LightPathField(map);
     SetPathText(map, m_ImageRef.FullName());
     (void)UpdatePreview(map);
+    if (const CImageBase* loaded = m_MapSet.Map(map); loaded && CTestLog::IsOn())
+        CTestLog::Line(("stickermap " + std::to_string(map) + " " + std::to_string(loaded->GetWidth()) + " " +
+                        std::to_string(loaded->GetHeight()))
+                           .c_str());
     return 0;
 }
 

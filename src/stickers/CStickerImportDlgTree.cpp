@@ -300,6 +300,10 @@ long CStickerImportDlg::AddGridFields(CRoRectWidget* root, const gCRect& preview
         CTxEdWidget* shown = ImportAdd(placed, std::move(edit));
         if (!shown)
             return 5;
+        // Keys and presses reach a widget only through ancestors that take
+        // them: the editor asked for them before it had any, so its box and
+        // the dialog are told now.
+        (void)shown->EnableEvent(CWidget::kEventKeys | CWidget::kEventButtonL, 1);
         SetFieldNumber(f.field, f.field == kColumnsFieldID ? Columns() : Rows());
     }
     return 0;

@@ -12,6 +12,46 @@
 #include "CStickerSheet.h"
 #include "CStretcher.h"
 #include "StickerRecords.h"
+#include "CThreadGroup.h"
+#include "CThreadPool.h"
+
+namespace
+{
+// One grid cell of one map cut out as an image of its own.
+struct SMapSetCutJob
+{
+    CImageBase* m_pImage = nullptr;
+    gCRect m_rcCell;
+    long m_nMap = 0;
+    std::unique_ptr<CImageBase> m_pCopy;
+    long m_nResult = 0;
+};
+
+// The cell's pixels into a new image of the map's depth: 0; 5 for a cell
+// that cannot be locked or an image that cannot be made; the copy's code.
+long MapSetCutCell(CImageBase* image, const gCRect& cell, long map, std::unique_ptr<CImageBase>& copy)
+{
+    CImNavBase source(image, &cell);
+    if (!source.IsLocked() || source.m_nWidth <= 0 || source.m_nHeight <= 0)
+        return 5;
+    if (CStickerMapSet::IsColourMap(map))
+        copy = std::make_unique<CImage>(source.m_nWidth, source.m_nHeight);
+    else
+        copy = std::make_unique<CImage8>(source.m_nWidth, source.m_nHeight);
+    if (!copy->HasPixels())
+        return 5;
+    CImNavBase target(copy.get(), nullptr);
+    if (!target.IsLocked())
+        return 5;
+    return CStretcher::Blit(&target, &source);
+}
+
+void MapSetCutJob(void* data)
+{
+    auto* job = static_cast<SMapSetCutJob*>(data);
+    job->m_nResult = MapSetCutCell(job->m_pImage, job->m_rcCell, job->m_nMap, job->m_pCopy);
+}
+} // namespace
 
 CStickerMapSet::CStickerMapSet() = default;
 CStickerMapSet::~CStickerMapSet() = default;
@@ -68,15 +108,40 @@ long CStickerMapSet::ConvertToStickerSheet(CStickerSheet& sheet) const
     if (m_nColumns < 1 || m_nRows < 1 || (!carriesGrid(0) && !carriesGrid(4)))
         return 2;
     sheet.m_ptGrid = gCPoint(m_nColumns, m_nRows);
+    // The cells only read the maps, so they are cut side by side; they join
+    // the sheet one by one in reading order, as if cut in turn, and the
+    // first failure in that order ends the sheet there.
+    std::vector<SMapSetCutJob> jobs;
+    jobs.reserve(size_t(m_nColumns) * size_t(m_nRows) * kMapCount);
+    for (long row = 0; row < m_nRows; ++row)
+        for (long column = 0; column < m_nColumns; ++column)
+            for (long map = 0; map < kMapCount; ++map)
+                if (CImageBase* image = Map(map))
+                {
+                    SMapSetCutJob job;
+                    job.m_pImage = image;
+                    job.m_rcCell = CellOf(image, column, row);
+                    job.m_nMap = map;
+                    jobs.push_back(std::move(job));
+                }
+    {
+        CThreadGroup group(CThreadPool::GetApplicationPool());
+        for (SMapSetCutJob& job : jobs)
+            if (group.RunThread(MapSetCutJob, &job))
+                MapSetCutJob(&job); // no job for it: cut here
+        group.WaitForThreads();
+    }
+    size_t next = 0;
     for (long row = 0; row < m_nRows; ++row)
         for (long column = 0; column < m_nColumns; ++column)
             for (long map = 0; map < kMapCount; ++map)
             {
-                CImageBase* image = Map(map);
-                if (!image)
+                if (!Map(map))
                     continue;
-                if (long r = AddImageToStickerSheet(sheet, image, column, row, map))
-                    return r;
+                SMapSetCutJob& job = jobs[next++];
+                if (job.m_nResult)
+                    return job.m_nResult;
+                AttachCell(sheet, std::move(job.m_pCopy), column, row, map);
             }
     sheet.m_ptSize = gCPoint(m_nColumns * sheet.m_nLargestWidth, m_nRows * sheet.m_nLargestHeight);
     (void)sheet.GenerateThumbnail();
@@ -88,33 +153,30 @@ long CStickerMapSet::AddImageToStickerSheet(CStickerSheet& sheet, CImageBase* im
 {
     if (!image || m_nColumns < 1 || m_nRows < 1)
         return 5;
+    std::unique_ptr<CImageBase> copy;
+    if (long r = MapSetCutCell(image, CellOf(image, column, row), map, copy))
+        return r;
+    AttachCell(sheet, std::move(copy), column, row, map);
+    return 0;
+}
+
+gCRect CStickerMapSet::CellOf(const CImageBase* image, long column, long row) const
+{
     // 64-bit products: a 4096-pixel side times 50 columns is far from the
     // limit, but the image size comes from a file.
     const int64_t w = image->GetWidth(), h = image->GetHeight();
-    const gCRect cell(int32_t(column * w / m_nColumns), int32_t(row * h / m_nRows),
-                      int32_t((column + 1) * w / m_nColumns), int32_t((row + 1) * h / m_nRows));
-    CImNavBase source(image, &cell);
-    if (!source.IsLocked() || source.m_nWidth <= 0 || source.m_nHeight <= 0)
-        return 5;
-    std::unique_ptr<CImageBase> copy;
-    if (IsColourMap(map))
-        copy = std::make_unique<CImage>(source.m_nWidth, source.m_nHeight);
-    else
-        copy = std::make_unique<CImage8>(source.m_nWidth, source.m_nHeight);
-    if (!copy->HasPixels())
-        return 5;
-    {
-        CImNavBase target(copy.get(), nullptr);
-        if (!target.IsLocked())
-            return 5;
-        if (long r = CStretcher::Blit(&target, &source))
-            return r;
-    }
+    return gCRect(int32_t(column * w / m_nColumns), int32_t(row * h / m_nRows), int32_t((column + 1) * w / m_nColumns),
+                  int32_t((row + 1) * h / m_nRows));
+}
+
+void CStickerMapSet::AttachCell(CStickerSheet& sheet, std::unique_ptr<CImageBase> copy, long column, long row,
+                                long map) const
+{
     const int32_t copyWidth = copy->GetWidth(), copyHeight = copy->GetHeight();
     const long index = column + row * m_nColumns;
     // A refused map is dropped; the cell still counts.
     if (sheet.SetImage(index, map, copy.get()) == 0)
-        copy.release();
+        (void)copy.release();
     if (CSticker* sticker = sheet.Sticker(index))
     {
         const gCRPoint& at = sticker->SheetPosition();
@@ -127,7 +189,6 @@ long CStickerMapSet::AddImageToStickerSheet(CStickerSheet& sheet, CImageBase* im
     }
     sheet.m_nLargestWidth = std::max(sheet.m_nLargestWidth, copyWidth);
     sheet.m_nLargestHeight = std::max(sheet.m_nLargestHeight, copyHeight);
-    return 0;
 }
 
 // --- Reassembly ---

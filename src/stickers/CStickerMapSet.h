@@ -106,6 +106,11 @@ public:
 private:
     // The set is kept in the order map 0, 4, 1, 5, 2, 6, 3, 7.
     static long Slot(long map) { return (map % 4) * 2 + map / 4; }
+    // The grid cell's pixels in the image.
+    gCRect CellOf(const CImageBase* image, long column, long row) const;
+    // Gives the sheet the cell's copy as map `map` of sticker column + row x
+    // columns, placing a sticker not yet placed at its cell's centre.
+    void AttachCell(CStickerSheet& sheet, std::unique_ptr<CImageBase> copy, long column, long row, long map) const;
     // Paints map `map` of one sticker into the set at `place`.
     void ImportStickerMap(const CStickerSheet& sheet, CImageBase* source, const gCRect& place, long map,
                           CImportResult& result);

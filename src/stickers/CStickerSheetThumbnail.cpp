@@ -6,7 +6,18 @@
 #include "CStickerInstance.h"
 #include "CStickerSheet.h"
 #include "CStretcher.h"
+#include "CThreadGroup.h"
+#include "CThreadPool.h"
 #include "gCMaths.h"
+
+namespace
+{
+// One sticker's reduced copies, made ahead of the drawing.
+void ThumbnailPrepareSticker(void* data)
+{
+    (void)static_cast<CSticker*>(data)->PrepareHelperMaps(); // a sticker without them is drawn from its maps
+}
+} // namespace
 
 long CStickerSheet::GenerateThumbnail()
 {
@@ -32,6 +43,16 @@ long CStickerSheet::GenerateThumbnail()
     auto thumbnail = std::make_unique<CImage>(tw, th);
     if (!thumbnail->HasPixels())
         return 5;
+    // Every sticker is drawn from its reduced copies, which share nothing
+    // between stickers: made side by side first, they are the same as made
+    // one by one in the drawing below, which then finds them ready.
+    {
+        CThreadGroup group(CThreadPool::GetApplicationPool());
+        for (const auto& sticker : m_aStickers)
+            if (sticker && group.RunThread(ThumbnailPrepareSticker, sticker.get()))
+                ThumbnailPrepareSticker(sticker.get()); // no job for it: made here
+        group.WaitForThreads();
+    }
     const float scale = std::min(float(tw) / float(m_ptSize.x), float(th) / float(m_ptSize.y));
     const float size = float(std::max(m_nLargestWidth, m_nLargestHeight)) * scale;
     for (long index = 0; index < StickerCount(); ++index)

@@ -263,3 +263,34 @@ TEST_F(CStickerSheetsTest, TheImportDialogIsMadeOnceAndAnswersItsMessage)
     EXPECT_EQ(dialog->m_aMessages, (std::vector<uint32_t>{msgStickerImport, msgStickerImport}));
     CQK3UIManager::m_pfnStickerImportDialogMaker = nullptr;
 }
+
+// The Window menu's "Import Sticker Sheet…" runs its command as any menu item
+// does, through tier 1; the command opens the dialog through its message
+// and answers what the dialog answered, so that a dialog that cannot be
+// made or built is told to the painter.
+TEST_F(CStickerSheetsTest, TheImportCommandOpensTheDialogThroughItsMessage)
+{
+    constexpr uint32_t kImportStickerSheet = 0xB2DFA0B7;
+    EXPECT_EQ(m_UI.ExecuteCommand(long(kImportStickerSheet), 0, nullptr, 0), 0);
+    ASSERT_EQ(m_UI.m_aCalls.size(), 1u);
+    EXPECT_EQ(m_UI.m_aCalls[0].m_nTier, 1);
+    EXPECT_EQ(m_UI.m_aCalls[0].m_nID, kImportStickerSheet);
+
+    // The real handler, past the test's stand-in for the tiers.
+    const auto run = [&] { return m_UI.CQK3UIManager::ExecuteTier1Command(kImportStickerSheet, nullptr); };
+    CFakeImportDialog::s_nMade = 0;
+    CFakeImportDialog::s_nAnswer = 0;
+    CQK3UIManager::m_pfnStickerImportDialogMaker = nullptr;
+    EXPECT_EQ(run(), 5) << "no dialog can be made";
+    CQK3UIManager::m_pfnStickerImportDialogMaker = []() -> gCCmdTarget* { return new CFakeImportDialog; };
+    EXPECT_EQ(run(), 0);
+    CFakeImportDialog::s_nAnswer = 16;
+    EXPECT_EQ(run(), 16) << "the dialog's failure";
+    EXPECT_EQ(CFakeImportDialog::s_nMade, 1);
+    auto* dialog = dynamic_cast<CFakeImportDialog*>(m_UI.StickerImportDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->m_aMessages, (std::vector<uint32_t>{msgStickerImport, msgStickerImport}));
+    EXPECT_TRUE(Shown().empty()) << "the command shows nothing itself";
+    CQK3UIManager::m_pfnStickerImportDialogMaker = nullptr;
+    CFakeImportDialog::s_nAnswer = 0;
+}

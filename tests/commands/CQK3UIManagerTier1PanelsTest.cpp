@@ -694,6 +694,7 @@ TEST_F(CPanelsTest, TheShippedMenusOfferWhatWorksAndLeaveOutWhatDoesNot)
         {kWindow, 0xB2DFA0BE}, {kWindow, 0xB2DFA0BF}, {kWindow, 0xB2DFA0AF}, {kWindow, 0xB2DFA0A4},
         {kWindow, 0xB2DFA0B0}, {kWindow, 0xB2DFA0AD}, {kWindow, 0xB2DFA0AC},
         {kWindow, 0xB2DFA0B1}, {kWindow, 0xB2DFA0B6}, {kWindow, 0xB2DFA0B3}, {kWindow, 0xB2DFA0B5},
+        {kWindow, 0xB2DFA0B7},
         {kColour, 0xB2DFA0C3}, {kColour, 0xB2DFA0C6}, {kColour, 0xB2DFA0C9}, {kColour, 0xB2DFA0D0},
         {kColour, 0xB2DFA0D1}, {kColour, 0xB2DFA0D3}, {kColour, 0xB2DFA0D5}, {kColour, 0xB2DFA0D8},
         {kColour, 0xB2DFA0D9}, {kColour, 0xB2DFA0B9},

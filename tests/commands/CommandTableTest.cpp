@@ -43,7 +43,7 @@ bool IsMarker(const SQK3CommandRecord& record)
 
 TEST(CommandTableTest, HoldsTheRecordsInOrderWithUniqueIdsNamesAndTheRadioGroups)
 {
-    static_assert(cidQK3Commands.size() == 389);
+    static_assert(cidQK3Commands.size() == 390);
     EXPECT_EQ(cidQK3Commands.front().m_nID, 0xB2DFA040u);
     EXPECT_EQ(cidQK3Commands.back().m_nID, 0xB2DFA1CDu);
 
@@ -89,9 +89,9 @@ TEST(CommandTableTest, HoldsTheRecordsInOrderWithUniqueIdsNamesAndTheRadioGroups
         EXPECT_EQ(record.m_nImageID != 0, tool >= 0) << std::hex << record.m_nID;
     }
     EXPECT_EQ(markers, (std::vector<uint32_t>{0xB2DFA040, 0xB2DFA167, 0xB2DFA1C5, 0xB2DFA1CD}));
-    // Every id of the range has a record, but for nine: between groups, and
+    // Every id of the range has a record, but for eight: between groups, and
     // 0xB2DFA12D, 0xB2DFA14C and 0xB2DFA1BE within theirs.
-    const std::set<uint32_t> gaps = {0xB2DFA0B7, 0xB2DFA114, 0xB2DFA12D, 0xB2DFA136, 0xB2DFA137,
+    const std::set<uint32_t> gaps = {0xB2DFA114, 0xB2DFA12D, 0xB2DFA136, 0xB2DFA137,
                                      0xB2DFA138, 0xB2DFA14C, 0xB2DFA193, 0xB2DFA1BE};
     for (uint32_t id = 0xB2DFA040; id <= 0xB2DFA1CD; ++id)
         EXPECT_EQ(ids.count(id), gaps.count(id) ? 0u : 1u) << std::hex << id;

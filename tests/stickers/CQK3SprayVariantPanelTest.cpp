@@ -16,6 +16,7 @@
 #include "CImage8.h"
 #include "CQK3SprayVariantPanel.h"
 #include "CStickerGun.h"
+#include "CWidgetEffectTexture.h"
 #include "CWidgetConstructor.h"
 #include "MessageIds.h"
 #include "StickerTestSupport.h"
@@ -437,4 +438,19 @@ TEST(SprayVariantRingTest, TheRingIsOpaqueBetweenItsRadiiAndFadesOverAPixel)
     EXPECT_EQ(at(10 + 8, 10), 0);  // exactly 1 beyond the outer radius: 255 − 255
     EXPECT_EQ(at(10 + 3, 10), 0);  // 1 inside the inner radius
     EXPECT_EQ(at(0, 0), 0);
+}
+
+// Every pip's amount carries the round gloss over it, as the program's other
+// round buttons do; the gloss is an effect, so the amount's own picture
+// (checked pixel by pixel above) stays the bare pie.
+TEST_F(SprayVariantPanelTest, EveryPipCarriesTheRoundGlossOverItsAmount)
+{
+    for (const auto& [row, column] : {std::pair{0L, 0L}, std::pair{4L, 9L}, std::pair{9L, 15L}})
+    {
+        CWidget* amount = m_pPanel->Pip(row, column)->AmountWidget();
+        ASSERT_NE(amount, nullptr);
+        CWidgetEffectBase* gloss = amount->EffectOver(0);
+        ASSERT_NE(gloss, nullptr) << row << " " << column;
+        EXPECT_EQ(gloss->TypeID(), CWidgetEffectTexture::kTypeID);
+    }
 }

@@ -200,6 +200,36 @@ TEST_F(StickerImportDlgTest, TypedGridNumbersAreHeldToOneToThirty)
     EXPECT_EQ(m_Dlg.Find(CStickerImportDlg::kGridHolderID)->ChildCount(), 31 + 31);
 }
 
+// What the painter does in the running program: a click on the field
+// through the backdrop, then keys as the window hands them on. The fields'
+// holders must take keys for any to arrive.
+TEST_F(StickerImportDlgTest, AGridFieldClickedOnTheBackdropTakesTypedKeys)
+{
+    for (const auto& [id, typed] : {std::pair{CStickerImportDlg::kColumnsFieldID, u'6'},
+                                    std::pair{CStickerImportDlg::kRowsFieldID, u'4'}})
+    {
+        CWidget* field = m_Dlg.Find(id);
+        ASSERT_NE(field, nullptr);
+        // At the right end of the right-justified text: the caret after it.
+        gCPoint at(field->ClientRect().Width() - 2, field->ClientRect().Height() / 2);
+        field->LocalToDesktop(at);
+        m_App.m_ptCursor = at;
+        CWidget* handled = nullptr;
+        gCPoint point = at;
+        ASSERT_EQ(m_pBackdrop->PassButtonDownL(handled, point), 0);
+        EXPECT_EQ(handled, field);
+        for (uint32_t key : {uint32_t(8), uint32_t(typed), uint32_t(13)})
+        {
+            handled = nullptr;
+            ASSERT_EQ(m_pBackdrop->PassKeyDown(handled, key), 0);
+            EXPECT_EQ(handled, field) << key;
+        }
+        EXPECT_EQ(FieldText(id), std::string(1, char(typed)));
+    }
+    EXPECT_EQ(m_Dlg.Columns(), 6);
+    EXPECT_EQ(m_Dlg.Rows(), 4);
+}
+
 TEST_F(StickerImportDlgTest, SavingWithoutAColourMapForTheGridAsksForNoFile)
 {
     EXPECT_EQ(Press(CStickerImportDlg::kOKID), 2);

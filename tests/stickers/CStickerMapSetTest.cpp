@@ -10,6 +10,7 @@
 #include "CStickerMapSet.h"
 #include "CStickerSheet.h"
 #include "StickerTestSupport.h"
+#include "CThreadPool.h"
 #include "gCMemFile.h"
 
 using namespace stickertest;
@@ -331,3 +332,46 @@ TEST(StickerMapSet, GridLinesLieJustOutsideEachCell)
     EXPECT_EQ(lines[8], gCRect(0, 52, 144, 53));
 }
 } // namespace
+
+// The cells are cut and the thumbnail's reduced copies made on the
+// application's workers: the sheet must come out as one made on this thread
+// alone, sticker by sticker, map by map, and the thumbnail pixel for pixel.
+TEST(StickerMapSet, ASheetCutOnTheWorkersEqualsOneCutInTurn)
+{
+    CStickerMapSet set;
+    for (long map : {0L, 1L, 3L, 4L, 7L})
+        set.SetMap(map, Noise(map, 90, 70, uint32_t(map) + 5));
+    set.SetGrid(4, 3);
+    const auto convert = [&](CThreadPool* pool)
+    {
+        CThreadPool::SetApplicationPool(pool);
+        auto sheet = std::make_unique<CStickerSheet>();
+        EXPECT_EQ(set.ConvertToStickerSheet(*sheet), 0);
+        CThreadPool::SetApplicationPool(nullptr);
+        return sheet;
+    };
+    const std::unique_ptr<CStickerSheet> alone = convert(nullptr);
+    CThreadPool pool(4);
+    const std::unique_ptr<CStickerSheet> shared = convert(&pool);
+    ASSERT_EQ(shared->StickerCount(), 12);
+    ASSERT_EQ(alone->StickerCount(), 12);
+    EXPECT_EQ(shared->m_ptSize, alone->m_ptSize);
+    for (long index = 0; index < 12; ++index)
+    {
+        CSticker* a = alone->Sticker(index);
+        CSticker* b = shared->Sticker(index);
+        ASSERT_TRUE(a && b) << index;
+        EXPECT_EQ(b->SheetPosition().x, a->SheetPosition().x) << index;
+        EXPECT_EQ(b->SheetPosition().y, a->SheetPosition().y) << index;
+        for (long map = 0; map < CStickerMapSet::kMapCount; ++map)
+        {
+            ASSERT_EQ(b->Map(map) != nullptr, a->Map(map) != nullptr) << index << " " << map;
+            if (a->Map(map))
+            {
+                EXPECT_EQ(Pixels(b->Map(map)), Pixels(a->Map(map))) << index << " " << map;
+            }
+        }
+    }
+    ASSERT_TRUE(alone->m_pThumbnail && shared->m_pThumbnail);
+    EXPECT_EQ(Pixels(shared->m_pThumbnail.get()), Pixels(alone->m_pThumbnail.get()));
+}
