@@ -164,10 +164,10 @@ bool CQtTabletFeed::Deliver(const SLine& line)
 
 int CQtTabletFeed::Poll()
 {
-    // A delivery that runs a loop of its own may come back here.
-    if (m_fPolling)
-        return 0;
-    m_fPolling = true;
+    // A press may run the stroke's loop before its delivery returns, and
+    // that loop comes back here for the rest of the stroke: each line leaves
+    // the pending text before it is delivered, so that the inner call goes
+    // on with the lines after it, in order.
     if (m_nFile < 0)
         // Non-blocking, so that a FIFO with no writer yet does not hold the
         // program.
@@ -177,7 +177,6 @@ int CQtTabletFeed::Poll()
     ssize_t got = 0;
     while (m_nFile >= 0 && (got = ::read(m_nFile, buffer, sizeof buffer)) > 0)
         delivered += Feed(QByteArray(buffer, qsizetype(got)));
-    m_fPolling = false;
     return delivered;
 }
 

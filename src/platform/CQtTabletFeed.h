@@ -65,7 +65,6 @@ private:
     int m_nFile = -1;
     QByteArray m_Pending;
     bool m_fDropping = false;
-    bool m_fPolling = false;
     bool m_fHeld = false;
     QTimer m_Timer;
     std::map<std::pair<uint64_t, int>, std::unique_ptr<QPointingDevice>> m_Devices;

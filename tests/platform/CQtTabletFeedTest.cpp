@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -60,6 +62,8 @@ public:
         setAttribute(Qt::WA_TabletTracking, true);
         setMouseTracking(true);
     }
+    // Run inside a press, as the stroke's loop runs.
+    std::function<void()> m_OnPress;
 
 protected:
     void tabletEvent(QTabletEvent* event) override
@@ -70,7 +74,14 @@ protected:
                         std::to_string(event->pointingDevice()->uniqueId().numericId()));
         event->ignore();
     }
-    void mousePressEvent(QMouseEvent* event) override { Mouse(event); }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        Mouse(event);
+        // Once: the loop's own press must not run it again.
+        if (const std::function<void()> hook = std::exchange(m_OnPress, nullptr))
+            hook();
+    }
+
     void mouseMoveEvent(QMouseEvent* event) override { Mouse(event); }
     void mouseReleaseEvent(QMouseEvent* event) override { Mouse(event); }
 
@@ -212,6 +223,25 @@ TEST_F(CQtTabletFeedTest, AStrokeReachesTheWindowAsATabletsEventsAndTheMouseEven
                           "mouse move 30,40 stylus held", "tablet release 30,40 0 id 11",
                           "mouse release 30,40 stylus", "tablet move 50,60 0 id 12", "mouse move 50,60 stylus"}));
     EXPECT_EQ(proximity, Log({"enter 11", "leave 11", "enter 12 eraser"}));
+}
+
+TEST_F(CQtTabletFeedTest, AStrokesLoopRunInsideThePressTakesTheRestOfTheStrokeInOrder)
+{
+    CQtTabletFeed feed(QString::fromStdString(m_csPath));
+    int inner = -1;
+    // The rest of the stroke comes while the loop runs.
+    m_View.m_OnPress = [&]
+    {
+        Append(At("move", 20, 30, "0.5 11 pen") + At("release", 20, 30, "0 11 pen"));
+        Append(At("move", 40, 50, "0 11 pen"));
+        inner = feed.Poll();
+    };
+    Append(At("press", 10, 20, "0.5 11 pen"));
+    EXPECT_EQ(feed.Poll(), 1);
+    EXPECT_EQ(inner, 3);
+    EXPECT_EQ(m_Log, Log({"tablet press 10,20 50 id 11", "mouse press 10,20 stylus held", "tablet move 20,30 50 id 11",
+                          "mouse move 20,30 stylus held", "tablet release 20,30 0 id 11",
+                          "mouse release 20,30 stylus", "tablet move 40,50 0 id 11", "mouse move 40,50 stylus"}));
 }
 
 TEST_F(CQtTabletFeedTest, LinesThatAreNoEventOrThatNoStylusCouldMakeAreSkipped)
