@@ -55,6 +55,12 @@ CVTLBackdrop::~CVTLBackdrop()
     }
     // The notice is a child: the tree takes it with the rest.
     m_pNotice = nullptr;
+    // The window takes its backdrop with it, while the interface lives on
+    // to write the preferences and tell the last announcements: it must not
+    // reach into the backdrop after that.
+    if (auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp))
+        if (CStartupUIManager* ui = app->UIManager(); ui && ui->Backdrop() == this)
+            ui->SetBackdrop(nullptr);
 }
 
 gCString CVTLBackdrop::AppText(uint32_t id, long field)

@@ -28,6 +28,7 @@
 #include "CQtLauncherService.h"
 #include "CQtMenuService.h"
 #include "CQtScreenService.h"
+#include "CQtTabletFeed.h"
 #include "CQtSocketWatchService.h"
 #include "CQtCursorService.h"
 #include "CQtPrintService.h"
@@ -91,6 +92,8 @@ struct CQtStartup::SImpl
     std::unique_ptr<QApplication> pApplication;
     std::unique_ptr<SQtServices> pServices;
     std::unique_ptr<CQtApplicationGlue> pGlue;
+    // Only for end-to-end checks, which have no tablet.
+    std::unique_ptr<CQtTabletFeed> pTabletFeed;
     gCArray<gCString> aFiles;
 };
 
@@ -124,6 +127,7 @@ CQtStartup::CQtStartup(int& argc, char** argv) : m_pImpl(std::make_unique<SImpl>
     m_pImpl->pServices = std::make_unique<SQtServices>();
     CSplashWindowFace::m_pNewWindow = &CSplashWindow::New;
     m_pImpl->pGlue = std::make_unique<CQtApplicationGlue>();
+    m_pImpl->pTabletFeed = CQtTabletFeed::FromEnvironment();
     // The documents named on the command line, as the system names files to
     // open at launch.
     m_pImpl->aFiles = CQtApplicationGlue::FilesOf(QCoreApplication::arguments());

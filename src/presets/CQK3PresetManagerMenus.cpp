@@ -26,6 +26,10 @@ long CQK3PresetManager::DoPresetPopupMenu()
     CQK3ResourceCollection* collection = GetCollectionForTool(ServedToolCommand(), 1);
     m_pPopupList.reset();
     auto list = std::make_unique<CTextList>();
+    // The menu made of the list carries the list's id back with a choice:
+    // without it the fixed items would be taken for a collection's and
+    // their commands would never run.
+    list->SetResourceID(int32_t(kPopupListID));
     CQK3UIManagerFace* ui = CQK3UIManagerFace::Current();
     static constexpr long kItems[] = {kCmdResetTool,   kCmdSeparator,     kCmdStylusPanel,  kCmdStylusCentre,
                                       kCmdSeparator,   kCmdTogglePresets, kCmdCreatePreset, kCmdAddToToolbox};

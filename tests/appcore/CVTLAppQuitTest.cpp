@@ -229,6 +229,26 @@ TEST_F(CQuitPathTest, WithoutUnsavedChangesTheQuitWritesThePreferencesAndEnds)
     EXPECT_TRUE(m_Alerts.Shown().empty());
 }
 
+TEST_F(CQuitPathTest, AQuitAfterTheWindowWentKeepsTheStylusInHandAndNeverReachesTheGoneBackdrop)
+{
+    forcequittest::CSavingBackbone::g_nModified = 0;
+    CQuitApp app;
+    Start(app);
+    app.m_fInterfaceReady = 1;
+    // A stylus in hand: the preferences store its settings, and that is
+    // announced to the interface.
+    app.StylusIDChanged(0x10000A01);
+    // The framework's end takes the window, and the backdrop with it, before
+    // the quit.
+    ASSERT_NE(CAppBase::m_pMainWnd, nullptr);
+    (void)CAppBase::m_pMainWnd->DestroyWindow();
+    CAppBase::m_pMainWnd = nullptr;
+    EXPECT_EQ(app.UIManager()->Backdrop(), nullptr);
+    fs::remove(Preferences());
+    app.DoSystemQuit();
+    EXPECT_TRUE(fs::exists(Preferences()));
+}
+
 TEST_F(CQuitPathTest, UnsavedChangesOpenTheSavePromptAndNothingElseHappens)
 {
     forcequittest::CSavingBackbone::g_nModified = 1;

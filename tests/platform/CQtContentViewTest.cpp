@@ -11,15 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "CAppQt.h"
 #include "CAppWindow.h"
 #include "CQtApplicationGlue.h"
 #include "CQtContentView.h"
 #include "CQtEventQueue.h"
+#include "CQtTabletFeed.h"
 #include "CQtWindowController.h"
 #include "CTabletServices.h"
 #include "QtTestSupport.h"
@@ -528,6 +533,33 @@ TEST_F(CQtContentViewTest, AStylusInProximityIsToldOnceAndItsSamplesAreStoredAsT
     EXPECT_EQ(sample.m_rX, 3.0f);
     EXPECT_FLOAT_EQ(sample.m_rPressure, 0.25f);
     CTabletPoint::m_fInverted = 0;
+}
+
+TEST_F(CQtContentViewTest, TheTestTabletsLinesReachTheWindowAsAStylusWithItsIdAndPressure)
+{
+    CQtApplicationGlue glue;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("content-tablet-feed-" + std::to_string(getpid()));
+    const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+    auto write = [&](const char* verb, int x, int y, const char* rest)
+    {
+        std::ofstream out(path, std::ios::app);
+        out << verb << ' ' << origin.x() + x << ' ' << origin.y() + y << ' ' << rest << '\n';
+    };
+    std::filesystem::remove(path);
+    CQtTabletFeed feed(QString::fromStdString(path.string()));
+    write("press", 10, 20, "0.4 77 pen");
+    EXPECT_EQ(feed.Poll(), 1);
+    CTabletPoint point;
+    EXPECT_EQ(app.TabletServices()->GetPoint(point), 0);
+    EXPECT_FLOAT_EQ(point.m_rPressure, 0.4f);
+    write("move", 30, 40, "0.6 77 pen");
+    write("release", 30, 40, "0 77 pen");
+    EXPECT_EQ(feed.Poll(), 2);
+    EXPECT_EQ(app.m_aStyluses, std::vector<uint64_t>({77}));
+    EXPECT_EQ(Events(), Log({"L down 10,20", "move 30,40", "L up 30,40"}));
+    EXPECT_EQ(app.LButtonStillDown(), 0);
+    std::filesystem::remove(path);
 }
 
 TEST_F(CQtContentViewTest, TheSpecialKeysMapToTheSystemsCharactersAndKeyCodes)

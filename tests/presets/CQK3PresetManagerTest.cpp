@@ -329,6 +329,9 @@ TEST_F(CQK3PresetManagerTest, AddToToolboxWaitsForAChosenPresetAndAToolbox)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(uint32_t(list->ID(7)), uint32_t(CQK3PresetManager::kCmdAddToToolbox));
     EXPECT_GT(list->GetCount(), 8); // the category's submenu follows
+    // The menu shown takes its id from the list, and a choice comes back
+    // with it: the fixed items' commands run only under the list's id.
+    EXPECT_EQ(list->GetResourceID(), CQK3PresetManager::kPopupListID);
 
     // Chosen through the collection's menu: the preset applies and is
     // remembered.
