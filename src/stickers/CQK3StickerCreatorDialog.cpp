@@ -12,6 +12,7 @@
 #include "CQK3PushButton.h"
 #include "CQK3ResourceCategory.h"
 #include "CQK3ResourceCollection.h"
+#include "CQK3StringPromptSetup.h"
 #include "CQK3TextEdit.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK3YesNoDialog.h"
@@ -219,6 +220,36 @@ long CQK3StickerCreatorDialog::UpdateCategoryList(long categoryKey, long redraw)
     return 0;
 }
 
+long CQK3StickerCreatorDialog::AskForNewCategory()
+{
+    CQK3StringPromptSetup setup(int32_t(kCategoryPromptTitle), gCPoint(-1, -1), gCString(),
+                                CQK3StringPromptSetup::kAnyText, gCString(), -1, 0);
+    setup.m_nCaptionID = int32_t(kCategoryPromptText);
+    if (CQK3UIManagerFace* ui = UIManager())
+        (void)ui->ExecuteCommand(kShowStringPrompt, stickercreator::At(&setup), this, 1);
+    return 2;
+}
+
+long CQK3StickerCreatorDialog::AddNewCategory(const gCString& name)
+{
+    CQK3ResourceCollection* collection = Collection();
+    if (!collection)
+    {
+        ReportFailure(6, kCategoryFailedText);
+        return 6;
+    }
+    // The collection makes the category's folder, so that the category
+    // lists, and takes sheets, at once.
+    if (long r = collection->AddCategory(name, 1))
+    {
+        ReportFailure(r, kCategoryFailedText);
+        return r;
+    }
+    CQK3ResourceCategory* made = collection->CategoryByName(name);
+    (void)UpdateCategoryList(made ? long(made->UID()) : -1, 1);
+    return 0;
+}
+
 // --- Keys, buttons, menus and answers ---
 
 long CQK3StickerCreatorDialog::TextEditKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)
@@ -264,6 +295,8 @@ long CQK3StickerCreatorDialog::HandleLocalButtonDown(CQK2Control* control, int64
 
 long CQK3StickerCreatorDialog::HandlePopupSelection(long menuID, long itemID)
 {
+    if (menuID == kMenuListID && uint32_t(itemID) == kAddCategoryItem)
+        return AskForNewCategory();
     if (menuID != kMenuListID || uint32_t(itemID) != kLoadSheetItem)
         return 0;
     const auto* app = dynamic_cast<const CVTLApp*>(CAppBase::m_pApp);
@@ -294,6 +327,13 @@ long CQK3StickerCreatorDialog::ProcessContentData(uint32_t code, const void* dat
             m_Maps.SetGrid(m_Maps.Columns(), GridSide(*position));
         else if (control->ID() == kSheetFlagToggleID)
             m_fSheetFlag = *position == 1.0f ? 1 : 0;
+        return 0;
+    }
+    case msgPromptAccepted:
+    {
+        const auto* name = reinterpret_cast<const gCString*>(intptr_t(value));
+        if (name)
+            (void)AddNewCategory(*name); // told there
         return 0;
     }
     case msgYesNoAnswer:

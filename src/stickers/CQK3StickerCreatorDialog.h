@@ -59,6 +59,10 @@ public:
     static constexpr uint32_t kYesLabel = 3000000016;
     static constexpr uint32_t kNoLabel = 3000000014;
     static constexpr long kShowYesNoDialog = 0xB2DFA194;
+    // The prompt that names a new category.
+    static constexpr long kShowStringPrompt = 0xB2DFA190;
+    static constexpr uint32_t kCategoryPromptTitle = 0xB2D05F6D;
+    static constexpr uint32_t kCategoryPromptText = 0xB2D05F6E;
     static constexpr long kSheetKind = 0xFF004105;
     static constexpr long kImageKind = 0xFF004112;
 
@@ -109,6 +113,12 @@ public:
     CStickerMapSet& Maps() { return m_Maps; }
 
     long UpdateCategoryList(long categoryKey, long redraw);
+    // Asks for the name of a new category (the answer comes back as the
+    // prompt's acceptance). 2.
+    long AskForNewCategory();
+    // Makes the category of that name, its folder with it, and selects it;
+    // failures are told. 0 or the failure.
+    long AddNewCategory(const gCString& name);
     CQK3ResourceCollection* Collection() const;
     CQK3ResourceCategory* ChosenCategory() const;
     gCString TrimmedName() const;

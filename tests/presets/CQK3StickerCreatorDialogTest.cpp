@@ -222,6 +222,49 @@ TEST_F(CQK3StickerCreatorDialogTest, TheApplyStepTakesOrRefusesNames)
     EXPECT_TRUE(Files("Other").empty());
 }
 
+// "Add Sticker Category" asks for a name; the name given makes the
+// category and its folder, and the popup selects it; a name the collection
+// refuses is told with the category text and makes nothing.
+TEST_F(CQK3StickerCreatorDialogTest, AddStickerCategoryMakesAndSelectsTheCategory)
+{
+    std::vector<long> prompts;
+    ui.m_fnOnCommand = [&](const CFakeUIManager::CCommand& c)
+    {
+        if (c.m_nId == Dialog::kShowStringPrompt)
+            prompts.push_back(c.m_nId);
+    };
+    Dialog* dialog = Show(Key("Other"));
+    EXPECT_EQ(dialog->HandlePopupSelection(Dialog::kMenuListID, long(Dialog::kAddCategoryItem)), 2);
+    EXPECT_EQ(prompts.size(), 1u) << "the prompt asks for the name";
+
+    struct SCase
+    {
+        const char16_t* m_pName;
+        long m_nError;
+    };
+    const SCase cases[] = {{u"Birds", 0}, {u"a/b", 6}, {u"..", 6}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(Utf8(gCString(c.m_pName)));
+        m_Alerts.Clear();
+        const gCString name(c.m_pName);
+        (void)dialog->ProcessData(msgPromptAccepted, nullptr, int64_t(reinterpret_cast<intptr_t>(&name)), 1);
+        if (c.m_nError)
+        {
+            EXPECT_EQ(Alerts(), std::vector<std::string>{Report(c.m_nError, Dialog::kCategoryFailedText)});
+            continue;
+        }
+        EXPECT_TRUE(Alerts().empty());
+        EXPECT_TRUE(fs::is_directory(m_sUser + "Birds"));
+        ASSERT_NE(dialog->ChosenCategory(), nullptr);
+        EXPECT_EQ(Utf8(dialog->ChosenCategory()->CategoryName()), "Birds");
+    }
+    EXPECT_FALSE(fs::exists(m_sUser + "a"));
+    // The new category takes the sheet at once.
+    Enter(dialog, G("Robin"));
+    EXPECT_TRUE(fs::is_regular_file(m_sUser + "Birds/Robin.stk"));
+}
+
 // Another sheet of the name: "no" keeps the dialog and the file; "yes"
 // replaces it as a whole, with a new id and the toggle's flag.
 TEST_F(CQK3StickerCreatorDialogTest, ReplacingAnotherSheetAsksFirst)
