@@ -299,9 +299,7 @@ long CQK3StickerCreatorDialog::HandlePopupSelection(long menuID, long itemID)
         return AskForNewCategory();
     if (menuID != kMenuListID || uint32_t(itemID) != kLoadSheetItem)
         return 0;
-    const auto* app = dynamic_cast<const CVTLApp*>(CAppBase::m_pApp);
-    CStartupUIManager* ui = app ? app->UIManager() : nullptr;
-    CQK3FileLocationManager* locations = ui ? ui->FileLocationManager() : nullptr;
+    CQK3FileLocationManager* locations = FileLocations();
     if (!locations)
         return 0;
     gCFRef file;
@@ -517,6 +515,65 @@ long CQK3StickerCreatorDialog::LoadSheet(const gCFRef& file)
 }
 
 // --- Entries ---
+
+CQK3FileLocationManager* CQK3StickerCreatorDialog::FileLocations() const
+{
+    if (m_pFileLocations)
+        return m_pFileLocations;
+    const auto* app = dynamic_cast<const CVTLApp*>(CAppBase::m_pApp);
+    CStartupUIManager* ui = app ? app->UIManager() : nullptr;
+    return ui ? ui->FileLocationManager() : nullptr;
+}
+
+long CQK3StickerCreatorDialog::LoadImageForEntry(long entryID)
+{
+    CQK3FileLocationManager* locations = FileLocations();
+    if (!locations)
+        return 0;
+    gCFRef file;
+    long r = locations->GetFileReferenceForID(kImageKind, 1, &file, gCString(), 0);
+    if (r == 2)
+        return 0; // cancelled
+    gCFile in;
+    if (r == 0)
+        r = in.Open(&file, 1);
+    if (r)
+    {
+        ReportFailure(r, kLoadFailedText);
+        return r;
+    }
+    if (!gCImageIO::IsImage(in))
+    {
+        ReportFailure(0, kNotImageText);
+        return 0;
+    }
+    // A picture that fails to decode leaves the entry empty, untold.
+    return AssignImageToEntry(&in, entryID, 1);
+}
+
+long CQK3StickerCreatorDialog::HandleEntryButtonClick(long buttonID, long entryID)
+{
+    switch (buttonID)
+    {
+    case kEntryImageButtonID:
+    {
+        const CImageBase* image = BlockImage(entryID);
+        if (image && image->HasPixels())
+            SelectBlock(entryID, 1);
+        else
+            (void)LoadImageForEntry(entryID);
+        return 2;
+    }
+    case kEntryLoadButtonID:
+        (void)LoadImageForEntry(entryID);
+        return 2;
+    case kEntryDeleteButtonID:
+        DeleteBlockImage(entryID, 1);
+        return 2;
+    default:
+        return 0;
+    }
+}
 
 CImageBase* CQK3StickerCreatorDialog::BlockImage(long entryID) const
 {

@@ -3,11 +3,15 @@
 // takes and refuses, the questions before replacing, and the sheet it
 // writes with its id and flag.
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "CImage.h"
+#include "CImage8.h"
 #include "CImageBase.h"
 #include "CQK3PopupListControl.h"
 #include "CQK3StickerCreatorDialog.h"
@@ -263,6 +267,66 @@ TEST_F(CQK3StickerCreatorDialogTest, AddStickerCategoryMakesAndSelectsTheCategor
     // The new category takes the sheet at once.
     Enter(dialog, G("Robin"));
     EXPECT_TRUE(fs::is_regular_file(m_sUser + "Birds/Robin.stk"));
+}
+
+// The entries' buttons: the picture button of an empty entry and the load
+// button ask for a file, whose picture fills the entry (the relief entry an
+// 8-bit map) and is selected; a file without a picture is told and fills
+// nothing; a cancelled choice does nothing; the picture button of a filled
+// entry selects it; the delete button empties the entry.
+TEST_F(CQK3StickerCreatorDialogTest, EntryButtonsLoadSelectAndDeletePictures)
+{
+    const std::string picture = m_sUser + "../leaf.png";
+    QImage leaf(3, 2, QImage::Format_ARGB32);
+    leaf.fill(QColor(90, 120, 30));
+    ASSERT_TRUE(leaf.save(QString::fromStdString(picture)));
+    const std::string text = m_sUser + "../notes.txt";
+    std::ofstream(text) << "no picture here";
+
+    Dialog* dialog = Show();
+    dialog->m_pFileLocations = &m_Locations;
+    const long relief = kEntry0 + 1;
+    struct SCase
+    {
+        const char* m_pWhat;
+        long m_nButton;
+        long m_nEntry;
+        std::string m_sChosen; // empty: cancelled
+        size_t m_nDialogs;
+        bool m_fFilled;
+        long m_nSelected;
+        size_t m_nAlerts;
+    };
+    const SCase cases[] = {
+        {"empty picture button, cancelled", Dialog::kEntryImageButtonID, relief, "", 1, false, -1,
+         0},
+        {"load button, not a picture", Dialog::kEntryLoadButtonID, relief, text, 1, false, -1, 1},
+        {"empty picture button, a picture", Dialog::kEntryImageButtonID, relief, picture, 1, true,
+         relief, 0},
+        {"filled picture button selects", Dialog::kEntryImageButtonID, kEntry0, "", 0, true,
+         kEntry0, 0},
+        {"delete button", Dialog::kEntryDeleteButtonID, kEntry0, "", 0, false, relief, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pWhat);
+        m_Alerts.Clear();
+        m_Dialogs.Clear();
+        if (!c.m_sChosen.empty())
+            m_Dialogs.QueueFiles({G(c.m_sChosen)});
+        EXPECT_EQ(dialog->HandleEntryButtonClick(c.m_nButton, c.m_nEntry), 2);
+        EXPECT_EQ(m_Dialogs.Shown().size(), c.m_nDialogs);
+        CImageBase* image = dialog->BlockImage(c.m_nEntry);
+        EXPECT_EQ(image && image->HasPixels(), c.m_fFilled);
+        EXPECT_EQ(dialog->SelectedBlockID(), c.m_nSelected);
+        EXPECT_EQ(Alerts().size(), c.m_nAlerts);
+    }
+    CImageBase* map = dialog->BlockImage(relief);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetWidth(), 3);
+    EXPECT_EQ(map->GetHeight(), 2);
+    EXPECT_NE(dynamic_cast<CImage8*>(map), nullptr) << "the relief map is 8-bit";
+    EXPECT_EQ(dialog->HandleEntryButtonClick(128641, relief), 0) << "the label is no button";
 }
 
 // Another sheet of the name: "no" keeps the dialog and the file; "yes"
