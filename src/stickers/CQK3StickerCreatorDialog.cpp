@@ -17,6 +17,9 @@
 #include "CQK3UIManagerFace.h"
 #include "CQK3YesNoDialog.h"
 #include "CQK3YesNoDialogSetup.h"
+#include "CQK4Slider.h"
+#include "CQK4SliderCreator.h"
+#include "CQK4ToggleControl.h"
 #include "CStickerManager.h"
 #include "CStickerManagerFace.h"
 #include "CStickerSheet.h"
@@ -145,6 +148,29 @@ long CQK3StickerCreatorDialog::SetupContents(int64_t)
         return 24;
     if (CTxEdWidget* editor = m_pNameField->TextEdit())
         (void)editor->SetKeyDown(&CQK3StickerCreatorDialog::TextEditKey, this);
+
+    // The grid's sides, 1 to 50 each; Tab in one value field moves to the
+    // other.
+    CQK4Slider* sliders[2] = {};
+    const std::pair<int32_t, uint32_t> sides[2] = {{kColumnsSliderID, kColumnsTitle}, {kRowsSliderID, kRowsTitle}};
+    for (int k = 0; k < 2; ++k)
+        if (CWidget* widget = contents->FindByID(uint32_t(sides[k].first)))
+        {
+            CQK4SliderCreator creator(-1, 0, 1, 1.0f, float(kMaxGridSide));
+            creator.m_csTitle = stickercreator::AppString(sides[k].second);
+            creator.m_csUnit = gCString(u" ");
+            sliders[k] = dynamic_cast<CQK4Slider*>(
+                AddControl(new CQK4Slider, widget, stickercreator::At(&creator), sides[k].first));
+        }
+    if (sliders[0] && sliders[1])
+    {
+        sliders[0]->m_pNextSlider = sliders[0]->m_pPreviousSlider = sliders[1];
+        sliders[1]->m_pNextSlider = sliders[1]->m_pPreviousSlider = sliders[0];
+    }
+    if (CWidget* widget = contents->FindByID(uint32_t(kSheetFlagToggleID)))
+        if (auto* toggle = static_cast<CQK4ToggleControl*>(
+                AddControl(new CQK4ToggleControl, widget, 0, kSheetFlagToggleID)))
+            (void)toggle->SetString(stickercreator::AppString(kSheetFlagText), 0, -1);
     return 0;
 }
 
@@ -160,6 +186,9 @@ long CQK3StickerCreatorDialog::PrepareForShow(long, long, int64_t value)
     m_nSelected = -1;
     m_nAsking = 0;
     m_fSheetFlag = 1;
+    SetControlValue(kColumnsSliderID, 0.0f);
+    SetControlValue(kRowsSliderID, 0.0f);
+    SetControlValue(kSheetFlagToggleID, 1.0f);
     if (CTxEdWidget* editor = m_pNameField ? m_pNameField->TextEdit() : nullptr)
         (void)editor->SetText(stickercreator::AppString(kDefaultNameText), 1, 0);
     (void)UpdateCategoryList(value ? long(int32_t(uint32_t(value & 0xFFFFFFFF))) : -1, 0);
@@ -482,6 +511,9 @@ long CQK3StickerCreatorDialog::ImportSticker(const CStickerSheet& sheet)
 {
     (void)m_Maps.ImportSticker(sheet);
     std::copy(std::begin(m_Maps.m_aSheetID), std::end(m_Maps.m_aSheetID), std::begin(m_aSheetID));
+    // The sliders show the sheet's grid.
+    SetControlValue(kColumnsSliderID, float(m_Maps.Columns() - 1) / float(kMaxGridSide - 1));
+    SetControlValue(kRowsSliderID, float(m_Maps.Rows() - 1) / float(kMaxGridSide - 1));
     SelectBlock(FirstEntryWithImage(), 0);
     return 0;
 }
@@ -512,6 +544,20 @@ long CQK3StickerCreatorDialog::LoadSheet(const gCFRef& file)
                 if (m_pCategoryList->ID(k) == category->UID())
                     m_pPopup->UpdateValue(k, 0);
     return 0;
+}
+
+void CQK3StickerCreatorDialog::SetControlValue(long id, float value)
+{
+    if (CQK2Control* control = GetControl(id))
+        (void)control->ProcessData(msgControlValue, this, stickercreator::At(&value), 1);
+}
+
+float CQK3StickerCreatorDialog::ControlValue(long id) const
+{
+    float value = -1.0f;
+    if (CQK2Control* control = const_cast<CQK3StickerCreatorDialog*>(this)->GetControl(id))
+        (void)control->ProcessData(msgControlValue, this, stickercreator::At(&value), 0);
+    return value;
 }
 
 // --- Entries ---

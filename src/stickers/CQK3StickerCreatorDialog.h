@@ -38,6 +38,10 @@ public:
     static constexpr int32_t kNameFieldID = 128618;
     static constexpr int32_t kColumnsSliderID = 128630;
     static constexpr int32_t kRowsSliderID = 128631;
+    static constexpr int32_t kMaxGridSide = 50;
+    static constexpr uint32_t kColumnsTitle = 0xB2D05FFB;
+    static constexpr uint32_t kRowsTitle = 0xB2D05FFC;
+    static constexpr uint32_t kSheetFlagText = 0xB2D05E8F;
     static constexpr int32_t kFirstEntryID = 128660;
     static constexpr int32_t kEntryCount = 8;
     static constexpr int32_t kMenuListID = 100038;
@@ -149,6 +153,13 @@ public:
 private:
     static CStickerManager* Manager();
     CQK3FileLocationManager* FileLocations() const;
+    void SetControlValue(long id, float value);
+
+public:
+    // A control's value (0 to 1); -1 without the control.
+    float ControlValue(long id) const;
+
+private:
     long AskAbout(uint32_t question, const gCString& fileName);
     void ReportFailure(long code, uint32_t text) const;
     long FirstEntryWithImage() const;

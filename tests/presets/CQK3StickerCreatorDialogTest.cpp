@@ -226,6 +226,30 @@ TEST_F(CQK3StickerCreatorDialogTest, TheApplyStepTakesOrRefusesNames)
     EXPECT_TRUE(Files("Other").empty());
 }
 
+// Shown: both grid sliders at their start (1 x 1) and the sheet flag's
+// toggle on; a loaded sheet's grid moves the sliders to match.
+TEST_F(CQK3StickerCreatorDialogTest, SlidersAndToggleStartAtOneByOneAndOn)
+{
+    Dialog* dialog = Show(Key("Other"));
+    EXPECT_EQ(dialog->ControlValue(Dialog::kColumnsSliderID), 0.0f);
+    EXPECT_EQ(dialog->ControlValue(Dialog::kRowsSliderID), 0.0f);
+    EXPECT_EQ(dialog->ControlValue(Dialog::kSheetFlagToggleID), 1.0f);
+    EXPECT_EQ(dialog->Columns(), 1);
+    EXPECT_EQ(dialog->Rows(), 1);
+
+    dialog->Maps().SetGrid(4, 8);
+    Enter(dialog, G("Grid"));
+    CStickerSheet sheet;
+    gCFRef file = File(m_sUser + "Other/Grid.stk");
+    gCFile in;
+    ASSERT_EQ(in.Open(&file, 1), 0);
+    ASSERT_EQ(sheet.LoadData(in), 0);
+    Dialog* again = Show();
+    (void)again->ImportSticker(sheet);
+    EXPECT_FLOAT_EQ(again->ControlValue(Dialog::kColumnsSliderID), 3.0f / 49.0f);
+    EXPECT_FLOAT_EQ(again->ControlValue(Dialog::kRowsSliderID), 7.0f / 49.0f);
+}
+
 // "Add Sticker Category" asks for a name; the name given makes the
 // category and its folder, and the popup selects it; a name the collection
 // refuses is told with the category text and makes nothing.
