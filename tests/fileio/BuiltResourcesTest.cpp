@@ -316,7 +316,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The package creator pane's 14 widgets (14).
                                                + 14
                                                // The news pane: its root, two pages, note, light and five segments, version lines, three buttons, view, list, scroll bar, item and its text (20).
-                                               + 20);
+                                               + 20
+                                               // The sticker creator's columns and rows sliders and its sheet flag toggle (3).
+                                               + 3);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
