@@ -114,6 +114,17 @@ long CQK3AddPresetDialog::SetupContents(int64_t)
     if (CWidget* widget = contents->FindByID(uint32_t(kPreviewButtonID)))
         (void)AddControl(new CQK3PushButton, widget, kPreviewLabel, kPreviewButtonID);
     CWidget* field = contents->FindByID(uint32_t(kNameFieldID));
+    // The label is as wide as its text in the language shown: the field
+    // begins just after it and keeps its right edge.
+    if (CWidget* label = contents->FindByID(uint32_t(kNameLabelID)); label && field)
+    {
+        const long by = label->ClientRect().right + kNameGap - field->ClientRect().left;
+        if (by > 0 && by < field->Width())
+        {
+            (void)field->MoveRelative(by, 0, 0);
+            (void)field->SetWidth(field->Width() - by, 0);
+        }
+    }
     if (field)
         m_pNameField = static_cast<CQK3TextEdit*>(AddControl(new CQK3TextEdit, field, 0, kNameFieldID));
     if (!m_pNameField)

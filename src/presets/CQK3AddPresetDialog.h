@@ -35,6 +35,8 @@ public:
     static constexpr int32_t kPreviewImageID = 128217;
     static constexpr int32_t kNameLabelID = 128220;
     static constexpr int32_t kNameFieldID = 128221;
+    // Between the name's label and its field.
+    static constexpr long kNameGap = 5;
     static constexpr int32_t kApplySizeID = 128225;
     static constexpr int32_t kApplyColourID = 128226;
     static constexpr int32_t kAddToToolboxID = 128227;

@@ -12,10 +12,14 @@
 #include "CQK3PushButton.h"
 #include "CQK3ResourceCategory.h"
 #include "CQK3ResourceCollection.h"
+#include "CQK3StringPromptSetup.h"
 #include "CQK3TextEdit.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK3YesNoDialog.h"
 #include "CQK3YesNoDialogSetup.h"
+#include "CQK4Slider.h"
+#include "CQK4SliderCreator.h"
+#include "CQK4ToggleControl.h"
 #include "CStickerManager.h"
 #include "CStickerManagerFace.h"
 #include "CStickerSheet.h"
@@ -144,6 +148,29 @@ long CQK3StickerCreatorDialog::SetupContents(int64_t)
         return 24;
     if (CTxEdWidget* editor = m_pNameField->TextEdit())
         (void)editor->SetKeyDown(&CQK3StickerCreatorDialog::TextEditKey, this);
+
+    // The grid's sides, 1 to 50 each; Tab in one value field moves to the
+    // other.
+    CQK4Slider* sliders[2] = {};
+    const std::pair<int32_t, uint32_t> sides[2] = {{kColumnsSliderID, kColumnsTitle}, {kRowsSliderID, kRowsTitle}};
+    for (int k = 0; k < 2; ++k)
+        if (CWidget* widget = contents->FindByID(uint32_t(sides[k].first)))
+        {
+            CQK4SliderCreator creator(-1, 0, 1, 1.0f, float(kMaxGridSide));
+            creator.m_csTitle = stickercreator::AppString(sides[k].second);
+            creator.m_csUnit = gCString(u" ");
+            sliders[k] = dynamic_cast<CQK4Slider*>(
+                AddControl(new CQK4Slider, widget, stickercreator::At(&creator), sides[k].first));
+        }
+    if (sliders[0] && sliders[1])
+    {
+        sliders[0]->m_pNextSlider = sliders[0]->m_pPreviousSlider = sliders[1];
+        sliders[1]->m_pNextSlider = sliders[1]->m_pPreviousSlider = sliders[0];
+    }
+    if (CWidget* widget = contents->FindByID(uint32_t(kSheetFlagToggleID)))
+        if (auto* toggle = static_cast<CQK4ToggleControl*>(
+                AddControl(new CQK4ToggleControl, widget, 0, kSheetFlagToggleID)))
+            (void)toggle->SetString(stickercreator::AppString(kSheetFlagText), 0, -1);
     return 0;
 }
 
@@ -159,6 +186,9 @@ long CQK3StickerCreatorDialog::PrepareForShow(long, long, int64_t value)
     m_nSelected = -1;
     m_nAsking = 0;
     m_fSheetFlag = 1;
+    SetControlValue(kColumnsSliderID, 0.0f);
+    SetControlValue(kRowsSliderID, 0.0f);
+    SetControlValue(kSheetFlagToggleID, 1.0f);
     if (CTxEdWidget* editor = m_pNameField ? m_pNameField->TextEdit() : nullptr)
         (void)editor->SetText(stickercreator::AppString(kDefaultNameText), 1, 0);
     (void)UpdateCategoryList(value ? long(int32_t(uint32_t(value & 0xFFFFFFFF))) : -1, 0);
@@ -219,6 +249,36 @@ long CQK3StickerCreatorDialog::UpdateCategoryList(long categoryKey, long redraw)
     return 0;
 }
 
+long CQK3StickerCreatorDialog::AskForNewCategory()
+{
+    CQK3StringPromptSetup setup(int32_t(kCategoryPromptTitle), gCPoint(-1, -1), gCString(),
+                                CQK3StringPromptSetup::kAnyText, gCString(), -1, 0);
+    setup.m_nCaptionID = int32_t(kCategoryPromptText);
+    if (CQK3UIManagerFace* ui = UIManager())
+        (void)ui->ExecuteCommand(kShowStringPrompt, stickercreator::At(&setup), this, 1);
+    return 2;
+}
+
+long CQK3StickerCreatorDialog::AddNewCategory(const gCString& name)
+{
+    CQK3ResourceCollection* collection = Collection();
+    if (!collection)
+    {
+        ReportFailure(6, kCategoryFailedText);
+        return 6;
+    }
+    // The collection makes the category's folder, so that the category
+    // lists, and takes sheets, at once.
+    if (long r = collection->AddCategory(name, 1))
+    {
+        ReportFailure(r, kCategoryFailedText);
+        return r;
+    }
+    CQK3ResourceCategory* made = collection->CategoryByName(name);
+    (void)UpdateCategoryList(made ? long(made->UID()) : -1, 1);
+    return 0;
+}
+
 // --- Keys, buttons, menus and answers ---
 
 long CQK3StickerCreatorDialog::TextEditKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)
@@ -264,11 +324,11 @@ long CQK3StickerCreatorDialog::HandleLocalButtonDown(CQK2Control* control, int64
 
 long CQK3StickerCreatorDialog::HandlePopupSelection(long menuID, long itemID)
 {
+    if (menuID == kMenuListID && uint32_t(itemID) == kAddCategoryItem)
+        return AskForNewCategory();
     if (menuID != kMenuListID || uint32_t(itemID) != kLoadSheetItem)
         return 0;
-    const auto* app = dynamic_cast<const CVTLApp*>(CAppBase::m_pApp);
-    CStartupUIManager* ui = app ? app->UIManager() : nullptr;
-    CQK3FileLocationManager* locations = ui ? ui->FileLocationManager() : nullptr;
+    CQK3FileLocationManager* locations = FileLocations();
     if (!locations)
         return 0;
     gCFRef file;
@@ -294,6 +354,13 @@ long CQK3StickerCreatorDialog::ProcessContentData(uint32_t code, const void* dat
             m_Maps.SetGrid(m_Maps.Columns(), GridSide(*position));
         else if (control->ID() == kSheetFlagToggleID)
             m_fSheetFlag = *position == 1.0f ? 1 : 0;
+        return 0;
+    }
+    case msgPromptAccepted:
+    {
+        const auto* name = reinterpret_cast<const gCString*>(intptr_t(value));
+        if (name)
+            (void)AddNewCategory(*name); // told there
         return 0;
     }
     case msgYesNoAnswer:
@@ -444,6 +511,9 @@ long CQK3StickerCreatorDialog::ImportSticker(const CStickerSheet& sheet)
 {
     (void)m_Maps.ImportSticker(sheet);
     std::copy(std::begin(m_Maps.m_aSheetID), std::end(m_Maps.m_aSheetID), std::begin(m_aSheetID));
+    // The sliders show the sheet's grid.
+    SetControlValue(kColumnsSliderID, float(m_Maps.Columns() - 1) / float(kMaxGridSide - 1));
+    SetControlValue(kRowsSliderID, float(m_Maps.Rows() - 1) / float(kMaxGridSide - 1));
     SelectBlock(FirstEntryWithImage(), 0);
     return 0;
 }
@@ -476,7 +546,80 @@ long CQK3StickerCreatorDialog::LoadSheet(const gCFRef& file)
     return 0;
 }
 
+void CQK3StickerCreatorDialog::SetControlValue(long id, float value)
+{
+    if (CQK2Control* control = GetControl(id))
+        (void)control->ProcessData(msgControlValue, this, stickercreator::At(&value), 1);
+}
+
+float CQK3StickerCreatorDialog::ControlValue(long id) const
+{
+    float value = -1.0f;
+    if (CQK2Control* control = const_cast<CQK3StickerCreatorDialog*>(this)->GetControl(id))
+        (void)control->ProcessData(msgControlValue, this, stickercreator::At(&value), 0);
+    return value;
+}
+
 // --- Entries ---
+
+CQK3FileLocationManager* CQK3StickerCreatorDialog::FileLocations() const
+{
+    if (m_pFileLocations)
+        return m_pFileLocations;
+    const auto* app = dynamic_cast<const CVTLApp*>(CAppBase::m_pApp);
+    CStartupUIManager* ui = app ? app->UIManager() : nullptr;
+    return ui ? ui->FileLocationManager() : nullptr;
+}
+
+long CQK3StickerCreatorDialog::LoadImageForEntry(long entryID)
+{
+    CQK3FileLocationManager* locations = FileLocations();
+    if (!locations)
+        return 0;
+    gCFRef file;
+    long r = locations->GetFileReferenceForID(kImageKind, 1, &file, gCString(), 0);
+    if (r == 2)
+        return 0; // cancelled
+    gCFile in;
+    if (r == 0)
+        r = in.Open(&file, 1);
+    if (r)
+    {
+        ReportFailure(r, kLoadFailedText);
+        return r;
+    }
+    if (!gCImageIO::IsImage(in))
+    {
+        ReportFailure(0, kNotImageText);
+        return 0;
+    }
+    // A picture that fails to decode leaves the entry empty, untold.
+    return AssignImageToEntry(&in, entryID, 1);
+}
+
+long CQK3StickerCreatorDialog::HandleEntryButtonClick(long buttonID, long entryID)
+{
+    switch (buttonID)
+    {
+    case kEntryImageButtonID:
+    {
+        const CImageBase* image = BlockImage(entryID);
+        if (image && image->HasPixels())
+            SelectBlock(entryID, 1);
+        else
+            (void)LoadImageForEntry(entryID);
+        return 2;
+    }
+    case kEntryLoadButtonID:
+        (void)LoadImageForEntry(entryID);
+        return 2;
+    case kEntryDeleteButtonID:
+        DeleteBlockImage(entryID, 1);
+        return 2;
+    default:
+        return 0;
+    }
+}
 
 CImageBase* CQK3StickerCreatorDialog::BlockImage(long entryID) const
 {

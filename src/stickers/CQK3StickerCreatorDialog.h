@@ -7,6 +7,7 @@
 #include "gCString.h"
 
 class CImageBase;
+class CQK3FileLocationManager;
 class CQK3PopupListControl;
 class CQK3ResourceCategory;
 class CQK3ResourceCollection;
@@ -37,6 +38,10 @@ public:
     static constexpr int32_t kNameFieldID = 128618;
     static constexpr int32_t kColumnsSliderID = 128630;
     static constexpr int32_t kRowsSliderID = 128631;
+    static constexpr int32_t kMaxGridSide = 50;
+    static constexpr uint32_t kColumnsTitle = 0xB2D05FFB;
+    static constexpr uint32_t kRowsTitle = 0xB2D05FFC;
+    static constexpr uint32_t kSheetFlagText = 0xB2D05E8F;
     static constexpr int32_t kFirstEntryID = 128660;
     static constexpr int32_t kEntryCount = 8;
     static constexpr int32_t kMenuListID = 100038;
@@ -59,8 +64,17 @@ public:
     static constexpr uint32_t kYesLabel = 3000000016;
     static constexpr uint32_t kNoLabel = 3000000014;
     static constexpr long kShowYesNoDialog = 0xB2DFA194;
+    // The prompt that names a new category.
+    static constexpr long kShowStringPrompt = 0xB2DFA190;
+    static constexpr uint32_t kCategoryPromptTitle = 0xB2D05F6D;
+    static constexpr uint32_t kCategoryPromptText = 0xB2D05F6E;
     static constexpr long kSheetKind = 0xFF004105;
     static constexpr long kImageKind = 0xFF004112;
+    // An entry's buttons, and the text of a file that holds no picture.
+    static constexpr int32_t kEntryImageButtonID = 128642;
+    static constexpr int32_t kEntryLoadButtonID = 128645;
+    static constexpr int32_t kEntryDeleteButtonID = 128646;
+    static constexpr uint32_t kNotImageText = 0xB2D05EEE;
 
     CQK3StickerCreatorDialog();
     ~CQK3StickerCreatorDialog() override;
@@ -97,6 +111,14 @@ public:
     // Reads the picture of the stream into the entry's map: 0, 6 without a
     // stream, 24 when the map cannot be made, the read's code.
     long AssignImageToEntry(gCStream* stream, long entryID, long select);
+    // Reads a picture the user chooses into the entry and selects it: 0
+    // (also when the choice was cancelled or the file holds no picture,
+    // which is told), or the failure (told).
+    long LoadImageForEntry(long entryID);
+    // A click on one of an entry's buttons: the picture button selects an
+    // entry with a picture and loads one into an empty entry; the load
+    // button loads; the delete button deletes. 2 for those buttons, else 0.
+    long HandleEntryButtonClick(long buttonID, long entryID);
     // The map of one entry copied into another, converted to its depth.
     void CopyBlockImage(long from, long to, long refresh);
     void DeleteBlockImage(long entryID, long refresh);
@@ -109,6 +131,12 @@ public:
     CStickerMapSet& Maps() { return m_Maps; }
 
     long UpdateCategoryList(long categoryKey, long redraw);
+    // Asks for the name of a new category (the answer comes back as the
+    // prompt's acceptance). 2.
+    long AskForNewCategory();
+    // Makes the category of that name, its folder with it, and selects it;
+    // failures are told. 0 or the failure.
+    long AddNewCategory(const gCString& name);
     CQK3ResourceCollection* Collection() const;
     CQK3ResourceCategory* ChosenCategory() const;
     gCString TrimmedName() const;
@@ -119,9 +147,19 @@ public:
     uint8_t m_aSheetID[16] = {};
     // The shared list the popup shows (not owned).
     CTextList* m_pCategoryList = nullptr;
+    // Where files are asked for; null: the application's own (not owned).
+    CQK3FileLocationManager* m_pFileLocations = nullptr;
 
 private:
     static CStickerManager* Manager();
+    CQK3FileLocationManager* FileLocations() const;
+    void SetControlValue(long id, float value);
+
+public:
+    // A control's value (0 to 1); -1 without the control.
+    float ControlValue(long id) const;
+
+private:
     long AskAbout(uint32_t question, const gCString& fileName);
     void ReportFailure(long code, uint32_t text) const;
     long FirstEntryWithImage() const;

@@ -320,7 +320,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The tool commands' pictures (23).
                                                + 23
                                                // The package installer pane's 18 widgets (18).
-                                               + 18);
+                                               + 18
+                                               // The sticker creator's columns and rows sliders and its sheet flag toggle (3).
+                                               + 3);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

@@ -169,6 +169,21 @@ TEST_F(CQK3AddPresetDialogTest, ShowsTheToolsNameCategoriesAndToggles)
     EXPECT_TRUE(dialog->Preview()->HasPixels());
 }
 
+// The name field begins 5 pixels after its label, however wide the
+// label's text, and keeps the right edge it was laid out with.
+TEST_F(CQK3AddPresetDialogTest, TheNameFieldStartsAfterItsLabel)
+{
+    Dialog* dialog = Show();
+    ASSERT_NE(dialog->m_pContents, nullptr);
+    CWidget* label = dialog->m_pContents->FindByID(uint32_t(Dialog::kNameLabelID));
+    CWidget* field = dialog->m_pContents->FindByID(uint32_t(Dialog::kNameFieldID));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(field, nullptr);
+    ASSERT_GT(label->Width(), 0);
+    EXPECT_EQ(field->ClientRect().left, label->ClientRect().right + 5);
+    EXPECT_EQ(field->ClientRect().right, 260);
+}
+
 // Names: blanks and the nine characters go from the ends only; a name left
 // empty is refused with 6 and the empty-name text; a name that would leave
 // the category's folder is refused with 6. Refused names leave the dialog

@@ -3,11 +3,15 @@
 // takes and refuses, the questions before replacing, and the sheet it
 // writes with its id and flag.
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "CImage.h"
+#include "CImage8.h"
 #include "CImageBase.h"
 #include "CQK3PopupListControl.h"
 #include "CQK3StickerCreatorDialog.h"
@@ -220,6 +224,133 @@ TEST_F(CQK3StickerCreatorDialogTest, TheApplyStepTakesOrRefusesNames)
     }
     EXPECT_EQ(Files("Mine"), (std::vector<std::string>{"Leaves.stk", "Taken.stk"}));
     EXPECT_TRUE(Files("Other").empty());
+}
+
+// Shown: both grid sliders at their start (1 x 1) and the sheet flag's
+// toggle on; a loaded sheet's grid moves the sliders to match.
+TEST_F(CQK3StickerCreatorDialogTest, SlidersAndToggleStartAtOneByOneAndOn)
+{
+    Dialog* dialog = Show(Key("Other"));
+    EXPECT_EQ(dialog->ControlValue(Dialog::kColumnsSliderID), 0.0f);
+    EXPECT_EQ(dialog->ControlValue(Dialog::kRowsSliderID), 0.0f);
+    EXPECT_EQ(dialog->ControlValue(Dialog::kSheetFlagToggleID), 1.0f);
+    EXPECT_EQ(dialog->Columns(), 1);
+    EXPECT_EQ(dialog->Rows(), 1);
+
+    dialog->Maps().SetGrid(4, 8);
+    Enter(dialog, G("Grid"));
+    CStickerSheet sheet;
+    gCFRef file = File(m_sUser + "Other/Grid.stk");
+    gCFile in;
+    ASSERT_EQ(in.Open(&file, 1), 0);
+    ASSERT_EQ(sheet.LoadData(in), 0);
+    Dialog* again = Show();
+    (void)again->ImportSticker(sheet);
+    EXPECT_FLOAT_EQ(again->ControlValue(Dialog::kColumnsSliderID), 3.0f / 49.0f);
+    EXPECT_FLOAT_EQ(again->ControlValue(Dialog::kRowsSliderID), 7.0f / 49.0f);
+}
+
+// "Add Sticker Category" asks for a name; the name given makes the
+// category and its folder, and the popup selects it; a name the collection
+// refuses is told with the category text and makes nothing.
+TEST_F(CQK3StickerCreatorDialogTest, AddStickerCategoryMakesAndSelectsTheCategory)
+{
+    std::vector<long> prompts;
+    ui.m_fnOnCommand = [&](const CFakeUIManager::CCommand& c)
+    {
+        if (c.m_nId == Dialog::kShowStringPrompt)
+            prompts.push_back(c.m_nId);
+    };
+    Dialog* dialog = Show(Key("Other"));
+    EXPECT_EQ(dialog->HandlePopupSelection(Dialog::kMenuListID, long(Dialog::kAddCategoryItem)), 2);
+    EXPECT_EQ(prompts.size(), 1u) << "the prompt asks for the name";
+
+    struct SCase
+    {
+        const char16_t* m_pName;
+        long m_nError;
+    };
+    const SCase cases[] = {{u"Birds", 0}, {u"a/b", 6}, {u"..", 6}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(Utf8(gCString(c.m_pName)));
+        m_Alerts.Clear();
+        const gCString name(c.m_pName);
+        (void)dialog->ProcessData(msgPromptAccepted, nullptr, int64_t(reinterpret_cast<intptr_t>(&name)), 1);
+        if (c.m_nError)
+        {
+            EXPECT_EQ(Alerts(), std::vector<std::string>{Report(c.m_nError, Dialog::kCategoryFailedText)});
+            continue;
+        }
+        EXPECT_TRUE(Alerts().empty());
+        EXPECT_TRUE(fs::is_directory(m_sUser + "Birds"));
+        ASSERT_NE(dialog->ChosenCategory(), nullptr);
+        EXPECT_EQ(Utf8(dialog->ChosenCategory()->CategoryName()), "Birds");
+    }
+    EXPECT_FALSE(fs::exists(m_sUser + "a"));
+    // The new category takes the sheet at once.
+    Enter(dialog, G("Robin"));
+    EXPECT_TRUE(fs::is_regular_file(m_sUser + "Birds/Robin.stk"));
+}
+
+// The entries' buttons: the picture button of an empty entry and the load
+// button ask for a file, whose picture fills the entry (the relief entry an
+// 8-bit map) and is selected; a file without a picture is told and fills
+// nothing; a cancelled choice does nothing; the picture button of a filled
+// entry selects it; the delete button empties the entry.
+TEST_F(CQK3StickerCreatorDialogTest, EntryButtonsLoadSelectAndDeletePictures)
+{
+    const std::string picture = m_sUser + "../leaf.png";
+    QImage leaf(3, 2, QImage::Format_ARGB32);
+    leaf.fill(QColor(90, 120, 30));
+    ASSERT_TRUE(leaf.save(QString::fromStdString(picture)));
+    const std::string text = m_sUser + "../notes.txt";
+    std::ofstream(text) << "no picture here";
+
+    Dialog* dialog = Show();
+    dialog->m_pFileLocations = &m_Locations;
+    const long relief = kEntry0 + 1;
+    struct SCase
+    {
+        const char* m_pWhat;
+        long m_nButton;
+        long m_nEntry;
+        std::string m_sChosen; // empty: cancelled
+        size_t m_nDialogs;
+        bool m_fFilled;
+        long m_nSelected;
+        size_t m_nAlerts;
+    };
+    const SCase cases[] = {
+        {"empty picture button, cancelled", Dialog::kEntryImageButtonID, relief, "", 1, false, -1,
+         0},
+        {"load button, not a picture", Dialog::kEntryLoadButtonID, relief, text, 1, false, -1, 1},
+        {"empty picture button, a picture", Dialog::kEntryImageButtonID, relief, picture, 1, true,
+         relief, 0},
+        {"filled picture button selects", Dialog::kEntryImageButtonID, kEntry0, "", 0, true,
+         kEntry0, 0},
+        {"delete button", Dialog::kEntryDeleteButtonID, kEntry0, "", 0, false, relief, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pWhat);
+        m_Alerts.Clear();
+        m_Dialogs.Clear();
+        if (!c.m_sChosen.empty())
+            m_Dialogs.QueueFiles({G(c.m_sChosen)});
+        EXPECT_EQ(dialog->HandleEntryButtonClick(c.m_nButton, c.m_nEntry), 2);
+        EXPECT_EQ(m_Dialogs.Shown().size(), c.m_nDialogs);
+        CImageBase* image = dialog->BlockImage(c.m_nEntry);
+        EXPECT_EQ(image && image->HasPixels(), c.m_fFilled);
+        EXPECT_EQ(dialog->SelectedBlockID(), c.m_nSelected);
+        EXPECT_EQ(Alerts().size(), c.m_nAlerts);
+    }
+    CImageBase* map = dialog->BlockImage(relief);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetWidth(), 3);
+    EXPECT_EQ(map->GetHeight(), 2);
+    EXPECT_NE(dynamic_cast<CImage8*>(map), nullptr) << "the relief map is 8-bit";
+    EXPECT_EQ(dialog->HandleEntryButtonClick(128641, relief), 0) << "the label is no button";
 }
 
 // Another sheet of the name: "no" keeps the dialog and the file; "yes"
