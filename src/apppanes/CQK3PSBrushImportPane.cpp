@@ -210,7 +210,7 @@ long CQK3PSBrushImportPane::UpdateListContents(long)
         if (!row)
             continue;
         if (auto* name = dynamic_cast<CTxWidget*>(row->FindByID(uint32_t(kRowNameID))))
-            (void)name->SetText(brush.m_csName, 0, 0);
+            (void)name->SetText(brush.m_csName, 1, 0); // sized to the name: the row gives it no width
         brushimportpane::DrawTip(dynamic_cast<CImWidget*>(row->FindByID(uint32_t(kRowTipID))), brush.m_pTip.get());
         CWidget* buttonWidget = row->FindByID(uint32_t(kRowButtonID));
         auto* button = buttonWidget ? new CQK2Button : nullptr;

@@ -503,7 +503,7 @@ long CQtWindow::ShowWindow(long show)
         return 0;
     if (show)
     {
-        m_pController->show();
+        m_pController->ShowAtSetGeometry();
         m_pController->raise();
         // A window that passes the pointer on must leave the focus where
         // it is too.

@@ -115,12 +115,23 @@ void CQtWindowController::SetContentRect(const QRect& rect)
 
 void CQtWindowController::SetWindowRect(const QRect& rect)
 {
+    m_rcSet = rect;
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setGeometry(rect);
     // Not resizable by the user: the size is fixed to what is set here.
     if (!(m_nStyle & kResizable) && m_nStyle != 0)
         setFixedSize(rect.size());
+}
+
+void CQtWindowController::ShowAtSetGeometry()
+{
+    if (!isVisible() && m_rcSet.isValid() && geometry() != m_rcSet)
+    {
+        SetWindowRect(m_rcSet);
+        LayOut();
+    }
+    show();
 }
 
 QRect CQtWindowController::ContentRect() const

@@ -82,6 +82,11 @@ public:
     // Keeps the widget's visibility.
     void SetPassesInput(bool passes);
     bool PassesInput() const { return m_fPassesInput; }
+    // Shows the window at the geometry last set. A window placed while
+    // hidden can have its size taken back by a late notice of an earlier
+    // size from the window system (seen after a modal file dialog), and
+    // would show at that size.
+    void ShowAtSetGeometry();
 
     // The client area in global coordinates, whatever the style allows the
     // user (a frameless window covers the rectangle, its menu bar included).
@@ -128,6 +133,8 @@ private:
     QPointer<QMenuBar> m_pMenuBar;
     int m_nBarHeight = 0;
     QRect m_rcLogged;
+    // What SetWindowRect last asked for; invalid until then.
+    QRect m_rcSet;
     CQtContentView* m_pView;
     int m_nStyle = 0;
     int m_nEventDepth = 0;

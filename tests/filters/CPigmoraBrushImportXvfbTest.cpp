@@ -81,9 +81,9 @@ bool ClickAt(CPigmoraSession& session, const SPane& pane, QPoint inPane, const s
     return session.Run("xdotool windowraise " + std::to_string(pane.window)) && session.Run("xdotool " + move + click);
 }
 
-// Waits on the import pane's window: the pane is made and filled (three
-// rows) after the file dialog closes, but its palette window stays 10 x 10
-// pixels and never shows the list.
+// Off until the pane closes on OK: the pane now shows its rows after the
+// file dialog and takes the row choices, but neither Return nor a click on
+// its OK button closes it here, so no preset is written.
 TEST(Pigmora, DISABLED_ImportedBrushesBecomeStickerSprayPresetsThatSprayTheirTips)
 {
     CPigmoraSession session;

@@ -249,3 +249,20 @@ TEST_F(CTwoScreens, CentringAndFractionsCountFromTheScreensOwnCorner)
     window->DestroyWindow();
 }
 } // namespace
+
+// A window placed while hidden shows where and as large as it was placed,
+// even when the window system's late notice of an earlier size took the
+// size back meanwhile (seen for a pane shown after a modal file dialog).
+TEST(CQtWindow, AHiddenWindowShowsAtTheSizeLastSetEvenIfItsSizeWasTakenBack)
+{
+    QApplication application(g_argc, g_argv);
+    CAppQt app;
+    CAppWindow* window = MakeWindow(nullptr, CWindowBase::kResizable, gCRPoint(10, 10), gCRPoint(0, 0));
+    EXPECT_EQ(window->SetSizeAndPosition(120, 80, 265, 335, 0), 0);
+    const QRect placed = window->m_pController->geometry();
+    EXPECT_EQ(placed.size(), QSize(265, 335));
+    window->m_pController->resize(10, 10); // the stale notice
+    EXPECT_EQ(window->ShowWindow(1), 0);
+    EXPECT_EQ(window->m_pController->geometry(), placed);
+    window->DestroyWindow();
+}
