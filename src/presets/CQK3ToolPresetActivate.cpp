@@ -45,7 +45,8 @@ long CQK3ToolPreset::ActivatePreset()
         (void)SetBackboneData(msgSetCurrentMetallicity, this, At(&m_rMetallic));
     }
     (void)SetBackboneData(msgToolSettingsLoaded, this, 0);
-    (void)SetUIData(msgToolSettingsModified, this, 0);
+    // The panes that hear it take the data for the face, not the whole object.
+    (void)SetUIData(msgToolSettingsModified, static_cast<const CQK3ToolPresetFace*>(this), 0);
     CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
     CScriptManagerFace* script = backbone ? backbone->ScriptManager() : nullptr;
     if (script && script->State() == CScriptManagerFace::kRecording)

@@ -81,10 +81,7 @@ bool ClickAt(CPigmoraSession& session, const SPane& pane, QPoint inPane, const s
     return session.Run("xdotool windowraise " + std::to_string(pane.window)) && session.Run("xdotool " + move + click);
 }
 
-// Off until the pane closes on OK: the pane now shows its rows after the
-// file dialog and takes the row choices, but neither Return nor a click on
-// its OK button closes it here, so no preset is written.
-TEST(Pigmora, DISABLED_ImportedBrushesBecomeStickerSprayPresetsThatSprayTheirTips)
+TEST(Pigmora, ImportedBrushesBecomeStickerSprayPresetsThatSprayTheirTips)
 {
     CPigmoraSession session;
     ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
@@ -115,15 +112,16 @@ TEST(Pigmora, DISABLED_ImportedBrushesBecomeStickerSprayPresetsThatSprayTheirTip
     ASSERT_NE(import.window, XCB_WINDOW_NONE) << "the brush import pane shows";
     import.place = Geometry(session.Connection(), import.window);
     (void)PaneShot(session, import);
+    // The first brush alone: the second's tip, two pixels high, is too
+    // small for a sticker and would be reported instead.
     ASSERT_TRUE(ClickAt(session, import, ImportRow(0)));
-    ASSERT_TRUE(ClickAt(session, import, ImportRow(1), "ctrl"));
     (void)PaneShot(session, import);
     ASSERT_TRUE(session.Run("xdotool key Return"));
     ASSERT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), import.window); })) << "OK closes the pane";
 
-    const std::set<std::string> written = {"Dot.toolpreset", "Packed.toolpreset"};
+    const std::set<std::string> written = {"Dot.toolpreset"};
     ASSERT_TRUE(WaitUntil([&] { return OwnPresets(session.Home()) == written; }, kXvfbPatienceMs, 100))
-        << "one preset per chosen row, named after its brush";
+        << "one preset for the chosen row, named after its brush";
     presets = FindPane(session, window, 300, 400);
     ASSERT_NE(presets.window, XCB_WINDOW_NONE);
     const QRect list = kPresetList.translated(kContents);

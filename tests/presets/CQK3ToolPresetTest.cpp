@@ -104,13 +104,15 @@ public:
         m_aCommands.push_back(id);
         return 0;
     }
-    long ProcessData(uint32_t id, const void*, int64_t, long) override
+    long ProcessData(uint32_t id, const void* data, int64_t, long) override
     {
         m_aNotices.push_back(id);
+        m_aNoticeData.push_back(data);
         return 0;
     }
     std::vector<long> m_aCommands;
     std::vector<uint32_t> m_aNotices;
+    std::vector<const void*> m_aNoticeData;
 };
 
 class CPresetScript : public CFakeScriptManager
@@ -417,6 +419,9 @@ TEST_F(CQK3ToolPresetTest, PresetOfAnotherToolSelectsItFirst)
     EXPECT_EQ(m_UI.m_aCommands.size(), 1u);
     EXPECT_EQ(m_Backbone.CountOf(msgToolSettingsLoaded), 1);
     EXPECT_EQ(m_UI.m_aNotices, std::vector<uint32_t>{msgToolSettingsModified});
+    // The panes that hear it read the preset through its face: a pointer to
+    // the whole object would be read at the wrong offset.
+    EXPECT_EQ(m_UI.m_aNoticeData, std::vector<const void*>{static_cast<const CQK3ToolPresetFace*>(&preset)});
     // Colour stays off: the colours written are not sent.
     EXPECT_EQ(m_Backbone.RequestsOf(msgMainColourHLS).back().m_nFlag, 0);
 }
