@@ -42,7 +42,16 @@ void TabletFeedProximity(QEvent::Type type, const QPointingDevice* device)
 CQtTabletFeed::CQtTabletFeed(const QString& path) : m_csPath(path)
 {
     m_Timer.setInterval(kTabletFeedPollMs);
-    connect(&m_Timer, &QTimer::timeout, this, [this] { (void)Poll(); });
+    connect(&m_Timer, &QTimer::timeout, this,
+            [this]
+            {
+                // Qt never fires a timer again while its own timeout runs,
+                // and a press delivered here runs the stroke's loop until
+                // the release that only this timer reads: started afresh it
+                // is a new timer, which that loop fires.
+                m_Timer.start();
+                (void)Poll();
+            });
     m_Timer.start();
 }
 

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <csignal>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -231,15 +232,21 @@ TEST(Pigmora, TheStylusListShowsEachStylusAndARenamedOneKeepsItsNameAfterARestar
     EXPECT_GT(DarkIn(kept, Block(1, width)), 30) << "the second stylus is still listed";
     EXPECT_EQ(session.Terminate(SIGTERM), 0);
 }
-// The pixels a light stylus stroke from (x, y) changed.
-int StylusStrokeCover(CPigmoraSession& session, xcb_window_t window, const CTabletDouble& tablet, int y)
+// How thick a light stylus stroke from (20, y) lies near its start: the
+// most pixels it changed in one column there. Its start, not its length: a
+// loaded machine hands the program the last moves with the release, and the
+// tail's taper then ends a light stroke early.
+int StylusStrokeThickness(CPigmoraSession& session, xcb_window_t window, const CTabletDouble& tablet, int y)
 {
     const QRect area(0, y - 40, kStrokeLength + 60, kStrokeDrop + 80);
     const QImage before = session.Settled(window);
     tablet.Stroke(session, window, 20, y, kLightPressure, kFirstStylus);
     const QImage after =
         session.Settled(window, [&](const QImage& shot) { return picturechecks::Changed(before, shot, area) > 50; });
-    return picturechecks::Changed(before, after, area);
+    int thickest = 0;
+    for (int x = 15; x <= 60; ++x)
+        thickest = std::max(thickest, picturechecks::Changed(before, after, QRect(x, y - 40, 1, 100)));
+    return thickest;
 }
 
 // Adds the setting to the pressure block of the input-effects pane and
@@ -258,11 +265,7 @@ bool AddToPressure(CPigmoraSession& session, xcb_window_t window, const std::str
     return WaitUntil([&] { return !Shown(session.Connection(), effects.window); });
 }
 
-// Disabled: the airbrush's first stylus stroke paints (about 2700 pixels),
-// but the painting never comes to rest afterwards (two captures alike), and
-// the input-effects pane then does not open from the preset menu. Not yet
-// known whether the stroke stays held or something else keeps drawing.
-TEST(Pigmora, DISABLED_APressureDrivenSettingAddedInTheInputEffectsPaneChangesTheStrokeAfterOkNotAfterCancel)
+TEST(Pigmora, APressureDrivenSettingAddedInTheInputEffectsPaneChangesTheStrokeAfterOkNotAfterCancel)
 {
     CTabletDouble tablet;
     CPigmoraSession session;
@@ -273,19 +276,19 @@ TEST(Pigmora, DISABLED_APressureDrivenSettingAddedInTheInputEffectsPaneChangesTh
     // its size too.
     ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " a"));
     ASSERT_TRUE(pickersession::Rest(session, window, 500));
-    const int first = StylusStrokeCover(session, window, tablet, 60);
-    ASSERT_GT(first, 200) << "the stylus paints";
+    const int first = StylusStrokeThickness(session, window, tablet, 60);
+    ASSERT_GT(first, 8) << "the stylus paints";
 
     // Size added under Pressure, then Cancel: the light stroke is as wide
     // as before.
     ASSERT_TRUE(AddToPressure(session, window, "Size", false));
-    const int cancelled = StylusStrokeCover(session, window, tablet, 180);
+    const int cancelled = StylusStrokeThickness(session, window, tablet, 180);
     EXPECT_GT(cancelled, first * 85 / 100) << "first " << first << ", after Cancel " << cancelled;
     EXPECT_LT(cancelled, first * 115 / 100) << "first " << first << ", after Cancel " << cancelled;
 
     // The same with OK: the light pressure now makes the stroke narrow.
     ASSERT_TRUE(AddToPressure(session, window, "Size", true));
-    const int confirmed = StylusStrokeCover(session, window, tablet, 300);
+    const int confirmed = StylusStrokeThickness(session, window, tablet, 300);
     EXPECT_LT(confirmed, first * 3 / 4) << "first " << first << ", after OK " << confirmed;
 }
 } // namespace stylusxvfb

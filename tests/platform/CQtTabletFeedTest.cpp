@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTabletEvent>
 #include <QWidget>
@@ -242,6 +243,35 @@ TEST_F(CQtTabletFeedTest, AStrokesLoopRunInsideThePressTakesTheRestOfTheStrokeIn
     EXPECT_EQ(m_Log, Log({"tablet press 10,20 50 id 11", "mouse press 10,20 stylus held", "tablet move 20,30 50 id 11",
                           "mouse move 20,30 stylus held", "tablet release 20,30 0 id 11",
                           "mouse release 20,30 stylus", "tablet move 40,50 0 id 11", "mouse move 40,50 stylus"}));
+}
+
+// As the program runs it: the press, read by the feed's own timer, runs an
+// event loop until the release comes, and only the timer can bring it.
+TEST_F(CQtTabletFeedTest, TheFeedsOwnTimerGoesOnReadingWhileThePressRunsAnEventLoop)
+{
+    CQtTabletFeed feed(QString::fromStdString(m_csPath));
+    bool released = false;
+    m_View.m_OnPress = [&]
+    {
+        Append(At("move", 20, 30, "0.5 11 pen") + At("release", 20, 30, "0 11 pen"));
+        QElapsedTimer waited;
+        waited.start();
+        while (m_Log.back().rfind("mouse release", 0) != 0 && waited.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        released = m_Log.back().rfind("mouse release", 0) == 0;
+    };
+    Append(At("press", 10, 20, "0.5 11 pen"));
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            QCoreApplication::processEvents();
+            return !m_View.m_OnPress;
+        },
+        10000));
+    EXPECT_TRUE(released) << "the stroke's loop heard the release";
+    EXPECT_EQ(m_Log, Log({"tablet press 10,20 50 id 11", "mouse press 10,20 stylus held", "tablet move 20,30 50 id 11",
+                          "mouse move 20,30 stylus held", "tablet release 20,30 0 id 11",
+                          "mouse release 20,30 stylus"}));
 }
 
 TEST_F(CQtTabletFeedTest, LinesThatAreNoEventOrThatNoStylusCouldMakeAreSkipped)
