@@ -33,8 +33,8 @@ using pickersession::Stroke;
 const QPoint kContents(0, 24);
 // The presets pane's menu button (194, 10; 36 x 24), its list from (10, 44)
 // with tiles 44 high: the shipped category's two presets ("Dense Scatter",
-// "Light Scatter") and the painter's own of the same category, in name
-// order.
+// "Light Scatter") and the painter's own of the same category ("Dot",
+// "Tip"), in name order.
 const QPoint kPresetsMenu(212, 22);
 const QRect kPresetList(10, 44, 196, 176);
 constexpr int kDotTile = 1;
@@ -89,7 +89,7 @@ TEST(Pigmora, ImportedBrushesBecomeStickerSprayPresetsThatSprayTheirTips)
     ASSERT_NE(window, XCB_WINDOW_NONE);
     ASSERT_TRUE(Rest(session, window, 300));
     (void)session.Settled(window);
-    const fs::path brushes = fs::path(PIGMORA_TEST_DATA) / "brushes" / "sampled-v2.abr";
+    const fs::path brushes = fs::path(PIGMORA_TEST_DATA) / "brushes" / "two-sampled-v2.abr";
 
     ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Sticker Spray"));
     ASSERT_TRUE(session.ClickBarItem(window, "Window") && session.ClickMenuItem("Tool Presets"));
@@ -112,16 +112,15 @@ TEST(Pigmora, ImportedBrushesBecomeStickerSprayPresetsThatSprayTheirTips)
     ASSERT_NE(import.window, XCB_WINDOW_NONE) << "the brush import pane shows";
     import.place = Geometry(session.Connection(), import.window);
     (void)PaneShot(session, import);
-    // The first brush alone: the second's tip, two pixels high, is too
-    // small for a sticker and would be reported instead.
     ASSERT_TRUE(ClickAt(session, import, ImportRow(0)));
+    ASSERT_TRUE(ClickAt(session, import, ImportRow(1), "ctrl"));
     (void)PaneShot(session, import);
     ASSERT_TRUE(session.Run("xdotool key Return"));
     ASSERT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), import.window); })) << "OK closes the pane";
 
-    const std::set<std::string> written = {"Dot.toolpreset"};
+    const std::set<std::string> written = {"Dot.toolpreset", "Tip.toolpreset"};
     ASSERT_TRUE(WaitUntil([&] { return OwnPresets(session.Home()) == written; }, kXvfbPatienceMs, 100))
-        << "one preset for the chosen row, named after its brush";
+        << "one preset per chosen row, named after its brush";
     presets = FindPane(session, window, 300, 400);
     ASSERT_NE(presets.window, XCB_WINDOW_NONE);
     const QRect list = kPresetList.translated(kContents);
