@@ -41,6 +41,8 @@ public:
     static constexpr int32_t kMaxGridSide = 50;
     static constexpr uint32_t kColumnsTitle = 0xB2D05FFB;
     static constexpr uint32_t kRowsTitle = 0xB2D05FFC;
+    // The sheet flag gives its stickers a shadow: the toggle shares the
+    // label of the spray's own shadow setting.
     static constexpr uint32_t kSheetFlagText = 0xB2D05E8F;
     static constexpr int32_t kFirstEntryID = 128660;
     static constexpr int32_t kEntryCount = 8;
