@@ -89,6 +89,11 @@ CQK2Reference::~CQK2Reference()
     m_aTrayControls.RemoveAll();
 }
 
+CQK2Reference* CQK2Reference::FromNotice(const void* data)
+{
+    return dynamic_cast<CQK2Reference*>(static_cast<CQK3ReferencePanelFace*>(const_cast<void*>(data)));
+}
+
 CPixel CQK2Reference::FrameColour() const
 {
     return CPixel(kFrameColour);

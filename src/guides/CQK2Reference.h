@@ -122,6 +122,10 @@ public:
     explicit CQK2Reference(const gCString& name);
     // The source image unless pool-owned, the tray controls, then the pane.
     ~CQK2Reference() override;
+    // The panel a notice names: panels send themselves as their face, which
+    // lies elsewhere in the object than the panel, so it is found through
+    // the face; null for anything else.
+    static CQK2Reference* FromNotice(const void* data);
 
     // --- The face ---
     long Kind() const override { return m_nKind; }

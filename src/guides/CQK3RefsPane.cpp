@@ -54,14 +54,9 @@ CQK3ReferenceManager* CQK3RefsPane::Manager() const
     return ui ? dynamic_cast<CQK3ReferenceManager*>(ui->ReferenceManager()) : nullptr;
 }
 
-CQK2Reference* CQK3RefsPane::PanelFrom(const void* data)
-{
-    return dynamic_cast<CQK2Reference*>(static_cast<CQK3ReferencePanelFace*>(const_cast<void*>(data)));
-}
-
 CQK2Reference* CQK3RefsPane::PanelFrom(int64_t value)
 {
-    return PanelFrom(reinterpret_cast<const void*>(intptr_t(value)));
+    return CQK2Reference::FromNotice(reinterpret_cast<const void*>(intptr_t(value)));
 }
 
 CPixel CQK3RefsPane::StyleColour() const
@@ -197,11 +192,11 @@ long CQK3RefsPane::ProcessContentData(uint32_t id, const void* data, int64_t val
     case msgReferenceChanged:
     case msgReferencesChanged:
         if (Visible())
-            if (CQK2Reference* panel = PanelFrom(data))
+            if (CQK2Reference* panel = CQK2Reference::FromNotice(data))
                 (void)UpdateRefThumbnailContents(panel, 1);
         return 0;
     case msgReferenceVisibility:
-        if (CQK2Reference* panel = PanelFrom(data))
+        if (CQK2Reference* panel = CQK2Reference::FromNotice(data))
             (void)UpdateRefVisibilityIcon(panel, nullptr, 1);
         return 0;
     default:

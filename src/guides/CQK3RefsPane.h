@@ -160,8 +160,7 @@ private:
     void DropRemovedRows();
     // The UI manager's reference manager, null without one.
     CQK3ReferenceManager* Manager() const;
-    // The panel a message names (data, or the value for a removal).
-    static CQK2Reference* PanelFrom(const void* data);
+    // The panel a removal names in its value.
     static CQK2Reference* PanelFrom(int64_t value);
     CPixel StyleColour() const;
     // One of the row's two buttons bound and listed: 0 or 24.

@@ -281,7 +281,7 @@ long CQK4ToolboxPanel::ProcessContentData(uint32_t id, const void* data, int64_t
             (void)UpdateStencil(stencil->UniqueID(), 1);
         return 0;
     case msgReferenceChanged:
-        (void)UpdateRefContents(static_cast<CQK2Reference*>(const_cast<void*>(data)), 1);
+        (void)UpdateRefContents(CQK2Reference::FromNotice(data), 1);
         return 0;
     case msgSwatchDisplayMode:
         // A mode set goes round with flag 1; a question is not ours.

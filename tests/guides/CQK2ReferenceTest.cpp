@@ -114,6 +114,17 @@ TEST_F(ReferencePanelTest, EveryFieldStartsKnownAndEachPanelTakesTheNextUniqueID
     EXPECT_EQ(a.GetUnTranslatedLocation(p, 0), gCRPoint(-1.0f, 0.0f));
 }
 
+// Panels send themselves in notices as their face, which lies past the
+// pane in the object: read as the panel itself it would name other memory.
+TEST_F(ReferencePanelTest, ANoticeNamesThePanelThroughItsFace)
+{
+    Ref panel(gCString(u"A"));
+    CQK3ReferencePanelFace* face = &panel;
+    ASSERT_NE(static_cast<const void*>(face), static_cast<const void*>(&panel));
+    EXPECT_EQ(CQK2Reference::FromNotice(face), &panel);
+    EXPECT_EQ(CQK2Reference::FromNotice(nullptr), nullptr);
+}
+
 TEST_F(ReferencePanelTest, APictureIsFittedIntoThreeHundredAndTwentyKeepingItsAspect)
 {
     const struct
