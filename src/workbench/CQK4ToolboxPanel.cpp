@@ -277,7 +277,9 @@ long CQK4ToolboxPanel::ProcessContentData(uint32_t id, const void* data, int64_t
             (void)UpdateLayerThumb(1, 0, nullptr);
         return 0;
     case CFrisketWidget::kMsgContentChanged:
-        if (const auto* stencil = static_cast<const CFrisketWidget*>(data))
+        // The stencil names itself in the value, as its face; the data is
+        // empty.
+        if (const auto* stencil = reinterpret_cast<const CFrisketWidgetFace*>(intptr_t(value)))
             (void)UpdateStencil(stencil->UniqueID(), 1);
         return 0;
     case msgReferenceChanged:
