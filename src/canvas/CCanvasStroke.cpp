@@ -80,6 +80,12 @@ long CCanvas::RunStroke(CToolBaseFace* tool, CLayerNavs* navs, long undoType)
     while (tablet->ButtonDown())
     {
         (void)ReadSample(sample, MousePressureFor(tool, 0), mouse);
+        // Behind the hand, with more moves queued, each sample is taken as
+        // exact: thinned by the time they are handled in, most would be
+        // dropped, and the stroke's last stretch would come as one straight
+        // run with the release, which the tail's taper fades out early.
+        if (app->PointerMovesQueued())
+            sample.m_nReserved = 1;
         (void)SetUIData(msgStrokePoint, this, CanvasSupport::AsValue(&sample)); // a notice
         Translate(sample);
         m_rLastPressure = sample.m_rPressure;

@@ -150,6 +150,9 @@ public:
     virtual long AnyButtonDown() const { return 0; }
     virtual long AnyButtonStillDown() const { return AnyButtonDown(); }
     virtual long ButtonDownsInQueue() const { return 0; }
+    // Moves or a release of the pointer wait in the queue behind the one
+    // being handled: a press loop has fallen behind the hand.
+    virtual bool PointerMovesQueued() const { return false; }
     // The key-state codes: 9 Tab, 13 keypad Enter, 27 Escape, '0' to '9',
     // the letters (either case), 129 Shift, 130 Control, 131 and 132
     // Option, 133 Command (also while m_fCommandKeyOverride is set), 134 Caps

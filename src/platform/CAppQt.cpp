@@ -433,6 +433,11 @@ void CAppQt::ReleaseAllButtons()
     CQtEventQueue::Instance().ReleaseButtons();
 }
 
+bool CAppQt::PointerMovesQueued() const
+{
+    return CQtEventQueue::Instance().MouseUpOrDragQueued();
+}
+
 long CAppQt::LButtonStillDown() const
 {
     return (m_nButtonState & kButtonPrimary) && !IsMenuKeyDown() ? 1 : 0;

@@ -131,6 +131,7 @@ public:
     long RButtonStillDown() const override;
     long MButtonStillDown() const override;
     long AnyButtonDown() const override { return m_nButtonState != 0; }
+    bool PointerMovesQueued() const override;
     long IsKeyDown(uint32_t code) const override;
     // The pointer in desktop coordinates, and warping it. The position is
     // followed through Qt's events rather than asked of the window system

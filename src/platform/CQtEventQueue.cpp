@@ -1,5 +1,7 @@
 #include "CQtEventQueue.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -53,27 +55,37 @@ void CQtEventQueue::Drain()
     }
 }
 
+namespace
+{
+bool IsMouseUpOrDrag(const SQtInputEvent& event)
+{
+    switch (event.kind)
+    {
+    case SQtInputEvent::kLeftUp:
+    case SQtInputEvent::kRightUp:
+    case SQtInputEvent::kLeftDragged:
+    case SQtInputEvent::kRightDragged:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 bool CQtEventQueue::DispatchMouseUpOrDrag()
 {
-    for (auto it = m_aEvents.begin(); it != m_aEvents.end(); ++it)
-    {
-        switch (it->kind)
-        {
-        case SQtInputEvent::kLeftUp:
-        case SQtInputEvent::kRightUp:
-        case SQtInputEvent::kLeftDragged:
-        case SQtInputEvent::kRightDragged:
-        {
-            SQtInputEvent event = std::move(*it);
-            m_aEvents.erase(it);
-            Dispatch(event);
-            return true;
-        }
-        default:
-            break;
-        }
-    }
-    return false;
+    const auto it = std::find_if(m_aEvents.begin(), m_aEvents.end(), IsMouseUpOrDrag);
+    if (it == m_aEvents.end())
+        return false;
+    SQtInputEvent event = std::move(*it);
+    m_aEvents.erase(it);
+    Dispatch(event);
+    return true;
+}
+
+bool CQtEventQueue::MouseUpOrDragQueued() const
+{
+    return std::any_of(m_aEvents.begin(), m_aEvents.end(), IsMouseUpOrDrag);
 }
 
 void CQtEventQueue::Dispatch(SQtInputEvent& event)

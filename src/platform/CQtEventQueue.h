@@ -86,6 +86,8 @@ public:
     // Dispatches the first queued left or right mouse-up or drag: true when
     // there was one.
     bool DispatchMouseUpOrDrag();
+    // A left or right mouse-up or drag is queued.
+    bool MouseUpOrDragQueued() const;
     // Drop queued events: up to `limit` key events, or every mouse event
     // (presses, releases, moves and drags). Answer how many went. The
     // buttons of the last mouse event dropped become the application's, so

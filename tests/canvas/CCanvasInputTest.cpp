@@ -296,6 +296,28 @@ TEST_F(CanvasInputTest, AMouseStrokePressesByTheToolsCurve)
     CTabletServices::m_rGlobalWeight = global;
 }
 
+// Handled behind the hand, samples are taken as exact, so that the tool
+// keeps them all instead of thinning them by the time they are handled in.
+TEST_F(CanvasInputTest, MovesHandledWhileMoreAreQueuedAreExact)
+{
+    for (const bool queued : {false, true})
+    {
+        SCOPED_TRACE(queued ? "queued" : "in step");
+        Reset();
+        app.SetTabletServices(new CTabletServices);
+        app.m_fMovesQueued = queued;
+        app.m_fLButtonDown = 1;
+        app.ThenButton(0);
+        CWidget* capture = nullptr;
+        gCPoint point(10, 10);
+        EXPECT_EQ(CCanvas::CanvasLDown(&canvas, m_pArea, capture, point), 0);
+        ASSERT_EQ(tool.m_aCalls.size(), 3u);
+        EXPECT_EQ(tool.m_aCalls[0].m_Point.m_nReserved, 0) << "the press";
+        EXPECT_EQ(tool.m_aCalls[1].m_Point.m_nReserved, queued ? 1 : 0) << "the move";
+    }
+    app.m_fMovesQueued = false;
+}
+
 TEST_F(CanvasInputTest, AMouseStrokePressesByTheCurveWhateverCameBeforeAndAPenStrokeByItsOwnPressure)
 {
     // The oil brush at weight 0.5: the mouse's curve gives 0.75. Every

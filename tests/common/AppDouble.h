@@ -46,6 +46,7 @@ public:
     long LButtonStillDown() const override { return m_fLButtonDown; }
     long RButtonStillDown() const override { return m_fRButtonDown; }
     long AnyButtonDown() const override { return m_fLButtonDown; }
+    bool PointerMovesQueued() const override { return m_fMovesQueued; }
     long IsKeyDown(uint32_t key) const override { return m_aKeysDown.count(key) ? 1 : 0; }
 
     // A scripted pointer for modal loops: each PumpMessage, and each
@@ -104,4 +105,6 @@ public:
     std::deque<SPointerStep> m_aPointerScript;
     std::function<void()> m_fnBeat;
     long m_nPumps = 0;
+    // More pointer moves wait behind the one being handled.
+    bool m_fMovesQueued = false;
 };

@@ -208,6 +208,35 @@ TEST(CAppQt, OwnsTheResourceFilesAndReleasesTheImageTypesWhenItGoes)
 }
 } // namespace
 
+// A press loop that falls behind learns it from the queue: a drag or a
+// release waiting, not a key.
+TEST(CAppQt, QueuedDragsAndReleasesShowThatAPressLoopIsBehind)
+{
+    QApplication application(g_argc, g_argv);
+    CAppQt app;
+    CQtEventQueue& queue = CQtEventQueue::Instance();
+    CQtEventQueue::CPumping hold;
+    (void)queue.DropKeys(1000);
+    (void)queue.DropMouse();
+    const struct
+    {
+        SQtInputEvent::EKind kind;
+        bool behind;
+    } cases[] = {{SQtInputEvent::kKeyDown, false},    {SQtInputEvent::kLeftDragged, true},
+                 {SQtInputEvent::kRightDragged, true}, {SQtInputEvent::kLeftUp, true},
+                 {SQtInputEvent::kRightUp, true}};
+    for (const auto& c : cases)
+    {
+        SQtInputEvent event;
+        event.kind = c.kind;
+        queue.Post(event);
+        EXPECT_EQ(app.PointerMovesQueued(), c.behind) << int(c.kind);
+        (void)queue.DropKeys(1000);
+        (void)queue.DropMouse();
+    }
+    EXPECT_FALSE(app.PointerMovesQueued()) << "an empty queue";
+}
+
 TEST(CAppQt, QueuedKeyDownsCanBeSeenAndTakenWhileTheQueueIsHeld)
 {
     QApplication application(g_argc, g_argv);
