@@ -187,6 +187,68 @@ TEST_F(AnnotationEditorsTest, KeysTypedAtTheNoteEditorsRootGoIntoItsText)
     editor.release(); // a pane that hid is destroyed by its own hiding
 }
 
+// A key that adds a row to the note, or takes one away, makes the bubble
+// (and the pane round it) glide to its new height by the clock, frame by
+// frame, rather than jump; a key that keeps the rows keeps the height.
+TEST_F(AnnotationEditorsTest, TheNoteEditorGlidesToTheHeightOfItsTextAsRowsAreTyped)
+{
+    const int32_t setup[2] = {0, CScriptManager::kStateRecording};
+    script.SetScriptState(CScriptManager::kStateRecordingPaused);
+    auto* editor = new CQK3BubbleAnnotationEditor;
+    m_aOwned.emplace_back(editor);
+    ASSERT_EQ(editor->SetupRoot(&target, parent, int64_t(reinterpret_cast<intptr_t>(setup))), 0);
+    ASSERT_EQ(editor->Show(0, 0, 0, nullptr), 0);
+    CWidget* bubble = editor->Bubble();
+    ASSERT_NE(bubble, nullptr);
+    const long row = editor->TextEditor()->GetRowHeight() > 0 ? editor->TextEditor()->GetRowHeight() : 18;
+    const auto heightFor = [&](long rows)
+    { return bubblegeometry::BubbleHeight(bubblegeometry::TextHeight(row, rows), false); };
+    // Each beat is 20 ms; the heights the bubble and the pane show at each.
+    std::vector<std::pair<long, long>> frames;
+    app.m_fnBeat = [&]
+    {
+        frames.emplace_back(bubble->Height(), editor->ControlRoot()->Height());
+        clock.AdvanceMilliSeconds(20);
+    };
+    const auto type = [&](char16_t key)
+    {
+        frames.clear();
+        CWidget* handled = nullptr;
+        EXPECT_EQ(CQK3ControlPane::RootKey(editor, nullptr, handled, uint32_t(key)), 0);
+    };
+    type(u'a');
+    EXPECT_EQ(bubble->Height(), heightFor(1));
+    EXPECT_TRUE(frames.empty()) << "the same rows: no glide";
+    const struct
+    {
+        char16_t key;
+        long from, to;
+    } cases[] = {{u'\r', heightFor(1), heightFor(2)}, {u'\r', heightFor(2), heightFor(3)},
+                 {u'\b', heightFor(3), heightFor(2)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        type(c.key);
+        EXPECT_EQ(bubble->Height(), c.to);
+        EXPECT_EQ(editor->ControlRoot()->Height(), bubble->Height());
+        ASSERT_GE(frames.size(), 2u);
+        bool between = false;
+        for (size_t k = 0; k < frames.size(); ++k)
+        {
+            const long h = frames[k].first;
+            EXPECT_EQ(frames[k].second, h) << "the pane follows the bubble";
+            EXPECT_TRUE(c.to > c.from ? h >= c.from && h <= c.to : h <= c.from && h >= c.to) << h;
+            if (k > 0)
+            {
+                EXPECT_TRUE(c.to > c.from ? h >= frames[k - 1].first : h <= frames[k - 1].first) << h;
+            }
+            between = between || (h != c.from && h != c.to);
+        }
+        EXPECT_TRUE(between) << "some frame shows a height on the way";
+    }
+    EXPECT_EQ(Ascii(editor->TextEditor()->GetString()), "a\r");
+}
+
 // The note editor shown, its note three lines long (a bubble high enough
 // for a tail on the left or right); pointer presses are scripted.
 class NoteEditorDragTest : public AnnotationEditorsTest
@@ -200,6 +262,9 @@ protected:
         m_aOwned.emplace_back(editor);
         ASSERT_EQ(editor->SetupRoot(&target, parent, int64_t(reinterpret_cast<intptr_t>(m_Setup))), 0);
         ASSERT_EQ(editor->Show(0, 0, 0, nullptr), 0);
+        // The bar and the bubble's height glide by the clock: each beat is
+        // 20 ms.
+        app.m_fnBeat = [this] { clock.AdvanceMilliSeconds(20); };
         for (char16_t key : std::u16string(u"a\rb\rc"))
         {
             CWidget* handled = nullptr;
@@ -207,8 +272,6 @@ protected:
         }
         bubble = editor->Bubble();
         ASSERT_NE(bubble, nullptr);
-        // The bar glides by the clock: each beat is 20 ms.
-        app.m_fnBeat = [this] { clock.AdvanceMilliSeconds(20); };
         ASSERT_GE(bubble->Height(), bubblegeometry::kMinSideHeight);
     }
     void TearDown() override
