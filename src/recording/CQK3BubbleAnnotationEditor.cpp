@@ -122,7 +122,7 @@ long CQK3BubbleAnnotationEditor::SetupContents(int64_t creator)
     return 0;
 }
 
-void CQK3BubbleAnnotationEditor::SizeAroundTextEdit(long width)
+void CQK3BubbleAnnotationEditor::SizeAroundTextEdit(long width, bool animate)
 {
     if (!m_pTextEdit || !m_pBubble)
         return;
@@ -138,7 +138,39 @@ void CQK3BubbleAnnotationEditor::SizeAroundTextEdit(long width)
             height = std::min<long>(height, screen.bottom - screen.top);
     }
     (void)m_pTextEdit->SetSize(m_pTextEdit->Width(), text, 0);
-    ResizeBubble(width < 0 ? m_pBubble->Width() : width, height);
+    if (width < 0)
+        width = m_pBubble->Width();
+    if (animate && m_fBuilt && height != m_pBubble->Height())
+        GlideToHeight(width, height);
+    ResizeBubble(width, height);
+}
+
+void CQK3BubbleAnnotationEditor::GlideToHeight(long width, long height)
+{
+    CAppBase* app = CAppBase::m_pApp;
+    if (!app)
+        return;
+    CTimeStep step(float(m_pBubble->Height()), float(height), 2.5f, 1.0f, 1);
+    const CLifeToken::CCheck live = LiveCheck();
+    for (int frame = 0; frame < kBarGlideFrames; ++frame)
+    {
+        const long now = std::lround(step.CalcVal());
+        if (!step.m_fRunning)
+            break;
+        if (now != m_pBubble->Height())
+        {
+            ResizeBubble(width, now);
+            (void)m_pContents->InvalidateTotal(1);
+        }
+        // Keys typed meanwhile stay queued: the glide is over before the
+        // next one is typed into the note.
+        (void)app->WaitForEvent();
+        const long beat = app->AppHeartbeat();
+        if (app != CAppBase::m_pApp || !live())
+            return; // the editor went with what the beat ran
+        if (beat || !Visible())
+            break;
+    }
 }
 
 void CQK3BubbleAnnotationEditor::ResizeBubble(long width, long height)
@@ -398,7 +430,11 @@ long CQK3BubbleAnnotationEditor::HandleLocalKey(void*, CWidget*, CWidget*&, uint
     // editor types only a key nobody has claimed, so it is offered afresh.
     CWidget* typed = nullptr;
     (void)m_pTextEdit->KeyDown(typed, key); // a key it does not take is dropped
-    SizeAroundTextEdit();
+    // A row more or less: the bubble grows or shrinks to it in a glide.
+    const CLifeToken::CCheck live = LiveCheck();
+    SizeAroundTextEdit(-1, true);
+    if (!live())
+        return 2;
     PositionButtons();
     (void)m_pContents->InvalidateTotal(0);
     return 2;

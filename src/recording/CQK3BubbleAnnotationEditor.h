@@ -80,8 +80,12 @@ public:
 
 private:
     // The bubble's height around the text (at most the screen's), at the
-    // width (-1: as it is), the tail and the bar placed for it.
-    void SizeAroundTextEdit(long width = -1);
+    // width (-1: as it is), the tail and the bar placed for it; animated,
+    // the height glides there.
+    void SizeAroundTextEdit(long width = -1, bool animate = false);
+    // The bubble's height ramped to the new one frame by frame, the idle
+    // step running between frames.
+    void GlideToHeight(long width, long height);
     // The bubble, the contents and the pane at the size, the grips and
     // the tail kept on the bubble's edges.
     void ResizeBubble(long width, long height);

@@ -9,7 +9,10 @@
 #include "CCanvasHighlightOverlayManager.h"
 #include "CQK2Button.h"
 #include "CQK2Control.h"
+#include "CQK3MenuInfo.h"
+#include "CQK3MenuManagerFace.h"
 #include "CQK3PushButton.h"
+#include "CQK3UIManagerFace.h"
 #include "CScriptManager.h"
 #include "CTimeStep.h"
 #include "CWindowBase.h"
@@ -178,6 +181,35 @@ void CQK3SpotlightAnnotationEditor::ToggleColour()
     UpdateHighlight(1);
 }
 
+long CQK3SpotlightAnnotationEditor::ShowColourMenu()
+{
+    CQK3UIManagerFace* ui = CQK3UIManagerFace::Current();
+    CQK3MenuManagerFace* menus = ui ? ui->m_pMenuManager : nullptr;
+    if (!menus)
+        return 6;
+    CQK3MenuInfo info;
+    info.m_nTextListID = kColourMenu;
+    info.m_nMenuID = kColourMenu;
+    info.m_aTicked = {m_pxColour == kBlack ? kBlackItem : kWhiteItem};
+    info.m_fOnlyTheseTicks = 1;
+    info.m_pAnchor = Find(kColourID);
+    info.m_nPlacement = info.m_pAnchor ? 6 : 0;
+    return menus->DoPopupMenu(&info, this);
+}
+
+long CQK3SpotlightAnnotationEditor::HandlePopupSelection(long menu, long item)
+{
+    if (menu != kColourMenu)
+        return 0;
+    const uint32_t colour = uint32_t(item) == kWhiteItem ? kWhite : uint32_t(item) == kBlackItem ? kBlack : m_pxColour;
+    if (colour != m_pxColour)
+    {
+        m_pxColour = colour;
+        UpdateHighlight(1);
+    }
+    return 2;
+}
+
 void CQK3SpotlightAnnotationEditor::HideEditor(long accept)
 {
     if (!m_fShown)
@@ -222,7 +254,7 @@ long CQK3SpotlightAnnotationEditor::ProcessData(uint32_t id, const void* data, i
             HideEditor(0);
             return 2;
         case kColourID:
-            ToggleColour();
+            (void)ShowColourMenu(); // a menu that cannot show leaves the colour as it is
             return 2;
         default:
             return 0;
@@ -230,6 +262,8 @@ long CQK3SpotlightAnnotationEditor::ProcessData(uint32_t id, const void* data, i
     }
     if (id == msgControlPressed)
         return HandleButtonDown(static_cast<const CQK2Control*>(data));
+    if (id == msgPopupMenuChoice)
+        return HandlePopupSelection(long(reinterpret_cast<intptr_t>(data)), long(value));
     if (id == msgAppWindowResized && m_fShown)
     {
         UpdateHighlight(0);

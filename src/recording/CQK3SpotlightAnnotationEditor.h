@@ -4,11 +4,11 @@
 
 #include "CQK3SpotlightAnnotationEditorFace.h"
 #include "CLifeToken.h"
+#include "CQK2Control.h"
 #include "CQK3SpotlightData.h"
 #include "gCArray.h"
 #include "gCCmdTarget.h"
 
-class CQK2Control;
 class CWidget;
 
 // The spotlight editor a recording author places a canvas highlight with:
@@ -31,9 +31,10 @@ public:
     static constexpr uint32_t kAcceptText = 130071;
     static constexpr uint32_t kCancelText = 130070;
     static constexpr uint32_t kColourText = 130050;
-    // The colour menu and its item.
+    // The colour menu and its items.
     static constexpr int32_t kColourMenu = 140209;
     static constexpr uint32_t kWhiteItem = 0xB2D06075;
+    static constexpr uint32_t kBlackItem = 0xB2D06076;
     static constexpr uint32_t kBlack = 0xFF000000u;
     static constexpr uint32_t kWhite = 0xFFFFFFFFu;
     // A radius below this is not taken.
@@ -66,6 +67,12 @@ public:
     bool SetRadius(float radius);
     // Black becomes white and white black, shown at once.
     void ToggleColour();
+    // The colour button's menu at the button, the colour shown ticked: 0,
+    // or the menu manager's failure (6 without one).
+    long ShowColourMenu();
+    // A choice from the colour menu: its colour, shown at once. 2 when the
+    // menu is the editor's, else 0.
+    long HandlePopupSelection(long menu, long item);
     bool Shown() const { return m_fShown; }
 
     // A press on the centre handle or the radius grip follows the pointer
@@ -83,6 +90,9 @@ public:
     // glide there.
     void UpdateButtonPos(long animate, long fit);
     CWidget* Root() const { return m_pRoot; }
+    // The control of a widget id (kHandleID .. kColourID); null when it
+    // could not be made.
+    CQK2Control* Control(int32_t id) const { return CQK2Control::FindInList(m_aControls, id); }
 
 private:
     void UpdateHighlight(long redraw);

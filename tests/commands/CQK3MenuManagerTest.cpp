@@ -628,6 +628,7 @@ TEST_F(CMenuManagerTest, TheShippedMenuBarOpensEveryMenuItsRulesExpect)
                                         151155, 151187,
                                         124420,
                                         112035, 112036, 112037,
+                                        140209,
                                         129027, 129150, 129151, 129153};
     // Items a pane takes itself in a list of commands: the layer row's
     // Layer Paper…, and the sticker creator's Load Sheet….

@@ -288,8 +288,8 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                + 19
                                                // The stylus list pane's 23 widgets (23).
                                                + 23
-                                               // The annotation editors: eight tails, their list, the highlight colours and 18 widgets (28).
-                                               + 28
+                                               // The annotation editors: eight tails, their list and 18 widgets (27); the highlight colours are a menu.
+                                               + 27
                                                // The installed packages pane's 19 widgets (19).
                                                + 19
                                                // The canvas preset pane's three widgets and its tile's four, and the layer paper pane's nine (16).
@@ -302,8 +302,8 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                + 9
                                                // The sticker peel and drop cursors: two pictures, two widgets (4).
                                                + 4
-                                               // The spray variation panel's pip mask, 16 widgets and its two name lists (19).
-                                               + 19
+                                               // The spray variation panel's pip mask, the pip's hollow and its picture, 16 widgets and its two name lists (21).
+                                               + 21
                                                // The update page of the preferences: its root, note and toggle (3).
                                                + 3
                                                // The add preset dialog's two lists and 12 widgets, the icon creator's frame, mask and three widgets (19).

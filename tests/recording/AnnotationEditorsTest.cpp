@@ -11,13 +11,17 @@
 #include "CFakeBackbone.h"
 #include "CFakeCanvas.h"
 #include "CMLTxEdWidget.h"
+#include "CNativePath.h"
 #include "CQK2Control.h"
+#include "CQK3MenuInfo.h"
 #include "CQK3BubbleAnnotationEditor.h"
 #include "CQK3BubbleGeometry.h"
 #include "CQK3SpotlightAnnotationEditor.h"
 #include "CScriptManager.h"
+#include "CTextList.h"
 #include "MessageIds.h"
 #include "PodPaneTestSupport.h"
+#include "gCResourceIndex.h"
 
 namespace
 {
@@ -183,6 +187,68 @@ TEST_F(AnnotationEditorsTest, KeysTypedAtTheNoteEditorsRootGoIntoItsText)
     editor.release(); // a pane that hid is destroyed by its own hiding
 }
 
+// A key that adds a row to the note, or takes one away, makes the bubble
+// (and the pane round it) glide to its new height by the clock, frame by
+// frame, rather than jump; a key that keeps the rows keeps the height.
+TEST_F(AnnotationEditorsTest, TheNoteEditorGlidesToTheHeightOfItsTextAsRowsAreTyped)
+{
+    const int32_t setup[2] = {0, CScriptManager::kStateRecording};
+    script.SetScriptState(CScriptManager::kStateRecordingPaused);
+    auto* editor = new CQK3BubbleAnnotationEditor;
+    m_aOwned.emplace_back(editor);
+    ASSERT_EQ(editor->SetupRoot(&target, parent, int64_t(reinterpret_cast<intptr_t>(setup))), 0);
+    ASSERT_EQ(editor->Show(0, 0, 0, nullptr), 0);
+    CWidget* bubble = editor->Bubble();
+    ASSERT_NE(bubble, nullptr);
+    const long row = editor->TextEditor()->GetRowHeight() > 0 ? editor->TextEditor()->GetRowHeight() : 18;
+    const auto heightFor = [&](long rows)
+    { return bubblegeometry::BubbleHeight(bubblegeometry::TextHeight(row, rows), false); };
+    // Each beat is 20 ms; the heights the bubble and the pane show at each.
+    std::vector<std::pair<long, long>> frames;
+    app.m_fnBeat = [&]
+    {
+        frames.emplace_back(bubble->Height(), editor->ControlRoot()->Height());
+        clock.AdvanceMilliSeconds(20);
+    };
+    const auto type = [&](char16_t key)
+    {
+        frames.clear();
+        CWidget* handled = nullptr;
+        EXPECT_EQ(CQK3ControlPane::RootKey(editor, nullptr, handled, uint32_t(key)), 0);
+    };
+    type(u'a');
+    EXPECT_EQ(bubble->Height(), heightFor(1));
+    EXPECT_TRUE(frames.empty()) << "the same rows: no glide";
+    const struct
+    {
+        char16_t key;
+        long from, to;
+    } cases[] = {{u'\r', heightFor(1), heightFor(2)}, {u'\r', heightFor(2), heightFor(3)},
+                 {u'\b', heightFor(3), heightFor(2)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        type(c.key);
+        EXPECT_EQ(bubble->Height(), c.to);
+        EXPECT_EQ(editor->ControlRoot()->Height(), bubble->Height());
+        ASSERT_GE(frames.size(), 2u);
+        bool between = false;
+        for (size_t k = 0; k < frames.size(); ++k)
+        {
+            const long h = frames[k].first;
+            EXPECT_EQ(frames[k].second, h) << "the pane follows the bubble";
+            EXPECT_TRUE(c.to > c.from ? h >= c.from && h <= c.to : h <= c.from && h >= c.to) << h;
+            if (k > 0)
+            {
+                EXPECT_TRUE(c.to > c.from ? h >= frames[k - 1].first : h <= frames[k - 1].first) << h;
+            }
+            between = between || (h != c.from && h != c.to);
+        }
+        EXPECT_TRUE(between) << "some frame shows a height on the way";
+    }
+    EXPECT_EQ(Ascii(editor->TextEditor()->GetString()), "a\r");
+}
+
 // The note editor shown, its note three lines long (a bubble high enough
 // for a tail on the left or right); pointer presses are scripted.
 class NoteEditorDragTest : public AnnotationEditorsTest
@@ -196,6 +262,9 @@ protected:
         m_aOwned.emplace_back(editor);
         ASSERT_EQ(editor->SetupRoot(&target, parent, int64_t(reinterpret_cast<intptr_t>(m_Setup))), 0);
         ASSERT_EQ(editor->Show(0, 0, 0, nullptr), 0);
+        // The bar and the bubble's height glide by the clock: each beat is
+        // 20 ms.
+        app.m_fnBeat = [this] { clock.AdvanceMilliSeconds(20); };
         for (char16_t key : std::u16string(u"a\rb\rc"))
         {
             CWidget* handled = nullptr;
@@ -203,8 +272,6 @@ protected:
         }
         bubble = editor->Bubble();
         ASSERT_NE(bubble, nullptr);
-        // The bar glides by the clock: each beat is 20 ms.
-        app.m_fnBeat = [this] { clock.AdvanceMilliSeconds(20); };
         ASSERT_GE(bubble->Height(), bubblegeometry::kMinSideHeight);
     }
     void TearDown() override
@@ -423,6 +490,85 @@ TEST_F(AnnotationEditorsTest, CancellingASpotlightBringsBackTheHighlightItReplac
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "CanvasHighlight(10, 20, 80, 0x0FFFFFFFF)");
     EXPECT_EQ(script.State(), CScriptManager::kStateRecording);
+}
+
+// The colour button opens the shipped colour menu at itself, the colour in
+// use ticked; an item chosen shows the highlight in its colour, and OK
+// records that colour. The click alone changes nothing.
+TEST_F(AnnotationEditorsTest, TheColourButtonsMenuShowsTheHighlightBlackOrWhite)
+{
+    using S = CQK3SpotlightAnnotationEditor;
+    {
+        const std::string path = std::string(PIGMORA_BUILT_RESOURCES) + "/Menus.grf";
+        gCString text;
+        ASSERT_TRUE(CNativePath::ToString(path.data(), path.size(), text));
+        gCFRef ref(text);
+        gCFile file;
+        ASSERT_EQ(file.Open(&ref, 1), 0);
+        gCResourceIndex index;
+        ASSERT_EQ(index.SetupIndex(&file), 0);
+        CTextList* list = CTextList::CreateSharedFromRes(S::kColourMenu, &file, &index, nullptr);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetCount(), 2);
+        EXPECT_EQ(Ascii(list->GetTextByIndex(0)), "Black");
+        EXPECT_EQ(uint32_t(list->ID(0)), S::kBlackItem);
+        EXPECT_EQ(Ascii(list->GetTextByIndex(1)), "White");
+        EXPECT_EQ(uint32_t(list->ID(1)), S::kWhiteItem);
+    }
+    CCanvas bare;
+    fake.m_pCanvas = &bare;
+    CCanvasHighlightOverlayManager overlay;
+    overlay.SetCanvas(&bare);
+    CCanvasHighlightOverlayManager::Install(&overlay);
+    S editor;
+    ASSERT_EQ(editor.SetupRoot(nullptr, parent, 0), 0);
+    CQK2Control* button = editor.Control(S::kColourID);
+    ASSERT_NE(button, nullptr);
+    CQK3SpotlightData shown;
+    shown.m_rCentreX = 300.0f;
+    shown.m_rCentreY = 200.0f;
+    shown.m_rRadius = 90.0f;
+    shown.m_fFilled = 1;
+    shown.m_nScriptState = CScriptManager::kStateRecording;
+    ASSERT_EQ(editor.ShowEditor(&shown), 0);
+
+    const void* colourMenu = reinterpret_cast<const void*>(intptr_t(S::kColourMenu));
+    const struct
+    {
+        uint32_t item;
+        uint32_t colour;
+    } choices[] = {{S::kWhiteItem, S::kWhite}, {S::kWhiteItem, S::kWhite}, {S::kBlackItem, S::kBlack},
+                   {S::kWhiteItem, S::kWhite}};
+    uint32_t before = S::kBlack;
+    for (const auto& c : choices)
+    {
+        SCOPED_TRACE(std::to_string(c.item) + " from " + std::to_string(before));
+        menus.m_aPopups.clear();
+        EXPECT_EQ(editor.ProcessData(msgControlClicked, button, 0, 1), 2);
+        ASSERT_EQ(menus.m_aPopups.size(), 1u);
+        const CQK3MenuInfo& info = menus.m_aPopups[0].m_Info;
+        EXPECT_EQ(info.m_nTextListID, S::kColourMenu);
+        EXPECT_EQ(menus.m_aPopups[0].m_pTarget, &editor);
+        EXPECT_EQ(info.m_pAnchor, button->Root());
+        EXPECT_EQ(info.m_aTicked, std::vector<uint32_t>{before == S::kBlack ? S::kBlackItem : S::kWhiteItem});
+        EXPECT_EQ(info.m_fOnlyTheseTicks, 1);
+        EXPECT_EQ(editor.Colour(), before);
+        EXPECT_EQ(editor.ProcessData(msgPopupMenuChoice, colourMenu, int64_t(c.item), 1), 2);
+        EXPECT_EQ(editor.Colour(), c.colour);
+        EXPECT_EQ(uint32_t(overlay.m_pxColour), c.colour);
+        before = c.colour;
+    }
+    // Another menu's choice is not the editor's.
+    EXPECT_EQ(editor.ProcessData(msgPopupMenuChoice, reinterpret_cast<const void*>(intptr_t(112036)),
+                                 int64_t(S::kBlackItem), 1),
+              0);
+    EXPECT_EQ(editor.Colour(), S::kWhite);
+
+    (void)overlay.Heartbeat(); // the highlight comes up on the next beat
+    editor.HideEditor(1);
+    const std::vector<std::string> lines = Statements();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "CanvasHighlight(300, 200, 90, 0x0FFFFFFFF)");
 }
 
 // The spotlight's handle and grip follow the pointer: the highlight moves

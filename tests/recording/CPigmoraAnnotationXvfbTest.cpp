@@ -1,6 +1,7 @@
 // The real program annotates a recording as an author would: while
 // recording, the note button of the record control pane opens the note
-// editor, a note is typed and accepted with OK, and the recording goes on;
+// editor, a note is typed, the bubble widened by its width grip and the
+// note accepted with OK, and the recording goes on;
 // the highlight button places a spotlight, taken with Return. The saved
 // script holds the note with its text and the highlight.
 #include <gtest/gtest.h>
@@ -111,7 +112,28 @@ TEST(Pigmora, ANoteAndAHighlightPlacedWhileRecordingAreSavedInTheScript)
     ASSERT_TRUE(ClickInPane(session, note, QPoint(140, 50)));
     ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(editor) + " key ctrl+a"));
     ASSERT_TRUE(session.Run("xdotool type --delay 20 'Look at the harbour'"));
-    ASSERT_TRUE(ClickInPane(session, note, QPoint(40 + 35, 3 + 12)));
+    // The right width grip (10 wide, 2 in from the edge, half way down)
+    // dragged 40 to the right: the bubble widens by twice that about its
+    // middle, its window moving left by half the change.
+    const QPoint grip(note.place.width() - 2 - 5, note.place.height() / 2);
+    const QPoint from = note.place.topLeft() + grip;
+    std::string drag = "xdotool mousemove " + std::to_string(from.x()) + " " + std::to_string(from.y()) +
+                       " sleep 0.1 mousedown 1";
+    for (int step = 1; step <= 8; ++step)
+        drag += " sleep 0.05 mousemove " + std::to_string(from.x() + 5 * step) + " " + std::to_string(from.y());
+    ASSERT_TRUE(session.Run("xdotool windowraise " + std::to_string(editor)));
+    ASSERT_TRUE(session.Run(drag + " sleep 0.2 mouseup 1"));
+    SPane wider{editor, {}};
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            wider.place = Geometry(session.Connection(), editor);
+            return wider.place.width() == note.place.width() + 80;
+        }))
+        << "the grip widens the note editor: " << wider.place.width() << " from " << note.place.width();
+    EXPECT_EQ(wider.place.left(), note.place.left() - 40);
+    (void)PaneShot(session, wider); // the bar has glided to its corner
+    ASSERT_TRUE(ClickInPane(session, wider, QPoint(40 + 35, 3 + 12)));
     ASSERT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), editor); })) << "OK closes the note editor";
     bool typed = false;
     ASSERT_TRUE(WaitUntil(
@@ -145,7 +167,9 @@ TEST(Pigmora, ANoteAndAHighlightPlacedWhileRecordingAreSavedInTheScript)
     const std::u16string text = ScriptText(script);
     const std::vector<std::u16string> notes = Statements(text, u"NoteBox(");
     ASSERT_EQ(notes.size(), 1u) << Narrow(text.substr(0, 3000));
-    EXPECT_EQ(notes[0].rfind(u"NoteBox(\"Look at the harbour\", ", 0), 0u) << Narrow(notes[0]);
+    // The width the grip gave it.
+    EXPECT_EQ(notes[0].rfind(u"NoteBox(\"Look at the harbour\", " + std::u16string(u"380, "), 0), 0u)
+        << Narrow(notes[0]);
     // A lasting note: the first id, 0.
     EXPECT_EQ(notes[0].substr(notes[0].size() - 4), u", 0)") << Narrow(notes[0]);
     const std::vector<std::u16string> highlights = Statements(text, u"CanvasHighlight(");

@@ -12,6 +12,7 @@
 #include "CFontService.h"
 #include "CHeadlessFontService.h"
 #include "CImNavBase.h"
+#include "CImage.h"
 #include "CImWidget.h"
 #include "CImage8.h"
 #include "CQK3SprayVariantPanel.h"
@@ -453,4 +454,59 @@ TEST_F(SprayVariantPanelTest, EveryPipCarriesTheRoundGlossOverItsAmount)
         ASSERT_NE(gloss, nullptr) << row << " " << column;
         EXPECT_EQ(gloss->TypeID(), CWidgetEffectTexture::kTypeID);
     }
+}
+
+// Each pip sits in a hollow: an empty pip shows it alone, shadowed at its
+// upper left and lit at its lower right, so that the cell can still be
+// seen and taken hold of; a pie covers its floor and leaves its shadowed
+// rim round the pie's edge. Checked on the pixels the cell draws over a
+// grey ground.
+TEST_F(SprayVariantPanelTest, APipSitsInAHollowThatAnEmptyPipShowsAlone)
+{
+    constexpr uint32_t kDentID = 122019;
+    constexpr int kGround = 0x80;
+    CWidget* cell = m_pPanel->Pip(3, 4)->Root();
+    ASSERT_NE(cell, nullptr);
+    CWidget* dent = cell->FindByID(kDentID);
+    ASSERT_NE(dent, nullptr);
+    EXPECT_EQ(dent->Width(), cell->Width());
+    const auto drawn = [&](float amount)
+    {
+        m_Gun.SetVariantTestAmount(amount, 3, 4);
+        EXPECT_EQ(m_pPanel->SetControls(&m_Gun, 0), 0);
+        const gCRect place = cell->ClientRect();
+        auto image = std::make_unique<CImage>(int32_t(place.right - place.left), int32_t(place.bottom - place.top));
+        image->SetOrigin(-place.left, -place.top); // the cell's corner at the image's
+        CImNavBase nav(image.get(), nullptr);
+        for (int32_t y = 0; y < image->GetHeight(); ++y)
+            for (int32_t x = 0; x < image->GetWidth(); ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(nav.m_pPixels) + ptrdiff_t(y) * nav.m_nRowBytes)[x] =
+                    0xFF000000u | uint32_t(kGround) * 0x010101u;
+        EXPECT_EQ(cell->CompositeArea(place, cell, image.get()), 0);
+        return image;
+    };
+    const auto grey = [](uint32_t c) { return int(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 3; };
+
+    const std::unique_ptr<CImage> empty = drawn(0.0f);
+    EXPECT_EQ(m_pPanel->Pip(3, 4)->AmountWidget()->Visible(), 0);
+    EXPECT_EQ(dent->Visible(), 1);
+    EXPECT_EQ(PixelAt(empty.get(), 0, 0), 0xFF808080u) << "nothing outside the hollow";
+    const int shadow = grey(PixelAt(empty.get(), 2, 4)), lip = grey(PixelAt(empty.get(), 13, 12)),
+              floor = grey(PixelAt(empty.get(), 8, 8));
+    EXPECT_LT(shadow, kGround - 15) << "the rim's shadow at the upper left";
+    EXPECT_GT(lip, kGround + 15) << "the lit lip at the lower right";
+    EXPECT_LT(floor, kGround);
+    EXPECT_GT(floor, shadow) << "the floor is shallower than the shadowed rim";
+    // The hollow is the same on the right and at the bottom as it is on the
+    // left and at the top, turned: it is round.
+    EXPECT_EQ(PixelAt(empty.get(), 4, 2), PixelAt(empty.get(), 2, 4));
+
+    const std::unique_ptr<CImage> full = drawn(1.0f);
+    const uint32_t middle = PixelAt(full.get(), 8, 8);
+    EXPECT_GT((middle >> 8) & 0xFF, (middle >> 16) & 0xFF) << "the green pie covers the floor";
+    EXPECT_GT((middle >> 8) & 0xFF, middle & 0xFF);
+    // Just outside the pie's mask the shadowed rim still shows.
+    ASSERT_EQ(MaskAt(0, 7), 0u);
+    EXPECT_LT(grey(PixelAt(full.get(), 0, 7)), kGround - 8);
+    EXPECT_EQ(PixelAt(full.get(), 0, 7), PixelAt(empty.get(), 0, 7));
 }
