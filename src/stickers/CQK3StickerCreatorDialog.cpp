@@ -33,6 +33,7 @@
 #include "CTxEdWidget.h"
 #include "CTxWidget.h"
 #include "CStartupUIManager.h"
+#include "CTestLog.h"
 #include "CVTLApp.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
@@ -237,6 +238,27 @@ long CQK3StickerCreatorDialog::PrepareForShow(long, long, int64_t value)
 
 long CQK3StickerCreatorDialog::DoPostShowOperations()
 {
+    // Where the widgets a painter works lie on the screen, for the checks
+    // that drive the running program.
+    if (CTestLog::IsOn() && m_pContents)
+    {
+        CWidget* entry = EntryWidget(kFirstEntryID);
+        const std::pair<long, CWidget*> places[] = {
+            {kMenuButtonID, m_pContents->FindByID(uint32_t(kMenuButtonID))},
+            {kNameFieldID, m_pContents->FindByID(uint32_t(kNameFieldID))},
+            {kFirstEntryID, entry ? entry->FindByID(uint32_t(kEntryImageButtonID)) : nullptr},
+        };
+        for (const auto& [id, widget] : places)
+            if (widget)
+            {
+                gCPoint origin(0, 0);
+                widget->LocalToDesktop(origin);
+                CTestLog::Line(("stickercreator " + std::to_string(id) + " " + std::to_string(origin.x) + " " +
+                                std::to_string(origin.y) + " " + std::to_string(widget->Width()) + " " +
+                                std::to_string(widget->Height()))
+                                   .c_str());
+            }
+    }
     if (CTxEdWidget* editor = m_pNameField ? m_pNameField->TextEdit() : nullptr)
     {
         (void)editor->SetFocus(0);
