@@ -314,6 +314,30 @@ TEST_F(CQK3AddPresetDialogTest, ThePanesOwnKeysApplyOrCancel)
     }
 }
 
+// Choosing a category, or pressing the menu or icon button, leaves the
+// keyboard with the name: the name can be typed on at once.
+TEST_F(CQK3AddPresetDialogTest, PressingTheButtonsLeavesTheKeyboardWithTheName)
+{
+    for (int32_t id : {Dialog::kCategoryPopupID, Dialog::kMenuButtonID, Dialog::kPreviewButtonID})
+    {
+        SCOPED_TRACE(id);
+        Dialog* dialog = Show();
+        ASSERT_NE(Editor(dialog), nullptr);
+        ASSERT_EQ(Editor(dialog)->IsFocusInHierarchy(), 1) << "the name has the keyboard when shown";
+        CQK2Control* control = dialog->GetControl(id);
+        ASSERT_NE(control, nullptr);
+        CWidget* root = control->Root();
+        gCPoint at(root->Width() / 2, root->Height() / 2);
+        root->LocalToBackdrop(at);
+        app.m_fLButtonDown = 0;
+        CWidget* handled = nullptr;
+        (void)backdrop->PassButtonDownL(handled, at);
+        EXPECT_NE(handled, nullptr) << "the press reached the dialog";
+        EXPECT_EQ(Editor(dialog)->IsFocusInHierarchy(), 1);
+        (void)dialog->Hide(0, 1, 0);
+    }
+}
+
 // The toolbox toggle puts the new preset into the toolbox by its file's
 // name; the toggles' states go into the file.
 TEST_F(CQK3AddPresetDialogTest, AcceptedPresetCarriesTogglesAndGoesToTheToolbox)
