@@ -809,8 +809,12 @@ void CQK3StickerCreatorDialog::SelectBlock(long entryID, long redraw)
         if (CWidget* entry = EntryWidget(kFirstEntryID + k))
             if (CWidget* frame = entry->FindByID(uint32_t(kEntryFrameID)))
                 (void)frame->SetVisibility(kFirstEntryID + k == m_nSelected ? 1 : 0, 0);
+    // The cut lines follow the picture's place in the preview.
     if (m_nSelected >= 0)
+    {
         UpdatePreview(m_nSelected, 0);
+        DrawGrid(0);
+    }
     if (redraw && m_pContents)
         (void)m_pContents->PassRedraw();
 }

@@ -652,6 +652,20 @@ TEST_F(CQK3StickerCreatorEntryTest, ThePreviewShowsTheEntryAndTheSheetsCuts)
     EXPECT_EQ(shown.top - frame.top, (h - 40) / 2);
     EXPECT_EQ(PixelAt(preview->Image(), w / 2, h / 2), 0xFF804020u);
     EXPECT_EQ(PixelAt(preview->Image(), 2, 2) >> 24, 0u) << "clear beside the picture";
+    // The sheet's outline follows the picture shown.
+    ASSERT_EQ(dialog->GridOverlay()->ChildCount(), 1);
+    auto* outline = dynamic_cast<CFrameWidget*>(dialog->GridOverlay()->Child(0));
+    ASSERT_NE(outline, nullptr);
+    const auto outlined = [&](int32_t x, int32_t y)
+    {
+        for (long k = 0; k < outline->Frame().GetCount(); ++k)
+            if (const gCRect& r = outline->Frame().Rects()[k]; x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(outlined(shown.left - 1 - frame.left, 0) && outlined(shown.right - frame.left, 0));
+    EXPECT_TRUE(outlined(0, shown.top - 1 - frame.top) && outlined(0, shown.bottom - frame.top));
+    EXPECT_FALSE(outlined(shown.left - frame.left, 0) || outlined(0, shown.top - frame.top));
 
     for (const auto& [id, position] : {std::pair<long, float>{Dialog::kColumnsSliderID, 2.0f / 49.0f},
                                        std::pair<long, float>{Dialog::kRowsSliderID, 1.0f / 49.0f}})
