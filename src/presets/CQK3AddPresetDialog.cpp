@@ -131,6 +131,9 @@ long CQK3AddPresetDialog::SetupContents(int64_t)
         return 24;
     if (CTxEdWidget* editor = m_pNameField->TextEdit())
         (void)editor->SetKeyDown(&CQK3AddPresetDialog::TextEditKey, this);
+    // Enter applies from anywhere in the pane, not only from the name.
+    if (m_pXForm)
+        (void)m_pXForm->SetKeyDown(&CQK3AddPresetDialog::RootKey, this);
     for (int32_t id : {kApplySizeID, kApplyColourID, kAddToToolboxID})
         if (CWidget* widget = contents->FindByID(uint32_t(id)))
             (void)AddControl(new CQK3ToggleControl, widget, id, id);
@@ -326,6 +329,23 @@ long CQK3AddPresetDialog::TextEditKey(void* context, CWidget* widget, CWidget*& 
     default:
         handled = nullptr;
         return widget->KeyDown(handled, key);
+    }
+}
+
+long CQK3AddPresetDialog::RootKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)
+{
+    auto* dialog = static_cast<CQK3AddPresetDialog*>(context);
+    switch (key)
+    {
+    case addpreset::kKeyEnter:
+    case addpreset::kKeyReturn:
+        handled = widget;
+        return dialog->CheckDataBeforeApply();
+    case addpreset::kKeyEscape:
+        handled = widget;
+        return dialog->Hide(dialog->AnimationOn() ? 1 : 0, 1, 0);
+    default:
+        return 0;
     }
 }
 

@@ -101,6 +101,9 @@ public:
     // failure (told).
     long LoadPresetPreviewImage(CImage* image, long redraw);
     static long TextEditKey(void* dialog, CWidget* widget, CWidget*& handled, uint32_t key);
+    // The pane's keys: Return and Enter check and apply, Escape cancels;
+    // every other key is left alone.
+    static long RootKey(void* dialog, CWidget* widget, CWidget*& handled, uint32_t key);
 
     // The name as typed with blanks and the characters no file name takes
     // cut off its ends.

@@ -4,7 +4,12 @@
 #include <cmath>
 
 #include "CAppBase.h"
+#include "CBackdrop.h"
+#include "CFrameWidget.h"
+#include "CImNavBase.h"
+#include "CImWidget.h"
 #include "CImage.h"
+#include "CQK2Button.h"
 #include "CQK3FileLocationManager.h"
 #include "CQK3MenuInfo.h"
 #include "CQK3MenuManagerFace.h"
@@ -26,7 +31,9 @@
 #include "CStretcher.h"
 #include "CTextList.h"
 #include "CTxEdWidget.h"
+#include "CTxWidget.h"
 #include "CStartupUIManager.h"
+#include "CTestLog.h"
 #include "CVTLApp.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
@@ -171,6 +178,27 @@ long CQK3StickerCreatorDialog::SetupContents(int64_t)
         if (auto* toggle = static_cast<CQK4ToggleControl*>(
                 AddControl(new CQK4ToggleControl, widget, 0, kSheetFlagToggleID)))
             (void)toggle->SetString(stickercreator::AppString(kSheetFlagText), 0, -1);
+
+    // Enter applies from anywhere in the pane, not only from the name.
+    if (m_pXForm)
+        (void)m_pXForm->SetKeyDown(&CQK3StickerCreatorDialog::RootKey, this);
+    m_pPreview = dynamic_cast<CImWidget*>(contents->FindByID(uint32_t(kPreviewID)));
+    m_pGrid = m_pPreview ? m_pPreview->FindByID(uint32_t(kGridOverlayID)) : nullptr;
+    m_pDragImage = dynamic_cast<CImWidget*>(contents->FindByID(uint32_t(kDragImageID)));
+    if (!m_pPreview || !m_pGrid)
+        return 24;
+    m_Maps.m_rcImage = m_pPreview->ClientRect();
+    for (long k = 0; k < kEntryCount; ++k)
+    {
+        CWidget* entry = EntryWidget(kFirstEntryID + k);
+        if (!entry)
+            continue;
+        if (auto* label = dynamic_cast<CTxWidget*>(entry->FindByID(uint32_t(kEntryLabelID))))
+            (void)label->SetText(stickercreator::AppString(kFirstEntryLabelText + uint32_t(k % 4)), 1, 0);
+        for (int32_t id : {kEntryImageButtonID, kEntryLoadButtonID, kEntryDeleteButtonID})
+            if (CWidget* widget = entry->FindByID(uint32_t(id)))
+                (void)AddControl(new CQK2Button, widget, 0, id);
+    }
     return 0;
 }
 
@@ -191,6 +219,11 @@ long CQK3StickerCreatorDialog::PrepareForShow(long, long, int64_t value)
     SetControlValue(kSheetFlagToggleID, 1.0f);
     if (CTxEdWidget* editor = m_pNameField ? m_pNameField->TextEdit() : nullptr)
         (void)editor->SetText(stickercreator::AppString(kDefaultNameText), 1, 0);
+    UpdateEntryImages(-1, 0);
+    UpdateEntryButtons(-1, 0);
+    SelectBlock(-1, 0);
+    SetPreviewBlank(0);
+    DrawGrid(0);
     (void)UpdateCategoryList(value ? long(int32_t(uint32_t(value & 0xFFFFFFFF))) : -1, 0);
     if (m_pXForm)
     {
@@ -205,6 +238,27 @@ long CQK3StickerCreatorDialog::PrepareForShow(long, long, int64_t value)
 
 long CQK3StickerCreatorDialog::DoPostShowOperations()
 {
+    // Where the widgets a painter works lie on the screen, for the checks
+    // that drive the running program.
+    if (CTestLog::IsOn() && m_pContents)
+    {
+        CWidget* entry = EntryWidget(kFirstEntryID);
+        const std::pair<long, CWidget*> places[] = {
+            {kMenuButtonID, m_pContents->FindByID(uint32_t(kMenuButtonID))},
+            {kNameFieldID, m_pContents->FindByID(uint32_t(kNameFieldID))},
+            {kFirstEntryID, entry ? entry->FindByID(uint32_t(kEntryImageButtonID)) : nullptr},
+        };
+        for (const auto& [id, widget] : places)
+            if (widget)
+            {
+                gCPoint origin(0, 0);
+                widget->LocalToDesktop(origin);
+                CTestLog::Line(("stickercreator " + std::to_string(id) + " " + std::to_string(origin.x) + " " +
+                                std::to_string(origin.y) + " " + std::to_string(widget->Width()) + " " +
+                                std::to_string(widget->Height()))
+                                   .c_str());
+            }
+    }
     if (CTxEdWidget* editor = m_pNameField ? m_pNameField->TextEdit() : nullptr)
     {
         (void)editor->SetFocus(0);
@@ -299,6 +353,23 @@ long CQK3StickerCreatorDialog::TextEditKey(void* context, CWidget* widget, CWidg
     }
 }
 
+long CQK3StickerCreatorDialog::RootKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)
+{
+    auto* dialog = static_cast<CQK3StickerCreatorDialog*>(context);
+    switch (key)
+    {
+    case stickercreator::kKeyEnter:
+    case stickercreator::kKeyReturn:
+        handled = widget;
+        return dialog->CheckDataBeforeApply();
+    case stickercreator::kKeyEscape:
+        handled = widget;
+        return dialog->Hide(0, 1, 0);
+    default:
+        return 0;
+    }
+}
+
 long CQK3StickerCreatorDialog::CloseModalPane(long value)
 {
     if (value == kOKID)
@@ -306,8 +377,21 @@ long CQK3StickerCreatorDialog::CloseModalPane(long value)
     return Hide(AnimationOn() ? 1 : 0, 1, value);
 }
 
+long CQK3StickerCreatorDialog::HandleLocalButtonClick(CQK2Control* control, int64_t)
+{
+    if (!control)
+        return 0;
+    const long id = control->ID();
+    if (id != kEntryImageButtonID && id != kEntryLoadButtonID && id != kEntryDeleteButtonID)
+        return 0;
+    const long entry = EntryOfWidget(control->Root());
+    return entry < 0 ? 0 : HandleEntryButtonClick(id, entry);
+}
+
 long CQK3StickerCreatorDialog::HandleLocalButtonDown(CQK2Control* control, int64_t)
 {
+    if (control && control->ID() == kEntryImageButtonID)
+        return DragEntry(control);
     if (!control || control->ID() != kMenuButtonID)
         return 0;
     CQK3MenuManagerFace* menus = MenuManager();
@@ -349,9 +433,15 @@ long CQK3StickerCreatorDialog::ProcessContentData(uint32_t code, const void* dat
         if (!control || !position)
             return 0;
         if (control->ID() == kColumnsSliderID)
+        {
             m_Maps.SetGrid(GridSide(*position), m_Maps.Rows());
+            DrawGrid(1);
+        }
         else if (control->ID() == kRowsSliderID)
+        {
             m_Maps.SetGrid(m_Maps.Columns(), GridSide(*position));
+            DrawGrid(1);
+        }
         else if (control->ID() == kSheetFlagToggleID)
             m_fSheetFlag = *position == 1.0f ? 1 : 0;
         return 0;
@@ -514,7 +604,13 @@ long CQK3StickerCreatorDialog::ImportSticker(const CStickerSheet& sheet)
     // The sliders show the sheet's grid.
     SetControlValue(kColumnsSliderID, float(m_Maps.Columns() - 1) / float(kMaxGridSide - 1));
     SetControlValue(kRowsSliderID, float(m_Maps.Rows() - 1) / float(kMaxGridSide - 1));
-    SelectBlock(FirstEntryWithImage(), 0);
+    UpdateEntryImages(-1, 0);
+    UpdateEntryButtons(-1, 0);
+    const long first = FirstEntryWithImage();
+    SelectBlock(first, 0);
+    if (first < 0)
+        SetPreviewBlank(0);
+    DrawGrid(0);
     return 0;
 }
 
@@ -650,8 +746,11 @@ long CQK3StickerCreatorDialog::AssignImageToEntry(gCStream* stream, long entryID
     m_Maps.SetMap(map, std::move(image));
     if (long r = stream->Rewind())
         return r;
-    if (long r = gCImageIO::ReadImage(*stream, made))
+    const long r = gCImageIO::ReadImage(*stream, made);
+    RefreshEntry(entryID);
+    if (r)
         return r; // the entry keeps its empty map
+    DrawGrid(0);
     if (select)
         SelectBlock(entryID, 1);
     return 0;
@@ -677,7 +776,10 @@ void CQK3StickerCreatorDialog::CopyBlockImage(long from, long to, long refresh)
     }
     m_Maps.SetMap(map, std::move(copy));
     if (refresh)
+    {
+        RefreshEntry(to);
         SelectBlock(to, 1);
+    }
 }
 
 void CQK3StickerCreatorDialog::DeleteBlockImage(long entryID, long refresh)
@@ -686,13 +788,248 @@ void CQK3StickerCreatorDialog::DeleteBlockImage(long entryID, long refresh)
     if (map < 0 || map >= kEntryCount)
         return;
     m_Maps.DeleteMap(map);
-    if (refresh && m_nSelected == entryID)
-        SelectBlock(FirstEntryWithImage(), 1);
+    if (!refresh)
+        return;
+    RefreshEntry(entryID);
+    if (m_nSelected == entryID)
+    {
+        const long next = FirstEntryWithImage();
+        SelectBlock(next, 0);
+        if (next < 0)
+            SetPreviewBlank(0);
+    }
+    if (m_pContents)
+        (void)m_pContents->PassRedraw();
 }
 
 void CQK3StickerCreatorDialog::SelectBlock(long entryID, long redraw)
 {
     m_nSelected = entryID >= kFirstEntryID && entryID < kFirstEntryID + kEntryCount ? entryID : -1;
+    for (long k = 0; k < kEntryCount; ++k)
+        if (CWidget* entry = EntryWidget(kFirstEntryID + k))
+            if (CWidget* frame = entry->FindByID(uint32_t(kEntryFrameID)))
+                (void)frame->SetVisibility(kFirstEntryID + k == m_nSelected ? 1 : 0, 0);
+    // The cut lines follow the picture's place in the preview.
+    if (m_nSelected >= 0)
+    {
+        UpdatePreview(m_nSelected, 0);
+        DrawGrid(0);
+    }
     if (redraw && m_pContents)
         (void)m_pContents->PassRedraw();
+}
+
+CWidget* CQK3StickerCreatorDialog::EntryWidget(long entryID) const
+{
+    if (!m_pContents || entryID < kFirstEntryID || entryID >= kFirstEntryID + kEntryCount)
+        return nullptr;
+    return m_pContents->FindByID(uint32_t(entryID));
+}
+
+long CQK3StickerCreatorDialog::EntryOfWidget(const CWidget* widget) const
+{
+    for (; widget && widget != m_pContents; widget = widget->Parent())
+    {
+        const long id = long(widget->GetResourceID());
+        if (id >= kFirstEntryID && id < kFirstEntryID + kEntryCount)
+            return id;
+    }
+    return -1;
+}
+
+void CQK3StickerCreatorDialog::RefreshEntry(long entryID)
+{
+    UpdateEntryImages(entryID, 0);
+    UpdateEntryButtons(entryID, 0);
+}
+
+void CQK3StickerCreatorDialog::UpdateEntryImages(long entryID, long redraw)
+{
+    for (long k = 0; k < kEntryCount; ++k)
+    {
+        if (entryID != -1 && entryID != kFirstEntryID + k)
+            continue;
+        CWidget* entry = EntryWidget(kFirstEntryID + k);
+        auto* thumbnail = entry ? dynamic_cast<CImWidget*>(entry->FindByID(uint32_t(kEntryThumbnailID))) : nullptr;
+        CWidget* holder = thumbnail ? thumbnail->Parent() : nullptr;
+        if (!holder)
+            continue;
+        CImageBase* map = m_Maps.HasPixels(k) ? m_Maps.Map(k) : nullptr;
+        long shown = 0;
+        if (map)
+        {
+            const gCRect fitted = gCRect::FitInside(gCRect(0, 0, map->GetWidth(), map->GetHeight()),
+                                                    gCRect(0, 0, holder->Width(), holder->Height()));
+            (void)thumbnail->SetPosition(fitted.left, fitted.top, 0);
+            (void)thumbnail->SetSize(fitted.Width(), fitted.Height(), 0);
+            CImage* image = thumbnail->Image();
+            if (image && image->HasPixels() && fitted.Width() > 0 && fitted.Height() > 0)
+            {
+                CImNavBase dst(image, nullptr);
+                CImNavBase src(map, nullptr);
+                shown = dst.IsLocked() && src.IsLocked() && CStretcher::StretchBlit(&dst, &src, 1) == 0;
+                (void)thumbnail->AlphaChanged(0);
+            }
+        }
+        (void)thumbnail->SetVisibility(shown, 0);
+        if (redraw)
+            (void)holder->InvalidateTotal(1);
+    }
+}
+
+void CQK3StickerCreatorDialog::UpdateEntryButtons(long entryID, long redraw)
+{
+    for (long k = 0; k < kEntryCount; ++k)
+    {
+        if (entryID != -1 && entryID != kFirstEntryID + k)
+            continue;
+        CWidget* entry = EntryWidget(kFirstEntryID + k);
+        if (CWidget* remove = entry ? entry->FindByID(uint32_t(kEntryDeleteButtonID)) : nullptr)
+            (void)remove->SetVisibility(m_Maps.HasPixels(k) ? 1 : 0, redraw);
+    }
+}
+
+void CQK3StickerCreatorDialog::SetPreviewBlank(long redraw)
+{
+    CImage* image = m_pPreview ? m_pPreview->Image() : nullptr;
+    if (!image || !image->HasPixels())
+        return;
+    void* pixels = nullptr;
+    if (image->Lock(pixels) || !pixels)
+        return;
+    for (int32_t y = 0; y < image->GetHeight(); ++y)
+    {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + int64_t(y) * image->SW());
+        std::fill(row, row + image->GetWidth(), 0xFFFFFFFFu);
+    }
+    (void)image->Unlock();
+    (void)m_pPreview->AlphaChanged(redraw);
+}
+
+void CQK3StickerCreatorDialog::UpdatePreview(long entryID, long redraw)
+{
+    const long map = entryID - kFirstEntryID;
+    if (map >= 0 && map < kEntryCount && m_Maps.HasPixels(map) && m_pPreview)
+        (void)m_Maps.UpdatePreview(map, m_pPreview); // a failed lock leaves the last preview
+    else
+        SetPreviewBlank(0);
+    if (redraw && m_pContents)
+        (void)m_pContents->PassRedraw();
+}
+
+void CQK3StickerCreatorDialog::DrawGrid(long redraw)
+{
+    if (!m_pGrid || !m_pPreview)
+        return;
+    auto* lines = dynamic_cast<CFrameWidget*>(m_pGrid->ChildCount() ? m_pGrid->Child(0) : nullptr);
+    if (!lines)
+    {
+        auto made = std::make_unique<CFrameWidget>();
+        (void)made->SetSize(m_pGrid->Width(), m_pGrid->Height(), 0);
+        (void)made->SetClientColour(CPixel(0x00000000u), 0);
+        (void)made->SetRegionColour(CPixel(kGridLineColour), 0);
+        (void)made->SetVisibility(1, 0);
+        if (m_pGrid->AddChild(made.get(), 0))
+            return;
+        lines = made.release();
+    }
+    (void)lines->ClearAll(0);
+    // The image rectangle lies in the preview's parent; the lines in the
+    // carrier inside the overlay inside the preview.
+    const gCRect& preview = m_pPreview->ClientRect();
+    const gCRect& overlay = m_pGrid->ClientRect();
+    const gCRect& carrier = lines->ClientRect();
+    const gCPoint origin(preview.left + overlay.left + carrier.left, preview.top + overlay.top + carrier.top);
+    (void)m_Maps.DrawGrid(origin, gCPoint(lines->Width(), lines->Height()),
+                          [lines](const gCRect& line) { (void)lines->AddRect(line, 0); });
+    if (redraw)
+        (void)m_pGrid->InvalidateTotal(1);
+}
+
+// --- Dragging between entries ---
+
+bool CQK3StickerCreatorDialog::PastDragSlop(const gCPoint& pressed, const gCPoint& now)
+{
+    return std::abs(long(now.x) - long(pressed.x)) > kDragSlop || std::abs(long(now.y) - long(pressed.y)) > kDragSlop;
+}
+
+long CQK3StickerCreatorDialog::EntryAt(const gCPoint& desktop)
+{
+    for (long k = 0; k < kEntryCount; ++k)
+    {
+        CWidget* entry = EntryWidget(kFirstEntryID + k);
+        CWidget* button = entry ? entry->FindByID(uint32_t(kEntryImageButtonID)) : nullptr;
+        if (!button)
+            continue;
+        gCPoint at = desktop;
+        button->DesktopToLocal(at);
+        if (at.x >= 0 && at.y >= 0 && at.x <= button->Width() && at.y <= button->Height())
+            return kFirstEntryID + k;
+    }
+    return -1;
+}
+
+void CQK3StickerCreatorDialog::DropEntry(long from, long to)
+{
+    if (to >= 0 && to != from)
+        CopyBlockImage(from, to, 1);
+}
+
+long CQK3StickerCreatorDialog::DragEntry(CQK2Control* button)
+{
+    CAppBase* app = CAppBase::m_pApp;
+    CWidget* root = button ? button->Root() : nullptr;
+    const long entry = EntryOfWidget(root);
+    CWidget* entryWidget = EntryWidget(entry);
+    auto* thumbnail =
+        entryWidget ? dynamic_cast<CImWidget*>(entryWidget->FindByID(uint32_t(kEntryThumbnailID))) : nullptr;
+    if (!app || !m_pDragImage || !m_pContents || !thumbnail || !m_Maps.HasPixels(entry - kFirstEntryID))
+        return 0;
+    const CLifeToken::CCheck live = LiveCheck();
+    const gCPoint pressed = app->CursorLoc();
+    bool dragging = false;
+    while (!dragging && app->LButtonStillDown())
+    {
+        (void)app->AppHeartbeat();
+        // A beat may have closed the pane; the press is then nobody's.
+        if (app != CAppBase::m_pApp || !live() || !Visible())
+            return 2;
+        dragging = PastDragSlop(pressed, app->CursorLoc());
+    }
+    if (!dragging)
+        return 0; // released within the slop: the button reports a click
+
+    // The picture follows the pointer as it lay under it when pressed.
+    gCPoint corner(0, 0);
+    thumbnail->LocalToDesktop(corner);
+    const gCPoint offset(corner.x - pressed.x, corner.y - pressed.y);
+    (void)m_pDragImage->SetSize(thumbnail->Width(), thumbnail->Height(), 0);
+    CImage* picture = m_pDragImage->Image();
+    if (!picture || !thumbnail->Image() || CStretcher::StretchBlit(picture, thumbnail->Image(), 0))
+        return 0;
+    (void)m_pDragImage->AlphaChanged(0);
+    const auto follow = [&]
+    {
+        gCPoint at = app->CursorLoc();
+        at.x += offset.x;
+        at.y += offset.y;
+        m_pContents->DesktopToLocal(at);
+        (void)m_pDragImage->SetPosition(at.x, at.y, 1);
+    };
+    follow();
+    (void)m_pDragImage->SetVisibility(1, 1);
+    CBackdrop* backdrop = root->Backdrop();
+    const bool modal = backdrop && backdrop->DoModal(root) == 0;
+    while (app->LButtonStillDown())
+    {
+        (void)app->AppHeartbeat();
+        if (app != CAppBase::m_pApp || !live())
+            return 2;
+        follow();
+    }
+    if (modal && CBackdrop::TopModal() == root)
+        (void)backdrop->EndModal();
+    (void)m_pDragImage->SetVisibility(0, 1);
+    DropEntry(entry, EntryAt(app->CursorLoc()));
+    return 2;
 }

@@ -7,6 +7,7 @@
 #include "gCString.h"
 
 class CImageBase;
+class CImWidget;
 class CQK3FileLocationManager;
 class CQK3PopupListControl;
 class CQK3ResourceCategory;
@@ -76,7 +77,21 @@ public:
     static constexpr int32_t kEntryImageButtonID = 128642;
     static constexpr int32_t kEntryLoadButtonID = 128645;
     static constexpr int32_t kEntryDeleteButtonID = 128646;
+    static constexpr int32_t kEntryLabelID = 128641;
+    static constexpr int32_t kEntryThumbnailID = 128643;
+    static constexpr int32_t kEntryFrameID = 128644;
+    static constexpr uint32_t kFirstEntryLabelText = 0xB2D05FF6;
     static constexpr uint32_t kNotImageText = 0xB2D05EEE;
+    // The preview of the chosen entry, the overlay the cut lines are drawn
+    // on, and the picture that follows the pointer while an entry is
+    // dragged.
+    static constexpr int32_t kPreviewID = 128620;
+    static constexpr int32_t kGridOverlayID = 128621;
+    static constexpr int32_t kDragImageID = 128612;
+    static constexpr uint32_t kGridLineColour = 0xFFA8A8A8;
+    // The pointer leaves the press by more than this (in x or y) before a
+    // press on an entry's picture becomes a drag rather than a click.
+    static constexpr long kDragSlop = 6;
 
     CQK3StickerCreatorDialog();
     ~CQK3StickerCreatorDialog() override;
@@ -90,9 +105,13 @@ public:
     long DoPostHideOperations(int64_t value) override;
     long ProcessContentData(uint32_t code, const void* data, int64_t value, long flag) override;
     long HandleLocalButtonDown(CQK2Control* control, int64_t value) override;
+    long HandleLocalButtonClick(CQK2Control* control, int64_t value) override;
     long HandlePopupSelection(long menuID, long itemID) override;
     long CloseModalPane(long value) override;
     static long TextEditKey(void* dialog, CWidget* widget, CWidget*& handled, uint32_t key);
+    // The pane's keys: Return and Enter apply, Escape cancels; every other
+    // key is left alone.
+    static long RootKey(void* dialog, CWidget* widget, CWidget*& handled, uint32_t key);
 
     // Checks the name and the category, sets the target file and hides, or
     // asks before replacing, or tells what is wrong (the dialog stays).
@@ -124,8 +143,38 @@ public:
     // The map of one entry copied into another, converted to its depth.
     void CopyBlockImage(long from, long to, long refresh);
     void DeleteBlockImage(long entryID, long refresh);
+    // Shows the entry's selection frame alone and previews it; -1 hides
+    // every frame and leaves the preview as it is.
     void SelectBlock(long entryID, long redraw);
     long SelectedBlockID() const { return m_nSelected; }
+    // Whether a pointer at `now` has left a press at `pressed` far enough
+    // to drag.
+    static bool PastDragSlop(const gCPoint& pressed, const gCPoint& now);
+    // The entry whose picture button holds the desktop point (edges
+    // included), or -1.
+    long EntryAt(const gCPoint& desktop);
+    // An entry's picture dropped on an entry: copied there unless it is
+    // the entry it came from or no entry.
+    void DropEntry(long from, long to);
+    // Follows a press on an entry's picture button: 0 when the button came
+    // up within the slop (a click), 2 once the picture was dragged.
+    long DragEntry(CQK2Control* button);
+    // The entry the widget lies in, or -1.
+    long EntryOfWidget(const CWidget* widget) const;
+    CWidget* EntryWidget(long entryID) const;
+
+    // --- Display ---
+    // The thumbnails (or the delete buttons) of one entry, or of all for -1.
+    void UpdateEntryImages(long entryID, long redraw);
+    void UpdateEntryButtons(long entryID, long redraw);
+    // Opaque white; the image rectangle stays.
+    void SetPreviewBlank(long redraw);
+    // The entry's map fitted into the preview, or blank without one.
+    void UpdatePreview(long entryID, long redraw);
+    // The sheet's cut lines over the previewed map.
+    void DrawGrid(long redraw);
+    CImWidget* Preview() const { return m_pPreview; }
+    CWidget* GridOverlay() const { return m_pGrid; }
     // A slider's position p (0..1) as a grid side: round(49 p) + 1.
     static int32_t GridSide(float position);
     int32_t Columns() const { return m_Maps.Columns(); }
@@ -169,8 +218,13 @@ private:
     CStickerMapSet m_Maps;
     std::unique_ptr<gCFRef> m_pTarget;
     std::unique_ptr<gCFRef> m_pLoaded;
+    // Refreshes the entry's thumbnail and delete button.
+    void RefreshEntry(long entryID);
     CQK3PopupListControl* m_pPopup = nullptr;
     CQK3TextEdit* m_pNameField = nullptr;
+    CImWidget* m_pPreview = nullptr;
+    CWidget* m_pGrid = nullptr;
+    CImWidget* m_pDragImage = nullptr;
     long m_nSelected = -1;
     uint32_t m_nAsking = 0;
 };

@@ -322,7 +322,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The package installer pane's 18 widgets (18).
                                                + 18
                                                // The sticker creator's columns and rows sliders and its sheet flag toggle (3).
-                                               + 3);
+                                               + 3
+                                               // The sticker creator's preview, grid overlay, drag image, eight entries and the entries' eight parts (19).
+                                               + 19);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

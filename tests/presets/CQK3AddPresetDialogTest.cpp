@@ -284,6 +284,60 @@ TEST_F(CQK3AddPresetDialogTest, ClosingOtherwiseCreatesNothing)
     EXPECT_TRUE(toolbox.m_aKept.empty());
 }
 
+// Keys on the pane itself rather than in the name: Return and Enter check
+// and create, Escape closes and creates nothing, other keys are left alone.
+TEST_F(CQK3AddPresetDialogTest, ThePanesOwnKeysApplyOrCancel)
+{
+    struct SCase
+    {
+        uint32_t m_nKey;
+        const char* m_pName;
+        bool m_fShown;
+        bool m_fCreated;
+    };
+    const SCase cases[] = {{13, "Return", false, true}, {3, "Enter", false, true}, {27, "Escape", false, false},
+                           {'a', "Letter", true, false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        Dialog* dialog = Show();
+        Choose(dialog, "Mine");
+        (void)Editor(dialog)->SetText(G(c.m_pName), 1, 0);
+        ASSERT_NE(dialog->Root(), nullptr);
+        // The pane's key procedure is the dialog's own.
+        ASSERT_EQ(dialog->Root()->EventProc(CWidget::kKeyDown), reinterpret_cast<CWidget::AnyProcType>(&Dialog::RootKey));
+        CWidget* handled = nullptr;
+        EXPECT_EQ(Dialog::RootKey(dialog, dialog->Root(), handled, c.m_nKey), 0);
+        EXPECT_EQ(handled != nullptr, c.m_nKey != 'a') << "only its own keys are taken";
+        EXPECT_EQ(bool(dialog->m_fShown), c.m_fShown);
+        EXPECT_EQ(fs::exists(Own(std::string("Mine/") + c.m_pName + ".toolpreset")), c.m_fCreated);
+    }
+}
+
+// Choosing a category, or pressing the menu or icon button, leaves the
+// keyboard with the name: the name can be typed on at once.
+TEST_F(CQK3AddPresetDialogTest, PressingTheButtonsLeavesTheKeyboardWithTheName)
+{
+    for (int32_t id : {Dialog::kCategoryPopupID, Dialog::kMenuButtonID, Dialog::kPreviewButtonID})
+    {
+        SCOPED_TRACE(id);
+        Dialog* dialog = Show();
+        ASSERT_NE(Editor(dialog), nullptr);
+        ASSERT_EQ(Editor(dialog)->IsFocusInHierarchy(), 1) << "the name has the keyboard when shown";
+        CQK2Control* control = dialog->GetControl(id);
+        ASSERT_NE(control, nullptr);
+        CWidget* root = control->Root();
+        gCPoint at(root->Width() / 2, root->Height() / 2);
+        root->LocalToBackdrop(at);
+        app.m_fLButtonDown = 0;
+        CWidget* handled = nullptr;
+        (void)backdrop->PassButtonDownL(handled, at);
+        EXPECT_NE(handled, nullptr) << "the press reached the dialog";
+        EXPECT_EQ(Editor(dialog)->IsFocusInHierarchy(), 1);
+        (void)dialog->Hide(0, 1, 0);
+    }
+}
+
 // The toolbox toggle puts the new preset into the toolbox by its file's
 // name; the toggles' states go into the file.
 TEST_F(CQK3AddPresetDialogTest, AcceptedPresetCarriesTogglesAndGoesToTheToolbox)

@@ -10,8 +10,12 @@
 
 #include <QImage>
 
+#include "CFrameWidget.h"
+#include "CImNavBase.h"
+#include "CImWidget.h"
 #include "CImage.h"
 #include "CImage8.h"
+#include "CQK2Button.h"
 #include "CImageBase.h"
 #include "CQK3PopupListControl.h"
 #include "CQK3StickerCreatorDialog.h"
@@ -21,6 +25,8 @@
 #include "CStickerManager.h"
 #include "CStickerSheet.h"
 #include "CTxEdWidget.h"
+#include "CTxWidget.h"
+#include "CBackdrop.h"
 #include "PresetManagerTestSupport.h"
 #include "gCFolderRef.h"
 
@@ -250,6 +256,36 @@ TEST_F(CQK3StickerCreatorDialogTest, SlidersAndToggleStartAtOneByOneAndOn)
     EXPECT_FLOAT_EQ(again->ControlValue(Dialog::kRowsSliderID), 7.0f / 49.0f);
 }
 
+// Keys on the pane itself rather than in the name: Return and Enter write
+// the sheet, Escape closes and writes nothing, other keys are left alone.
+TEST_F(CQK3StickerCreatorDialogTest, ThePanesOwnKeysApplyOrCancel)
+{
+    struct SCase
+    {
+        uint32_t m_nKey;
+        const char* m_pName;
+        bool m_fShown;
+        bool m_fWritten;
+    };
+    const SCase cases[] = {{13, "Return", false, true}, {3, "Enter", false, true}, {27, "Escape", false, false},
+                           {'a', "Letter", true, false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        Dialog* dialog = Show(Key("Mine"));
+        ASSERT_NE(Editor(dialog), nullptr);
+        (void)Editor(dialog)->SetText(G(c.m_pName), 1, 0);
+        ASSERT_NE(dialog->Root(), nullptr);
+        // The pane's key procedure is the dialog's own.
+        ASSERT_EQ(dialog->Root()->EventProc(CWidget::kKeyDown), reinterpret_cast<CWidget::AnyProcType>(&Dialog::RootKey));
+        CWidget* handled = nullptr;
+        EXPECT_EQ(Dialog::RootKey(dialog, dialog->Root(), handled, c.m_nKey), 0);
+        EXPECT_EQ(handled != nullptr, c.m_nKey != 'a') << "only its own keys are taken";
+        EXPECT_EQ(bool(dialog->m_fShown), c.m_fShown);
+        EXPECT_EQ(fs::exists(m_sUser + "Mine/" + c.m_pName + ".stk"), c.m_fWritten);
+    }
+}
+
 // "Add Sticker Category" asks for a name; the name given makes the
 // category and its folder, and the popup selects it; a name the collection
 // refuses is told with the category text and makes nothing.
@@ -430,6 +466,253 @@ TEST_F(CQK3StickerCreatorDialogTest, EntriesCopyDeleteAndSelect)
     dialog->DeleteBlockImage(kEntry0, 1);
     EXPECT_EQ(dialog->BlockImage(kEntry0), nullptr);
     EXPECT_EQ(dialog->SelectedBlockID(), kEntry0 + 4);
+}
+// The pixel of a 32-bit image, 0 outside it.
+uint32_t PixelAt(CImage* image, int32_t x, int32_t y)
+{
+    if (!image || x < 0 || y < 0 || x >= image->GetWidth() || y >= image->GetHeight())
+        return 0;
+    CImNavBase nav(image, nullptr);
+    if (!nav.IsLocked())
+        return 0;
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(nav.m_pPixels) + ptrdiff_t(y) * nav.m_nRowBytes)[x];
+}
+
+// A press is a drag only once the pointer has left it by more than 6
+// pixels across or down.
+TEST_F(CQK3StickerCreatorDialogTest, OnlyAMoveBeyondSixPixelsDrags)
+{
+    const std::pair<gCPoint, bool> cases[] = {
+        {gCPoint(5, 5), false}, {gCPoint(6, -6), false}, {gCPoint(7, 0), true}, {gCPoint(0, -7), true},
+        {gCPoint(-20, 3), true},
+    };
+    for (const auto& [moved, drags] : cases)
+        EXPECT_EQ(Dialog::PastDragSlop(gCPoint(100, 100), gCPoint(100 + moved.x, 100 + moved.y)), drags)
+            << moved.x << "," << moved.y;
+}
+
+class CQK3StickerCreatorEntryTest : public CQK3StickerCreatorDialogTest
+{
+protected:
+    static CWidget* Part(Dialog* dialog, long entry, int32_t id)
+    {
+        CWidget* widget = dialog->EntryWidget(entry);
+        return widget ? widget->FindByID(uint32_t(id)) : nullptr;
+    }
+    static CQK2Button* Button(Dialog* dialog, long entry)
+    {
+        CWidget* root = Part(dialog, entry, Dialog::kEntryImageButtonID);
+        for (long k = 0; k < dialog->ControlCount(); ++k)
+            if (dialog->ControlAt(k)->Root() == root)
+                return dynamic_cast<CQK2Button*>(dialog->ControlAt(k));
+        return nullptr;
+    }
+    static gCPoint Middle(CWidget* widget)
+    {
+        gCPoint at(widget->Width() / 2, widget->Height() / 2);
+        widget->LocalToDesktop(at);
+        return at;
+    }
+    // A press at the middle of the entry's picture button, the pointer then
+    // taking the places of the script, and the release, as the button
+    // runs it.
+    void Press(Dialog* dialog, long entry, std::vector<gCPoint> script)
+    {
+        CQK2Button* button = Button(dialog, entry);
+        ASSERT_NE(button, nullptr);
+        CWidget* root = button->Root();
+        app.m_ptCursor = Middle(root);
+        (void)backdrop->PassRolloverTest();
+        app.m_fLButtonDown = 1;
+        app.m_aScript.assign(script.begin(), script.end());
+        CWidget* handled = nullptr;
+        gCPoint local(root->Width() / 2, root->Height() / 2);
+        (void)CQK2Button::ButtonClick(button, root, handled, local);
+        app.m_fLButtonDown = 0;
+    }
+};
+
+// Every entry shows its label, a picture button and a load button; the
+// delete button and the thumbnail show while the entry holds a picture.
+TEST_F(CQK3StickerCreatorEntryTest, EntriesShowTheirPicturesAndButtons)
+{
+    Dialog* dialog = Show();
+    dialog->Maps().SetMap(0, nullptr);
+    for (long k = 0; k < Dialog::kEntryCount; ++k)
+    {
+        SCOPED_TRACE(k);
+        ASSERT_NE(dialog->EntryWidget(kEntry0 + k), nullptr);
+        ASSERT_NE(Button(dialog, kEntry0 + k), nullptr);
+        auto* label = dynamic_cast<CTxWidget*>(Part(dialog, kEntry0 + k, Dialog::kEntryLabelID));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(Utf8(label->String()), Utf8(m_Strings.GetString(Dialog::kFirstEntryLabelText + uint32_t(k % 4), 0)));
+        EXPECT_FALSE(Part(dialog, kEntry0 + k, Dialog::kEntryDeleteButtonID)->Visible());
+        EXPECT_FALSE(Part(dialog, kEntry0 + k, Dialog::kEntryThumbnailID)->Visible());
+    }
+    {
+        QImage picture(80, 20, QImage::Format_ARGB32);
+        picture.fill(QColor(200, 40, 10));
+        const std::string path = m_sUser + "../wide.png";
+        ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+        gCFRef file = File(path);
+        gCFile in;
+        ASSERT_EQ(in.Open(&file, 1), 0);
+        ASSERT_EQ(dialog->AssignImageToEntry(&in, kEntry0 + 4, 1), 0);
+    }
+    auto* thumbnail = dynamic_cast<CImWidget*>(Part(dialog, kEntry0 + 4, Dialog::kEntryThumbnailID));
+    ASSERT_NE(thumbnail, nullptr);
+    CWidget* holder = thumbnail->Parent();
+    EXPECT_TRUE(thumbnail->Visible());
+    EXPECT_TRUE(Part(dialog, kEntry0 + 4, Dialog::kEntryDeleteButtonID)->Visible());
+    // Fitted into the button, its shape kept and centred.
+    EXPECT_EQ(thumbnail->Width(), holder->Width());
+    EXPECT_EQ(thumbnail->Height(), holder->Width() / 4);
+    EXPECT_EQ(thumbnail->ClientRect().top, (holder->Height() - holder->Width() / 4) / 2);
+    EXPECT_EQ(PixelAt(thumbnail->Image(), thumbnail->Width() / 2, thumbnail->Height() / 2), 0xFFC8280Au);
+    EXPECT_EQ(dialog->SelectedBlockID(), kEntry0 + 4);
+    EXPECT_TRUE(Part(dialog, kEntry0 + 4, Dialog::kEntryFrameID)->Visible());
+
+    dialog->DeleteBlockImage(kEntry0 + 4, 1);
+    EXPECT_FALSE(thumbnail->Visible());
+    EXPECT_FALSE(Part(dialog, kEntry0 + 4, Dialog::kEntryDeleteButtonID)->Visible());
+    EXPECT_FALSE(Part(dialog, kEntry0 + 4, Dialog::kEntryFrameID)->Visible());
+    EXPECT_EQ(dialog->SelectedBlockID(), -1);
+}
+
+// A press on an entry's picture released after a move of 5 pixels is a
+// click: it selects a filled entry and asks for a file for an empty one.
+// Dragged further, the picture goes to the entry it is dropped on: an
+// 8-bit copy on the relief entry, which is selected; dropped back on the
+// entry it came from, or beside every entry, nothing changes.
+TEST_F(CQK3StickerCreatorEntryTest, PressesClickOrDragPictures)
+{
+    struct SCase
+    {
+        const char* m_pWhat;
+        long m_nPressed;
+        int m_nMoved;       // pixels right of the press
+        long m_nDroppedOn;  // -1: stays at the move
+        size_t m_nDialogs;
+        long m_nSelected;
+        bool m_fReliefFilled;
+    };
+    const SCase cases[] = {
+        {"5 px on an empty entry", kEntry0 + 1, 5, -1, 1, -1, false},
+        {"5 px on a filled entry", kEntry0, 5, -1, 0, kEntry0, false},
+        {"dropped back where it came from", kEntry0, 30, kEntry0, 0, -1, false},
+        {"dropped beside every entry", kEntry0, -40, -1, 0, -1, false},
+        {"dropped on the relief entry", kEntry0, 30, kEntry0 + 1, 0, kEntry0 + 1, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pWhat);
+        Dialog* dialog = Show();
+        dialog->m_pFileLocations = &m_Locations;
+        m_Dialogs.Clear();
+        CImageBase* colour = dialog->BlockImage(kEntry0);
+        const gCPoint start = Middle(Part(dialog, c.m_nPressed, Dialog::kEntryImageButtonID));
+        std::vector<gCPoint> script{gCPoint(start.x + c.m_nMoved, start.y)};
+        if (c.m_nDroppedOn >= 0)
+            script.push_back(Middle(Part(dialog, c.m_nDroppedOn, Dialog::kEntryImageButtonID)));
+        ASSERT_NO_FATAL_FAILURE(Press(dialog, c.m_nPressed, script));
+        EXPECT_EQ(m_Dialogs.Shown().size(), c.m_nDialogs);
+        EXPECT_EQ(dialog->SelectedBlockID(), c.m_nSelected);
+        EXPECT_EQ(dialog->BlockImage(kEntry0), colour) << "the source keeps its picture";
+        CImageBase* relief = dialog->BlockImage(kEntry0 + 1);
+        EXPECT_EQ(relief != nullptr, c.m_fReliefFilled);
+        if (relief)
+        {
+            EXPECT_NE(dynamic_cast<CImage8*>(relief), nullptr);
+            EXPECT_EQ(relief->GetWidth(), 40);
+        }
+        EXPECT_FALSE(dialog->GetControl(Dialog::kEntryImageButtonID)->Root()->Backdrop() &&
+                     CBackdrop::TopModal() == Part(dialog, c.m_nPressed, Dialog::kEntryImageButtonID))
+            << "the drag lets go of the pointer";
+        EXPECT_FALSE(dialog->Contents()->FindByID(uint32_t(Dialog::kDragImageID))->Visible());
+    }
+}
+
+// The preview shows the chosen entry's picture fitted and centred, white
+// without one; the grid overlay carries one line per cut of the sheet over
+// it, following the sliders.
+TEST_F(CQK3StickerCreatorEntryTest, ThePreviewShowsTheEntryAndTheSheetsCuts)
+{
+    Dialog* dialog = Show();
+    CImWidget* preview = dialog->Preview();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(dialog->GridOverlay(), nullptr);
+    const int32_t w = preview->Width(), h = preview->Height();
+    EXPECT_EQ(PixelAt(preview->Image(), w / 2, h / 2), 0xFFFFFFFFu) << "blank when shown";
+
+    dialog->SelectBlock(kEntry0, 0);
+    const gCRect& frame = preview->ClientRect();
+    const gCRect shown = dialog->Maps().m_rcImage;
+    EXPECT_EQ(shown.Width(), 40) << "never enlarged";
+    EXPECT_EQ(shown.left - frame.left, (w - 40) / 2);
+    EXPECT_EQ(shown.top - frame.top, (h - 40) / 2);
+    EXPECT_EQ(PixelAt(preview->Image(), w / 2, h / 2), 0xFF804020u);
+    EXPECT_EQ(PixelAt(preview->Image(), 2, 2) >> 24, 0u) << "clear beside the picture";
+    // The sheet's outline follows the picture shown.
+    ASSERT_EQ(dialog->GridOverlay()->ChildCount(), 1);
+    auto* outline = dynamic_cast<CFrameWidget*>(dialog->GridOverlay()->Child(0));
+    ASSERT_NE(outline, nullptr);
+    const auto outlined = [&](int32_t x, int32_t y)
+    {
+        for (long k = 0; k < outline->Frame().GetCount(); ++k)
+            if (const gCRect& r = outline->Frame().Rects()[k]; x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(outlined(shown.left - 1 - frame.left, 0) && outlined(shown.right - frame.left, 0));
+    EXPECT_TRUE(outlined(0, shown.top - 1 - frame.top) && outlined(0, shown.bottom - frame.top));
+    EXPECT_FALSE(outlined(shown.left - frame.left, 0) || outlined(0, shown.top - frame.top));
+
+    for (const auto& [id, position] : {std::pair<long, float>{Dialog::kColumnsSliderID, 2.0f / 49.0f},
+                                       std::pair<long, float>{Dialog::kRowsSliderID, 1.0f / 49.0f}})
+    {
+        float value = position;
+        (void)dialog->ProcessData(msgControlValueChanged, dialog->GetControl(id),
+                                  int64_t(reinterpret_cast<intptr_t>(&value)), 1);
+    }
+    ASSERT_EQ(dialog->Columns(), 3);
+    ASSERT_EQ(dialog->Rows(), 2);
+    ASSERT_EQ(dialog->GridOverlay()->ChildCount(), 1);
+    auto* lines = dynamic_cast<CFrameWidget*>(dialog->GridOverlay()->Child(0));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->GetRegionColour().Value(), Dialog::kGridLineColour);
+    // The carrier lies over the preview: its lines in the preview's
+    // coordinates are where the map set puts them, less the preview's place.
+    std::vector<int32_t> xs, ys;
+    dialog->Maps().GridLines(xs, ys);
+    ASSERT_EQ(xs.size(), 4u);
+    ASSERT_EQ(ys.size(), 3u);
+    const auto lined = [&](int32_t x, int32_t y)
+    {
+        for (long k = 0; k < lines->Frame().GetCount(); ++k)
+            if (const gCRect& r = lines->Frame().Rects()[k]; x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                return true;
+        return false;
+    };
+    // Down the whole preview at each cut, and nowhere beside one.
+    for (int32_t x : xs)
+    {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(lined(x - frame.left, 0) && lined(x - frame.left, h - 1));
+        EXPECT_FALSE(lined(x - frame.left + 1, 1) || lined(x - frame.left - 1, 1));
+    }
+    for (int32_t y : ys)
+    {
+        SCOPED_TRACE(y);
+        EXPECT_TRUE(lined(0, y - frame.top) && lined(w - 1, y - frame.top));
+        EXPECT_FALSE(lined(1, y - frame.top + 1) || lined(1, y - frame.top - 1));
+    }
+    long area = 0;
+    for (long k = 0; k < lines->Frame().GetCount(); ++k)
+        area += long(lines->Frame().Rects()[k].Width()) * lines->Frame().Rects()[k].Height();
+    EXPECT_EQ(area, 4L * h + 3L * w - 12) << "four columns' lines and three rows' lines, crossing";
+
+    dialog->DeleteBlockImage(kEntry0, 1);
+    EXPECT_EQ(PixelAt(preview->Image(), w / 2, h / 2), 0xFFFFFFFFu) << "blank again with nothing to show";
 }
 } // namespace stickercreatortest
 } // namespace presettest
