@@ -322,7 +322,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The package installer pane's 18 widgets (18).
                                                + 18
                                                // The sticker creator's columns and rows sliders and its sheet flag toggle (3).
-                                               + 3);
+                                               + 3
+                                               // The package creator's row button icons and their pictures (6).
+                                               + 6);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
