@@ -7,18 +7,22 @@
 #include "CImNav.h"
 #include "CImage.h"
 #include "CQK2Button.h"
+#include "CGradientManager.h"
 #include "CQK3CanvasPreset.h"
 #include "CQK3PackageFileGroup.h"
 #include "CQK3PushButton.h"
 #include "CQK3ScrollBar.h"
 #include "CQK3ScrollBarConstruction.h"
 #include "CQK3SizePreset.h"
+#include "CQK3SwatchManager.h"
 #include "CQK3ToolPreset.h"
 #include "CQK3UIManagerFace.h"
+#include "CScriptManagerFace.h"
 #include "CStickerGun.h"
 #include "CStickerSheet.h"
 #include "CStretcher.h"
 #include "CTxWidget.h"
+#include "CVTLBackboneFace.h"
 #include "MessageIds.h"
 #include "PresetSupport.h"
 #include "gCFRef.h"
@@ -241,7 +245,9 @@ CWidget* CQK3PackageCreator::AddGroup(long type, const gCString& name, long redr
     (void)m_aRows.Add(row);
     m_fModified = 1;
     FitTitle(row, row->Width() - 100);
+    // A row already in view would bring no redraw of its own.
     (void)PositionListContents(0, redraw);
+    (void)EnsureItemVisible(row, redraw);
     return row;
 }
 
@@ -351,10 +357,22 @@ long CQK3PackageCreator::FileValidForGroup(long groupNumber, const gCString& pat
     case CQK3PackageFileGroup::kCanvasPresets:
         valid = CQK3CanvasPreset::FileIsCanvasPreset(&file) ? 1 : 0;
         break;
+    case CQK3PackageFileGroup::kSwatches:
+        valid = CQK3SwatchManager::IsObjectValid(&file, nullptr) ? 1 : 0;
+        break;
+    case CQK3PackageFileGroup::kGradients:
+        valid = CGradientManager::CQKGradient::IsQKGrad(&file) ? 1 : 0;
+        break;
+    case CQK3PackageFileGroup::kScripts:
+    {
+        // Only the script recorder knows its files; without one nothing
+        // is taken that may not suit.
+        CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+        CScriptManagerFace* scripts = backbone ? backbone->ScriptManager() : nullptr;
+        valid = scripts && scripts->IsObjectValid(reference) ? 1 : 0;
+        break;
+    }
     default:
-        // Swatches, scripts and gradients are told by their own libraries,
-        // which this pane does not reach yet: nothing is taken that may not
-        // suit.
         valid = 0;
         break;
     }
@@ -471,6 +489,7 @@ long CQK3PackageCreator::AddFile(CWidget* header, const gCString& path, long rep
         (void)SetGroupVisibility(group, 1, 0);
     else
         (void)PositionListContents(at > 0 ? at - 1 : 0, 0);
+    (void)EnsureItemVisible(row, 0);
     if (report && m_pRoot)
         (void)m_pRoot->InvalidateTotal(1);
     return 0;
@@ -551,6 +570,27 @@ long CQK3PackageCreator::SetGroupVisibility(long groupNumber, long visible, long
         return PositionListContents(0, redraw);
     }
     return PositionListContents(std::max(0L, lastHeader), redraw);
+}
+
+long CQK3PackageCreator::EnsureItemVisible(CWidget* row, long redraw)
+{
+    if (!row || !m_pListView || !m_pListContent || row->Parent() != m_pListContent)
+        return 6;
+    gCRect frame = PackageCreatorFrame(row);
+    m_pListContent->LocalToParent(frame);
+    const long viewHeight = m_pListView->Height();
+    if (frame.top > 0 && frame.bottom < viewHeight)
+        return 0;
+    const long contentY = long(m_pListContent->ClientRect().top);
+    if (frame.top < 0)
+        (void)m_pListContent->SetYPos(contentY - frame.top, 0);
+    else if (frame.bottom > viewHeight)
+        (void)m_pListContent->SetYPos(contentY - (frame.bottom - viewHeight), 0);
+    if (m_pScrollBar)
+        (void)m_pScrollBar->SetGripPos(0);
+    if (redraw && m_pRoot)
+        (void)m_pRoot->InvalidateTotal(1);
+    return 0;
 }
 
 // --- Texts and preview ---

@@ -130,6 +130,9 @@ public:
     long UpdateListContents(long redraw) { return PositionListContents(0, redraw); }
     // A group's file rows shown or hidden (every group for -1).
     long SetGroupVisibility(long groupNumber, long visible, long redraw);
+    // Scrolls the list the least that shows the whole row; a row wholly in
+    // view moves nothing and redraws nothing. 0; 6 without a row or list.
+    long EnsureItemVisible(CWidget* row, long redraw);
 
     // With `set`, stores the text and shows it; without, nothing (the
     // prompts belong to the running program).

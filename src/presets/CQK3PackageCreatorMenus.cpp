@@ -4,6 +4,7 @@
 // a file.
 #include <memory>
 
+#include "CGradientManager.h"
 #include "CImage.h"
 #include "CQK3CanvasPresetManager.h"
 #include "CQK3CustomPickerManagerFace.h"
@@ -14,11 +15,14 @@
 #include "CQK3PresetManager.h"
 #include "CQK3ResourceCategory.h"
 #include "CQK3ResourceCollection.h"
+#include "CQK3SwatchManager.h"
+#include "CQK4PatternManager.h"
 #include "CQK3UIManager.h"
 #include "CQK3UIManagerFace.h"
 #include "CStickerManager.h"
 #include "CStickerManagerFace.h"
 #include "CTextList.h"
+#include "CVTLBackbone.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
 #include "PresetSupport.h"
@@ -81,10 +85,22 @@ CQK3ResourceCollection* CQK3PackageCreator::CollectionForGroup(CWidget* header)
                 CQK3CanvasPresetManagerFace::kManagerKey))
             return canvas->PresetCollection();
         return nullptr;
+    case CQK3PackageFileGroup::kSwatches:
+        if (auto* swatches = dynamic_cast<CQK3SwatchManager*>(CQK3SwatchManagerFace::Current()))
+            return swatches->Collection();
+        return nullptr;
+    case CQK3PackageFileGroup::kGradients:
+        if (auto* backbone = dynamic_cast<CVTLBackbone*>(CVTLBackboneFace::Current()))
+            if (auto* gradients = dynamic_cast<CGradientManager*>(backbone->GradientManager()))
+                return gradients->Collection();
+        return nullptr;
+    case CQK3PackageFileGroup::kPatterns:
+        if (auto* patterns = PackageCreatorManager<CQK4PatternManager>(CQK4PatternManagerFace::kManagerKey))
+            return patterns->Collection();
+        return nullptr;
     default:
-        // The stencil, swatch, gradient and pattern collections belong to
-        // libraries this pane does not reach: their files come by browsing
-        // or dropping.
+        // The stencil collection belongs to a library this pane does not
+        // reach: stencils come by browsing or dropping.
         return nullptr;
     }
 }

@@ -324,7 +324,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                // The sticker creator's columns and rows sliders and its sheet flag toggle (3).
                                                + 3
                                                // The sticker creator's preview, grid overlay, drag image, eight entries and the entries' eight parts (19).
-                                               + 19);
+                                               + 19
+                                               // The package creator's row button icons and their pictures (6).
+                                               + 6);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

@@ -4,7 +4,12 @@
 #include <algorithm>
 
 #include "CQK3PackageCreator.h"
+#include "CImNav.h"
+#include "CImage.h"
 #include "CQK2Control.h"
+#include "CQK3YesNoDialog.h"
+#include "CQK3YesNoDialogSetup.h"
+#include "CFakeScriptManager.h"
 #include "CStickerGun.h"
 #include "CStickerSheet.h"
 #include "MessageIds.h"
@@ -192,6 +197,54 @@ TEST_F(CQK3PackageCreatorTest, FilesAreCheckedAgainstTheirGroup)
     EXPECT_EQ(pane->FileInGroup(Creator::GroupNumber(languages), G(leaf)), 0);
 }
 
+// Swatches and gradients are told by their contents, scripts by the script
+// recorder; each group takes only its own kind.
+TEST_F(CQK3PackageCreatorTest, SwatchGradientAndScriptGroupsTakeOnlyTheirOwnFiles)
+{
+    const std::string built = PIGMORA_BUILT_RESOURCES;
+    auto copy = [&](const std::string& from, const std::string& name)
+    {
+        const std::string path = m_Temp.Root() + "/files/" + name;
+        fs::create_directories(fs::path(path).parent_path());
+        fs::copy_file(from, path, fs::copy_options::overwrite_existing);
+        return path;
+    };
+    // The names say nothing: the contents decide.
+    const std::string swatches = copy(built + "/Swatches/Palettes/Earth Tones.swatches", "earth.dat");
+    const std::string gradient = copy(built + "/Gradients/Essentials/Sunset.gradient", "sunset.dat");
+    const std::string picture = Picture("leaf.png");
+    const std::string script = Plain("walk.pigscript");
+    CFakeScriptManager recorder;
+    recorder.m_sScriptSuffix = u".pigscript";
+    constexpr long kSwatches = CQK3PackageFileGroup::kSwatches;
+    constexpr long kGradients = CQK3PackageFileGroup::kGradients;
+    constexpr long kScripts = CQK3PackageFileGroup::kScripts;
+    struct Case
+    {
+        long m_nType;
+        std::string m_sPath;
+        bool m_fRecorder;
+        long m_nAnswer; // 0 added, 2 refused
+    };
+    const Case cases[] = {
+        {kSwatches, swatches, false, 0}, {kSwatches, gradient, false, 2}, {kSwatches, picture, false, 2},
+        {kGradients, gradient, false, 0}, {kGradients, swatches, false, 2}, {kGradients, picture, false, 2},
+        {kScripts, script, true, 0},      {kScripts, swatches, true, 2},    {kScripts, script, false, 2},
+    };
+    for (const Case& c : cases)
+    {
+        m_Backbone.m_pScript = c.m_fRecorder ? &recorder : nullptr;
+        Creator* pane = Pane();
+        CWidget* group = pane->AddGroup(c.m_nType, G("Mine"), 0, -1);
+        ASSERT_NE(group, nullptr);
+        const std::string what = std::to_string(c.m_nType) + " " + c.m_sPath + (c.m_fRecorder ? "" : " alone");
+        EXPECT_EQ(pane->AddFile(group, G(c.m_sPath), 0), c.m_nAnswer) << what;
+        EXPECT_EQ(pane->m_aRows.GetSize(), c.m_nAnswer ? 1 : 2) << what;
+    }
+    m_Backbone.m_pScript = nullptr;
+    EXPECT_TRUE(Alerts().empty());
+}
+
 TEST_F(CQK3PackageCreatorTest, APresetOfAnotherToolGoesToThatToolsGroupOfTheSameName)
 {
     Creator* pane = Pane();
@@ -247,6 +300,41 @@ TEST_F(CQK3PackageCreatorTest, AddingToACollapsedGroupOpensIt)
     // Visible rows stack a pixel apart.
     EXPECT_EQ(long(pane->m_aRows[2]->Positioner()->m_rY),
               long(pane->m_aRows[1]->Positioner()->m_rY) + pane->m_aRows[1]->Height() + 1);
+}
+
+// A new row is brought into view by scrolling the list the least that
+// shows it whole; a row in view moves nothing.
+TEST_F(CQK3PackageCreatorTest, NewRowsAreScrolledIntoView)
+{
+    Creator* pane = Pane();
+    CWidget* view = pane->m_pListView;
+    CWidget* content = pane->m_pListContent;
+    auto top = [&](CWidget* row) { return long(content->ClientRect().top) + long(row->ClientRect().top); };
+    auto inView = [&](CWidget* row) { return top(row) >= 0 && top(row) + row->Height() <= view->Height(); };
+    CWidget* first = pane->AddGroup(kStencils, G("G0"), 0, -1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_GT(view->Height(), first->Height());
+    CWidget* last = first;
+    for (long k = 1; content->Height() <= view->Height() + 2 * first->Height(); ++k)
+    {
+        last = pane->AddGroup(kStencils, G("G" + std::to_string(k)), 0, -1);
+        ASSERT_NE(last, nullptr);
+        ASSERT_TRUE(inView(last)) << k;
+    }
+    // The newest row sits on the view's bottom edge.
+    EXPECT_EQ(top(last) + last->Height(), view->Height());
+    EXPECT_FALSE(inView(first));
+
+    // A file of the first group is shown from the top of the view.
+    ASSERT_EQ(pane->AddFile(first, G(Picture("leaf.png")), 0), 0);
+    CWidget* leaf = pane->m_aRows[1];
+    EXPECT_EQ(top(leaf), 0);
+    EXPECT_TRUE(inView(leaf));
+
+    const long scrolled = long(content->ClientRect().top);
+    EXPECT_EQ(pane->EnsureItemVisible(pane->m_aRows[2], 1), 0);
+    EXPECT_EQ(long(content->ClientRect().top), scrolled);
+    EXPECT_EQ(pane->EnsureItemVisible(nullptr, 1), 6);
 }
 
 TEST_F(CQK3PackageCreatorTest, GroupNumbersKeepGrowingAcrossClearsAndReads)
@@ -431,6 +519,60 @@ TEST_F(CQK3PackageCreatorTest, AWrittenTemplateRebuildsTheSameContents)
     EXPECT_EQ(Utf8(fresh->m_aMissingFiles[0]), stone);
 }
 
+// Closing a pane whose contents changed asks whether to write the template
+// first: writing closes it once written, declining closes it, and a
+// dismissed question keeps it.
+TEST_F(CQK3PackageCreatorTest, ClosingAChangedPaneOffersToWriteItsTemplate)
+{
+    std::vector<int32_t> asked;
+    ui.m_fnOnCommand = [&asked](const CFakeUIManager::CCommand& command)
+    {
+        if (command.m_nId == Creator::kShowYesNoDialog)
+            asked.push_back(reinterpret_cast<const CQK3YesNoDialogSetup*>(intptr_t(command.m_nValue))->m_nQuestionID);
+    };
+    const std::string path = m_Temp.Root() + "/garden.pigtemplate";
+    struct Case
+    {
+        const char* m_sWhat;
+        bool m_fChanged;
+        long m_nAnswer; // -1: not asked
+        bool m_fClosed;
+        bool m_fWritten;
+    };
+    const Case cases[] = {
+        {"unchanged", false, -1, true, false},
+        {"written first", true, 1, true, true},
+        {"not written", true, 0, true, false},
+        {"dismissed", true, 2, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        fs::remove(path);
+        Creator* pane = Pane();
+        ASSERT_EQ(pane->SetName(G("Garden"), 1, 0), 0);
+        if (!c.m_fChanged)
+            pane->m_fModified = 0;
+        pane->m_pTemplateFile = new gCFRef(File(path));
+        pane->m_fShown = 1;
+        asked.clear();
+        (void)pane->CloseModalPane(Creator::kCancelID);
+        if (c.m_nAnswer >= 0)
+        {
+            EXPECT_EQ(asked, std::vector<int32_t>{int32_t(Creator::kSaveTemplateQuestion)}) << c.m_sWhat;
+            EXPECT_EQ(pane->m_fShown, 1) << c.m_sWhat << ": open while asking";
+            CQK3YesNoDialog dialog;
+            dialog.m_nQuestionID = int32_t(Creator::kSaveTemplateQuestion);
+            (void)pane->ProcessContentData(msgYesNoAnswer, &dialog, c.m_nAnswer, 1);
+        }
+        else
+            EXPECT_TRUE(asked.empty()) << c.m_sWhat;
+        EXPECT_EQ(pane->m_fShown == 0, c.m_fClosed) << c.m_sWhat;
+        EXPECT_EQ(fs::exists(path), c.m_fWritten) << c.m_sWhat;
+    }
+    ui.m_fnOnCommand = nullptr;
+    EXPECT_TRUE(Alerts().empty());
+}
+
 // Long titles shrink a point at a time down to 9 points and sit lower as
 // they shrink; a rename starts again from 16 points.
 TEST_F(CQK3PackageCreatorTest, LongGroupTitlesShrinkToNinePointsAtMost)
@@ -555,7 +697,8 @@ public:
 };
 
 // A sticker spray preset brings the sheet it sprays into a sticker-sheet
-// group of its group's name, unless the sheet is in the pane already.
+// group of its group's name, unless the sheet is in the pane already or
+// was made from a brush tip.
 TEST_F(CQK3PackageCreatorTest, ASprayPresetBringsItsSheet)
 {
     const std::string sheetPath = m_Temp.Root() + "/files/Leaves.stk";
@@ -580,6 +723,23 @@ TEST_F(CQK3PackageCreatorTest, ASprayPresetBringsItsSheet)
     sprayed.SetCurrentID(sheet.m_aID);
     const std::string preset = m_Temp.Root() + "/files/Leafy.toolpreset";
     WritePresetFile(preset, sprayed);
+    // A spray whose sheet was made from a brush tip carries that sheet in
+    // its settings: there is no sheet file to bring, and the backbone's
+    // sheet is not the spray's.
+    CStickerGun brushMade;
+    auto* tip = new CImage(8, 8);
+    ASSERT_TRUE(tip->HasPixels());
+    CImNav(tip).Fill(CPixel(0xFF336699u));
+    ASSERT_EQ(brushMade.SetBitmapHead(tip, G("Tip")), 0);
+    ASSERT_NE(brushMade.BitmapSheet(), nullptr);
+    const std::string brushPreset = m_Temp.Root() + "/files/Brushy.toolpreset";
+    {
+        // The sheet's maps are kept as PNG, which the tests' own format is
+        // not.
+        CQtImageCodecService platform;
+        CScopedService<CImageCodecService> usePlatform{&platform};
+        WritePresetFile(brushPreset, brushMade);
+    }
 
     struct Case
     {
@@ -593,6 +753,7 @@ TEST_F(CQK3PackageCreatorTest, ASprayPresetBringsItsSheet)
          {"Soft", "  Leafy.toolpreset", "Soft", "  Leaves.stk"}},
         {"a sheet in the pane already", preset, true,
          {"Garden", "  Leaves.stk", "Soft", "  Leafy.toolpreset"}},
+        {"a sheet made from a brush tip", brushPreset, false, {"Soft", "  Brushy.toolpreset"}},
     };
     for (const Case& c : cases)
     {
