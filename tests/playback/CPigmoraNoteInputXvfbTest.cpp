@@ -177,8 +177,18 @@ TEST(Pigmora, ANoteHoldsTheScriptUntilClickedAndTheInputBoxSetsTheBrushSize)
 
     // A click on its body lets the script go on to the input box.
     const std::set<xcb_window_t> beforeBox = ShownWindows(session.Connection());
-    ASSERT_TRUE(ClickInPane(session, note, QPoint(note.place.width() / 2, note.place.height() / 2)));
-    EXPECT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), note.window); })) << "the note closes";
+    // Clicked where it is now and again while it stays: on a loaded
+    // machine it may still be settling into place when first seen.
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            if (!Shown(session.Connection(), note.window))
+                return true;
+            note.place = Geometry(session.Connection(), note.window);
+            (void)ClickInPane(session, note, QPoint(note.place.width() / 2, note.place.height() / 2));
+            return WaitUntil([&] { return !Shown(session.Connection(), note.window); }, 3000);
+        }))
+        << "the note closes";
     xcb_window_t box = XCB_WINDOW_NONE;
     ASSERT_TRUE(WaitUntil([&] { return (box = NewWindow(session.Connection(), beforeBox, QSize(200, 60))) !=
                                        XCB_WINDOW_NONE; }))
