@@ -1,6 +1,7 @@
 #include "CColourAdjust.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 #include <vector>
@@ -36,6 +37,16 @@ inline uint32_t Channels(uint32_t pixel, const uint8_t* table)
 {
     return (pixel & 0xFF000000u) | uint32_t(table[(pixel >> 16) & 0xFF]) << 16 |
            uint32_t(table[(pixel >> 8) & 0xFF]) << 8 | table[pixel & 0xFF];
+}
+
+// A cell as one word, to copy and test at once: its colour in the low half
+// (alpha at the top of it), its second word in the high half.
+inline uint64_t Word(const CPaintCell& cell)
+{
+    static_assert(std::endian::native == std::endian::little);
+    uint64_t word;
+    __builtin_memcpy(&word, &cell, sizeof word);
+    return word;
 }
 
 // Where the colours come from: the cells themselves, or the layer as the
@@ -445,17 +456,17 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromCells>
             size_t n = 0;
             // A cell that is not empty, copied when the destination is
             // another layer; its colour adjusted now or with the row's.
-            const auto use = [&](const CPaintCell& read, CPaintCell* into) {
+            const auto use = [&](uint64_t read, CPaintCell* into) {
                 if (!inPlace)
-                    *into = read;
+                    __builtin_memcpy(static_cast<void*>(into), &read, sizeof read);
                 if constexpr (kHueStep)
                 {
-                    colours[n] = read.m_pxColour.Value();
+                    colours[n] = uint32_t(read);
                     written[n] = into;
                     ++n;
                 }
                 else
-                    into->m_pxColour = CPixel(adjust.AdjustPixel<false>(read.m_pxColour.Value()));
+                    into->m_pxColour = CPixel(adjust.AdjustPixel<false>(uint32_t(read)));
             };
             const int32_t width = rect.Width();
             for (int32_t x = 0; x < width;)
@@ -473,8 +484,9 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromCells>
                         continue;
                     for (int32_t k = 0; k < count; ++k)
                     {
-                        const CPaintCell read = cells[k];
-                        if (!read.IsEmpty())
+                        // Empty: alpha and the second word all 0.
+                        const uint64_t read = Word(cells[k]);
+                        if (read >> 24)
                             use(read, into + k);
                     }
                     continue;
@@ -491,7 +503,7 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromCells>
                 }
                 CPaintCell* into = inPlace ? cell : FilterCellStep::Next(to, 0);
                 if (into)
-                    use(*cell, into);
+                    use(Word(*cell), into);
             }
             if constexpr (kHueStep)
                 batch.Adjust(adjust, n);
