@@ -354,7 +354,6 @@ bool HasWideLanes()
     static const bool wide = __builtin_cpu_supports("avx2");
     return wide;
 }
-
 #endif
 } // namespace
 
