@@ -4,6 +4,8 @@
 
 #include "CAppBase.h"
 #include "CColourAdjust.h"
+#include "CImNav.h"
+#include "CImage.h"
 #include "CLayer.h"
 #include "CLayerNoise.h"
 #include "CPaintCellNav.h"
@@ -12,8 +14,9 @@
 #include "BenchPool.h"
 
 // The colour adjustment and the noise over a 4000 x 3000 painted layer: the
-// colour loop on one thread (tables only, and through hue and lightness),
-// and Gaussian per-channel noise on 1 and 4 workers.
+// colour loop on one thread (tables only, through hue and lightness, and
+// colourising; from the cells and from the rendered layer), and Gaussian
+// per-channel noise on 1 and 4 workers.
 namespace
 {
 // Every cell painted with a varied opaque colour and a height.
@@ -28,11 +31,14 @@ struct CScene
         // The destination's tiles exist already, as a layer's own do.
         CPaintCellNav cells(&source.PaintCellMap(), nullptr);
         CPaintCellNav written(&into.PaintCellMap(), nullptr);
+        (void)rendered.SetSize(width, height);
+        CImNav pixels(&rendered);
         uint32_t seed = 12345;
         for (int32_t y = 0; y < height; ++y)
         {
             cells.StartAt(0, y);
             written.StartAt(0, y);
+            CPixel* row = pixels.Row(y);
             for (int32_t x = 0; x < width; ++x)
             {
                 if (x % run == 0)
@@ -42,11 +48,14 @@ struct CScene
                 cell.m_nHeight = uint16_t(seed >> 8);
                 cells.SetNext(&cell);
                 written.SetNext(&cell);
+                row[x] = cell.m_pxColour;
             }
         }
     }
     CLayer source;
     CLayer into;
+    // The same colours as the layer draws them, for Flatten.
+    CImage rendered;
 };
 
 CScene& Scene()
@@ -61,8 +70,9 @@ CScene& RunsScene()
     return scene;
 }
 
-// Arguments: 0 brightness and contrast (tables), 1 with hue and saturation;
-// 0 a new colour every cell, 1 runs of 32 cells of one colour.
+// Arguments: 0 brightness and contrast (tables), 1 with hue and saturation,
+// 2 colourising as well; 0 a new colour every cell, 1 runs of 32 cells of
+// one colour; 0 from the cells, 1 from the rendered layer (Flatten).
 void BM_ColourAdjust(benchmark::State& state)
 {
     CScene& scene = state.range(1) ? RunsScene() : Scene();
@@ -74,12 +84,32 @@ void BM_ColourAdjust(benchmark::State& state)
         settings.m_rHueShift = 0.1f;
         settings.m_rSaturation = 0.2f;
     }
+    if (state.range(0) == 2)
+    {
+        settings.m_fColourize = 1;
+        settings.m_rColourizeHue = 0.6f;
+    }
     const CColourAdjust adjust(settings);
+    const gCRect rect(0, 0, 4000, 3000);
     for (auto _ : state)
-        adjust.AdjustCells(&scene.into, &scene.source, gCRect(0, 0, 4000, 3000));
+    {
+        if (state.range(2))
+            benchmark::DoNotOptimize(adjust.AdjustRendered(&scene.into, &scene.rendered, rect));
+        else
+            adjust.AdjustCells(&scene.into, &scene.source, rect);
+    }
     state.SetItemsProcessed(state.iterations() * 4000 * 3000);
 }
-BENCHMARK(BM_ColourAdjust)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColourAdjust)
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({2, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
+    ->Args({2, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Argument: workers.
 void BM_GaussianNoise(benchmark::State& state)

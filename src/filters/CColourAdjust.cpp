@@ -1,8 +1,13 @@
 #include "CColourAdjust.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <type_traits>
 #include <vector>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "CColourSpace.h"
 #include "CImNav.h"
@@ -34,6 +39,16 @@ inline uint32_t Channels(uint32_t pixel, const uint8_t* table)
            uint32_t(table[(pixel >> 8) & 0xFF]) << 8 | table[pixel & 0xFF];
 }
 
+// A cell as one word, to copy and test at once: its colour in the low half
+// (alpha at the top of it), its second word in the high half.
+inline uint64_t Word(const CPaintCell& cell)
+{
+    static_assert(std::endian::native == std::endian::little);
+    uint64_t word;
+    __builtin_memcpy(&word, &cell, sizeof word);
+    return word;
+}
+
 // Where the colours come from: the cells themselves, or the layer as the
 // renderer draws it (Flatten, whose cells come out flat).
 struct SFromCells
@@ -56,7 +71,11 @@ CColourAdjust::CColourAdjust(const SSettings& settings) : m_sSettings(settings)
         m_aContrast[c] = uint8_t(ContrastChannel(settings.m_rContrast, settings.m_rBrightness, c));
     }
     for (uint32_t c = 0; c < 256; ++c)
+    {
         m_aBoth[c] = m_aContrast[m_aBrightness[c]];
+        m_aUnit[c] = float(m_aBrightness[c]) / 255.0f;
+        m_aContrastWide[c] = m_aContrast[c];
+    }
 }
 
 uint32_t CColourAdjust::BrightnessChannel(float brightness, uint32_t channel)
@@ -149,21 +168,35 @@ uint32_t CColourAdjust::Adjust(uint32_t pixel) const
 
 namespace
 {
-// The hue step of N pixels side by side, in the operations of the single
-// pixel's HueStep in their order, so the bytes are the same: each branch
-// there is both ways computed here and chosen per lane.
+// The whole adjustment of N pixels side by side, in the operations of the
+// single pixel's in their order, so the bytes are the same: each branch of
+// the hue step is both ways computed here and chosen per lane.
 template <int N> struct SLanes
 {
     typedef float F __attribute__((vector_size(4 * N)));
     typedef int32_t I __attribute__((vector_size(4 * N)));
 };
 
-struct SHueConstants
+struct SLaneConstants
 {
+    // Each channel after the brightness, as the real the hue step takes.
+    const float* unit;
+    // Each channel after the contrast.
+    const int32_t* contrast;
     float saturation;
     float shift;
     float colouriseHue;
     bool colouriseGreys;
+};
+
+// Table look-ups one lane after another, where there is no gather.
+struct SLaneByLane
+{
+    template <class V, class T, class I> static void Look(const T* table, const I& index, V& out)
+    {
+        for (int k = 0; k < int(sizeof(I) / 4); ++k)
+            out[k] = table[index[k]];
+    }
 };
 
 // One channel back from hue, lightness and saturation, as CColourSpace
@@ -188,85 +221,132 @@ template <int N, class F = typename SLanes<N>::F, class I = typename SLanes<N>::
     out = __builtin_convertvector(w > 0.0f ? w + 0.5f : w - 0.5f, I) & 0xFF;
 }
 
-// Steps the whole groups of N at the front; answers how many it did.
-template <int N> [[gnu::always_inline]] inline size_t HueLanes(uint32_t* pixels, size_t count, const SHueConstants& c)
+// Adjusts the whole groups of N at the front; answers how many it did.
+// TLook gives table look-ups for the lanes. (Not forced inline: a gather
+// needs the caller's instruction set, and only there is it inlined.)
+//
+// A block goes through in two loops, to hue, lightness and saturation and
+// back to a colour: each loop is short enough for the processor to run
+// several groups at once, where the whole way in one loop is one long chain.
+template <int N, class TLook> inline size_t AdjustLanes(const uint32_t* in, uint32_t* out, size_t count,
+                                                        const SLaneConstants& c)
 {
     using F = typename SLanes<N>::F;
     using I = typename SLanes<N>::I;
+    constexpr size_t kBlock = 256;
+    static_assert(kBlock % N == 0);
     const F zero = F{};
-    size_t k = 0;
-    for (; k + N <= count; k += N)
+    F hues[kBlock / N], lightnesses[kBlock / N], saturations[kBlock / N];
+    const size_t whole = count - count % N;
+    for (size_t start = 0; start < whole; start += kBlock)
     {
-        I px;
-        __builtin_memcpy(&px, pixels + k, sizeof px);
-        const F red = __builtin_convertvector((px >> 16) & 0xFF, F) / 255.0f;
-        const F green = __builtin_convertvector((px >> 8) & 0xFF, F) / 255.0f;
-        const F blue = __builtin_convertvector(px & 0xFF, F) / 255.0f;
+        const size_t groups = std::min(kBlock, whole - start) / N;
+        const uint32_t* from = in + start;
+        for (size_t k = 0; k < groups; ++k)
+        {
+            I px;
+            __builtin_memcpy(&px, from + k * N, sizeof px);
+            // The channels after the brightness.
+            F red, green, blue;
+            TLook::Look(c.unit, (px >> 16) & 0xFF, red);
+            TLook::Look(c.unit, (px >> 8) & 0xFF, green);
+            TLook::Look(c.unit, px & 0xFF, blue);
 
-        // Hue, lightness and saturation.
-        F max = red > green ? red : green;
-        max = max > blue ? max : blue;
-        F min = red < green ? red : green;
-        min = min < blue ? min : blue;
-        const F l = 0.5f * (max + min);
-        const F delta = max - min;
-        const I grey = delta == 0.0f;
-        const F sat = grey ? zero : delta / (l < 0.5f ? max + min : 2.0f - max - min);
-        const I redMax = red == max;
-        const I greenMax = ~redMax & (green == max);
-        const F numerator = redMax ? green - blue : (greenMax ? blue - red : red - green);
-        F h = numerator / delta;
-        h = redMax ? h : (greenMax ? h + 2.0f : h + 4.0f);
-        h = h * 0.16666667f;
-        h = h < 0.0f ? h + 1.0f : h;
-        h = grey ? zero : h;
+            F max = red > green ? red : green;
+            max = max > blue ? max : blue;
+            F min = red < green ? red : green;
+            min = min < blue ? min : blue;
+            const F l = 0.5f * (max + min);
+            const F delta = max - min;
+            const I grey = delta == 0.0f;
+            const F sat = grey ? zero : delta / (l < 0.5f ? max + min : 2.0f - max - min);
+            const I redMax = red == max;
+            const I greenMax = ~redMax & (green == max);
+            const F numerator = redMax ? green - blue : (greenMax ? blue - red : red - green);
+            F h = numerator / delta;
+            h = redMax ? h : (greenMax ? h + 2.0f : h + 4.0f);
+            h = h * 0.16666667f;
+            h = h < 0.0f ? h + 1.0f : h;
+            h = grey ? zero : h;
 
-        // Black and white never take a hue; a mid grey does when
-        // colourising, the colourising one.
-        const I mid = (l > 0.0f) & (l < 1.0f);
-        const I greyHue = c.colouriseGreys ? (mid & grey) : I{};
-        const I eligible = (~grey & mid & (sat > 0.0f)) | greyHue;
-        h = greyHue ? zero + c.colouriseHue : h;
+            // Black and white never take a hue; a mid grey does when
+            // colourising, the colourising one.
+            const I mid = (l > 0.0f) & (l < 1.0f);
+            const I greyHue = c.colouriseGreys ? (mid & grey) : I{};
+            const I eligible = (~grey & mid & (sat > 0.0f)) | greyHue;
+            h = greyHue ? zero + c.colouriseHue : h;
 
-        // The shift, wrapped into 0..1 as fmod and a turn up do.
-        h = h + c.shift;
-        h = h - __builtin_convertvector(__builtin_convertvector(h, I), F);
-        h = h < 0.0f ? h + 1.0f : h;
+            // The shift, wrapped into 0..1 as fmod and a turn up do.
+            h = h + c.shift;
+            h = h - __builtin_convertvector(__builtin_convertvector(h, I), F);
+            h = h < 0.0f ? h + 1.0f : h;
 
-        F s = sat;
-        if (c.saturation > 0.0f)
-            s = c.saturation * c.saturation * (1.0f - s) + s;
-        else if (c.saturation < 0.0f)
-            s = s * (1.0f + c.saturation);
+            F s = sat;
+            if (c.saturation > 0.0f)
+                s = c.saturation * c.saturation * (1.0f - s) + s;
+            else if (c.saturation < 0.0f)
+                s = s * (1.0f + c.saturation);
+            // Only a grey is left out (a colour between black and white
+            // always has a saturation), and its channels are its lightness:
+            // without saturation it comes back as it was.
+            hues[k] = h;
+            lightnesses[k] = l;
+            saturations[k] = eligible ? s : zero;
+        }
+        uint32_t* to = out + start;
+        for (size_t k = 0; k < groups; ++k)
+        {
+            const F h = hues[k], l = lightnesses[k], s = saturations[k];
+            const F m2 = l <= 0.5f ? l * (1.0f + s) : l + s - l * s;
+            const F m1 = 2.0f * l - m2;
+            const I sGrey = s == 0.0f;
+            F channel[3];
+            Value<N>(m1, m2, h + 1.0f / 3.0f, channel[0]);
+            Value<N>(m1, m2, h, channel[1]);
+            Value<N>(m1, m2, h - 1.0f / 3.0f, channel[2]);
+            I r, g, b;
+            Byte<N>(sGrey ? l : channel[0], r);
+            Byte<N>(sGrey ? l : channel[1], g);
+            Byte<N>(sGrey ? l : channel[2], b);
 
-        // Back to a colour.
-        const F m2 = l <= 0.5f ? l * (1.0f + s) : l + s - l * s;
-        const F m1 = 2.0f * l - m2;
-        const I sGrey = s == 0.0f;
-        F channel[3];
-        Value<N>(m1, m2, h + 1.0f / 3.0f, channel[0]);
-        Value<N>(m1, m2, h, channel[1]);
-        Value<N>(m1, m2, h - 1.0f / 3.0f, channel[2]);
-        I r, g, b;
-        Byte<N>(sGrey ? l : channel[0], r);
-        Byte<N>(sGrey ? l : channel[1], g);
-        Byte<N>(sGrey ? l : channel[2], b);
-        const I adjusted = (px & int32_t(0xFF000000u)) | r << 16 | g << 8 | b;
-        const I out = eligible ? adjusted : px;
-        __builtin_memcpy(pixels + k, &out, sizeof out);
+            // The contrast; alpha 0 gives 0.
+            TLook::Look(c.contrast, I(r), r);
+            TLook::Look(c.contrast, I(g), g);
+            TLook::Look(c.contrast, I(b), b);
+            I px;
+            __builtin_memcpy(&px, from + k * N, sizeof px);
+            const I alpha = px & int32_t(0xFF000000u);
+            const I adjusted = alpha == 0 ? I{} : (alpha | r << 16 | g << 8 | b);
+            __builtin_memcpy(to + k * N, &adjusted, sizeof adjusted);
+        }
     }
-    return k;
+    return whole;
 }
 
-size_t HueLanes4(uint32_t* pixels, size_t count, const SHueConstants& c)
+size_t AdjustLanes4(const uint32_t* in, uint32_t* out, size_t count, const SLaneConstants& c)
 {
-    return HueLanes<4>(pixels, count, c);
+    return AdjustLanes<4, SLaneByLane>(in, out, count, c);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-[[gnu::target("avx2")]] size_t HueLanes8(uint32_t* pixels, size_t count, const SHueConstants& c)
+// Gathers; inlined only into callers built for AVX2.
+struct SLaneGather
 {
-    return HueLanes<8>(pixels, count, c);
+    template <class V, class T, class I>
+    [[gnu::target("avx2")]] static void Look(const T* table, const I& index, V& out)
+    {
+        if constexpr (std::is_same_v<T, float>)
+            out = V(_mm256_i32gather_ps(table, __m256i(index), 4));
+        else
+            out = V(_mm256_i32gather_epi32(table, __m256i(index), 4));
+    }
+};
+
+// Everything it calls inlined, the gathers too.
+[[gnu::target("avx2"), gnu::flatten]] size_t AdjustLanes8(const uint32_t* in, uint32_t* out, size_t count,
+                                                          const SLaneConstants& c)
+{
+    return AdjustLanes<8, SLaneGather>(in, out, count, c);
 }
 
 bool HasWideLanes()
@@ -277,36 +357,31 @@ bool HasWideLanes()
 #endif
 } // namespace
 
-void CColourAdjust::HueStepMany(uint32_t* pixels, size_t count) const
-{
-    size_t k = 0;
-    if (m_fSideBySide)
-    {
-        const SHueConstants c{m_sSettings.m_rSaturation, m_sSettings.m_rHueShift, m_sSettings.m_rColourizeHue,
-                              m_sSettings.m_fColourize && m_sSettings.m_rSaturation > 0.0f};
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-        if (HasWideLanes())
-            k = HueLanes8(pixels, count, c);
-#endif
-        k += HueLanes4(pixels + k, count - k, c);
-    }
-    for (; k < count; ++k)
-        pixels[k] = HueStep(pixels[k]);
-}
-
 void CColourAdjust::AdjustMany(const uint32_t* in, uint32_t* out, size_t count) const
 {
+    size_t k = 0;
     if (!m_fHueStep)
     {
-        for (size_t k = 0; k < count; ++k)
+        for (; k < count; ++k)
             out[k] = AdjustPixel<false>(in[k]);
         return;
     }
-    for (size_t k = 0; k < count; ++k)
-        out[k] = Channels(in[k], m_aBrightness);
-    HueStepMany(out, count);
-    for (size_t k = 0; k < count; ++k)
-        out[k] = (in[k] >> 24) ? Channels(out[k], m_aContrast) : 0;
+    if (m_fSideBySide)
+    {
+        const SLaneConstants c{m_aUnit,
+                               m_aContrastWide,
+                               m_sSettings.m_rSaturation,
+                               m_sSettings.m_rHueShift,
+                               m_sSettings.m_rColourizeHue,
+                               m_sSettings.m_fColourize && m_sSettings.m_rSaturation > 0.0f};
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+        if (HasWideLanes())
+            k = AdjustLanes8(in, out, count, c);
+#endif
+        k += AdjustLanes4(in + k, out + k, count - k, c);
+    }
+    for (; k < count; ++k)
+        out[k] = AdjustPixel<true>(in[k]);
 }
 
 namespace
@@ -378,8 +453,46 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromCells>
             if (!inPlace)
                 to.StartAt(0, y);
             size_t n = 0;
-            for (int32_t x = 0; x < rect.Width(); ++x)
+            // A cell that is not empty, copied when the destination is
+            // another layer; its colour adjusted now or with the row's.
+            const auto use = [&](uint64_t read, CPaintCell* into) {
+                if (!inPlace)
+                    __builtin_memcpy(static_cast<void*>(into), &read, sizeof read);
+                if constexpr (kHueStep)
+                {
+                    colours[n] = uint32_t(read);
+                    written[n] = into;
+                    ++n;
+                }
+                else
+                    into->m_pxColour = CPixel(adjust.AdjustPixel<false>(uint32_t(read)));
+            };
+            const int32_t width = rect.Width();
+            for (int32_t x = 0; x < width;)
             {
+                // The common case: the rest of the source tile's row against
+                // the same stretch of a destination tile, or of none.
+                const int32_t inTile = FilterCellStep::InTile(from);
+                if (inTile > 0 && (inPlace || (FilterCellStep::InTile(to) == inTile && (to.m_pCell || !from.m_pCell))))
+                {
+                    const int32_t count = std::min(inTile, width - x);
+                    x += count;
+                    CPaintCell* cells = FilterCellStep::Take(from, count);
+                    CPaintCell* into = inPlace ? cells : FilterCellStep::Take(to, count);
+                    if (!cells)
+                        continue;
+                    for (int32_t k = 0; k < count; ++k)
+                    {
+                        // Empty: alpha and the second word all 0.
+                        const uint64_t read = Word(cells[k]);
+                        if (read >> 24)
+                            use(read, into + k);
+                    }
+                    continue;
+                }
+                // A step into the next tile, or a destination tile still to
+                // be made: one cell the ordinary way.
+                ++x;
                 CPaintCell* cell = FilterCellStep::Next(from, 1);
                 if (!cell || cell->IsEmpty())
                 {
@@ -388,19 +501,8 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromCells>
                     continue;
                 }
                 CPaintCell* into = inPlace ? cell : FilterCellStep::Next(to, 0);
-                if (!into)
-                    continue;
-                const CPaintCell read = *cell;
-                if (!inPlace)
-                    *into = read;
-                if constexpr (kHueStep)
-                {
-                    colours[n] = read.m_pxColour.Value();
-                    written[n] = into;
-                    ++n;
-                }
-                else
-                    into->m_pxColour = CPixel(adjust.AdjustPixel<false>(read.m_pxColour.Value()));
+                if (into)
+                    use(Word(*cell), into);
             }
             if constexpr (kHueStep)
                 batch.Adjust(adjust, n);
@@ -421,17 +523,9 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromRendered>
             const CPixel* row = rendered.Row(y);
             to.StartAt(0, y);
             size_t n = 0;
-            for (int32_t x = 0; x < rect.Width(); ++x)
-            {
-                const uint32_t pixel = row[x].Value();
-                if (!(pixel >> 24))
-                {
-                    (void)FilterCellStep::Next(to, 1);
-                    continue;
-                }
-                CPaintCell* cell = FilterCellStep::Next(to, 0);
-                if (!cell)
-                    continue;
+            // A pixel with alpha: its cell made flat, its colour adjusted now
+            // or with the row's.
+            const auto use = [&](uint32_t pixel, CPaintCell* cell) {
                 if constexpr (kHueStep)
                 {
                     colours[n] = pixel;
@@ -443,6 +537,35 @@ template <bool kHueStep> struct SLoop<kHueStep, SFromRendered>
                 cell->m_nHeight = 0;
                 cell->m_nShine = 0;
                 cell->m_nMetal = 0;
+            };
+            const int32_t width = rect.Width();
+            for (int32_t x = 0; x < width;)
+            {
+                // The common case: the rest of a held tile's row.
+                const int32_t inTile = FilterCellStep::InTile(to);
+                if (inTile > 0 && to.m_pCell)
+                {
+                    const int32_t count = std::min(inTile, width - x);
+                    CPaintCell* cells = FilterCellStep::Take(to, count);
+                    for (int32_t k = 0; k < count; ++k)
+                    {
+                        const uint32_t pixel = row[x + k].Value();
+                        if (pixel >> 24)
+                            use(pixel, cells + k);
+                    }
+                    x += count;
+                    continue;
+                }
+                // A step into the next tile, or a tile still to be made: one
+                // cell the ordinary way.
+                const uint32_t pixel = row[x++].Value();
+                if (!(pixel >> 24))
+                {
+                    (void)FilterCellStep::Next(to, 1);
+                    continue;
+                }
+                if (CPaintCell* cell = FilterCellStep::Next(to, 0))
+                    use(pixel, cell);
             }
             if constexpr (kHueStep)
                 batch.Adjust(adjust, n);

@@ -57,21 +57,24 @@ public:
     template <bool kHueStep> uint32_t AdjustPixel(uint32_t pixel) const;
 
     // Adjust over `count` pixels at once, `out` may be `in`: the same bytes
-    // as Adjust gives for each, the hue step four pixels at a time where the
+    // as Adjust gives for each, four or eight pixels at a time where the
     // processor allows.
     void AdjustMany(const uint32_t* in, uint32_t* out, size_t count) const;
 
 private:
     uint32_t HueStep(uint32_t pixel) const;
-    // The hue step of four pixels side by side; the single-pixel form for
-    // settings it cannot take (a hue too far from 0..1 for whole numbers).
-    void HueStepMany(uint32_t* pixels, size_t count) const;
 
     SSettings m_sSettings;
     bool m_fHueStep = false;
+    // Whether AdjustMany can take pixels side by side: not for a hue too far
+    // from 0..1 for whole numbers.
     bool m_fSideBySide = false;
     uint8_t m_aBrightness[256];
     uint8_t m_aContrast[256];
     // Contrast after brightness, for settings without a hue step.
     uint8_t m_aBoth[256];
+    // For pixels side by side: the channels after the brightness as the
+    // reals the hue step takes, and the contrast table in whole words.
+    float m_aUnit[256];
+    int32_t m_aContrastWide[256];
 };

@@ -6,6 +6,8 @@
 
 #include "CColourAdjust.h"
 #include "CColourSpace.h"
+#include "CImNav.h"
+#include "CImage.h"
 #include "CLayer.h"
 #include "CPaintCellNav.h"
 
@@ -117,6 +119,30 @@ TEST(ColourAdjust, ManyAtOnceGivesTheSingleBytes)
         adjust.AdjustMany(same.data(), same.data(), same.size());
         for (size_t k = 0; k < same.size(); ++k)
             ASSERT_EQ(same[k], adjust.Adjust(in[k])) << k;
+    }
+}
+
+// Every opaque colour at once against the single pixel, under settings
+// where the brightness folds many colours onto greys, white and black (the
+// hue step leaves those, and side by side they come back through their
+// lightness), with the other steps and colourising on.
+TEST(ColourAdjust, EveryColourAtOnceGivesTheSingleBytes)
+{
+    for (const Settings& settings : {Make(0.3f, 0.9f, 0.4f, 0.15f, 1, 0.7f), Make(-0.2f, -0.85f, 0.3f, -0.6f)})
+    {
+        const CColourAdjust adjust(settings);
+        std::vector<uint32_t> pixels(1u << 24);
+        for (uint32_t rgb = 0; rgb < (1u << 24); ++rgb)
+            pixels[rgb] = 0xFF000000u | rgb;
+        adjust.AdjustMany(pixels.data(), pixels.data(), pixels.size());
+        long wrong = 0;
+        for (uint32_t rgb = 0; rgb < (1u << 24) && wrong < 5; ++rgb)
+            if (pixels[rgb] != adjust.Adjust(0xFF000000u | rgb))
+            {
+                ++wrong;
+                ADD_FAILURE() << "brightness " << settings.m_rBrightness << ": " << Hex(0xFF000000u | rgb)
+                              << " gives " << Hex(pixels[rgb]) << ", alone " << Hex(adjust.Adjust(0xFF000000u | rgb));
+            }
     }
 }
 
@@ -311,6 +337,87 @@ TEST(ColourAdjustRuns, RunsOfOneColourComeOutAsTheirPixels)
             ASSERT_EQ(a ? a->m_pxColour.Value() : 0u, expected) << x << "," << y;
             ASSERT_EQ(b ? b->m_pxColour.Value() : 0u, expected) << x << "," << y;
             ASSERT_EQ(a ? a->SecondWord() : 0u, before.SecondWord()) << x << "," << y;
+        }
+}
+// The walk over a row takes a tile's stretch of cells at once where it can:
+// here the source lacks a tile the destination has, the destination lacks
+// tiles the source has (and the rendered layer paints), and the rectangle
+// starts and ends inside tiles. Each cell must come out as one cell at a
+// time would make it.
+TEST(ColourAdjustTiles, MissingTilesOnEitherSideLeaveTheRightCells)
+{
+    constexpr int32_t kWidth = 384, kHeight = 140;
+    const gCRect rect(3, 2, 379, 137);
+    const auto inside = [&](int32_t x, int32_t y) { return rect.Contains(gCPoint(x, y)); };
+    // Source paint in the first and third tile columns only, with empty
+    // cells and an alpha-0 cell with a second word among it.
+    const auto source = [](int32_t x, int32_t y) {
+        CPaintCell cell;
+        if ((x >= 128 && x < 256) || (x + y) % 13 == 0)
+            return cell;
+        cell.m_pxColour = CPixel((x + y) % 29 == 0 ? 0u : 0xFF000000u | uint32_t(x * 0x010203 + y * 0x0305));
+        cell.m_nHeight = uint16_t(x + 1);
+        return cell;
+    };
+    // What the destination held before: the second and third columns.
+    const auto before = [](int32_t x, int32_t y) {
+        CPaintCell cell;
+        if (x >= 128)
+        {
+            cell.m_pxColour = CPixel(0xFF123456u + uint32_t(y));
+            cell.m_nShine = 6;
+        }
+        return cell;
+    };
+    const auto paint = [&](CLayer& layer, const auto& cellAt) {
+        ASSERT_EQ(layer.SetSize(kWidth, kHeight), 0);
+        CPaintCellNav cells(&layer.PaintCellMap(), nullptr);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+            {
+                const CPaintCell cell = cellAt(x, y);
+                if (!cell.IsEmpty())
+                    cells.SetRandomCell(x, y, &cell);
+            }
+    };
+    CLayer from, into, flat;
+    paint(from, source);
+    paint(into, before);
+    paint(flat, before);
+    CImage rendered;
+    ASSERT_EQ(rendered.SetSize(kWidth, kHeight), 0);
+    {
+        CImNav nav(&rendered);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                nav.Row(y)[x] = CPixel((x * 7 + y) % 11 == 0 ? 0u : 0x80000000u | uint32_t(x << 8) | uint32_t(y));
+    }
+    const CColourAdjust adjust(Make(0.2f, 0.1f, 0.5f, 0.3f));
+    adjust.AdjustCells(&into, &from, rect);
+    ASSERT_EQ(adjust.AdjustRendered(&flat, &rendered, rect), 0);
+    CPaintCellNav cellsInto(&into.PaintCellMap(), nullptr), cellsFlat(&flat.PaintCellMap(), nullptr);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            const CPaintCell* a = cellsInto.GetRandomCell(x, y);
+            const CPaintCell* b = cellsFlat.GetRandomCell(x, y);
+            const CPaintCell got = a ? *a : CPaintCell(), gotFlat = b ? *b : CPaintCell();
+            const CPaintCell read = source(x, y), old = before(x, y);
+            const bool adjusted = inside(x, y) && !read.IsEmpty();
+            ASSERT_EQ(Hex(got.m_pxColour.Value()),
+                      Hex(adjusted ? adjust.Adjust(read.m_pxColour.Value()) : old.m_pxColour.Value()))
+                << x << "," << y;
+            ASSERT_EQ(got.SecondWord(), adjusted ? read.SecondWord() : old.SecondWord()) << x << "," << y;
+            CPixel pixel;
+            {
+                CImNav nav(&rendered);
+                pixel = nav.Row(y)[x];
+            }
+            const bool painted = inside(x, y) && pixel.A() != 0;
+            ASSERT_EQ(Hex(gotFlat.m_pxColour.Value()),
+                      Hex(painted ? adjust.Adjust(pixel.Value()) : old.m_pxColour.Value()))
+                << x << "," << y;
+            ASSERT_EQ(gotFlat.SecondWord(), painted ? 0u : old.SecondWord()) << x << "," << y;
         }
 }
 } // namespace colouradjusttest
