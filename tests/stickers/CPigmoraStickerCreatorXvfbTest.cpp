@@ -17,12 +17,16 @@
 #include <QRect>
 
 #include "../platform/PigmoraSession.h"
+#include "StickerSessionLog.h"
 #include "QtTestSupport.h"
 
 // Named, so that its helpers never meet another test file's in a unity build.
 namespace stickercreatorxvfb
 {
 namespace fs = std::filesystem;
+using stickersessionlog::ClickAt;
+using stickersessionlog::Logged;
+using stickersessionlog::LogTail;
 
 const QSize kPane(300, 300);
 const QSize kCreator(320, 540);
@@ -36,39 +40,7 @@ constexpr uint32_t kMenuButton = 128615, kNameField = 128618, kFirstEntry = 1286
 
 std::map<uint32_t, QRect> CreatorPlaces(const CPigmoraSession& session)
 {
-    std::map<uint32_t, QRect> places;
-    for (const std::string& line : TestLogLines(session.Log()))
-    {
-        std::istringstream words(line);
-        std::string word;
-        uint32_t id = 0;
-        int x = 0, y = 0, w = 0, h = 0;
-        if (words >> word && word == "stickercreator" && words >> id >> x >> y >> w >> h)
-            places[id] = QRect(x, y, w, h);
-    }
-    return places;
-}
-
-bool Logged(const CPigmoraSession& session, const std::string& wanted)
-{
-    for (const std::string& line : TestLogLines(session.Log()))
-        if (line == wanted)
-            return true;
-    return false;
-}
-
-std::string LogTail(const CPigmoraSession& session)
-{
-    const std::vector<std::string> lines = TestLogLines(session.Log());
-    std::string tail;
-    for (size_t k = lines.size() > 12 ? lines.size() - 12 : 0; k < lines.size(); ++k)
-        tail += "\n" + lines[k];
-    return tail;
-}
-
-std::string ClickAt(QPoint p)
-{
-    return "xdotool mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " sleep 0.2 click 1";
+    return stickersessionlog::Places(session, "stickercreator");
 }
 
 // The window's keyboard, what it holds replaced by the text, and Return.

@@ -24,6 +24,7 @@
 #include "CScopedService.h"
 #include "CStickerSheet.h"
 #include "../platform/PigmoraSession.h"
+#include "StickerSessionLog.h"
 #include "QtTestSupport.h"
 #include "gCFRef.h"
 #include "gCFile.h"
@@ -32,6 +33,9 @@
 namespace stickerimportxvfb
 {
 namespace fs = std::filesystem;
+using stickersessionlog::ClickAt;
+using stickersessionlog::Logged;
+using stickersessionlog::LogTail;
 
 // Qt's file dialog is wider than any pane.
 const QSize kFileDialog(441, 200);
@@ -43,40 +47,7 @@ constexpr uint32_t kFirstMapButton = 0x73697062, kColumnsField = 0x73696764, kOK
 // it: the last place told for each.
 std::map<uint32_t, QRect> DialogPlaces(const CPigmoraSession& session)
 {
-    std::map<uint32_t, QRect> places;
-    for (const std::string& line : TestLogLines(session.Log()))
-    {
-        std::istringstream words(line);
-        std::string word;
-        uint32_t id = 0;
-        int x = 0, y = 0, w = 0, h = 0;
-        if (words >> word && word == "stickerimport" && words >> id >> x >> y >> w >> h)
-            places[id] = QRect(x, y, w, h);
-    }
-    return places;
-}
-
-bool Logged(const CPigmoraSession& session, const std::string& wanted)
-{
-    for (const std::string& line : TestLogLines(session.Log()))
-        if (line == wanted)
-            return true;
-    return false;
-}
-
-// The end of the program's test log, to tell what it did last.
-std::string LogTail(const CPigmoraSession& session)
-{
-    const std::vector<std::string> lines = TestLogLines(session.Log());
-    std::string tail;
-    for (size_t k = lines.size() > 12 ? lines.size() - 12 : 0; k < lines.size(); ++k)
-        tail += "\n" + lines[k];
-    return tail;
-}
-
-std::string ClickAt(QPoint p)
-{
-    return "xdotool mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " sleep 0.2 click 1";
+    return stickersessionlog::Places(session, "stickerimport");
 }
 
 // Types the text into Qt's file dialog, whose name field has the keyboard
