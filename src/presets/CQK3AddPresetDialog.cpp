@@ -315,21 +315,12 @@ long CQK3AddPresetDialog::LoadPresetPreviewImage(CImage* image, long redraw)
 
 long CQK3AddPresetDialog::TextEditKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)
 {
-    auto* dialog = static_cast<CQK3AddPresetDialog*>(context);
-    switch (key)
-    {
     // Claimed here: passed on, the frame's key procedure would check again.
-    case addpreset::kKeyEnter:
-    case addpreset::kKeyReturn:
-        handled = widget;
-        return dialog->CheckDataBeforeApply();
-    case addpreset::kKeyEscape:
-        handled = widget;
-        return dialog->Hide(dialog->AnimationOn() ? 1 : 0, 1, 0);
-    default:
-        handled = nullptr;
-        return widget->KeyDown(handled, key);
-    }
+    handled = nullptr;
+    const long r = RootKey(context, widget, handled, key);
+    if (handled)
+        return r;
+    return widget->KeyDown(handled, key);
 }
 
 long CQK3AddPresetDialog::RootKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)

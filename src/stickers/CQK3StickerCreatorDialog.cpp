@@ -337,20 +337,12 @@ long CQK3StickerCreatorDialog::AddNewCategory(const gCString& name)
 
 long CQK3StickerCreatorDialog::TextEditKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)
 {
-    auto* dialog = static_cast<CQK3StickerCreatorDialog*>(context);
-    switch (key)
-    {
-    case stickercreator::kKeyEnter:
-    case stickercreator::kKeyReturn:
-        handled = widget;
-        return dialog->CheckDataBeforeApply();
-    case stickercreator::kKeyEscape:
-        handled = widget;
-        return dialog->Hide(dialog->AnimationOn() ? 1 : 0, 1, 0);
-    default:
-        handled = nullptr;
-        return widget->KeyDown(handled, key);
-    }
+    // Claimed here: passed on, the frame's key procedure would check again.
+    handled = nullptr;
+    const long r = RootKey(context, widget, handled, key);
+    if (handled)
+        return r;
+    return widget->KeyDown(handled, key);
 }
 
 long CQK3StickerCreatorDialog::RootKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)
@@ -364,7 +356,7 @@ long CQK3StickerCreatorDialog::RootKey(void* context, CWidget* widget, CWidget*&
         return dialog->CheckDataBeforeApply();
     case stickercreator::kKeyEscape:
         handled = widget;
-        return dialog->Hide(0, 1, 0);
+        return dialog->Hide(dialog->AnimationOn() ? 1 : 0, 1, 0);
     default:
         return 0;
     }
