@@ -6,7 +6,8 @@
 # MapNotify of its window titled "Untitled", and ended at once. Each keeps a
 # home of its own across rounds (a start after the first, as a painter's
 # usually is); a first round of each is not counted. Prints the median of
-# each and their ratio.
+# each and their ratio, and the median time to the program's first window on
+# the screen (its splash), when the painter first sees it answer.
 #
 #   MAP=path/to/app_startup_map BARE=path/to/app_startup_bare \
 #     bench/app_startup.sh [path/to/pigmora] [rounds, default 15]
@@ -47,7 +48,7 @@ start()
   chmod 700 "$home/runtime"
   HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" TMPDIR="$home/tmp" \
     XDG_RUNTIME_DIR="$home/runtime" \
-    QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: "$MAP" Untitled 60 "$program"
+    QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: FIRST=1 "$MAP" Untitled 60 "$program"
 }
 
 start bare "$BARE" >/dev/null
@@ -66,9 +67,16 @@ for round in $(seq "$ROUNDS"); do
 done
 
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-B=$(median "$WORK/bare.ms")
-P=$(median "$WORK/pigmora.ms")
-echo "start to mapped window over $ROUNDS rounds (medians): program $P ms, bare Qt window $B ms, ratio $(awk -v p="$P" -v b="$B" 'BEGIN { printf "%.2f", p / b }')"
+# Each line holds the painting's window, then the first window mapped at all.
+cut -d' ' -f1 "$WORK/bare.ms" >"$WORK/bare.main"
+cut -d' ' -f1 "$WORK/pigmora.ms" >"$WORK/pigmora.main"
+cut -d' ' -f2 "$WORK/pigmora.ms" >"$WORK/pigmora.first"
+B=$(median "$WORK/bare.main")
+P=$(median "$WORK/pigmora.main")
+F=$(median "$WORK/pigmora.first")
+ratio() { awk -v p="$1" -v b="$2" 'BEGIN { printf "%.2f", p / b }'; }
+echo "start to mapped window over $ROUNDS rounds (medians): program $P ms, bare Qt window $B ms, ratio $(ratio "$P" "$B")"
+echo "start to the program's first window (its splash): $F ms, ratio $(ratio "$F" "$B")"
 if [ -n "${VERBOSE:-}" ]; then
   echo "program: $(tr '\n' ' ' <"$WORK/pigmora.ms")"
   echo "bare:    $(tr '\n' ' ' <"$WORK/bare.ms")"

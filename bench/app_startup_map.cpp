@@ -4,6 +4,9 @@
 // the moment a mapped top-level window carries a title that contains the
 // given text; then ends the program (SIGKILL, so that it writes nothing a
 // later start would read). Exit status 1 when no such window came in time.
+// With FIRST set in the environment it prints, after a space, the
+// milliseconds to the first top-level window mapped at all (a splash, say):
+// when the painter first sees the program answer.
 //
 //   app_startup_map TITLE SECONDS PROGRAM [ARGUMENT...]
 #include <signal.h>
@@ -89,6 +92,7 @@ int main(int argc, char** argv)
                Property(c, window, wmName).find(title) != std::string::npos;
     };
     double found = -1;
+    double first = -1;
     pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
     while (found < 0 && Now() - start < patience)
     {
@@ -108,6 +112,8 @@ int main(int argc, char** argv)
             const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
             if (map->event == root && !map->override_redirect)
             {
+                if (first < 0)
+                    first = when;
                 if (titled(map->window))
                     found = when;
                 else
@@ -146,6 +152,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no window titled \"%s\" within %.0f s\n", title.c_str(), patience / 1e3);
         return 1;
     }
-    std::printf("%.1f\n", found - start);
+    if (std::getenv("FIRST"))
+        std::printf("%.1f %.1f\n", found - start, first - start);
+    else
+        std::printf("%.1f\n", found - start);
     return 0;
 }

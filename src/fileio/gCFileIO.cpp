@@ -360,8 +360,13 @@ long gCFileIO::LoadMemFile(gCMemFile& memory, gCFile* file)
         return 0;
     unsigned char* into = memory.GetBlock()->m_pData + end;
     // A read cut short leaves zeros, not whatever the block held before.
-    std::memset(into, 0, size_t(length));
-    return file->ReadBlock(into, length);
+    // Only then: zeroing first would touch every page of a large file once
+    // more before the read fills it (the resource file, on the way to the
+    // first window).
+    const long r = file->ReadBlock(into, length);
+    if (r)
+        std::memset(into, 0, size_t(length));
+    return r;
 }
 
 long gCFileIO::LoadMemFile(gCMemFile& memory, gCFRef* ref)

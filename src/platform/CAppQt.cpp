@@ -194,7 +194,12 @@ long CAppQt::InitResFile()
     name += m_csFontFileName;
     // The font file may be missing: its index then stays empty.
     (void)gCFileIO::InitLoadFile(m_fileFont, name, 1, 0);
-    return m_fileFont.IsOpen() ? m_FontIndex.SetupIndex(&m_fileFont) : 0;
+    // The font file is the resource file unless an installation names
+    // another: its index is then the one just built, not a second reading
+    // of the whole file on the way to the first window.
+    const bool shared = m_csFontFileName == m_csResourceFileName;
+    m_pFontIndex = shared ? &m_ResourceIndex : &m_FontIndex;
+    return m_fileFont.IsOpen() && !shared ? m_FontIndex.SetupIndex(&m_fileFont) : 0;
 }
 
 long CAppQt::MacMain(const gCArray<gCString>& paths)

@@ -127,6 +127,7 @@ TEST_F(FileIOTest, LoadMemFileReadsTheWholeFileAfterTheMemoryFilesData)
     ASSERT_EQ(file.SetFilePos(4), 0);
     EXPECT_EQ(gCFileIO::LoadMemFile(partial, &file), 16);
     EXPECT_EQ(partial.GetSize(), 10u);
+    EXPECT_EQ(MemBytes(partial), Bytes(10, 0)) << "nothing of a failed read is kept";
 
     gCMemFile nothing;
     EXPECT_EQ(gCFileIO::LoadMemFile(nothing, static_cast<gCFile*>(nullptr)), 6);

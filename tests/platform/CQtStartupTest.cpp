@@ -283,6 +283,11 @@ TEST(CQtStartup, TheProgramStartsLoadsItsResourcesOpensItsWindowTicksAndQuits)
                                   EXPECT_GT(app.GetStringTable()->GetCount(), 0);
                                   EXPECT_GT(app.GetFontIndex()->GetEntryCount(), 0)
                                       << "the fonts come from the resource file itself";
+                                  // Read once: the resource file's own index serves
+                                  // its fonts.
+                                  EXPECT_EQ(app.GetFontIndex(), app.GetResourceIndex());
+                                  EXPECT_EQ(app.GetFontIndex()->GetEntryCount(),
+                                            app.GetResourceIndex()->GetEntryCount());
                                   // The image formats are not asked for at launch,
                                   // but are there when first wanted.
                                   EXPECT_EQ(gCFTypeList::m_aOSImageReadList.GetSize(), 0);
