@@ -424,7 +424,7 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
         {
             const int32_t docX = rc.left + x;
             const int32_t runEnd = std::min(x1, (((docX >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift) - rc.left);
-            cells.StartTransitAt(docX, docY);
+            cells.StartTransitOnlyAt(docX, docY);
             uint16_t* values = cells.GetNextTransit(amounts[size_t(x - x0)] < 0 ? 1 : 0);
             if (!values)
             {
