@@ -98,10 +98,10 @@ struct CColourLayer
     {
         const uint32_t alpha = cell.m_pxColour.A();
         // Relief under a strong merge sinks where the paint is less opaque
-        // than the merge is strong: to height × alpha / w, which lies below
-        // the height exactly when alpha < w, so only then is it divided.
-        if (cell.m_nHeight && alpha < w)
-            cell.m_nHeight = uint16_t((uint32_t(cell.m_nHeight) * alpha) / w);
+        // than the merge is strong.
+        const uint32_t sunk = (uint32_t(cell.m_nHeight) * alpha) / w;
+        if (sunk < cell.m_nHeight)
+            cell.m_nHeight = uint16_t(sunk);
         const CPixel source = (uint32_t(colour) & 0xFFFFFFu) | ((w * colour.A()) >> 8) << 24;
         CPixel out = blend.Blend(cell.m_pxColour, source, gamma);
         if (keepAlpha)
