@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -236,6 +237,9 @@ namespace
 // from its own values, so which thread takes it changes nothing.
 struct SColourMerge
 {
+    static constexpr long kSkipRun = 8;
+    static_assert(kCellsPerTile % kSkipRun == 0, "a tile holds whole runs");
+
     CPaintCellMap& map;
     const CColourLayer& lay;
     CTransitCoverageWeight& shared;
@@ -271,13 +275,19 @@ struct SColourMerge
         CHeldPixels<CPaintCell> cells(tile);
         if (!values.Get() || !cells.Get())
             return cells.Get() != nullptr;
-        for (long k = 0; k < kCellsPerTile; ++k)
+        // A stroke covers little of most tiles it reaches: runs of eight
+        // values left at 0 are passed over in two reads.
+        const uint16_t* v = values.Get();
+        for (long k = 0; k < kCellsPerTile; k += kSkipRun)
         {
-            const uint16_t t = values.Get()[k];
-            if (!t)
+            uint64_t pair[2];
+            std::memcpy(pair, v + k, sizeof pair);
+            if (!(pair[0] | pair[1]))
                 continue;
-            if (const uint32_t w = weight(t))
-                lay(cells.Get()[k], w);
+            for (long j = k; j < k + kSkipRun; ++j)
+                if (const uint16_t t = v[j])
+                    if (const uint32_t w = weight(t))
+                        lay(cells.Get()[j], w);
         }
         return true;
     }

@@ -100,6 +100,20 @@ void CPaintCellNav::StartTransitAt(int32_t x, int32_t y)
     HoldTransit(PeekTransit(m_nTileIndex));
 }
 
+void CPaintCellNav::StartTransitOnlyAt(int32_t x, int32_t y)
+{
+    const int32_t held = m_nTileIndex;
+    ReleaseTile();
+    Position(x, y);
+    if (m_nTileIndex == held && m_pTransit)
+    {
+        m_pTransit = m_pTransitValues + CellOffset();
+        return;
+    }
+    ReleaseTransit();
+    HoldTransit(PeekTransit(m_nTileIndex));
+}
+
 void CPaintCellNav::SetNextTransit(uint16_t value)
 {
     if (m_nCellsLeft >= 0 && m_pTransit)

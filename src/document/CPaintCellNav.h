@@ -88,6 +88,10 @@ public:
 
     // --- Transit steps (a row is walked with one kind of step only) ---
     void StartTransitAt(int32_t x, int32_t y);
+    // The same for a walk that reads and writes transit values only: the
+    // cell tile is let go, and a transit tile already held for the slot is
+    // kept, so a walk down the rows of one tile takes it once.
+    void StartTransitOnlyAt(int32_t x, int32_t y);
     uint16_t* GetNextTransit(long noCreate)
     {
         if (m_nCellsLeft < 0)

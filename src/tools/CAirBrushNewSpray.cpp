@@ -2,6 +2,7 @@
 // row bands and the spatter, all into the stroke's transit coverage.
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include <immintrin.h>
@@ -401,7 +402,14 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
     const bool vector = m_fVectorRows && kHaveAvx2;
     const int32_t width = rc.right - rc.left;
     std::vector<int32_t> amounts(static_cast<size_t>(std::max(width, 0)) + 8);
-    CPaintCellNav cells(map, nullptr);
+    // One walk for each column of tiles the spot reaches, so that each holds
+    // its tile down the rows instead of trading it for its neighbour's at
+    // every run.
+    const int32_t firstColumn = rc.left >> CPaintCellMap::kTileShift;
+    std::deque<CPaintCellNav> walks;
+    const int32_t lastColumn = (rc.right - 1) >> CPaintCellMap::kTileShift;
+    for (int32_t column = firstColumn; column <= lastColumn; ++column)
+        walks.emplace_back(map, nullptr);
     CTransitWriter writer(*this, band.m_pNavs);
     const bool masked = writer.Masked();
     const bool fast = vector && !masked && !clone;
@@ -424,7 +432,8 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
         {
             const int32_t docX = rc.left + x;
             const int32_t runEnd = std::min(x1, (((docX >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift) - rc.left);
-            cells.StartTransitAt(docX, docY);
+            CPaintCellNav& cells = walks[size_t((docX >> CPaintCellMap::kTileShift) - firstColumn)];
+            cells.StartTransitOnlyAt(docX, docY);
             uint16_t* values = cells.GetNextTransit(amounts[size_t(x - x0)] < 0 ? 1 : 0);
             if (!values)
             {

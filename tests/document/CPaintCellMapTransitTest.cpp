@@ -459,7 +459,7 @@ TEST_F(PaintCellMapTransitTest, ColourMergeSinksReliefUnderStrongerPaint)
         uint32_t alpha;
         float opacity;
         uint16_t want;
-    } const cases[] = {{128, 1.0f, 500}, {255, 1.0f, 996}, {64, 0.25f, 1000}, {0, 1.0f, 0}};
+    } const cases[] = {{128, 1.0f, 500}, {255, 1.0f, 996}, {64, 0.25f, 1000}, {63, 0.25f, 984}, {0, 1.0f, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE("alpha " + std::to_string(c.alpha) + " opacity " + std::to_string(c.opacity));

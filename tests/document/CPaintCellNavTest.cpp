@@ -414,6 +414,52 @@ TEST_F(PaintCellNavTest, TransitStepsMakeTransitTilesOnlyForCoverage)
     }
 }
 
+TEST_F(PaintCellNavTest, TransitOnlyStartsFindTheirCellWhateverTheWalkBefore)
+{
+    // Transit in the first two columns of tiles only; the third has none.
+    CPaintCellMap map(400, 300);
+    const auto value = [](int32_t x, int32_t y) { return uint16_t(1 + (x * 7 + y * 13) % 60000); };
+    CPaintCellNav writer(&map, nullptr);
+    for (int32_t y = 0; y < 300; ++y)
+    {
+        writer.StartTransitAt(0, y);
+        for (int32_t x = 0; x < 256; ++x)
+            writer.SetNextTransit(value(x, y));
+    }
+    ASSERT_NE(map.GetTile(0, 0), nullptr);
+
+    CPaintCellNav nav(&map, nullptr);
+    nav.StartTransitAt(10, 4);
+    ASSERT_NE(nav.m_pCell, nullptr) << "the full start holds the paint tile";
+    // Each start follows the walk before it: the same tile a row on, a walk
+    // that crossed into the next tile, a tile row further down, back to a
+    // tile let go, into a slot without transit and again within it.
+    struct Start
+    {
+        int32_t x, y, count;
+    };
+    const Start starts[] = {{10, 5, 20},  {10, 6, 20},  {120, 6, 20}, {130, 7, 10}, {127, 130, 3},
+                            {5, 130, 4},  {250, 140, 12}, {260, 140, 2}, {20, 5, 3},  {128, 299, 128}};
+    for (const Start& s : starts)
+    {
+        nav.StartTransitOnlyAt(s.x, s.y);
+        EXPECT_EQ(nav.m_pCell, nullptr) << "no paint tile is held at (" << s.x << ", " << s.y << ")";
+        for (int32_t i = 0; i < s.count; ++i)
+        {
+            const int32_t x = s.x + i;
+            const uint16_t* got = nav.GetNextTransit(1);
+            if (x >= 256)
+                EXPECT_EQ(got, nullptr) << "(" << x << ", " << s.y << ")";
+            else
+            {
+                ASSERT_NE(got, nullptr) << "(" << x << ", " << s.y << ")";
+                EXPECT_EQ(*got, value(x, s.y)) << "(" << x << ", " << s.y << ")";
+            }
+        }
+    }
+    EXPECT_EQ(TransitSlots(map), (std::set<long>{0, 1, 4, 5, 8, 9})) << "reading made no transit tile";
+}
+
 TEST_F(PaintCellNavTest, TheCombinedStepMakesBothTilesOrNeither)
 {
     struct Case
