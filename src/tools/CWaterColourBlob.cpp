@@ -617,7 +617,7 @@ void CWaterColour::NormalizeDiffuseMap(const SBlob& b)
     CImNav16 map(&m_imDiffuseMap, &square);
     if (!map.IsLocked())
         return;
-    const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2() && map.m_nWidth >= 16;
+    const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2() && map.m_nWidth >= 8;
     uint32_t M = 0;
     for (int32_t y = 0; y < map.m_nHeight; ++y)
     {
