@@ -1016,49 +1016,59 @@ template <class Pass> void EachPass(uint32_t length, uint32_t step, uint32_t fra
     for (uint64_t d = n >> 1; d >= 1; d >>= 1)
         pass(uint32_t(d), false, c, w);
 }
-// dst[c · dstStep + r] = row r's value c, for `rows` rows of `cols` values;
-// eight by eight in registers where SSE2 is.
+#if defined(__SSE2__)
+// The 8 × 8 block from row r and column c turned over into dst.
+inline void TurnEight(const uint16_t* const* rowStarts, int32_t r, int32_t c, uint16_t* dst, size_t dstStep)
+{
+    __m128i a[8], t[8], u[8];
+    for (int i = 0; i < 8; ++i)
+        a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowStarts[r + i] + c));
+    // Pairs of rows, then fours, then all eight: column by column.
+    for (int i = 0; i < 4; ++i)
+    {
+        t[2 * i] = _mm_unpacklo_epi16(a[2 * i], a[2 * i + 1]);
+        t[2 * i + 1] = _mm_unpackhi_epi16(a[2 * i], a[2 * i + 1]);
+    }
+    for (int half = 0; half < 2; ++half)
+    {
+        u[4 * half] = _mm_unpacklo_epi32(t[4 * half], t[4 * half + 2]);
+        u[4 * half + 1] = _mm_unpackhi_epi32(t[4 * half], t[4 * half + 2]);
+        u[4 * half + 2] = _mm_unpacklo_epi32(t[4 * half + 1], t[4 * half + 3]);
+        u[4 * half + 3] = _mm_unpackhi_epi32(t[4 * half + 1], t[4 * half + 3]);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + size_t(c + 2 * i) * dstStep + size_t(r)),
+                         _mm_unpacklo_epi64(u[i], u[i + 4]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + size_t(c + 2 * i + 1) * dstStep + size_t(r)),
+                         _mm_unpackhi_epi64(u[i], u[i + 4]));
+    }
+}
+#endif
+
+// dst[c · dstStep + r] = row r's value c, for `rows` rows of `cols` values
+// (dst apart from the rows); eight by eight in registers where SSE2 is,
+// the last blocks overlapping those before them.
 void Turn(const uint16_t* const* rowStarts, int32_t rows, int32_t cols, uint16_t* dst, size_t dstStep)
 {
-    int32_t r = 0;
 #if defined(__SSE2__)
-    for (; r + 8 <= rows; r += 8)
+    if (rows >= 8 && cols >= 8)
     {
-        const uint16_t* const* in = rowStarts + r;
-        int32_t c = 0;
-        for (; c + 8 <= cols; c += 8)
+        for (int32_t r = 0;; r = std::min(r + 8, rows - 8))
         {
-            __m128i a[8];
-            for (int i = 0; i < 8; ++i)
-                a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[i] + c));
-            __m128i t[8], u[8];
-            for (int i = 0; i < 4; ++i)
+            for (int32_t c = 0;; c = std::min(c + 8, cols - 8))
             {
-                t[2 * i] = _mm_unpacklo_epi16(a[2 * i], a[2 * i + 1]);
-                t[2 * i + 1] = _mm_unpackhi_epi16(a[2 * i], a[2 * i + 1]);
+                TurnEight(rowStarts, r, c, dst, dstStep);
+                if (c == cols - 8)
+                    break;
             }
-            // Pairs of rows, then fours, then all eight: column by column.
-            for (int half = 0; half < 2; ++half)
-            {
-                u[4 * half] = _mm_unpacklo_epi32(t[4 * half], t[4 * half + 2]);
-                u[4 * half + 1] = _mm_unpackhi_epi32(t[4 * half], t[4 * half + 2]);
-                u[4 * half + 2] = _mm_unpacklo_epi32(t[4 * half + 1], t[4 * half + 3]);
-                u[4 * half + 3] = _mm_unpackhi_epi32(t[4 * half + 1], t[4 * half + 3]);
-            }
-            for (int i = 0; i < 4; ++i)
-            {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + size_t(c + 2 * i) * dstStep + size_t(r)),
-                                 _mm_unpacklo_epi64(u[i], u[i + 4]));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + size_t(c + 2 * i + 1) * dstStep + size_t(r)),
-                                 _mm_unpackhi_epi64(u[i], u[i + 4]));
-            }
+            if (r == rows - 8)
+                break;
         }
-        for (; c < cols; ++c)
-            for (int i = 0; i < 8; ++i)
-                dst[size_t(c) * dstStep + size_t(r + i)] = in[i][c];
+        return;
     }
 #endif
-    for (; r < rows; ++r)
+    for (int32_t r = 0; r < rows; ++r)
         for (int32_t c = 0; c < cols; ++c)
             dst[size_t(c) * dstStep + size_t(r)] = rowStarts[r][c];
 }
