@@ -527,6 +527,8 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     // Outside the disc a top or bottom side stays alive and nothing else
     // happens.
     const int32_t from = std::max(jFirst, jLo), to = std::min(jEnd - 1, jHi);
+    // At full scale the map position of offset j is kCentre + j.
+    const bool fullScale = b.D == b.u;
     bool alive = horizontal && jFirst < std::min(jEnd, jLo);
     for (int32_t j = from; j <= to; ++j)
     {
@@ -539,11 +541,19 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
             continue;
         }
         int set = 0;
-        for (int32_t d = -1; d <= 1; ++d)
+        if (fullScale)
         {
-            const int32_t at = scaled[j + d];
-            set += at >= mapLo && at < mapHi && innerFirst[(at - mapLo) * step] != 0;
+            // The neighbours' map positions are the pixel's and those beside
+            // it, which lies inside the map.
+            const uint16_t* const at = innerFirst + (along - mapLo) * step;
+            set = (along > mapLo && at[-step] != 0) + (at[0] != 0) + (along + 1 < mapHi && at[step] != 0);
         }
+        else
+            for (int32_t d = -1; d <= 1; ++d)
+            {
+                const int32_t at = scaled[j + d];
+                set += at >= mapLo && at < mapHi && innerFirst[(at - mapLo) * step] != 0;
+            }
         // The layer is looked at only where its wetness changes something:
         // the pixel set, or the side kept alive.
         if (set < 2 && alive)
