@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -527,44 +528,51 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     // Outside the disc a top or bottom side stays alive and nothing else
     // happens.
     const int32_t from = std::max(jFirst, jLo), to = std::min(jEnd - 1, jHi);
-    // At full scale the map position of offset j is kCentre + j.
-    const bool fullScale = b.D == b.u;
     bool alive = horizontal && jFirst < std::min(jEnd, jLo);
-    for (int32_t j = from; j <= to; ++j)
+    // The walk is compiled for each scale apart: at full scale the map
+    // position of offset j is kCentre + j.
+    auto walk = [&](auto fullScale)
     {
-        const int32_t canvasAlong = canvasStart + j;
-        const int32_t along = scaled[j];
-        uint16_t* pixel = lineFirst + (along - mapLo) * step;
-        if (*pixel)
+        for (int32_t j = from; j <= to; ++j)
         {
-            alive = true;
-            continue;
-        }
-        int set = 0;
-        if (fullScale)
-        {
-            // The neighbours' map positions are the pixel's and those beside
-            // it, which lies inside the map.
-            const uint16_t* const at = innerFirst + (along - mapLo) * step;
-            set = (along > mapLo && at[-step] != 0) + (at[0] != 0) + (along + 1 < mapHi && at[step] != 0);
-        }
-        else
-            for (int32_t d = -1; d <= 1; ++d)
+            const int32_t canvasAlong = canvasStart + j;
+            const int32_t along = scaled[j];
+            uint16_t* pixel = lineFirst + (along - mapLo) * step;
+            if (*pixel)
             {
-                const int32_t at = scaled[j + d];
-                set += at >= mapLo && at < mapHi && innerFirst[(at - mapLo) * step] != 0;
+                alive = true;
+                continue;
             }
-        // The layer is looked at only where its wetness changes something:
-        // the pixel set, or the side kept alive.
-        if (set < 2 && alive)
-            continue;
-        const int32_t x = horizontal ? canvasAlong : canvasLine, y = horizontal ? canvasLine : canvasAlong;
-        if (!Wet(layer, x, y))
-            continue;
-        if (set >= 2)
-            *pixel = 65535;
-        alive = true;
-    }
+            int set = 0;
+            if constexpr (decltype(fullScale)::value)
+            {
+                // The neighbours' map positions are the pixel's, which lies
+                // inside the map, and those beside it.
+                const uint16_t* const at = innerFirst + (along - mapLo) * step;
+                set = (along > mapLo && at[-step] != 0) + (at[0] != 0) + (along + 1 < mapHi && at[step] != 0);
+            }
+            else
+                for (int32_t d = -1; d <= 1; ++d)
+                {
+                    const int32_t at = scaled[j + d];
+                    set += at >= mapLo && at < mapHi && innerFirst[(at - mapLo) * step] != 0;
+                }
+            // The layer is looked at only where its wetness changes
+            // something: the pixel set, or the side kept alive.
+            if (set < 2 && alive)
+                continue;
+            const int32_t x = horizontal ? canvasAlong : canvasLine, y = horizontal ? canvasLine : canvasAlong;
+            if (!Wet(layer, x, y))
+                continue;
+            if (set >= 2)
+                *pixel = 65535;
+            alive = true;
+        }
+    };
+    if (b.D == b.u)
+        walk(std::true_type());
+    else
+        walk(std::false_type());
     return alive || (horizontal && std::max(jFirst, jHi + 1) < jEnd);
 }
 
