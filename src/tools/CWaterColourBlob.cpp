@@ -886,7 +886,10 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     const bool masked = writer.Masked();
     const bool rough = paperMax != paperMin;
     // The paper's column positions, the same for every row.
-    std::vector<int64_t> paperX(rough ? columns.m_arPos.size() : 0);
+    // It and the rows' arrays below are the thread's, kept for its next
+    // band: each starts as a fresh one would.
+    thread_local std::vector<int64_t> paperX;
+    paperX.assign(rough ? columns.m_arPos.size() : 0, 0);
     for (size_t i = 0; i < paperX.size(); ++i)
         paperX[i] = grain.PositionX(rect.left + int32_t(i));
     WaterColourRim::SRow rim;
@@ -902,8 +905,12 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     // A row's strengths and rim values by column from the row's first;
     // room for the vector form's last eight.
     const size_t room = columns.m_arPos.size() + 8;
-    std::vector<int32_t> strength(room, 0), state(room, 0);
-    std::vector<float> rimK(room), rimL(room), rimM(room), rimIe(room);
+    thread_local std::vector<int32_t> strength, state;
+    thread_local std::vector<float> rimK, rimL, rimM, rimIe;
+    for (std::vector<int32_t>* v : {&strength, &state})
+        v->assign(room, 0);
+    for (std::vector<float>* v : {&rimK, &rimL, &rimM, &rimIe})
+        v->assign(room, 0.0f);
     const WaterColourRim::SOut out{state.data(), rimK.data(), rimL.data(), rimM.data(), rimIe.data()};
     // The well's two lines of the last row sampled eight at a time.
     WaterColourRim::SWellLines wellLines;
