@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "CAppBase.h"
@@ -877,6 +877,82 @@ namespace
 }
 #endif
 
+#if defined(__SSE2__)
+// Products of sixteen 16-bit values by k as 32-bit lanes, in the order the
+// in-lane unpacks give them (the in-lane pack puts them back).
+[[gnu::target("avx2"), gnu::always_inline]] inline void Times16(__m256i v, __m256i k, __m256i& lo, __m256i& hi)
+{
+    const __m256i low = _mm256_mullo_epi16(v, k), high = _mm256_mulhi_epu16(v, k);
+    lo = _mm256_unpacklo_epi16(low, high);
+    hi = _mm256_unpackhi_epi16(low, high);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load16(const uint16_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// FirstEight and LaterEight for sixteen values: the same sums lane by lane,
+// each below 65536 once shifted, so the unsigned pack keeps it whole.
+[[gnu::target("avx2"), gnu::always_inline]] inline void FirstSixteen(const uint16_t* before, const uint16_t* self,
+                                                                   const uint16_t* after, uint16_t* out, int32_t at,
+                                                                   __m256i kc, __m256i kw)
+{
+    __m256i sLo, sHi, bLo, bHi, aLo, aHi;
+    Times16(Load16(self + at), kc, sLo, sHi);
+    Times16(Load16(before + at), kw, bLo, bHi);
+    Times16(Load16(after + at), kw, aLo, aHi);
+    const __m256i lo = _mm256_srli_epi32(_mm256_add_epi32(sLo, _mm256_add_epi32(bLo, aLo)), 16);
+    const __m256i hi = _mm256_srli_epi32(_mm256_add_epi32(sHi, _mm256_add_epi32(bHi, aHi)), 16);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), _mm256_packus_epi32(lo, hi));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i LaterSum(__m256i b, __m256i s, __m256i a, __m256i kr)
+{
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(b, _mm256_add_epi32(s, s)), _mm256_add_epi32(a, kr)), 2);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void LaterSixteen(const uint16_t* before, const uint16_t* self,
+                                                                   const uint16_t* after, uint16_t* out, int32_t at,
+                                                                   __m256i kr)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sv = Load16(self + at), bv = Load16(before + at), av = Load16(after + at);
+    const __m256i lo = LaterSum(_mm256_unpacklo_epi16(bv, zero), _mm256_unpacklo_epi16(sv, zero),
+                                _mm256_unpacklo_epi16(av, zero), kr);
+    const __m256i hi = LaterSum(_mm256_unpackhi_epi16(bv, zero), _mm256_unpackhi_epi16(sv, zero),
+                                _mm256_unpackhi_epi16(av, zero), kr);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), _mm256_packus_epi32(lo, hi));
+}
+
+// Mix3 of 16 values or more, sixteen at a time, ending with the last 16.
+[[gnu::target("avx2")]] void Mix3Avx2(const uint16_t* before, const uint16_t* self, const uint16_t* after,
+                                      uint16_t* out, int32_t count, bool first, uint32_t c, uint32_t w, uint32_t round)
+{
+    int32_t i = 0;
+    if (first)
+    {
+        const __m256i kc = _mm256_set1_epi16(int16_t(c)), kw = _mm256_set1_epi16(int16_t(w));
+        for (; i + 16 <= count; i += 16)
+            FirstSixteen(before, self, after, out, i, kc, kw);
+        if (i < count)
+            FirstSixteen(before, self, after, out, count - 16, kc, kw);
+        return;
+    }
+    const __m256i kr = _mm256_set1_epi32(int32_t(round));
+    for (; i + 16 <= count; i += 16)
+        LaterSixteen(before, self, after, out, i, kr);
+    if (i < count)
+        LaterSixteen(before, self, after, out, count - 16, kr);
+}
+
+const bool kMixHasAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 // One pass of Side over 16-bit values, as a stencil: out[i] is the mix of
 // before[i], self[i] and after[i], the values before the pass, and out is
 // apart from them. The first pass mixes by (c · self + w · (before +
@@ -887,6 +963,11 @@ void Mix3(const uint16_t* before, const uint16_t* self, const uint16_t* after, u
 {
     int32_t i = 0;
 #if defined(__SSE2__)
+    if (count >= 16 && kMixHasAvx2 && CBlur::m_fWideSmallLanes)
+    {
+        Mix3Avx2(before, self, after, out, count, first, c, w, round);
+        return;
+    }
     // A line of 8 or more ends with its last 8 values, some of them worked
     // out again.
     if (count >= 8)
@@ -935,6 +1016,102 @@ template <class Pass> void EachPass(uint32_t length, uint32_t step, uint32_t fra
     for (uint64_t d = n >> 1; d >= 1; d >>= 1)
         pass(uint32_t(d), false, c, w);
 }
+#if defined(__SSE2__)
+// The 8 × 8 block from row r and column c turned over into dst.
+inline void TurnEight(const uint16_t* const* rowStarts, int32_t r, int32_t c, uint16_t* dst, size_t dstStep)
+{
+    __m128i a[8], t[8], u[8];
+    for (int i = 0; i < 8; ++i)
+        a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowStarts[r + i] + c));
+    // Pairs of rows, then fours, then all eight: column by column.
+    for (int i = 0; i < 4; ++i)
+    {
+        t[2 * i] = _mm_unpacklo_epi16(a[2 * i], a[2 * i + 1]);
+        t[2 * i + 1] = _mm_unpackhi_epi16(a[2 * i], a[2 * i + 1]);
+    }
+    for (int half = 0; half < 2; ++half)
+    {
+        u[4 * half] = _mm_unpacklo_epi32(t[4 * half], t[4 * half + 2]);
+        u[4 * half + 1] = _mm_unpackhi_epi32(t[4 * half], t[4 * half + 2]);
+        u[4 * half + 2] = _mm_unpacklo_epi32(t[4 * half + 1], t[4 * half + 3]);
+        u[4 * half + 3] = _mm_unpackhi_epi32(t[4 * half + 1], t[4 * half + 3]);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + size_t(c + 2 * i) * dstStep + size_t(r)),
+                         _mm_unpacklo_epi64(u[i], u[i + 4]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + size_t(c + 2 * i + 1) * dstStep + size_t(r)),
+                         _mm_unpackhi_epi64(u[i], u[i + 4]));
+    }
+}
+#endif
+
+// dst[c · dstStep + r] = row r's value c, for `rows` rows of `cols` values
+// (dst apart from the rows); eight by eight in registers where SSE2 is,
+// the last blocks overlapping those before them.
+void Turn(const uint16_t* const* rowStarts, int32_t rows, int32_t cols, uint16_t* dst, size_t dstStep)
+{
+#if defined(__SSE2__)
+    if (rows >= 8 && cols >= 8)
+    {
+        for (int32_t r = 0;; r = std::min(r + 8, rows - 8))
+        {
+            for (int32_t c = 0;; c = std::min(c + 8, cols - 8))
+            {
+                TurnEight(rowStarts, r, c, dst, dstStep);
+                if (c == cols - 8)
+                    break;
+            }
+            if (r == rows - 8)
+                break;
+        }
+        return;
+    }
+#endif
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < cols; ++c)
+            dst[size_t(c) * dstStep + size_t(r)] = rowStarts[r][c];
+}
+
+// The passes of Side down `lines` lines of `length` values each, held one
+// after another in buffers[from], going back and forth between the two
+// buffers: each value mixed with the values d lines before and after it as
+// they were before the pass, the lines before the first being the first
+// line and those past the last the last line, as they were before the
+// first pass. The lines whose neighbours both lie inside are mixed as one
+// run. The buffer that holds the result.
+int DownLines(std::vector<uint16_t>* buffers, int from, int32_t lines, int32_t length, uint32_t step,
+              uint32_t fraction, uint32_t round, std::vector<uint16_t>& edges)
+{
+    const size_t n = size_t(length);
+    const uint16_t* const values = buffers[from].data();
+    edges.assign(values, values + n);
+    edges.insert(edges.end(), values + size_t(lines - 1) * n, values + size_t(lines) * n);
+    const uint16_t* const top = edges.data();
+    const uint16_t* const bottom = edges.data() + n;
+    EachPass(uint32_t(lines), step, fraction,
+             [&](uint32_t distance, bool first, uint32_t c, uint32_t w)
+             {
+                 const int32_t d = int32_t(distance);
+                 const uint16_t* before = buffers[from].data();
+                 uint16_t* after = buffers[1 - from].data();
+                 auto old = [&](int32_t k) -> const uint16_t*
+                 { return k < 0 ? top : k >= lines ? bottom : before + size_t(k) * n; };
+                 auto line = [&](int32_t y)
+                 { Mix3(old(y - d), old(y), old(y + d), after + size_t(y) * n, length, first, c, w, round); };
+                 const int32_t inFrom = std::min(d, lines), inTo = std::max(inFrom, lines - d);
+                 for (int32_t y = 0; y < inFrom; ++y)
+                     line(y);
+                 if (inTo > inFrom)
+                     Mix3(before + size_t(inFrom - d) * n, before + size_t(inFrom) * n,
+                          before + size_t(inFrom + d) * n, after + size_t(inFrom) * n,
+                          int32_t(size_t(inTo - inFrom) * n), first, c, w, round);
+                 for (int32_t y = inTo; y < lines; ++y)
+                     line(y);
+                 from = 1 - from;
+             });
+    return from;
+}
 } // namespace
 
 long CBlur::GaussianBlurSmall(CImNav16& nav, float radius)
@@ -947,50 +1124,28 @@ long CBlur::GaussianBlurSmall(CImNav16& nav, float radius)
     float real;
     LevelSteps(Level(radius), step, real, fraction);
     const int32_t width = nav.m_nWidth, height = nav.m_nHeight;
-    // Rows, one at a time, each pass from a copy of the row padded with its
-    // first and last values as they were before the first pass.
-    // No pass reaches further than the width either side.
-    std::vector<uint16_t> padded(3 * size_t(width));
+    const size_t w = size_t(width), h = size_t(height);
+    // The passes along rows are those down the columns of the image turned
+    // over, so both go down lines, and each pass is mostly one run over the
+    // whole image. The buffers are the thread's, kept for its next blur.
+    thread_local std::vector<uint16_t> buffers[2], edges;
+    for (std::vector<uint16_t>& buffer : buffers)
+        if (buffer.size() < w * h)
+            buffer.resize(w * h);
+    // Turned over, line x holding column x.
+    thread_local std::vector<const uint16_t*> starts;
+    starts.resize(std::max(w, h));
     for (int32_t y = 0; y < height; ++y)
-    {
-        uint16_t* row = nav.Row(y);
-        const uint16_t e0 = row[0], e1 = row[width - 1];
-        EachPass(uint32_t(width), step, fraction,
-                 [&](uint32_t d, bool first, uint32_t c, uint32_t w)
-                 {
-                     uint16_t* p = padded.data();
-                     std::fill(p, p + d, e0);
-                     std::copy(row, row + width, p + d);
-                     std::fill(p + d + width, p + 2 * d + width, e1);
-                     Mix3(p, p + d, p + 2 * d, row, width, first, c, w, 2);
-                 });
-    }
-    // Columns, a whole row of them at a time, each pass from a copy of the
-    // image, with the first row as it was before the first pass above it
-    // and the last below it.
-    // The passes go back and forth between two copies of the image, and the
-    // last is copied back.
-    std::vector<uint16_t> copies[2] = {std::vector<uint16_t>(size_t(width) * size_t(height)),
-                                       std::vector<uint16_t>(size_t(width) * size_t(height))};
+        starts[size_t(y)] = nav.Row(y);
+    Turn(starts.data(), height, width, buffers[0].data(), h);
+    // The later passes along rows round by 2, those down columns not at all.
+    const int along = DownLines(buffers, 0, width, height, step, fraction, 2, edges);
+    for (size_t x = 0; x < w; ++x)
+        starts[x] = buffers[along].data() + x * h;
+    Turn(starts.data(), width, height, buffers[1 - along].data(), w);
+    const int down = DownLines(buffers, 1 - along, height, width, step, fraction, 0, edges);
     for (int32_t y = 0; y < height; ++y)
-        std::copy(nav.Row(y), nav.Row(y) + width, copies[0].begin() + ptrdiff_t(y) * width);
-    const std::vector<uint16_t> top(nav.Row(0), nav.Row(0) + width);
-    const std::vector<uint16_t> bottom(nav.Row(height - 1), nav.Row(height - 1) + width);
-    int from = 0;
-    EachPass(uint32_t(height), step, fraction,
-             [&](uint32_t d, bool first, uint32_t c, uint32_t w)
-             {
-                 const uint16_t* before = copies[from].data();
-                 uint16_t* after = copies[1 - from].data();
-                 auto old = [&](int64_t k) -> const uint16_t*
-                 { return k < 0 ? top.data() : k >= height ? bottom.data() : before + k * width; };
-                 for (int32_t y = 0; y < height; ++y)
-                     Mix3(old(int64_t(y) - d), old(y), old(int64_t(y) + d), after + ptrdiff_t(y) * width, width, first, c,
-                          w, 0);
-                 from = 1 - from;
-             });
-    for (int32_t y = 0; y < height; ++y)
-        std::copy(copies[from].begin() + ptrdiff_t(y) * width, copies[from].begin() + ptrdiff_t(y + 1) * width, nav.Row(y));
+        std::copy(buffers[down].data() + size_t(y) * w, buffers[down].data() + size_t(y + 1) * w, nav.Row(y));
     return 1;
 }
 

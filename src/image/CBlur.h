@@ -76,6 +76,9 @@ public:
     // pass worked out for a whole line (rows) or a whole row of columns at
     // once from a copy of the values before it, several values a time.
     static long GaussianBlurSmall(CImNav16& nav, float radius);
+    // GaussianBlurSmall takes sixteen values at a time where the processor
+    // has AVX2 unless a test clears this to run the narrower form.
+    static inline bool m_fWideSmallLanes = true;
     static long GaussianBlurH(CImage16* image, float radius);
     static long GaussianBlurH(CImNav16& nav, float radius);
     static long GaussianBlurV(CImage16* image, float radius);

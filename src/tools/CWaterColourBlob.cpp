@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -253,6 +254,43 @@ inline __m128i InnerMetals(const uint32_t* before, const uint32_t* self, const u
     return _mm_srli_epi32(sum, 2);
 }
 #endif
+
+// A bit for each of the eight states from `state` on that paints.
+uint32_t PaintingLanes(const int32_t* state)
+{
+#if defined(__SSE2__)
+    const __m128i paints = _mm_set1_epi32(WaterColourRim::kPaints);
+    const __m128i low = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), paints);
+    const __m128i high = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), paints);
+    return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(low)) | _mm_movemask_ps(_mm_castsi128_ps(high)) << 4);
+#else
+    uint32_t lanes = 0;
+    for (uint32_t lane = 0; lane < 8; ++lane)
+        lanes |= uint32_t(state[lane] == WaterColourRim::kPaints) << lane;
+    return lanes;
+#endif
+}
+
+// (values[i] · f) >> 16 for `count` values (f at most 65536): below 65536
+// it is the high half of the 16-bit product, eight at a time.
+void MapStrengths(const uint16_t* values, int32_t count, uint32_t f, int32_t* out)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    if (f < 65536)
+    {
+        const __m128i k = _mm_set1_epi16(int16_t(f)), zero = _mm_setzero_si128();
+        for (; i + 8 <= count; i += 8)
+        {
+            const __m128i high = _mm_mulhi_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), k);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(high, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(high, zero));
+        }
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = int32_t((uint32_t(values[i]) * f) >> 16);
+}
 } // namespace
 
 void CWaterColour::SColumns::Set(const SBlob& b, const gCRect& rect)
@@ -491,33 +529,50 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     // happens.
     const int32_t from = std::max(jFirst, jLo), to = std::min(jEnd - 1, jHi);
     bool alive = horizontal && jFirst < std::min(jEnd, jLo);
-    for (int32_t j = from; j <= to; ++j)
+    // The walk is compiled for each scale apart: at full scale the map
+    // position of offset j is kCentre + j.
+    auto walk = [&](auto fullScale)
     {
-        const int32_t canvasAlong = canvasStart + j;
-        const int32_t along = scaled[j];
-        uint16_t* pixel = lineFirst + (along - mapLo) * step;
-        if (*pixel)
+        for (int32_t j = from; j <= to; ++j)
         {
+            const int32_t canvasAlong = canvasStart + j;
+            const int32_t along = scaled[j];
+            uint16_t* pixel = lineFirst + (along - mapLo) * step;
+            if (*pixel)
+            {
+                alive = true;
+                continue;
+            }
+            int set = 0;
+            if constexpr (decltype(fullScale)::value)
+            {
+                // The neighbours' map positions are the pixel's, which lies
+                // inside the map, and those beside it.
+                const uint16_t* const at = innerFirst + (along - mapLo) * step;
+                set = (along > mapLo && at[-step] != 0) + (at[0] != 0) + (along + 1 < mapHi && at[step] != 0);
+            }
+            else
+                for (int32_t d = -1; d <= 1; ++d)
+                {
+                    const int32_t at = scaled[j + d];
+                    set += at >= mapLo && at < mapHi && innerFirst[(at - mapLo) * step] != 0;
+                }
+            // The layer is looked at only where its wetness changes
+            // something: the pixel set, or the side kept alive.
+            if (set < 2 && alive)
+                continue;
+            const int32_t x = horizontal ? canvasAlong : canvasLine, y = horizontal ? canvasLine : canvasAlong;
+            if (!Wet(layer, x, y))
+                continue;
+            if (set >= 2)
+                *pixel = 65535;
             alive = true;
-            continue;
         }
-        int set = 0;
-        for (int32_t d = -1; d <= 1; ++d)
-        {
-            const int32_t at = scaled[j + d];
-            set += at >= mapLo && at < mapHi && innerFirst[(at - mapLo) * step] != 0;
-        }
-        // The layer is looked at only where its wetness changes something:
-        // the pixel set, or the side kept alive.
-        if (set < 2 && alive)
-            continue;
-        const int32_t x = horizontal ? canvasAlong : canvasLine, y = horizontal ? canvasLine : canvasAlong;
-        if (!Wet(layer, x, y))
-            continue;
-        if (set >= 2)
-            *pixel = 65535;
-        alive = true;
-    }
+    };
+    if (b.D == b.u)
+        walk(std::true_type());
+    else
+        walk(std::false_type());
     return alive || (horizontal && std::max(jFirst, jHi + 1) < jEnd);
 }
 
@@ -580,7 +635,7 @@ void CWaterColour::NormalizeDiffuseMap(const SBlob& b)
     CImNav16 map(&m_imDiffuseMap, &square);
     if (!map.IsLocked())
         return;
-    const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2() && map.m_nWidth >= 16;
+    const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2() && map.m_nWidth >= 8;
     uint32_t M = 0;
     for (int32_t y = 0; y < map.m_nHeight; ++y)
     {
@@ -645,13 +700,23 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     const int32_t left = rect.left;
     // Mixes of the well's colour (always opaque, so never 0) and the
     // layer's met before: cells often mix the same two colours.
+    // The table is the thread's, kept between calls; an entry counts only
+    // for the call whose number it bears, so each call starts empty.
     struct SMix
     {
         uint64_t m_nKey = 0;
+        uint32_t m_nCall = 0;
         CPixel m_pxMixed;
     };
     constexpr int kMixBits = 10;
-    std::vector<SMix> mixes(size_t(1) << kMixBits);
+    thread_local std::vector<SMix> mixes(size_t(1) << kMixBits);
+    thread_local uint32_t calls = 0;
+    if (++calls == 0)
+    {
+        std::fill(mixes.begin(), mixes.end(), SMix());
+        calls = 1;
+    }
+    const uint32_t call = calls;
     for (int32_t y = rect.top; y < rect.bottom; ++y)
     {
         const float my = b.MapPos(y - b.rY);
@@ -720,9 +785,10 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                     // Neighbouring cells often mix the same two colours.
                     const uint64_t key = uint64_t(opaque.Value()) << 32 | wash.Value();
                     SMix& memo = mixes[size_t((key * 0x9E3779B97F4A7C15u) >> (64 - kMixBits))];
-                    if (memo.m_nKey != key)
+                    if (memo.m_nKey != key || memo.m_nCall != call)
                     {
                         memo.m_nKey = key;
+                        memo.m_nCall = call;
                         memo.m_pxMixed = m_BlendProfile.WaterBlend(opaque, wash, target, o);
                     }
                     CPixel mixed = memo.m_pxMixed;
@@ -820,7 +886,10 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     const bool masked = writer.Masked();
     const bool rough = paperMax != paperMin;
     // The paper's column positions, the same for every row.
-    std::vector<int64_t> paperX(rough ? columns.m_arPos.size() : 0);
+    // It and the rows' arrays below are the thread's, kept for its next
+    // band: each starts as a fresh one would.
+    thread_local std::vector<int64_t> paperX;
+    paperX.assign(rough ? columns.m_arPos.size() : 0, 0);
     for (size_t i = 0; i < paperX.size(); ++i)
         paperX[i] = grain.PositionX(rect.left + int32_t(i));
     WaterColourRim::SRow rim;
@@ -836,8 +905,12 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     // A row's strengths and rim values by column from the row's first;
     // room for the vector form's last eight.
     const size_t room = columns.m_arPos.size() + 8;
-    std::vector<int32_t> strength(room, 0), state(room, 0);
-    std::vector<float> rimK(room), rimL(room), rimM(room), rimIe(room);
+    thread_local std::vector<int32_t> strength, state;
+    thread_local std::vector<float> rimK, rimL, rimM, rimIe;
+    for (std::vector<int32_t>* v : {&strength, &state})
+        v->assign(room, 0);
+    for (std::vector<float>* v : {&rimK, &rimL, &rimM, &rimIe})
+        v->assign(room, 0.0f);
     const WaterColourRim::SOut out{state.data(), rimK.data(), rimL.data(), rimM.data(), rimIe.data()};
     // The well's two lines of the last row sampled eight at a time.
     WaterColourRim::SWellLines wellLines;
@@ -871,9 +944,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 // The row's map values follow one another, and v · F is
                 // below 2^32.
                 const uint16_t* const values = mapLine + columns.m_anWhole[size_t(x0 - rect.left)];
-                const uint32_t f = uint32_t(F);
-                for (int32_t i = 0; i < x1 - x0; ++i)
-                    strength[size_t(i)] = int32_t((uint32_t(values[i]) * f) >> 16);
+                MapStrengths(values, x1 - x0, uint32_t(F), strength.data());
                 x = x1;
             }
             if (vector && !fullScale)
@@ -946,9 +1017,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 for (; x + 8 <= runEnd; x += 8)
                 {
                     const size_t i = size_t(x - x0);
-                    uint32_t lanes = 0;
-                    for (uint32_t lane = 0; lane < 8; ++lane)
-                        lanes |= uint32_t(state[i + lane] == WaterColourRim::kPaints) << lane;
+                    const uint32_t lanes = PaintingLanes(&state[i]);
                     if (!lanes)
                         continue;
                     uint64_t sources[8] = {};

@@ -418,6 +418,15 @@ void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)
 
 [[gnu::target("avx2")]] uint32_t MostAvx2(const uint16_t* values, int32_t count)
 {
+    if (count < 16)
+    {
+        // The first eight and the last eight, which overlap.
+        const __m128i both = _mm_max_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + count - 8)));
+        alignas(16) uint16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), both);
+        return *std::max_element(lanes, lanes + 8);
+    }
     __m256i most = _mm256_setzero_si256();
     int32_t i = 0;
     for (; i + 16 <= count; i += 16)
@@ -430,6 +439,17 @@ void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)
     return *std::max_element(lanes, lanes + 16);
 }
 
+PIGMORA_AVX2 __m128i ScaledEight(__m128i values, __m256 scale, __m256i m, __m256i k, __m256i zero, __m256i mMinusOne)
+{
+    const __m256i v = _mm256_cvtepu16_epi32(values);
+    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(v), scale));
+    const __m256i r = _mm256_sub_epi32(_mm256_mullo_epi32(v, k), _mm256_mullo_epi32(q, m));
+    q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r));      // r < 0: one less
+    q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, mMinusOne)); // r >= most: one more
+    const __m256i packed = _mm256_packus_epi32(q, q);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+}
+
 [[gnu::target("avx2")]] void ScaleAvx2(uint16_t* values, int32_t count, uint32_t most)
 {
     // v · 65535 / most by a real estimate, one off at most (the quotient
@@ -439,17 +459,21 @@ void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)
     const __m256 scale = _mm256_set1_ps(65535.0f / float(most));
     const __m256i m = _mm256_set1_epi32(int32_t(most)), k = _mm256_set1_epi32(65535), zero = _mm256_setzero_si256();
     const __m256i mMinusOne = _mm256_set1_epi32(int32_t(most) - 1);
+    // A count of 8 or more ends with its last eight, scaled from the values
+    // as they were before: those scaled twice get the same value.
+    const bool lastEight = count >= 8 && count % 8 != 0;
+    const __m128i last = lastEight ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + count - 8))
+                                   : _mm_setzero_si128();
     int32_t i = 0;
     for (; i + 8 <= count; i += 8)
-    {
-        const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)));
-        __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(v), scale));
-        const __m256i r = _mm256_sub_epi32(_mm256_mullo_epi32(v, k), _mm256_mullo_epi32(q, m));
-        q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r));      // r < 0: one less
-        q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, mMinusOne)); // r >= most: one more
-        const __m256i packed = _mm256_packus_epi32(q, q);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i),
-                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+                         ScaledEight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), scale, m, k, zero,
+                                     mMinusOne));
+    if (lastEight)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + count - 8),
+                         ScaledEight(last, scale, m, k, zero, mMinusOne));
+        return;
     }
     for (; i < count; ++i)
         values[i] = uint16_t(uint64_t(values[i]) * 65535u / most);

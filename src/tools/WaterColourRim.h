@@ -101,9 +101,9 @@ struct SMapLines
 int32_t MapStrengthsAvx2(const SMapLines& lines, int32_t width, uint32_t fy, const int32_t* fixed, int32_t count,
                          uint32_t F, int32_t* out);
 
-// The largest of `count` map values (count at least 16), and the values
-// scaled by 65535 / most, rounded down (most at least 1), sixteen and eight
-// at a time: the same values as the division.
+// The largest of `count` map values (count at least 8), and the values
+// scaled by 65535 / most, rounded down (most at least 1), sixteen (or
+// eight) and eight at a time: the same values as the division.
 uint32_t MostAvx2(const uint16_t* values, int32_t count);
 void ScaleAvx2(uint16_t* values, int32_t count, uint32_t most);
 

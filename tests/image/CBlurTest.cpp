@@ -315,7 +315,8 @@ TEST(CBlur, KernelsMatchTheDefinition)
 
 // --- Early exits ---
 
-// The small-image form against the general one: random values (noise, and
+// The small-image form, sixteen and eight values at a time, against the
+// general one: random values (noise, and
 // sparse discs as the watercolour's map holds) over sizes from one pixel
 // to wider than the first step, radii whose first pass weighs nothing
 // (powers of two), little, or spans the image, and a navigator onto part
@@ -351,13 +352,28 @@ TEST(CBlur, SmallFormGivesTheGeneralBytes)
                 for (int32_t y = 0; y < from.m_nHeight; ++y)
                     std::copy(from.Row(y), from.Row(y) + from.m_nWidth, to.Row(y));
             }
+            CImage16 narrow(c.w + 6, c.h + 4);
+            {
+                CImNav16 from(&small), to(&narrow);
+                for (int32_t y = 0; y < from.m_nHeight; ++y)
+                    std::copy(from.Row(y), from.Row(y) + from.m_nWidth, to.Row(y));
+            }
             const gCRect part(3, 2, 3 + c.w, 2 + c.h);
-            CImNav16 a(&general, &part), b(&small, &part);
+            CImNav16 a(&general, &part), b(&small, &part), d(&narrow, &part);
             ASSERT_EQ(CBlur::GaussianBlur(a, c.radius), CBlur::GaussianBlurSmall(b, c.radius));
-            CImNav16 x(&general), y(&small);
+            // Eight values at a time, where the processor would take sixteen.
+            CBlur::m_fWideSmallLanes = false;
+            ASSERT_EQ(CBlur::GaussianBlurSmall(d, c.radius), 1);
+            CBlur::m_fWideSmallLanes = true;
+            CImNav16 x(&general), y(&small), z(&narrow);
             for (int32_t row = 0; row < x.m_nHeight; ++row)
+            {
                 ASSERT_TRUE(std::equal(x.Row(row), x.Row(row) + x.m_nWidth, y.Row(row)))
                     << c.w << "x" << c.h << " radius " << c.radius << " sparse " << sparse << " row " << row;
+                ASSERT_TRUE(std::equal(x.Row(row), x.Row(row) + x.m_nWidth, z.Row(row)))
+                    << c.w << "x" << c.h << " radius " << c.radius << " sparse " << sparse << " row " << row
+                    << ", eight at a time";
+            }
         }
 }
 

@@ -209,7 +209,7 @@ TEST(CSprayMaths, DivideSmallIsTheIntegerQuotientOverItsWholeRange)
 
 // The diffuse map's normalising in vector form, against the division, for
 // every value up to the largest of random largest values and the ends; and
-// the largest found over lines of any length from 16.
+// the largest found over lines of any length from 8.
 TEST(CSprayMaths, TheMapIsScaledToItsLargestAsByDivision)
 {
     if (!WaterColourRim::HaveAvx2())
@@ -224,13 +224,14 @@ TEST(CSprayMaths, TheMapIsScaledToItsLargestAsByDivision)
         values.resize(most + 1);
         for (uint32_t v = 0; v <= most; ++v)
             values[v] = uint16_t(v);
-        // An odd count leaves a tail for the scalar ending.
+        // An odd count ends with its last eight again (below eight, one by
+        // one).
         WaterColourRim::ScaleAvx2(values.data(), int32_t(values.size()), most);
         for (uint32_t v = 0; v <= most; ++v)
             if (values[v] != uint64_t(v) * 65535u / most)
                 FAIL() << v << " of " << most;
     }
-    for (int32_t count = 16; count < 90; ++count)
+    for (int32_t count = 8; count < 90; ++count)
     {
         values.resize(size_t(count));
         for (uint16_t& v : values)
