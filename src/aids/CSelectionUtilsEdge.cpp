@@ -143,7 +143,8 @@ long CSelectionUtils::BuildEdgeMap(CCanvasFace* face, CVTLBackdropFace* backdrop
             // all alike needs no sample.
             if (first < end && step <= 4 * 65536)
             {
-                const ERun run = RunOf(source + (fx >> 16), source + ((fx + (end - 1 - first) * step) >> 16) + 1);
+                const ERun run = RunOf(source + (fx >> 16),
+                                       source + ((fx + (end - 1 - first) * step) >> 16) + 1);
                 if (run == ERun::kNoneSelected)
                     continue;
                 if (run == ERun::kAllSet)

@@ -401,7 +401,8 @@ long CLayer::UpdateThumbnailImage(const gCRect& area, const gCRPoint& layerSize,
     // layer only to find nothing is most of the work of a new painting's
     // thumbnails. The temporary layer, mixed in through the selection, must
     // hold nothing as well.
-    if (m_mapPaintCells.HoldsNoTile() && (!useSelection || maskLayer->m_mapPaintCells.HoldsNoTile()))
+    if (m_mapPaintCells.HoldsNoTile() &&
+        (!useSelection || maskLayer->m_mapPaintCells.HoldsNoTile()))
     {
         DrawChecker(out, checker);
         return 0;

@@ -269,7 +269,7 @@ TEST_F(CSelectionTest, LoneSelectedCellsAreFoundWhereverTheSamplesFall)
         {"all selected but lone cells", 1.0f, -13, 3, {{13, 4}, {79, 20}, {40, 30}}, 0, 0xFF00},
         {"all selected but partly selected cells", 1.0f, 7, 5, {{0, 0}, {79, 9}}, 0, 0x9000},
         {"all selected, zoomed in", 2.0f, -40, -20, {{20, 10}}, 0, 0xFF00},
-        {"all selected, zoomed out, holes between samples", 0.5f, 9, 4, {{1, 0}, {33, 20}}, 0, 0xFF00},
+        {"all selected, zoomed out, holes off samples", 0.5f, 9, 4, {{1, 0}, {33, 20}}, 0, 0xFF00},
         {"all selected, zoomed out, holes on samples", 0.5f, 9, 4, {{0, 0}, {34, 20}}, 0, 0xFF00},
         {"all selected, zoomed out past a quarter", 0.2f, 3, 2, {{5, 5}}, 0, 0xFF00},
     };

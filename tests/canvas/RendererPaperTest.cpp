@@ -45,7 +45,8 @@ TEST(RendererPaperTest, GrainAtItsOwnSizeReadsEachTexelWhole)
     {
         int32_t y, x0, x1;
     };
-    const SSpan spans[] = {{0, 0, kW - 1}, {22, 17, 18}, {23, 30, 80}, {kH - 1, 36, 40}, {40, 0, 0}};
+    const SSpan spans[] = {
+        {0, 0, kW - 1}, {22, 17, 18}, {23, 30, 80}, {kH - 1, 36, 40}, {40, 0, 0}};
 
     std::mt19937 random(41);
     CImage8 texture(kTexW, kTexH);
@@ -77,8 +78,8 @@ TEST(RendererPaperTest, GrainAtItsOwnSizeReadsEachTexelWhole)
         CImNav8 nav(&texture);
         for (const SSpan& s : spans)
         {
-            SCOPED_TRACE("row " + std::to_string(s.y) + ", columns " + std::to_string(s.x0) + " to " +
-                         std::to_string(s.x1));
+            SCOPED_TRACE("row " + std::to_string(s.y) + ", columns " + std::to_string(s.x0) +
+                         " to " + std::to_string(s.x1));
             std::vector<uint32_t> heights(size_t(s.x1 - s.x0 + 1));
             for (uint32_t& h : heights)
                 h = random() % 70000;
@@ -89,7 +90,8 @@ TEST(RendererPaperTest, GrainAtItsOwnSizeReadsEachTexelWhole)
                 const int64_t value = row[Wrap(originX + x, kTexW)];
                 const int64_t relief = depth >= 0 ? value * depth : (value - 255) * depth;
                 const int64_t under = expected[size_t(x - s.x0)];
-                expected[size_t(x - s.x0)] = uint32_t(under + (((relief - under) * weight + 127) >> 8));
+                expected[size_t(x - s.x0)] =
+                    uint32_t(under + (((relief - under) * weight + 127) >> 8));
             }
             paper.GrainRow(heights.data(), s.y, s.x0, s.x1);
             EXPECT_EQ(heights, expected);

@@ -348,7 +348,8 @@ TEST_F(CLayerThumbnailTest, LayerWithoutTilesDrawsThePixelsOfOneWithEmptyTiles)
             ASSERT_FALSE(emptied.PaintCellMap().HoldsNoTile());
             std::unique_ptr<CImage16> mask;
             if (c.m_fSelection)
-                mask = Mask(c.m_nWidth, c.m_nHeight, gCRect(0, 0, c.m_nWidth / 2, c.m_nHeight), 0x00FF);
+                mask = Mask(c.m_nWidth, c.m_nHeight, gCRect(0, 0, c.m_nWidth / 2, c.m_nHeight),
+                            0x00FF);
             FillImage(never.Thumbnail(), 0x12345678u);
             FillImage(emptied.Thumbnail(), 0x12345678u);
             ASSERT_EQ(never.UpdateThumbnailImage(part, SizeOf(never), mask.get(),
@@ -380,7 +381,8 @@ TEST_F(CLayerThumbnailTest, PaintOnALayerThatHadNoTileShowsAtOnce)
     // the plain checkerboard.
     for (bool throughSelection : {false, true})
     {
-        SCOPED_TRACE(throughSelection ? "temporary layer through the selection" : "the layer itself");
+        SCOPED_TRACE(throughSelection ? "temporary layer through the selection"
+                                      : "the layer itself");
         CLayer layer, temporary;
         Make(layer, 100, 100, 100, 100);
         Make(temporary, 100, 100, 0, 0);
