@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "AidsMaths.h"
@@ -13,6 +14,51 @@
 #include "MessageIds.h"
 
 using AidsMaths::RoundToInt;
+
+namespace
+{
+// What a run of mask values holds, as the first pass of the outline counts
+// them: nothing selected, or every value at least half selected.
+enum class ERun
+{
+    kNoneSelected, // every value 0xFF00 or above
+    kAllSet,       // every value below 0x8000
+    kMixed
+};
+
+// Read four at a time: a painting's mask is as a rule wholly selected or
+// wholly unselected, and a view that moves has the run of every row it
+// shows tested at a fraction of the cost of sampling it.
+ERun RunOf(const uint16_t* first, const uint16_t* end)
+{
+    constexpr uint64_t kHigh = 0xFF00FF00FF00FF00ull, kTop = 0x8000800080008000ull;
+    bool none = true, all = true;
+    for (; end - first >= 4 && (none || all); first += 4)
+    {
+        uint64_t four;
+        std::memcpy(&four, first, sizeof four);
+        none = none && (four & kHigh) == kHigh;
+        all = all && (four & kTop) == 0;
+    }
+    for (; first < end && (none || all); ++first)
+    {
+        none = none && *first >= 0xFF00;
+        all = all && *first < 0x8000;
+    }
+    return none ? ERun::kNoneSelected : all ? ERun::kAllSet : ERun::kMixed;
+}
+
+// Sets the bits of pixels [first, end) of a row.
+void SetBits(uint32_t* out, int32_t first, int32_t end)
+{
+    for (int32_t x = first; x < end;)
+    {
+        const int32_t bit = x & 31, count = std::min(32 - bit, end - x);
+        out[x >> 5] |= (count == 32 ? ~0u : ((1u << count) - 1u)) << bit;
+        x += count;
+    }
+}
+} // namespace
 
 CSelectionUtils::SWalk CSelectionUtils::ViewWalk(const CCanvas& canvas)
 {
@@ -90,8 +136,27 @@ long CSelectionUtils::BuildEdgeMap(CCanvasFace* face, CVTLBackdropFace* backdrop
             const int64_t first = rowX >= 0 ? 0 : (-rowX + step - 1) / step;
             const int64_t limit = (int64_t(w) << 16) - rowX;
             const int64_t last = limit <= 0 ? 0 : (limit + step - 1) / step;
+            const int64_t end = std::min<int64_t>(last, bw);
             int64_t fx = rowX + first * step;
-            for (int64_t x = first; x < std::min<int64_t>(last, bw); ++x, fx += step)
+            // The cells the samples fall on lie in one run; unless the view
+            // is zoomed far out, testing the run whole is cheaper, and a run
+            // all alike needs no sample.
+            if (first < end && step <= 4 * 65536)
+            {
+                const ERun run = RunOf(source + (fx >> 16),
+                                       source + ((fx + (end - 1 - first) * step) >> 16) + 1);
+                if (run == ERun::kNoneSelected)
+                    continue;
+                if (run == ERun::kAllSet)
+                {
+                    // The extents only; the bits are set together.
+                    note(int32_t(first), y, 0xFEFF, out);
+                    note(int32_t(end - 1), y, 0xFEFF, out);
+                    SetBits(out, int32_t(first), int32_t(end));
+                    continue;
+                }
+            }
+            for (int64_t x = first; x < end; ++x, fx += step)
             {
                 const uint16_t m = source[fx >> 16];
                 if (m < 0xFF00)

@@ -130,6 +130,24 @@ void CRendererPaper::GrainRow(uint32_t* out, int32_t y, int32_t x0, int32_t x1) 
     const unsigned char* top = g.Row(r0);
     const unsigned char* bottom = g.Row(r1);
     int64_t u = Wrap((int64_t(m_nGrainX) + x0) * m_nGrainStep, periodX);
+    if (m_nGrainStep == 65536)
+    {
+        // The grain at its own size (the default scale): every position is
+        // a whole texel, so each interpolation is toward its own value and
+        // the texel is read as it is.
+        int32_t c = int32_t(u >> 16);
+        for (int32_t x = x0; x <= x1; ++x)
+        {
+            const uint32_t value = top[c];
+            const int64_t gh = m_nGrainDepth >= 0 ? int64_t(value) * m_nGrainDepth
+                                                  : (int64_t(value) - 255) * m_nGrainDepth;
+            const int64_t hg = int64_t(out[x - x0]);
+            out[x - x0] = uint32_t(hg + (((gh - hg) * int64_t(m_nGrainWeight) + 127) >> 8));
+            if (++c == g.m_nWidth)
+                c = 0;
+        }
+        return;
+    }
     for (int32_t x = x0; x <= x1; ++x)
     {
         const int32_t c0 = int32_t(u >> 16);

@@ -297,6 +297,19 @@ void DrawSamples(CImNav& out, CPaintCellMap& map, const SSelection& selection,
     }
 }
 
+// Draws the pixels of `out` as the checkerboard alone: what either way of
+// drawing gives where no cell holds paint.
+void DrawChecker(CImNav& out, const CChecker& checker)
+{
+    const gCRect& area = out.m_rcRect;
+    for (int32_t r = 0; r < out.m_nHeight; ++r)
+    {
+        CPixel* row = out.Row(r);
+        for (int32_t c = 0; c < out.m_nWidth; ++c)
+            row[c] = checker.At(area.left + c, area.top + r);
+    }
+}
+
 // A change rectangle in layer cells mapped into an image of width × height,
 // widened by a pixel on every side for the sampling's reach and clipped to
 // the image.
@@ -383,6 +396,17 @@ long CLayer::UpdateThumbnailImage(const gCRect& area, const gCRPoint& layerSize,
     g.stepX = RoundHalfAway(65536.0 / double(g.scaleX));
     g.stepY = RoundHalfAway(65536.0 / double(g.scaleY));
     const CChecker checker(tw, th);
+    // A layer without a tile (a new or emptied one) shows only the
+    // checkerboard, whichever way it is drawn: reading every cell of a large
+    // layer only to find nothing is most of the work of a new painting's
+    // thumbnails. The temporary layer, mixed in through the selection, must
+    // hold nothing as well.
+    if (m_mapPaintCells.HoldsNoTile() &&
+        (!useSelection || maskLayer->m_mapPaintCells.HoldsNoTile()))
+    {
+        DrawChecker(out, checker);
+        return 0;
+    }
     if (g.stepX <= kMaxSampleStep || g.stepY <= kMaxSampleStep)
     {
         DrawSamples(out, m_mapPaintCells, selection, g, checker);

@@ -169,6 +169,9 @@ public:
     gCRect GetLayerActiveArea(CImage16* mask) const;
     // 1 when no present tile holds a non-empty cell.
     long IsBlank() const;
+    // 1 when no slot holds a tile, in memory or spilled: nothing was ever
+    // painted, or it all went. Reads no cells, so it is cheap at any size.
+    long HoldsNoTile() const;
     // 1 when no cell of a present tile has height, shine, wet flag or metal.
     long TestForFlatness() const;
     // Drops every tile whose cells are all empty: 1 when none is left.

@@ -227,6 +227,15 @@ long CPaintCellMap::IsBlank() const
     return 1;
 }
 
+long CPaintCellMap::HoldsNoTile() const
+{
+    // A spilled slot holds its tile's offset in the file, 0 for no tile.
+    for (unsigned long i = 0; i < m_aTiles.m_nCount; ++i)
+        if (ReadSlot(m_aTiles.m_pData[i]))
+            return 0;
+    return 1;
+}
+
 long CPaintCellMap::TestForFlatness() const
 {
     CCellSource source(m_pSpillFile);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "CLayer.h"
 #include "CPaintCellNav.h"
@@ -227,6 +228,81 @@ TEST_F(CSelectionTest, TheOutlineMatchesAPlainErosionOnRandomMasks)
             EXPECT_EQ(wrong, 0) << "view at " << c.left << ", " << c.top << ", trial " << trial;
         }
         // The next case's window brings its own canvas area.
+        canvas.m_pCanvasWidget = nullptr;
+        delete m_pWindow;
+        m_pWindow = nullptr;
+    }
+}
+
+TEST_F(CSelectionTest, LoneSelectedCellsAreFoundWhereverTheSamplesFall)
+{
+    // Rows of an unturned view are tested whole before they are sampled: a
+    // lone cell unlike the rest at either end of the part of a row in view,
+    // or one that no sample falls on when zoomed out, must come out exactly
+    // as the samples see it, whatever the zoom, on an unselected mask and on
+    // a wholly selected one (whose rows are set without sampling).
+    struct SCell
+    {
+        int32_t x, y;
+    };
+    struct SCase
+    {
+        const char* name;
+        float scale;
+        int32_t left, top;
+        std::vector<SCell> cells;
+        uint16_t rest = 0xFF00;
+        uint16_t lone = 0;
+    };
+    const int32_t bw = 101, bh = 70, w = 80, h = 50;
+    const SCase cases[] = {
+        {"one to one, left end of the row in view", 1.0f, -13, 3, {{13, 4}}},
+        {"one to one, right end of the document", 1.0f, 7, 5, {{79, 9}, {0, 30}}},
+        {"one to one, a cell just out of view", 1.0f, -13, 3, {{12, 4}}},
+        {"zoomed in", 2.0f, -40, -20, {{20, 10}, {70, 40}}},
+        {"zoomed out, between samples", 0.5f, 9, 4, {{1, 0}, {79, 49}, {33, 20}}},
+        {"zoomed out, on samples", 0.5f, 9, 4, {{0, 0}, {78, 48}, {34, 20}}},
+        {"zoomed out to a quarter", 0.25f, 3, 2, {{4, 8}, {5, 9}, {76, 48}}},
+        {"zoomed out past a quarter", 0.2f, 3, 2, {{5, 5}, {6, 6}, {75, 45}}},
+        {"all selected, one to one", 1.0f, -13, 3, {}, 0},
+        {"all selected, rows off word boundaries", 1.0f, 7, 5, {}, 0x7FFF},
+        {"all selected but lone cells", 1.0f, -13, 3, {{13, 4}, {79, 20}, {40, 30}}, 0, 0xFF00},
+        {"all selected but partly selected cells", 1.0f, 7, 5, {{0, 0}, {79, 9}}, 0, 0x9000},
+        {"all selected, zoomed in", 2.0f, -40, -20, {{20, 10}}, 0, 0xFF00},
+        {"all selected, zoomed out, holes off samples", 0.5f, 9, 4, {{1, 0}, {33, 20}}, 0, 0xFF00},
+        {"all selected, zoomed out, holes on samples", 0.5f, 9, 4, {{0, 0}, {34, 20}}, 0, 0xFF00},
+        {"all selected, zoomed out past a quarter", 0.2f, 3, 2, {{5, 5}}, 0, 0xFF00},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Painting(bw, bh, w, h);
+        canvas.m_rScale = c.scale;
+        canvas.m_rRotation = 0.0f;
+        canvas.m_rcView = gCRect(c.left, c.top, c.left + int32_t(float(w) * c.scale),
+                                 c.top + int32_t(float(h) * c.scale));
+        const CSelectionUtils::SWalk walk = CSelectionUtils::ViewWalk(canvas);
+        const MapFn map = [&](int32_t x, int32_t y, int32_t& dx, int32_t& dy)
+        {
+            const int64_t fx = walk.m_nStartX + x * walk.m_nRightX + y * walk.m_nDownX;
+            const int64_t fy = walk.m_nStartY + x * walk.m_nRightY + y * walk.m_nDownY;
+            dx = int32_t(fx >> 16);
+            dy = int32_t(fy >> 16);
+            return fx >= 0 && fy >= 0;
+        };
+        std::vector<uint16_t> mask(size_t(w) * size_t(h), c.rest);
+        for (const SCell& cell : c.cells)
+            mask[size_t(cell.y) * size_t(w) + size_t(cell.x)] = c.lone;
+        SetMask(mask);
+        ASSERT_EQ(CSelectionUtils::BuildEdgeMap(&canvas, m_pBackdrop), 0);
+        const SReference expected = ReferenceOutline(mask, w, h, bw, bh, map);
+        EXPECT_EQ(m_pBackdrop->m_rcSelection, expected.box);
+        EXPECT_EQ(canvas.NothingSelected(), expected.box.IsEmpty() ? 1 : 0);
+        long wrong = 0;
+        for (int32_t y = 0; y < bh; ++y)
+            for (int32_t x = 0; x < bw; ++x)
+                wrong += Bit(x, y) != (expected.bits[size_t(y) * size_t(bw) + size_t(x)] != 0);
+        EXPECT_EQ(wrong, 0);
         canvas.m_pCanvasWidget = nullptr;
         delete m_pWindow;
         m_pWindow = nullptr;

@@ -306,6 +306,100 @@ TEST_F(CLayerThumbnailTest, RedrawingAPartGivesThePixelsOfAWholeRedraw)
     }
 }
 
+TEST_F(CLayerThumbnailTest, LayerWithoutTilesDrawsThePixelsOfOneWithEmptyTiles)
+{
+    // A layer that never held paint is drawn without reading its cells; one
+    // whose tiles were made and emptied again is read cell by cell. Both
+    // must give the same pixels, wholly and in part, either way of drawing,
+    // whatever the checker's square, and with a selection whose temporary
+    // layer holds nothing either.
+    struct SCase
+    {
+        const char* m_sName;
+        int32_t m_nWidth, m_nHeight, m_nThumbWidth, m_nThumbHeight;
+        int32_t m_nChecker;
+        bool m_fSelection;
+    };
+    const SCase cases[] = {
+        {"boxes", 2000, 1000, 100, 50, 4, false},
+        {"samples", 150, 100, 100, 100, 4, false},
+        {"odd thumbnail, squares of 3", 1000, 700, 91, 67, 3, false},
+        {"boxes through a selection", 2000, 1000, 100, 50, 4, true},
+        {"samples through a selection", 120, 110, 100, 100, 5, true},
+    };
+    const gCRect parts[] = {gCRect(0, 0, 200, 200), gCRect(13, 7, 41, 29)};
+    for (const SCase& c : cases)
+        for (const gCRect& part : parts)
+        {
+            SCOPED_TRACE(std::string(c.m_sName) + ", part " + Describe(part));
+            CLayerBase::m_nCheckerSize = c.m_nChecker;
+            const gCRect cells(0, 0, c.m_nWidth, c.m_nHeight);
+            CLayer never, emptied, neverTemporary, emptiedTemporary;
+            Make(never, c.m_nWidth, c.m_nHeight, c.m_nThumbWidth, c.m_nThumbHeight);
+            Make(emptied, c.m_nWidth, c.m_nHeight, c.m_nThumbWidth, c.m_nThumbHeight);
+            Make(neverTemporary, c.m_nWidth, c.m_nHeight, 0, 0);
+            Make(emptiedTemporary, c.m_nWidth, c.m_nHeight, 0, 0);
+            for (CLayer* layer : {&emptied, &emptiedTemporary})
+            {
+                Paint(*layer, cells, 0xFF808080u);
+                Paint(*layer, cells, 0u);
+            }
+            ASSERT_TRUE(never.PaintCellMap().HoldsNoTile());
+            ASSERT_FALSE(emptied.PaintCellMap().HoldsNoTile());
+            std::unique_ptr<CImage16> mask;
+            if (c.m_fSelection)
+                mask = Mask(c.m_nWidth, c.m_nHeight, gCRect(0, 0, c.m_nWidth / 2, c.m_nHeight),
+                            0x00FF);
+            FillImage(never.Thumbnail(), 0x12345678u);
+            FillImage(emptied.Thumbnail(), 0x12345678u);
+            ASSERT_EQ(never.UpdateThumbnailImage(part, SizeOf(never), mask.get(),
+                                                 c.m_fSelection ? &neverTemporary : nullptr),
+                      0);
+            ASSERT_EQ(emptied.UpdateThumbnailImage(part, SizeOf(emptied), mask.get(),
+                                                   c.m_fSelection ? &emptiedTemporary : nullptr),
+                      0);
+            EXPECT_EQ(Pixels(never.Thumbnail()), Pixels(emptied.Thumbnail()));
+            // The part was drawn, and only the part.
+            const gCRect drawn = part.Intersection(gCRect(0, 0, c.m_nThumbWidth, c.m_nThumbHeight));
+            EXPECT_NE(PixelAt(never.Thumbnail(), drawn.left, drawn.top), 0x12345678u);
+            if (c.m_nChecker == 4)
+            {
+                EXPECT_EQ(PixelAt(never.Thumbnail(), drawn.left, drawn.top),
+                          Checker(drawn.left, drawn.top, c.m_nThumbWidth, c.m_nThumbHeight));
+            }
+            if (drawn.right < c.m_nThumbWidth)
+            {
+                EXPECT_EQ(PixelAt(never.Thumbnail(), drawn.right, drawn.top), 0x12345678u);
+            }
+        }
+}
+
+TEST_F(CLayerThumbnailTest, PaintOnALayerThatHadNoTileShowsAtOnce)
+{
+    // The first stroke on a new layer, and paint the temporary layer shows
+    // through the selection of an empty layer: neither may be taken for
+    // the plain checkerboard.
+    for (bool throughSelection : {false, true})
+    {
+        SCOPED_TRACE(throughSelection ? "temporary layer through the selection"
+                                      : "the layer itself");
+        CLayer layer, temporary;
+        Make(layer, 100, 100, 100, 100);
+        Make(temporary, 100, 100, 0, 0);
+        ASSERT_EQ(layer.RebuildThumbnail(SizeOf(layer)), 0);
+        EXPECT_EQ(PixelAt(layer.Thumbnail(), 30, 30), Checker(30, 30, 100, 100));
+        Paint(throughSelection ? temporary : layer, gCRect(20, 20, 40, 40), 0xFF00FF00u);
+        std::unique_ptr<CImage16> mask;
+        if (throughSelection)
+            mask = Mask(100, 100, gCRect(0, 0, 100, 100), 0x00FF);
+        ASSERT_EQ(layer.UpdateThumbnailImage(gCRect(0, 0, 100, 100), SizeOf(layer), mask.get(),
+                                             throughSelection ? &temporary : nullptr),
+                  0);
+        EXPECT_EQ(PixelAt(layer.Thumbnail(), 30, 30), 0xFF00FF00u);
+        EXPECT_EQ(PixelAt(layer.Thumbnail(), 60, 60), Checker(60, 60, 100, 100));
+    }
+}
+
 // --- The selection ---
 
 TEST_F(CLayerThumbnailTest, SelectionShowsTheTemporaryLayersPaintThroughTheMask)

@@ -127,10 +127,13 @@ TEST_F(PaintCellMapQueriesTest, QueriesAnswerAlikeInMemoryAndSpilled)
             SCOPED_TRACE(testing::Message() << scene.name << ", " << Where(spilled));
             CPaintCellMap map(300, 200);
             Build(map, scene);
+            const long noTile = PresentSlots(map).empty() ? 1 : 0;
             if (spilled)
             {
                 ASSERT_EQ(map.Unload(), 0);
             }
+            // A tile of empty cells still counts: only the slots are read.
+            EXPECT_EQ(map.HoldsNoTile(), noTile);
             EXPECT_EQ(map.IsBlank(), scene.blank);
             EXPECT_EQ(map.TestForFlatness(), scene.flat);
             EXPECT_EQ(Describe(map.GetLayerActiveArea(nullptr)), Describe(scene.area));
@@ -384,6 +387,7 @@ TEST_F(PaintCellMapQueriesTest, AMapWithoutSlotsIsBlankFlatAndCulled)
     map.GetActiveBlocks(region);
     EXPECT_TRUE(region.IsEmpty());
     EXPECT_EQ(map.IsBlank(), 1);
+    EXPECT_EQ(map.HoldsNoTile(), 1);
     EXPECT_EQ(map.TestForFlatness(), 1);
     EXPECT_EQ(map.CullEmptyBlocks(), 1);
     EXPECT_EQ(map.CullEmptyBlock(0), 1);
