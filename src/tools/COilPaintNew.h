@@ -65,6 +65,8 @@ public:
     float m_rThinning = 0.25f;
     // In 16.16 units: the noise's step from one head cell to the next.
     float m_rNoiseStep = 0.0f;
+    // The current colour, taken once per pick-up pass for its cells.
+    CPixel m_pxPassColour;
     int32_t m_fDryPaint = 0;
     int32_t m_fSquareEnds = 0;
     float m_rHeadAspect = 1.0f;
@@ -88,6 +90,4 @@ private:
     // The shaping of the amount by the segment kind (single dab and caps);
     // the single dab may also set the head's height.
     void ShapeAmount(float x, float y, float width, float& amount, int32_t& height) const;
-    // The current colour, taken once per pick-up pass for its cells.
-    CPixel m_pxPassColour;
 };
