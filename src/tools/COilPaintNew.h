@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "CToolBase.h"
+#include "LatticeNoise.h"
 
 // The oil brush. Its head carries a load of paint that it lays with body,
 // streaked by its bristles; where the canvas holds wet paint it picks the
@@ -51,6 +52,7 @@ public:
     [[nodiscard]] long TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint& crossing) override;
     void MixFromSurface(CLayerNavs* navs) override;
     void MixCellFromSurface(const CPaintCell* surface, CHeadCell* head, long index) override;
+    void MixCellsFromSurface(const CPaintCell* surfaces, const bool* onCanvas) override;
     [[nodiscard]] long PutToSurface(CPaintCell& cell, long grain, const gCRPoint& position, float width,
                                     uint32_t coverage) override;
     [[nodiscard]] long GetPropertyList(gCArray<CToolProperty*>* list) override;
@@ -90,4 +92,16 @@ private:
     // The shaping of the amount by the segment kind (single dab and caps);
     // the single dab may also set the head's height.
     void ShapeAmount(float x, float y, float width, float& amount, int32_t& height) const;
+    // What every head cell of one pick-up pass shares: the thinning, the
+    // pressure, the most a cell exchanges, whether the head is full, and
+    // the bristle noise's column.
+    struct SPickUp
+    {
+        float T, P, E;
+        bool fullLoad;
+        SLatticeColumn noise;
+    };
+    SPickUp PickUpValues() const;
+    // One head cell's exchange with the canvas cell under it (none: null).
+    void MixCell(const SPickUp& pass, const CPaintCell* surface, CHeadCell* head, long index);
 };

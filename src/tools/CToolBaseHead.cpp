@@ -578,6 +578,11 @@ void CToolBase::MixFromSurface(CLayerNavs* navs)
         }
         onCanvas[i] = true;
     }
+    MixCellsFromSurface(surfaces, onCanvas);
+}
+
+void CToolBase::MixCellsFromSurface(const CPaintCell* surfaces, const bool* onCanvas)
+{
     for (int32_t i = 0; i < kCells; ++i)
         MixCellFromSurface(onCanvas[i] ? &surfaces[i] : nullptr, &m_segEnd.m_aHead[m_fReversed ? kCells - 1 - i : i], i);
 }
