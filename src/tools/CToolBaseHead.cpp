@@ -606,6 +606,13 @@ void CToolBase::BlurToolHead()
         {
             out.m_pxColour = CPixel(0u);
         }
+        else if (l.m_pxColour.Value() == c.m_pxColour.Value() && r.m_pxColour.Value() == c.m_pxColour.Value())
+        {
+            // A run of one colour, as a head loaded with one paint mostly
+            // is: each mean below is (4·c·a + 2a) / 4a rounded down, the
+            // channel itself, and so is the alpha.
+            out.m_pxColour = c.m_pxColour;
+        }
         else
         {
             auto channel = [&](uint32_t shift)
