@@ -13,10 +13,9 @@
 // system; one such mapping keeps its addresses for the next tiles, but not
 // its pages.
 //
-// Blocks are laid out 128 KiB apart, as heap tiles were. The store is used
-// only with gCMemory's default procedures (a replaced set, such as a test's
-// failing one, must see every tile) and not under AddressSanitizer, which
-// watches heap blocks only.
+// The store is used only with gCMemory's default procedures (a replaced
+// set, such as a test's failing one, must see every tile) and not under
+// AddressSanitizer, which watches heap blocks only.
 class CTileBlocks
 {
 public:
