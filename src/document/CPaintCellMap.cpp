@@ -10,6 +10,7 @@
 
 #include "CPaintCell.h"
 #include "CPaintCellTileHold.h"
+#include "CTileBlocks.h"
 #include "CTransitTile.h"
 #include "CUndoRecorder.h"
 #include "CVTLBackboneFace.h"
@@ -118,11 +119,36 @@ void CPaintCellMap::SetSlotOffset(CPaintCellTile*& slot, int64_t offset)
 CPaintCellMap::CPaintCellTile::CPaintCellTile()
 {
     SetDepth(64);
+    static_assert(CTileBlocks::kBlockBytes == size_t(kTileBytes));
+    if (void* block = CTileBlocks::Take())
+    {
+        m_nWidth = m_nHeight = kTileSize;
+        m_pPixels = static_cast<unsigned char*>(block);
+        m_fHasPixels = 1;
+        m_fStoreBlock = true;
+        return;
+    }
     // A tile that could not get its pixels is told apart by HasPixels.
     (void)Create(kTileSize, kTileSize);
 }
 
-CPaintCellMap::CPaintCellTile::~CPaintCellTile() = default;
+CPaintCellMap::CPaintCellTile::~CPaintCellTile()
+{
+    DestroySurface();
+}
+
+void CPaintCellMap::CPaintCellTile::DestroySurface()
+{
+    if (!m_fStoreBlock)
+    {
+        CImageBase::DestroySurface();
+        return;
+    }
+    CTileBlocks::Give(m_pPixels);
+    m_pPixels = nullptr;
+    m_fHasPixels = 0;
+    m_fStoreBlock = false;
+}
 
 long CPaintCellMap::CPaintCellTile::GetFromRes(int32_t, gCFile*, gCResourceIndex*)
 {

@@ -57,6 +57,8 @@ public:
     public:
         CPaintCellTile();
         ~CPaintCellTile() override;
+        // Gives the cells back to the store they came from.
+        void DestroySurface() override;
         // Tiles are never made from the resource file: 10.
         [[nodiscard]] long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index) override;
         [[nodiscard]] long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index) override;
@@ -65,6 +67,10 @@ public:
         // the tile's; 0 with nothing done for a null mask or tile, 5 when a
         // tile has no pixels.
         [[nodiscard]] long MaskMergeTile(CPaintCellTile* other, CImNav16* mask);
+
+    private:
+        // The cells came from CTileBlocks rather than the heap.
+        bool m_fStoreBlock = false;
     };
     // A navigator over a tile, or any image of cells (CPaintCellTileNav.h).
     class CPaintCellTileNav;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "CToolBase.h"
+#include "LatticeNoise.h"
 
 // The oil brush. Its head carries a load of paint that it lays with body,
 // streaked by its bristles; where the canvas holds wet paint it picks the
@@ -51,6 +52,7 @@ public:
     [[nodiscard]] long TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint& crossing) override;
     void MixFromSurface(CLayerNavs* navs) override;
     void MixCellFromSurface(const CPaintCell* surface, CHeadCell* head, long index) override;
+    void MixCellsFromSurface(const CPaintCell* surfaces, const bool* onCanvas) override;
     [[nodiscard]] long PutToSurface(CPaintCell& cell, long grain, const gCRPoint& position, float width,
                                     uint32_t coverage) override;
     [[nodiscard]] long GetPropertyList(gCArray<CToolProperty*>* list) override;
@@ -65,6 +67,8 @@ public:
     float m_rThinning = 0.25f;
     // In 16.16 units: the noise's step from one head cell to the next.
     float m_rNoiseStep = 0.0f;
+    // The current colour, taken once per pick-up pass for its cells.
+    CPixel m_pxPassColour;
     int32_t m_fDryPaint = 0;
     int32_t m_fSquareEnds = 0;
     float m_rHeadAspect = 1.0f;
@@ -88,6 +92,16 @@ private:
     // The shaping of the amount by the segment kind (single dab and caps);
     // the single dab may also set the head's height.
     void ShapeAmount(float x, float y, float width, float& amount, int32_t& height) const;
-    // The current colour, taken once per pick-up pass for its cells.
-    CPixel m_pxPassColour;
+    // What every head cell of one pick-up pass shares: the thinning, the
+    // pressure, the most a cell exchanges, whether the head is full, and
+    // the bristle noise's column.
+    struct SPickUp
+    {
+        float T, P, E;
+        bool fullLoad;
+        SLatticeColumn noise;
+    };
+    SPickUp PickUpValues() const;
+    // One head cell's exchange with the canvas cell under it (none: null).
+    void MixCell(const SPickUp& pass, const CPaintCell* surface, CHeadCell* head, long index);
 };

@@ -7,6 +7,7 @@
 #include "COilPaintNew.h"
 #include "CPaintCell.h"
 #include "HeadToolMaths.h"
+#include "LatticeNoise.h"
 
 using namespace HeadTool;
 
@@ -137,18 +138,37 @@ void COilPaintNew::MixFromSurface(CLayerNavs* navs)
     CToolBase::MixFromSurface(navs);
 }
 
-void COilPaintNew::MixCellFromSurface(const CPaintCell* surface, CHeadCell* head, long index)
+COilPaintNew::SPickUp COilPaintNew::PickUpValues() const
 {
     const float T = m_rSegThinning, P = m_segEnd.m_Point.m_rPressure;
+    // The bristle texture's column of the noise; the head cells walk along it.
+    const int32_t u = int32_t(uint32_t(Nint(512.0f * (1.0f - m_rBristleTexture))) * m_nSmoothNoiseX);
+    return {T, P, 2000.0f * P * (1.3f - std::min(1.0f, 2.0f * T)), m_rPaintLoad == 1.0f,
+            LatticeNoiseColumn(u, m_Random.GetFirst())};
+}
+
+void COilPaintNew::MixCellsFromSurface(const CPaintCell* surfaces, const bool* onCanvas)
+{
+    const SPickUp pass = PickUpValues();
+    for (int32_t i = 0; i < kHeadCells; ++i)
+        MixCell(pass, onCanvas[i] ? &surfaces[i] : nullptr, &m_segEnd.m_aHead[m_fReversed ? kHeadCells - 1 - i : i], i);
+}
+
+void COilPaintNew::MixCellFromSurface(const CPaintCell* surface, CHeadCell* head, long index)
+{
+    MixCell(PickUpValues(), surface, head, index);
+}
+
+inline void COilPaintNew::MixCell(const SPickUp& pass, const CPaintCell* surface, CHeadCell* head, long index)
+{
+    const float T = pass.T, P = pass.P, E = pass.E;
     const float A = m_aHeadPairs[index][0], B = m_aHeadPairs[index][1];
     const int64_t L = head->m_nHeightLoad >> 16, F = 20 * L;
-    const bool fullLoad = m_rPaintLoad == 1.0f;
+    const bool fullLoad = pass.fullLoad;
     // The bristle texture of this cell of the head.
-    const int32_t u = int32_t(uint32_t(Nint(512.0f * (1.0f - m_rBristleTexture))) * m_nSmoothNoiseX);
-    const float n = float(Noise(u, int32_t(Nint(float(index) * m_rNoiseStep)))) / 65535.0f;
+    const float n = float(LatticeNoise(pass.noise, int32_t(Nint(float(index) * m_rNoiseStep)))) / 65535.0f;
     const float g = n + 0.8f * T * (1.0f - n);
     const float G = g + (1.0f - g) * 0.5f * float(head->m_nMetallicity) / 255.0f;
-    const float E = 2000.0f * P * (1.3f - std::min(1.0f, 2.0f * T));
     auto amount = [&](double held) { return int64_t(Nint(std::min<double>(E, (P * G + 0.5f) * G * std::min<double>(B * held, E)))); };
     auto setLoad = [&](int64_t low, int64_t high)
     {

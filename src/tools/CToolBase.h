@@ -354,6 +354,11 @@ public:
     virtual long NeedsMixFromSurface() const { return 0; }
     virtual void MixFromSurface(CLayerNavs* navs);
     virtual void MixCellFromSurface(const CPaintCell* surface, CHeadCell* head, long index);
+    // Every live head cell mixed with the canvas under it, in order: cell i
+    // (counted from the head's left, reversed with the head) with
+    // surfaces[i], or with nothing where onCanvas[i] is false. Each through
+    // MixCellFromSurface; a tool may do the same for all at once.
+    virtual void MixCellsFromSurface(const CPaintCell* surfaces, const bool* onCanvas);
     [[nodiscard]] virtual long StrokeStart(CLayerNavs* navs, gCRect& area);
     [[nodiscard]] virtual long StrokeMain(CLayerNavs* navs, gCRect& area);
     [[nodiscard]] virtual long StrokeEnd(CLayerNavs* navs, gCRect& area);

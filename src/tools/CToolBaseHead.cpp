@@ -514,41 +514,77 @@ void CToolBase::MixFromSurface(CLayerNavs* navs)
     std::unique_ptr<CPaintCellNav> cells;
     if (map)
         cells = std::make_unique<CPaintCellNav>(map, nullptr);
+    auto read = [&](int32_t x, int32_t y)
+    {
+        const CPaintCell* c = cells->GetRandomCell(x, y);
+        return c ? *c : CPaintCell();
+    };
+    auto isZero = [](const CPaintCell& c)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &c, sizeof bits);
+        return bits == 0;
+    };
+    // The canvas under every head cell is read first and the head mixed
+    // after, so that the reads' misses overlap. Neighbouring head cells
+    // mostly fall between the same four canvas cells (all of them on a head
+    // a few pixels wide), which are read once; four empty cells blend to
+    // the same cell at every fraction, which is blended once.
+    CPaintCell surfaces[kCells];
+    bool onCanvas[kCells];
+    CPaintCell quad[4];
+    int32_t quadX = -1, quadY = -1;
+    bool quadEmpty = false, haveEmptyMix = false;
+    CPaintCell emptyMix;
     for (int32_t i = 0; i < kCells; ++i)
     {
         const gCRPoint p(left.x + span.x * float(i) / float(kCells), left.y + span.y * float(i) / float(kCells));
-        CHeadCell* head = &m_segEnd.m_aHead[m_fReversed ? kCells - 1 - i : i];
         // A point that is not a number or lies far outside any canvas has
         // no cell to sample, and no integer to name one by.
         const bool near = std::fabs(p.x) < 1e9f && std::fabs(p.y) < 1e9f;
         const int32_t x0 = near ? int32_t(p.x) : -1, y0 = near ? int32_t(p.y) : -1;
+        onCanvas[i] = false;
         if (!cells || x0 < 0 || y0 < 0 || x0 >= width - 1 || y0 >= height - 1 || x0 >= map->Width() - 1 ||
             y0 >= map->Height() - 1)
-        {
-            MixCellFromSurface(nullptr, head, i);
             continue;
-        }
         if (navs->m_pMask)
         {
             const uint16_t v = navs->m_pMask->SubSampleDual(int32_t(RoundFloatToLong(p.x * 65536.0f)),
                                                             int32_t(RoundFloatToLong(p.y * 65536.0f)));
             if ((v & 0xFF) == 255 || (v >> 8) == 255)
-            {
-                MixCellFromSurface(nullptr, head, i);
                 continue;
-            }
         }
-        auto read = [&](int32_t x, int32_t y)
+        if (x0 != quadX || y0 != quadY)
         {
-            const CPaintCell* c = cells->GetRandomCell(x, y);
-            return c ? *c : CPaintCell();
-        };
-        const CPaintCell c00 = read(x0, y0), c10 = read(x0 + 1, y0), c01 = read(x0, y0 + 1),
-                         c11 = read(x0 + 1, y0 + 1);
-        CPaintCell surface;
-        surface.Blerp(c00, c10, c01, c11, int32_t(p.x * 256.0f) & 255, int32_t(p.y * 256.0f) & 255);
-        MixCellFromSurface(&surface, head, i);
+            quad[0] = read(x0, y0);
+            quad[1] = read(x0 + 1, y0);
+            quad[2] = read(x0, y0 + 1);
+            quad[3] = read(x0 + 1, y0 + 1);
+            quadX = x0;
+            quadY = y0;
+            quadEmpty = isZero(quad[0]) && isZero(quad[1]) && isZero(quad[2]) && isZero(quad[3]);
+        }
+        const int32_t fx = int32_t(p.x * 256.0f) & 255, fy = int32_t(p.y * 256.0f) & 255;
+        if (!quadEmpty)
+        {
+            surfaces[i].Blerp(quad[0], quad[1], quad[2], quad[3], fx, fy);
+        }
+        else
+        {
+            if (!haveEmptyMix)
+                emptyMix.Blerp(quad[0], quad[1], quad[2], quad[3], fx, fy);
+            haveEmptyMix = true;
+            surfaces[i] = emptyMix;
+        }
+        onCanvas[i] = true;
     }
+    MixCellsFromSurface(surfaces, onCanvas);
+}
+
+void CToolBase::MixCellsFromSurface(const CPaintCell* surfaces, const bool* onCanvas)
+{
+    for (int32_t i = 0; i < kCells; ++i)
+        MixCellFromSurface(onCanvas[i] ? &surfaces[i] : nullptr, &m_segEnd.m_aHead[m_fReversed ? kCells - 1 - i : i], i);
 }
 
 void CToolBase::MixCellFromSurface(const CPaintCell*, CHeadCell*, long) {}
@@ -569,6 +605,13 @@ void CToolBase::BlurToolHead()
         if (wa == 0)
         {
             out.m_pxColour = CPixel(0u);
+        }
+        else if (l.m_pxColour.Value() == c.m_pxColour.Value() && r.m_pxColour.Value() == c.m_pxColour.Value())
+        {
+            // A run of one colour, as a head loaded with one paint mostly
+            // is: each mean below is (4·c·a + 2a) / 4a rounded down, the
+            // channel itself, and so is the alpha.
+            out.m_pxColour = c.m_pxColour;
         }
         else
         {

@@ -6,28 +6,50 @@
 // word of the tool's generator, smoothly interpolated. All of it runs on
 // 32-bit words modulo 2^32, so that every worker and every machine lays the
 // same bristle streaks. 0 to 65535.
-inline uint32_t LatticeNoise(int32_t u, int32_t w, uint32_t seed)
+//
+// LatticeNoiseColumn takes the part that depends on u alone, once for many w
+// along one u.
+inline int64_t LatticeSmooth(uint32_t f)
 {
-    const uint32_t U = uint32_t(u >> 16), X = uint32_t(w >> 16);
-    const uint32_t fu = uint32_t(u) & 0xFFFFu, fw = uint32_t(w) & 0xFFFFu;
+    return int64_t((((f * f) >> 16) * (0x30000u - 2u * f)) >> 16);
+}
+
+struct SLatticeColumn
+{
+    uint32_t gu0, gu1;
+    int64_t su;
+};
+
+inline SLatticeColumn LatticeNoiseColumn(int32_t u, uint32_t seed)
+{
+    const uint32_t U = uint32_t(u >> 16);
+    const uint32_t t = (214013u * U + seed) * 0xD5B132B9u;
+    return {(t + 0x41C618B1u) * (U + 0x9E3779B9u), (t + 0x6A56A486u) * (U + 0x9E3779BAu),
+            LatticeSmooth(uint32_t(u) & 0xFFFFu)};
+}
+
+inline uint32_t LatticeNoise(const SLatticeColumn& column, int32_t w)
+{
+    const uint32_t X = uint32_t(w >> 16);
     const uint32_t gx0 = (214013u * X + 0x9E3779B9u) * (X + 0x9E3779B9u);
     const uint32_t gx1 = (214013u * X + 0x9E3ABDB6u) * (X + 0x9E3779BAu);
-    const uint32_t t = (214013u * U + seed) * 0xD5B132B9u;
-    const uint32_t gu0 = (t + 0x41C618B1u) * (U + 0x9E3779B9u);
-    const uint32_t gu1 = (t + 0x6A56A486u) * (U + 0x9E3779BAu);
     auto corner = [](uint32_t a, uint32_t b)
     {
         const uint32_t h = (a * b) ^ a;
         return int64_t((h & 0xFFFFu) ^ (h >> 16));
     };
-    auto smooth = [](uint32_t f) { return int64_t((((f * f) >> 16) * (0x30000u - 2u * f)) >> 16); };
-    const int64_t sw = smooth(fw), su = smooth(fu);
+    const int64_t sw = LatticeSmooth(uint32_t(w) & 0xFFFFu);
     // Arithmetic shifts of the wide products: floor division by 65536.
     auto row = [&](uint32_t gu)
     {
         const int64_t c0 = corner(gu, gx0), c1 = corner(gu, gx1);
         return c0 + (((c1 - c0) * sw) >> 16);
     };
-    const int64_t p = row(gu0), q = row(gu1);
-    return uint32_t(p + (((q - p) * su) >> 16));
+    const int64_t p = row(column.gu0), q = row(column.gu1);
+    return uint32_t(p + (((q - p) * column.su) >> 16));
+}
+
+inline uint32_t LatticeNoise(int32_t u, int32_t w, uint32_t seed)
+{
+    return LatticeNoise(LatticeNoiseColumn(u, seed), w);
 }

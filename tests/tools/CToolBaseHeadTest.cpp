@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "StrokeTestSupport.h"
@@ -164,6 +166,57 @@ TEST_F(HeadTest, BlurGivesAGapTheMeanOfItsNeighboursAndKeepsItsHeight)
     // Far from the gap nothing changes.
     EXPECT_EQ(tool.m_segEnd.m_aHead[10].m_pxColour.Value(), 0xFF808080u);
     EXPECT_EQ(tool.m_segEnd.m_aHead[10].m_nGloss, 100);
+}
+
+// The softened colour is each channel's alpha-weighted mean of a cell and
+// its neighbours (1/4, 1/2, 1/4 in 16-bit channels), rounded down before
+// it goes back to bytes: heads of one paint with a few odd cells, of random
+// paint, alphas from the extremes and between, give the colours that mean
+// gives worked out in whole numbers.
+TEST_F(HeadTest, BlurredColoursAreTheWholeNumberMeansOfTheirNeighbours)
+{
+    std::mt19937 random(68);
+    const uint32_t alphas[] = {0u, 1u, 2u, 127u, 128u, 254u, 255u};
+    auto alpha = [&] { return random() % 2 ? alphas[random() % 7] : uint32_t(random() % 256); };
+    long compared = 0, runs = 0;
+    for (int round = 0; round < 600; ++round)
+    {
+        const uint32_t paint = alpha() << 24 | (uint32_t(random()) & 0xFFFFFFu);
+        CToolBase::CHeadCell before[CToolBase::kHeadCells];
+        for (CToolBase::CHeadCell& cell : before)
+        {
+            const uint32_t colour = round % 2 == 0 && random() % 8 != 0 ? paint : alpha() << 24 | (uint32_t(random()) & 0xFFFFFFu);
+            cell = Head(colour, uint32_t(random()), int32_t(random() % 256), int32_t(random() % 256));
+        }
+        std::copy(std::begin(before), std::end(before), tool.m_segEnd.m_aHead);
+        tool.BlurToolHead();
+        for (int32_t i = 0; i < CToolBase::kHeadCells; ++i)
+        {
+            const CToolBase::CHeadCell& l = before[std::max(0, i - 1)];
+            const CToolBase::CHeadCell& c = before[i];
+            const CToolBase::CHeadCell& r = before[std::min(CToolBase::kHeadCells - 1, i + 1)];
+            const uint64_t al = l.m_pxColour.A() * 257u, ac = c.m_pxColour.A() * 257u, ar = r.m_pxColour.A() * 257u;
+            const uint64_t wa = al + 2u * ac + ar;
+            uint32_t expected = 0;
+            if (wa != 0)
+            {
+                expected = uint32_t(((wa + 2) / 4 + 128u) / 257u) << 24;
+                for (uint32_t shift = 0; shift < 24; shift += 8)
+                {
+                    auto c16 = [shift](const CToolBase::CHeadCell& h)
+                    { return uint64_t((h.m_pxColour.Value() >> shift) & 0xFF) * 257u; };
+                    const uint64_t v = (c16(l) * al + 2u * c16(c) * ac + c16(r) * ar + wa / 2) / wa;
+                    expected |= uint32_t((v + 128u) / 257u) << shift;
+                }
+            }
+            runs += l.m_pxColour.Value() == c.m_pxColour.Value() && r.m_pxColour.Value() == c.m_pxColour.Value();
+            ASSERT_EQ(tool.m_segEnd.m_aHead[i].m_pxColour.Value(), expected) << round << " " << i;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 600 * CToolBase::kHeadCells);
+    EXPECT_GT(runs, 10000); // cells amid a run of one colour, and
+    EXPECT_GT(compared - runs, 30000); // cells beside another
 }
 
 TEST_F(HeadTest, HeadBlerpKeepsTheCellsOwnLoad)

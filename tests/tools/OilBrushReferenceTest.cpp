@@ -14,6 +14,7 @@
 #include "CWorkSplit.h"
 #include "PaperGrain.h"
 #include "ReferenceOilBrush.h"
+#include "ReferenceOilPickUp.h"
 #include "StrokeTestSupport.h"
 
 namespace
@@ -202,6 +203,44 @@ TEST_F(OilBrushReferenceTest, RandomStrokesLayTheReferenceCellsForEveryWorkerCou
     // The cases paint: a comparison of untouched canvases would prove nothing.
     EXPECT_GT(painted, 24 * 500);
     CThreadPool::SetApplicationPool(nullptr);
+}
+
+// The head takes paint up from the canvas before each segment: over
+// underpaint and blank canvas, with heads from a few pixels wide (many head
+// cells between the same canvas cells) to wider than the head has cells,
+// with and without a selection that masks some cells wholly and others in
+// part, the brush lays the cells the former pick-up gave.
+TEST_F(OilBrushReferenceTest, PickUpFromTheCanvasMatchesTheReference)
+{
+    CImage16 selection(kWidth, kHeight);
+    CImNav16 mask(&selection);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            const uint16_t values[] = {0x0000, 0xFF00, 0x00FF, 0x8040, 0x0000, 0x10FE};
+            mask.Row(y)[x] = values[(x / 23 + y / 17) % 6];
+        }
+    long painted = 0;
+    for (uint32_t seed = 1; seed <= 24; ++seed)
+    {
+        const SCase c = Draw(seed);
+        CThreadSettings alone(0, 1);
+        navs.m_pMask = seed % 2 ? &mask : nullptr;
+        CReferenceMixOilBrush reference;
+        const SResult expected = Paint(reference, c, seed);
+        COilPaintNew brush;
+        const SResult got = Paint(brush, c, seed);
+        navs.m_pMask = nullptr;
+        map->Zero();
+        Underpaint(seed, c.blank);
+        const std::vector<uint64_t> before = Cells();
+        for (size_t i = 0; i < before.size(); ++i)
+            painted += before[i] != expected.cells[i];
+        EXPECT_TRUE(got.cells == expected.cells) << "seed " << seed;
+        EXPECT_TRUE(got.dirty == expected.dirty) << "seed " << seed;
+    }
+    // The cases paint: a comparison of untouched canvases would prove nothing.
+    EXPECT_GT(painted, 24 * 300);
 }
 
 // Head sampling on its own, where strokes seldom go: heads whose cells are

@@ -1,0 +1,150 @@
+#include "CTileBlocks.h"
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include <sys/mman.h>
+
+#include "gCMemory.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PIGMORA_TILE_BLOCKS_ON 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PIGMORA_TILE_BLOCKS_ON 0
+#endif
+#endif
+#ifndef PIGMORA_TILE_BLOCKS_ON
+#define PIGMORA_TILE_BLOCKS_ON 1
+#endif
+
+namespace
+{
+constexpr uint32_t kAllFree = (1u << CTileBlocks::kBlocksPerSlab) - 1;
+
+struct SSlab
+{
+    uint32_t free = kAllFree; // blocks not handed out
+    uint32_t dirty = 0;       // blocks written since the mapping was made
+};
+
+// Slabs by base address, so that the lowest with a free block is found
+// first and tiles stay packed into few mappings.
+struct SStore
+{
+    std::mutex mutex;
+    std::map<uintptr_t, SSlab> slabs;
+    size_t empty = 0; // slabs with every block free
+};
+
+SStore& Store()
+{
+    // Never destroyed: tiles of static maps may be freed after it would be.
+    static SStore* store = new SStore;
+    return *store;
+}
+
+// A fresh 2 MiB mapping on a 2 MiB boundary (so a huge page can back it
+// whole), or null.
+unsigned char* MapSlab()
+{
+    const size_t span = 2 * CTileBlocks::kSlabBytes;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t base = (start + CTileBlocks::kSlabBytes - 1) & ~uintptr_t(CTileBlocks::kSlabBytes - 1);
+    if (base > start)
+        (void)munmap(raw, base - start);
+    if (const size_t tail = start + span - (base + CTileBlocks::kSlabBytes))
+        (void)munmap(reinterpret_cast<void*>(base + CTileBlocks::kSlabBytes), tail);
+    auto* slab = reinterpret_cast<unsigned char*>(base);
+    (void)madvise(slab, CTileBlocks::kSlabBytes, MADV_HUGEPAGE);
+    return slab;
+}
+} // namespace
+
+bool CTileBlocks::InUse()
+{
+    return PIGMORA_TILE_BLOCKS_ON && gCMemory::m_pAllocProc == &gCMemory::MallocProc &&
+           gCMemory::m_pFreeProc == &gCMemory::FreeProc;
+}
+
+void* CTileBlocks::Take()
+{
+    if (!InUse())
+        return nullptr;
+    SStore& store = Store();
+    unsigned char* block = nullptr;
+    bool dirty = false;
+    {
+        std::lock_guard<std::mutex> lock(store.mutex);
+        auto it = store.slabs.begin();
+        while (it != store.slabs.end() && it->second.free == 0)
+            ++it;
+        if (it == store.slabs.end())
+        {
+            unsigned char* slab = MapSlab();
+            if (!slab)
+                return nullptr;
+            it = store.slabs.emplace(reinterpret_cast<uintptr_t>(slab), SSlab{}).first;
+            ++store.empty;
+        }
+        SSlab& slab = it->second;
+        if (slab.free == kAllFree)
+            --store.empty;
+        const int k = __builtin_ctz(slab.free);
+        const uint32_t bit = 1u << k;
+        slab.free &= ~bit;
+        dirty = (slab.dirty & bit) != 0;
+        slab.dirty |= bit;
+        block = reinterpret_cast<unsigned char*>(it->first) + size_t(k) * kBlockBytes;
+    }
+    // Outside the lock: other threads making tiles clear theirs meanwhile.
+    if (dirty)
+        std::memset(block, 0, kBlockBytes);
+    return block;
+}
+
+void CTileBlocks::Give(void* block)
+{
+    if (!block)
+        return;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t base = at & ~uintptr_t(kSlabBytes - 1);
+    SStore& store = Store();
+    void* unmap = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(store.mutex);
+        auto it = store.slabs.find(base);
+        if (it == store.slabs.end())
+            return;
+        SSlab& slab = it->second;
+        slab.free |= 1u << ((at - base) / kBlockBytes);
+        if (slab.free != kAllFree)
+            return;
+        // One empty mapping is kept, so that a tile made and freed again and
+        // again at a mapping's edge does not map and unmap each time. Its
+        // pages go back to the system all the same (they read zero when
+        // touched again), so what it holds is address space, not memory.
+        if (store.empty == 0)
+        {
+            (void)madvise(reinterpret_cast<void*>(base), kSlabBytes, MADV_DONTNEED);
+            slab.dirty = 0;
+            ++store.empty;
+            return;
+        }
+        store.slabs.erase(it);
+        unmap = reinterpret_cast<void*>(base);
+    }
+    (void)munmap(unmap, kSlabBytes);
+}
+
+size_t CTileBlocks::SlabCount()
+{
+    SStore& store = Store();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    return store.slabs.size();
+}
