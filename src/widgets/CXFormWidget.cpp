@@ -515,8 +515,10 @@ long CXFormWidget::DoPostConstruction(long redraw)
         (void)m_Container.InvalidateClient(0);
         if (long r = RedrawContainerChildren())
             return r;
-        if (m_fVisible && !m_fRedrawDeferred)
-            m_DrawnFor = DrawnForNow();
+        // Hidden, the picture is left clear with all of it to draw as it
+        // shows: that draw is the whole one, unless the transform changes
+        // first.
+        m_DrawnFor = DrawnForNow();
         if (long r = AlphaChanged(0))
             return r;
     }

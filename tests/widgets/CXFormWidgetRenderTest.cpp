@@ -313,7 +313,7 @@ TEST_F(CXFormRenderTest, APaneSettledAfterAMoveShowsWhatAWholeRedrawWouldDraw)
 {
     // Between a whole draw and the move: nothing, a content change, a half
     // pixel, a scale and back, a turn and back, a smaller scale before a
-    // move by part of a pixel, a hidden spell. Whatever
+    // move by part of a pixel, a hidden spell, a turn while hidden. Whatever
     // the move keeps or draws must equal drawing everything again there.
     struct SStep
     {
@@ -346,11 +346,20 @@ TEST_F(CXFormRenderTest, APaneSettledAfterAMoveShowsWhatAWholeRedrawWouldDraw)
          }},
         {"a smaller scale and a part of a pixel", {0.1f, 0.0f}, false,
          [](CXFormWidget* x) { ASSERT_EQ(x->SetScale(0.7f, 0, 1, 0), 0); }},
-        {"a hidden spell", {3.0f, 3.0f}, false,
+        {"a hidden spell", {3.0f, 3.0f}, true,
          [](CXFormWidget* x)
          {
              ASSERT_EQ(x->SetVisibility(0, 0), 0);
              ASSERT_EQ(x->DoPostConstruction(0), 0);
+             ASSERT_EQ(x->SetVisibility(1, 0), 0);
+         }},
+        {"a turn while hidden", {0.0f, 1.0f}, false,
+         [](CXFormWidget* x)
+         {
+             ASSERT_EQ(x->SetVisibility(0, 0), 0);
+             ASSERT_EQ(x->DoPostConstruction(0), 0);
+             ASSERT_EQ(x->SetRotation(0.125f, 0, 1, 0), 0);
+             ASSERT_EQ(x->SetRotation(0.0f, 0, 1, 0), 0);
              ASSERT_EQ(x->SetVisibility(1, 0), 0);
          }},
     };
