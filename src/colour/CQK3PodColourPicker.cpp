@@ -84,13 +84,20 @@ long CQK3PodColourPicker::LocalSetup(int64_t)
 {
     if (!m_pXForm || !m_pRoot)
         return 0;
+    CQK3UIManagerFace* ui = UIManager();
+    const long style = ui ? ui->PodPickerStyle() : 2;
     if (m_pPlatter)
     {
-        (void)CopyBackground(kBackgroundImage);
         (void)m_pPlatter->SetOpaqueThreshold(kPlatterThreshold);
-        (void)m_pPlatter->CompressImage();
-        (void)m_pPlatter->AlphaChanged(0);
-        (void)m_pXForm->AlphaChanged(0);
+        // A quarter style lays this background itself below; only a style
+        // that may not lay one needs it now.
+        if (style < 0 || style >= kStyleCount || style == kDiamondStyle)
+        {
+            (void)CopyBackground(kBackgroundImage);
+            (void)m_pPlatter->CompressImage();
+            (void)m_pPlatter->AlphaChanged(0);
+            (void)m_pXForm->AlphaChanged(0);
+        }
     }
     for (const SButtonRow& row : kButtons)
     {
@@ -117,10 +124,9 @@ long CQK3PodColourPicker::LocalSetup(int64_t)
     m_pArcIndicator = m_pRoot->FindByID(kArcIndicatorID);
     if (!m_pMainIndicator || !m_pArcIndicator)
         return 5;
-    CQK3UIManagerFace* ui = UIManager();
     // A style that cannot be drawn leaves the pane as it stands; it still
     // opens.
-    (void)SetPickerType(ui ? ui->PodPickerStyle() : 2, 0);
+    (void)SetPickerType(style, 0);
     (void)UpdatePanelStyle(CPixel(ui ? ui->PanelColour() : 0xFFD3FF4Cu), 0);
     return 0;
 }

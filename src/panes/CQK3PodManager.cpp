@@ -385,7 +385,7 @@ void CQK3PodManager::PlacePaneCentre(CQK3Pane* pane, float pinX, float pinY, flo
         return;
     form->SetTransformationPin(gCRPoint(pinX, pinY));
     (void)form->SetOrigin(gCRPoint(x, y), 1, 0);
-    (void)form->DoPostConstruction(0);
+    (void)form->SettleAfterMove(0);
 }
 
 long CQK3PodManager::PositionCornerPod(long corners, long redraw)
@@ -540,7 +540,7 @@ long CQK3PodManager::ReadShowPanelPersistency()
                                                                         : 0,
                                             0);
                     if (CXFormWidget* form = pane->Root())
-                        (void)form->DoPostConstruction(0);
+                        (void)form->SettleAfterMove(0);
                 }
                 continue;
             }

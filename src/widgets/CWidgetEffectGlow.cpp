@@ -21,6 +21,8 @@ long CWidgetEffectGlow::RenderEffect(const gCRect& rect, CImage* image, uint32_t
         return 0;
     if (!image || !image->HasPixels())
         return 5;
+    if (long r = MakePendingMask())
+        return r;
     const uint32_t strength = 2 * (opacity + 1);
     // Knocked out, a glow stays off its owner whatever the owner's shape.
     gCRect pieces[4];

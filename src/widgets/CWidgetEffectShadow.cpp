@@ -170,6 +170,7 @@ long CWidgetEffectShadow::WidgetChanged()
     if (kept)
         return kept;
     m_pMask.reset();
+    m_fMaskPending = 0;
     if (long r = RebuildLUT(w + 2 * g, h + 2 * g))
         return r;
     PlaceArea();
@@ -190,26 +191,32 @@ long CWidgetEffectShadow::WidgetChanged(CImage* image)
     const SMaskSource source{w, h, g, m_fKnockout, m_rRadius, m_ptOffset, owned};
     // Nobody needs the parent's coverage then, so the mask is all there is.
     const bool maskOnly = !m_fInLayerShadow && DestContainerCount() == 0;
-    if (maskOnly && m_pMask && MaskMadeFrom(source, image))
+    if (maskOnly)
     {
         m_pParentAlpha.reset();
+        if (!((m_pMask || m_fMaskPending) && MaskMadeFrom(source, image)))
+        {
+            // A pane being built changes its coverage many times before it
+            // is first drawn, and some are never drawn: the coverage is
+            // kept and blurred when the shadow is first drawn.
+            m_pMask.reset();
+            m_fMaskPending = 0;
+            if (!RecordMaskSource(source, image))
+                return 5;
+            m_fMaskPending = 1;
+        }
         PlaceArea();
         return 0;
     }
     m_aMaskCoverage.clear();
+    m_fMaskPending = 0;
+    std::vector<uint8_t> coverage;
+    if (!CopyCoverage(owned, image, coverage))
+        return 5;
     CImage work(w + 2 * g, h + 2 * g);
-    if (!work.HasPixels())
+    if (!FillWork(work, source, coverage.data()))
         return 5;
     const gCRect inner(g, g, g + w, g + h);
-    {
-        CImNav from(image, &owned);
-        CImNav to(&work, &inner);
-        if (!from.IsLocked() || !to.IsLocked())
-            return 5;
-        for (int32_t y = 0; y < from.m_nHeight; ++y)
-            for (int32_t x = 0; x < from.m_nWidth; ++x)
-                to.Row(y)[x] = CPixel(from.Row(y)[x].A() * 257u);
-    }
     const long kept = KeepParentAlpha(
         [&](CRLE8& alpha) -> long
         {
@@ -218,29 +225,57 @@ long CWidgetEffectShadow::WidgetChanged(CImage* image)
         });
     if (kept)
         return kept;
-    if (!CBlur::GaussianBlur(&work, effectdraw::UsableRadius(m_rRadius), 0))
+    if (long r = MaskFromWork(work, source, coverage.data()))
+        return r;
+    PlaceArea();
+    return 0;
+}
+
+bool CWidgetEffectShadow::FillWork(CImage& work, const SMaskSource& source, const uint8_t* coverage)
+{
+    if (!work.HasPixels())
+        return false;
+    const gCRect& owned = source.owned;
+    const int32_t g = source.margin;
+    const gCRect inner(g, g, g + owned.Width(), g + owned.Height());
+    if (inner.IsEmpty())
+        return true;
+    CImNav to(&work, &inner);
+    if (!to.IsLocked())
+        return false;
+    for (int32_t y = 0; y < to.m_nHeight; ++y)
+        for (int32_t x = 0; x < to.m_nWidth; ++x)
+            to.Row(y)[x] = CPixel(uint32_t(*coverage++) * 257u);
+    return true;
+}
+
+long CWidgetEffectShadow::MaskFromWork(CImage& work, const SMaskSource& source, const uint8_t* coverage)
+{
+    if (!CBlur::GaussianBlur(&work, effectdraw::UsableRadius(source.radius), 0))
         return 5;
-    if (m_fKnockout)
+    if (source.knockout)
     {
         // Where the owner, moved back by the offset, covers the shadow, it
         // takes the shadow away by its coverage.
-        gCRect under(g - m_ptOffset.x, g - m_ptOffset.y, w + g - m_ptOffset.x, h + g - m_ptOffset.y);
+        const int32_t g = source.margin, w = source.w, h = source.h;
+        const gCPoint& offset = source.offset;
+        const int32_t ow = source.owned.Width(), oh = source.owned.Height();
+        gCRect under(g - offset.x, g - offset.y, w + g - offset.x, h + g - offset.y);
         under = under.Intersection(gCRect(0, 0, work.GetWidth(), work.GetHeight()));
         CImNav nav(&work, &under);
-        CImNav from(image, &owned);
-        if (!nav.IsLocked() || !from.IsLocked())
+        if (!nav.IsLocked())
             return 5;
         for (int32_t y = 0; y < nav.m_nHeight; ++y)
         {
-            const int32_t oy = under.top + y - (g - m_ptOffset.y);
+            const int32_t oy = under.top + y - (g - offset.y);
             for (int32_t x = 0; x < nav.m_nWidth; ++x)
             {
-                const int32_t ox = under.left + x - (g - m_ptOffset.x);
-                if (ox >= from.m_nWidth || oy >= from.m_nHeight)
+                const int32_t ox = under.left + x - (g - offset.x);
+                if (ox >= ow || oy >= oh)
                     continue;
                 CPixel& p = nav.Row(y)[x];
                 const uint32_t value = p.Value() & 0xFFFFu;
-                const uint32_t a = from.Row(oy)[ox].A();
+                const uint32_t a = coverage[size_t(oy) * size_t(ow) + size_t(ox)];
                 p = CPixel((p.Value() & 0xFFFF0000u) | (((256u - a) * value) >> 8));
             }
         }
@@ -249,10 +284,48 @@ long CWidgetEffectShadow::WidgetChanged(CImage* image)
     if (!mask || mask->CreateFromImage16(&work, 0))
         return 5;
     m_pMask = std::move(mask);
-    if (maskOnly)
-        RecordMaskSource(source, image);
-    PlaceArea();
     return 0;
+}
+
+long CWidgetEffectShadow::MakePendingMask()
+{
+    if (!m_fMaskPending)
+        return 0;
+    const SMaskSource& source = m_MaskSource;
+    if (m_aMaskCoverage.size() != size_t(source.owned.Width()) * size_t(source.owned.Height()))
+        return 5;
+    CImage work(source.w + 2 * source.margin, source.h + 2 * source.margin);
+    if (!FillWork(work, source, m_aMaskCoverage.data()))
+        return 5;
+    if (long r = MaskFromWork(work, source, m_aMaskCoverage.data()))
+        return r;
+    m_fMaskPending = 0;
+    return 0;
+}
+
+const CRLE8* CWidgetEffectShadow::Mask()
+{
+    (void)MakePendingMask();
+    return m_pMask.get();
+}
+
+bool CWidgetEffectShadow::CopyCoverage(const gCRect& owned, CImage* image, std::vector<uint8_t>& coverage)
+{
+    coverage.clear();
+    if (owned.IsEmpty())
+        return true;
+    CImNav from(image, &owned);
+    if (!from.IsLocked())
+        return false;
+    coverage.resize(size_t(from.m_nWidth) * size_t(from.m_nHeight));
+    uint8_t* kept = coverage.data();
+    for (int32_t y = 0; y < from.m_nHeight; ++y)
+    {
+        const CPixel* row = from.Row(y);
+        for (int32_t x = 0; x < from.m_nWidth; ++x)
+            *kept++ = uint8_t(row[x].A());
+    }
+    return true;
 }
 
 bool CWidgetEffectShadow::MaskMadeFrom(const SMaskSource& source, CImage* image) const
@@ -274,21 +347,15 @@ bool CWidgetEffectShadow::MaskMadeFrom(const SMaskSource& source, CImage* image)
     return true;
 }
 
-void CWidgetEffectShadow::RecordMaskSource(const SMaskSource& source, CImage* image)
+bool CWidgetEffectShadow::RecordMaskSource(const SMaskSource& source, CImage* image)
 {
-    m_aMaskCoverage.clear();
-    CImNav from(image, &source.owned);
-    if (!from.IsLocked())
-        return;
-    m_aMaskCoverage.resize(size_t(from.m_nWidth) * size_t(from.m_nHeight));
-    uint8_t* kept = m_aMaskCoverage.data();
-    for (int32_t y = 0; y < from.m_nHeight; ++y)
+    if (!CopyCoverage(source.owned, image, m_aMaskCoverage))
     {
-        const CPixel* row = from.Row(y);
-        for (int32_t x = 0; x < from.m_nWidth; ++x)
-            *kept++ = uint8_t(row[x].A());
+        m_aMaskCoverage.clear();
+        return false;
     }
     m_MaskSource = source;
+    return true;
 }
 
 long CWidgetEffectShadow::EffectParentMoved(CWidget* widget, gCRect& rect)

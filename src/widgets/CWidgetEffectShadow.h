@@ -83,7 +83,9 @@ public:
     long InLayerShadow() const { return m_fInLayerShadow; }
     uint32_t PendingCycle() const { return m_nPendingCycle; }
 
-    const CRLE8* Mask() const { return m_pMask.get(); }
+    // The blurred coverage of a shaped owner, made now if it waits to be
+    // drawn; null for a rectangular one.
+    const CRLE8* Mask();
     const CMemBlockT<float>& LUTX() const { return m_aLUTX; }
     const CMemBlockT<float>& LUTY() const { return m_aLUTY; }
     // The margin g of the current radius.
@@ -100,6 +102,9 @@ protected:
     // m_pParentAlpha made from coverage (or dropped when nobody needs it),
     // then the layer shadows told: 0, or 5 without memory.
     template <class TFill> long KeepParentAlpha(TFill&& fill);
+    // The mask made from the coverage kept at the last change, when it has
+    // not been yet: 0, or 5 without memory.
+    long MakePendingMask();
 
     std::unique_ptr<CRLE8> m_pMask;
     CPixel m_pxColour = CPixel(0xFF000000u);
@@ -133,9 +138,19 @@ private:
     // Whether the mask was made from this source and the picture's coverage
     // over it; without `image` the coverage is recorded instead.
     bool MaskMadeFrom(const SMaskSource& source, CImage* image) const;
-    void RecordMaskSource(const SMaskSource& source, CImage* image);
+    // False when the picture cannot be opened.
+    bool RecordMaskSource(const SMaskSource& source, CImage* image);
+    // The picture's alpha over `owned`, row by row.
+    static bool CopyCoverage(const gCRect& owned, CImage* image, std::vector<uint8_t>& coverage);
+    // The 16-bit work picture: the coverage at the margin, clear around it.
+    static bool FillWork(CImage& work, const SMaskSource& source, const uint8_t* coverage);
+    // The work picture blurred, knocked out by the coverage when asked, and
+    // kept as the mask.
+    long MaskFromWork(CImage& work, const SMaskSource& source, const uint8_t* coverage);
     SMaskSource m_MaskSource;
     std::vector<uint8_t> m_aMaskCoverage;
+    // m_aMaskCoverage and m_MaskSource describe a mask not made yet.
+    int32_t m_fMaskPending = 0;
 
     long DrawFromMask(const gCRect& rect, CImage* image, uint32_t op, CImage8* matte);
     long DrawFromTables(const gCRect& rect, CImage* image, uint32_t op, CImage8* matte);

@@ -81,6 +81,8 @@ long CWidgetEffectShadow::DoShadowRender(const gCRect& rect, CImage* image, uint
     }
     if (clipped.IsEmpty())
         return 0;
+    if (long r = MakePendingMask())
+        return r;
     const uint32_t op = opacity + 1;
     // A shaped owner's mask already has the owner cut out.
     gCRect pieces[4];

@@ -511,11 +511,60 @@ long CXFormWidget::DoPostConstruction(long redraw)
     }
     else
     {
+        m_DrawnFor = SDrawnFor();
         (void)m_Container.InvalidateClient(0);
         if (long r = RedrawContainerChildren())
             return r;
+        // Hidden, the picture is left clear with all of it to draw as it
+        // shows: that draw is the whole one, unless the transform changes
+        // first.
+        m_DrawnFor = DrawnForNow();
         if (long r = AlphaChanged(0))
             return r;
     }
+    return redraw && m_pParent ? m_pParent->PassRedraw() : 0;
+}
+
+long CXFormWidget::SizeChanged()
+{
+    m_DrawnFor = SDrawnFor();
+    return CImWidget::SizeChanged();
+}
+
+CXFormWidget::SDrawnFor CXFormWidget::DrawnForNow() const
+{
+    SDrawnFor now;
+    const CImage* source = m_Container.m_imImage;
+    if (!m_imImage || !m_imImage->HasPixels() || !source || !source->HasPixels())
+        return now;
+    now.valid = true;
+    now.origin = LocalOrigin();
+    now.scale = m_rScale;
+    now.rotation = m_rRotation;
+    now.picture = m_imImage;
+    now.source = source;
+    now.w = m_imImage->GetWidth();
+    now.h = m_imImage->GetHeight();
+    now.sourceW = source->GetWidth();
+    now.sourceH = source->GetHeight();
+    now.containerW = m_Container.m_rcClient.Width();
+    now.containerH = m_Container.m_rcClient.Height();
+    return now;
+}
+
+bool CXFormWidget::PictureCurrent() const
+{
+    return m_DrawnFor.valid && m_fVisible && !m_fRedrawDeferred && !ManagedWindow() && m_DrawnFor == DrawnForNow();
+}
+
+long CXFormWidget::SettleAfterMove(long redraw)
+{
+    if (!PictureCurrent())
+        return DoPostConstruction(redraw);
+    // Only the parts that changed since are drawn, as they would be anyway.
+    if (long r = RedrawContainerChildren())
+        return r;
+    if (long r = AlphaChanged(0))
+        return r;
     return redraw && m_pParent ? m_pParent->PassRedraw() : 0;
 }

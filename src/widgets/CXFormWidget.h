@@ -98,6 +98,8 @@ public:
     uint32_t TypeID() const override { return kTypeID; }
     // The picture is drawn through the transform, never from a list.
     long MakeContents() override { return 0; }
+    // A picture fitted to a new size has lost what was drawn into it.
+    long SizeChanged() override;
 
     // --- The transform (CXFormWidget.cpp) ---
     [[nodiscard]] long SetContainerSize(long width, long height, long redraw);
@@ -118,6 +120,13 @@ public:
     // slices when the transform changed.
     [[nodiscard]] long RebuildContents(long redraw);
     [[nodiscard]] long DoPostConstruction(long redraw);
+    // DoPostConstruction after a move: a shown picture drawn whole at the
+    // present transform and kept up to date since is not drawn again, as
+    // the redraw would give the same pixels; the effects follow it all the
+    // same.
+    [[nodiscard]] long SettleAfterMove(long redraw);
+    // Whether the picture is what DoPostConstruction would draw now.
+    bool PictureCurrent() const;
     [[nodiscard]] long UpdateEffects(long redraw);
 
     // --- Drawing (CXFormWidgetRender.cpp) ---
@@ -261,6 +270,26 @@ private:
     // The container changed while the widget was hidden.
     int32_t m_fRedrawDeferred = 0;
     gCRPoint m_aptQuad[4];
+    // What the picture was last drawn whole for: the transform as the
+    // slices see it, and both pictures. Writes to the picture other than
+    // the slices of the invalid parts forget it.
+    struct SDrawnFor
+    {
+        bool valid = false;
+        gCRPoint origin;
+        float scale = 0.0f, rotation = 0.0f;
+        const CImage* picture = nullptr;
+        const CImage* source = nullptr;
+        int32_t w = 0, h = 0, sourceW = 0, sourceH = 0, containerW = 0, containerH = 0;
+        bool operator==(const SDrawnFor& o) const
+        {
+            return valid == o.valid && origin == o.origin && scale == o.scale && rotation == o.rotation &&
+                   picture == o.picture && source == o.source && w == o.w && h == o.h && sourceW == o.sourceW &&
+                   sourceH == o.sourceH && containerW == o.containerW && containerH == o.containerH;
+        }
+    };
+    SDrawnFor DrawnForNow() const;
+    SDrawnFor m_DrawnFor;
 
     friend class CXFWContainer;
 };

@@ -238,6 +238,10 @@ long CXFormWidget::RebuildContainerSlices(const gCRect& rect, long redraw)
     CImage* picture = m_Container.m_imImage;
     if (!m_imImage || !m_imImage->HasPixels() || !picture || !picture->HasPixels())
         return 0;
+    // Slices drawn at another transform leave pixels of theirs outside the
+    // outline of the one the picture was drawn whole for.
+    if (m_DrawnFor.valid && !(m_DrawnFor == DrawnForNow()))
+        m_DrawnFor = SDrawnFor();
     gCRPoint outline[4];
     ContainerToLocal(rect, outline);
     if (long r = DrawSlices(outline, DrawnRatio()))

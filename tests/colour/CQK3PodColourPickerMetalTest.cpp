@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -715,5 +716,28 @@ TEST_F(CMetalPaneTest, TheRealPaneLabelsItsButtonsAndTakesPicturesByMessage)
               0);
     EXPECT_EQ(Pane()->CustomPictureActive(), 1) << "the template fits the main area";
     EXPECT_TRUE(app.m_aErrors.empty());
+}
+
+// The set-up lays the platter's background once for the quarter styles:
+// the platter still shows the background picture, whole where the two
+// overlap, and is hit only where nearly opaque.
+TEST_F(CMetalPaneTest, TheRealPaneSetsUpItsPlatterOnTheBackgroundPicture)
+{
+    ASSERT_NE(Pane(), nullptr);
+    CImWidget* platter = Pane()->Platter();
+    ASSERT_NE(platter, nullptr);
+    EXPECT_EQ(platter->OpaqueThreshold(), 250u);
+    std::unique_ptr<CImage> background(
+        CImage::CreateFromRes(CQK3PodColourPicker::kBackgroundImage, nullptr, nullptr));
+    ASSERT_TRUE(background && background->HasPixels());
+    ASSERT_EQ(platter->DecompressImage(), 0);
+    CImage* picture = platter->Image();
+    ASSERT_TRUE(picture && picture->HasPixels());
+    CImNav shown(picture), wanted(background.get());
+    const int32_t w = std::min(shown.m_nWidth, wanted.m_nWidth), h = std::min(shown.m_nHeight, wanted.m_nHeight);
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    for (int32_t y = 0; y < h; ++y)
+        ASSERT_TRUE(std::equal(wanted.Row(y), wanted.Row(y) + w, shown.Row(y))) << "row " << y;
 }
 } // namespace metalpanetest

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "BackdropTestSupport.h"
@@ -227,6 +228,70 @@ TEST(CWidgetEffectShadow, AShapedOwnerRedrawnInPlaceCastsItsNewShape)
     ASSERT_EQ(shadow->RenderEffect(shadow->Area(), canvas.Image(), 255), 0);
     EXPECT_EQ(canvas.At(12, 18), 0xFFFFFFFFu) << "the left half is clear now";
     EXPECT_LT(canvas.At(25, 18) & 0xFFu, 8u) << "under the moved opaque right half";
+}
+
+TEST(CWidgetEffectShadow, TheShadowDrawnIsOfTheCoverageAtTheLastChangeHoweverLateItIsDrawn)
+{
+    // The owner's outline changes several times before the shadow is first
+    // drawn, then its picture changes unannounced: the shadow shows the
+    // outline of the last announced change, as one made at that change
+    // would, for a shadow and a glow, knocked out or not.
+    auto paint = [](CImage* picture, int32_t from, int32_t to)
+    {
+        CImNav nav(picture);
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 20; ++x)
+                nav.Row(y)[x] = CPixel(x >= from && x < to ? (0x40u + uint32_t(y) * 9u) << 24 | 0x336699u : 0u);
+    };
+    auto render = [](CWidgetEffectShadow* effect)
+    {
+        CEffectCanvas canvas(40, 40, 10);
+        EXPECT_EQ(effect->RenderEffect(effect->Area(), canvas.Image(), 255), 0);
+        std::vector<uint32_t> pixels;
+        for (int32_t y = -10; y < 50; ++y)
+            for (int32_t x = -10; x < 50; ++x)
+                pixels.push_back(canvas.At(x, y));
+        return pixels;
+    };
+    const struct
+    {
+        bool glow;
+        long knockout;
+    } cases[] = {{false, 0}, {false, 1}, {true, 0}, {true, 1}};
+    for (const auto& c : cases)
+    {
+        auto make = [&]() -> CWidgetEffectShadow*
+        {
+            CWidgetEffectShadow* effect = c.glow ? new CWidgetEffectGlow : new CWidgetEffectShadow;
+            EXPECT_EQ(effect->SetRadius(2.0f, 0), 0);
+            EXPECT_EQ(effect->SetKnockout(c.knockout, 0), 0);
+            return effect;
+        };
+        // At once: an owner painted with the expected outline.
+        CImage* expectedPicture = Solid(20, 20, 0u);
+        paint(expectedPicture, 4, 12);
+        CImWidget expectedOwner;
+        ASSERT_EQ(expectedOwner.SetImage(expectedPicture, 1, 0), 0);
+        CWidgetEffectShadow* expected = make();
+        ASSERT_EQ(expectedOwner.AddEffectU(expected, 0, 0), 0);
+        const std::vector<uint32_t> wanted = render(expected);
+
+        CImage* picture = Solid(20, 20, 0u);
+        CImWidget owner;
+        ASSERT_EQ(owner.SetImage(picture, 1, 0), 0);
+        CWidgetEffectShadow* late = make();
+        ASSERT_EQ(owner.AddEffectU(late, 0, 0), 0);
+        for (const auto& [from, to] : {std::pair{0, 10}, std::pair{10, 20}, std::pair{4, 12}})
+        {
+            paint(picture, from, to);
+            ASSERT_EQ(owner.AlphaChanged(0), 0);
+        }
+        paint(picture, 0, 20);
+        EXPECT_EQ(render(late), wanted) << "glow " << c.glow << ", knockout " << c.knockout;
+        EXPECT_EQ(render(late), wanted) << "drawn again from the same mask";
+        ASSERT_NE(late->Mask(), nullptr);
+        EXPECT_EQ(late->Area(), expected->Area());
+    }
 }
 
 TEST(CWidgetEffectShadow, OffsetBeforeAnOwnerOnlyStores)

@@ -308,3 +308,77 @@ TEST_F(CXFormRenderTest, AHiddenWidgetDrawsItsContentAsItShows)
     EXPECT_EQ(xform->RedrawDeferred(), 0);
     EXPECT_TRUE(ContainsExactly(xform->Image(), xform->Container().Image(), near));
 }
+
+TEST_F(CXFormRenderTest, APaneSettledAfterAMoveShowsWhatAWholeRedrawWouldDraw)
+{
+    // Between a whole draw and the move: nothing, a content change, a half
+    // pixel, a scale and back, a turn and back, a smaller scale before a
+    // move by part of a pixel, a hidden spell, a turn while hidden. Whatever
+    // the move keeps or draws must equal drawing everything again there.
+    struct SStep
+    {
+        const char* name;
+        gCRPoint move;
+        bool keeps;
+        void (*between)(CXFormWidget*);
+    };
+    const SStep steps[] = {
+        {"a whole-pixel move", {7.0f, -3.0f}, true, [](CXFormWidget*) {}},
+        {"a child redrawn", {5.0f, 0.0f}, true,
+         [](CXFormWidget* x)
+         {
+             auto* child = dynamic_cast<CImWidget*>(x->Container().Child(0));
+             ASSERT_EQ(child->SetImage(VariedPicture(80, 60, 5), 0, 0), 0);
+             (void)child->InvalidateClient(0);
+         }},
+        {"a half pixel", {0.5f, 0.0f}, false, [](CXFormWidget*) {}},
+        {"a scale and back", {2.0f, 2.0f}, false,
+         [](CXFormWidget* x)
+         {
+             ASSERT_EQ(x->SetScale(1.001f, 0, 1, 0), 0);
+             ASSERT_EQ(x->SetScale(1.0f, 0, 1, 0), 0);
+         }},
+        {"a turn and back", {0.0f, 4.0f}, false,
+         [](CXFormWidget* x)
+         {
+             ASSERT_EQ(x->SetRotation(0.01f, 0, 1, 0), 0);
+             ASSERT_EQ(x->SetRotation(0.0f, 0, 1, 0), 0);
+         }},
+        {"a smaller scale and a part of a pixel", {0.1f, 0.0f}, false,
+         [](CXFormWidget* x) { ASSERT_EQ(x->SetScale(0.7f, 0, 1, 0), 0); }},
+        {"a hidden spell", {3.0f, 3.0f}, true,
+         [](CXFormWidget* x)
+         {
+             ASSERT_EQ(x->SetVisibility(0, 0), 0);
+             ASSERT_EQ(x->DoPostConstruction(0), 0);
+             ASSERT_EQ(x->SetVisibility(1, 0), 0);
+         }},
+        {"a turn while hidden", {0.0f, 1.0f}, false,
+         [](CXFormWidget* x)
+         {
+             ASSERT_EQ(x->SetVisibility(0, 0), 0);
+             ASSERT_EQ(x->DoPostConstruction(0), 0);
+             ASSERT_EQ(x->SetRotation(0.125f, 0, 1, 0), 0);
+             ASSERT_EQ(x->SetRotation(0.0f, 0, 1, 0), 0);
+             ASSERT_EQ(x->SetVisibility(1, 0), 0);
+         }},
+    };
+    for (const SStep& step : steps)
+    {
+        (void)xform->RemoveChildren(0);
+        Fill(80, 60);
+        ASSERT_EQ(xform->SetScale(1.0f, 0, 0, 0), 0);
+        ASSERT_EQ(xform->SetRotation(0.0f, 0, 0, 0), 0);
+        ASSERT_EQ(xform->SetOrigin(gCRPoint(100.5f, 70.5f), 1, 0), 0);
+        ASSERT_EQ(xform->DoPostConstruction(0), 0);
+        EXPECT_TRUE(xform->PictureCurrent()) << step.name;
+        step.between(xform);
+        ASSERT_EQ(xform->SetOriginRelative(step.move, 1, 0), 0);
+        EXPECT_EQ(xform->PictureCurrent(), step.keeps) << step.name;
+        ASSERT_EQ(xform->SettleAfterMove(0), 0);
+        const std::vector<uint32_t> settled = Pixels(*xform->Image());
+        EXPECT_TRUE(xform->InvalidContainerRegion().GetCount() == 0) << step.name;
+        ASSERT_EQ(xform->DoPostConstruction(0), 0);
+        EXPECT_EQ(settled, Pixels(*xform->Image())) << step.name;
+    }
+}
