@@ -1,5 +1,6 @@
 #include "gCFileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -363,9 +364,13 @@ long gCFileIO::LoadMemFile(gCMemFile& memory, gCFile* file)
     // Only then: zeroing first would touch every page of a large file once
     // more before the read fills it (the resource file, on the way to the
     // first window).
+    const int64_t from = file->GetFilePos();
     const long r = file->ReadBlock(into, length);
     if (r)
-        std::memset(into, 0, size_t(length));
+    {
+        const int64_t read = std::clamp<int64_t>(file->GetFilePos() - from, 0, length);
+        std::memset(into + read, 0, size_t(length - read));
+    }
     return r;
 }
 
