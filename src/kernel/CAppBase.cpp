@@ -147,11 +147,9 @@ long CAppBase::MakeWindow(CBackdropFace* backdrop, long extra, long width, long 
     // widget toolkit brings; this form makes no window here anyway.)
     if (!showMenuBar)
         window->m_fOSMenuHidden = 1;
-    window->m_fHoldShow = 1;
     window->AttachBackdrop(backdrop, 1);
     if (!window->MakeWindow(width, height, gCString(title ? title : ""), extra))
     {
-        window->m_fHoldShow = 0;
         window->AttachBackdrop(nullptr, 0);
         return 1;
     }
@@ -167,11 +165,9 @@ long CAppBase::MakeWindow(CBackdropFace* backdrop, long extra, long flags, gCRPo
     m_pMainWnd = window;
     if (!showMenuBar)
         window->m_fOSMenuHidden = 1;
-    window->m_fHoldShow = 1;
     window->AttachBackdrop(backdrop, 1);
     if (!window->MakeWindow(flags, size, position, gCString(title ? title : ""), extra))
     {
-        window->m_fHoldShow = 0;
         window->AttachBackdrop(nullptr, 0);
         return 1;
     }
@@ -183,18 +179,13 @@ long CAppBase::CompleteWindow(CWindowBase* window)
     // The window's own default backdrop when none was given.
     CBackdropFace* backdrop = window->GetBackdrop();
     if (!backdrop)
-    {
-        window->m_fHoldShow = 0;
         return window->ShowWindow(1);
-    }
     if (long r = backdrop->SetupInterface())
     {
-        window->m_fHoldShow = 0;
         window->AttachBackdrop(nullptr, 0);
         return r;
     }
     backdrop->CreationComplete();
-    window->m_fHoldShow = 0;
     if (long r = window->ShowWindow(1))
     {
         window->AttachBackdrop(nullptr, 0);

@@ -501,9 +501,6 @@ long CQtWindow::ShowWindow(long show)
 {
     if (!m_pController)
         return 0;
-    // The making of the window ends with its own show.
-    if (show && m_fHoldShow)
-        return 0;
     if (show)
     {
         m_pController->ShowAtSetGeometry();
