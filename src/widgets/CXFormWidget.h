@@ -281,12 +281,7 @@ private:
         const CImage* picture = nullptr;
         const CImage* source = nullptr;
         int32_t w = 0, h = 0, sourceW = 0, sourceH = 0, containerW = 0, containerH = 0;
-        bool operator==(const SDrawnFor& o) const
-        {
-            return valid == o.valid && origin == o.origin && scale == o.scale && rotation == o.rotation &&
-                   picture == o.picture && source == o.source && w == o.w && h == o.h && sourceW == o.sourceW &&
-                   sourceH == o.sourceH && containerW == o.containerW && containerH == o.containerH;
-        }
+        bool operator==(const SDrawnFor&) const = default;
     };
     SDrawnFor DrawnForNow() const;
     SDrawnFor m_DrawnFor;
