@@ -2,12 +2,12 @@
 // delete question, the rename prompt's name check, the failure message and
 // its folder, over a copy of the collections' fixture tree (see
 // CQK3ResourcePaneTest.cpp for its contents).
-#include <unistd.h>
 
 #include "CQK3StringPromptSetup.h"
 #include "CQK3YesNoDialog.h"
 #include "CQK3YesNoDialogSetup.h"
 #include "CStringPrompt.h"
+#include "CUnwritableFolder.h"
 #include "MessageIds.h"
 #include "ResourcePaneTestSupport.h"
 #include "gCErrors.h"
@@ -255,13 +255,16 @@ TEST_F(CResourcePaneEditingTest, AFileThatVanishedIsReportedAndTheGroupRefreshed
 
 TEST_F(CResourcePaneEditingTest, ADeleteRefusedOnDiskOffersToOpenTheFolder)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "a read-only folder does not stop the superuser";
     Show("Mine");
     const long own = Index("Own.x");
-    fs::permissions(User("Mine"), fs::perms::owner_write, fs::perm_options::remove);
-    const long r = m_pPane->DeleteObjectFile(own, 1);
-    fs::permissions(User("Mine"), fs::perms::owner_write, fs::perm_options::add);
+    long r = -1;
+    {
+        // Unwritable for the superuser too, so the refusal is met whoever
+        // runs the test.
+        const CUnwritableFolder unwritable(User("Mine"));
+        ASSERT_EQ(unwritable.Problem(), "");
+        r = m_pPane->DeleteObjectFile(own, 1);
+    }
     ASSERT_EQ(r, 0);
     EXPECT_TRUE(fs::exists(User("Mine/Own.x")));
     EXPECT_TRUE(m_pPane->m_aDeleted.empty());
