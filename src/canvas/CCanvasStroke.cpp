@@ -46,6 +46,34 @@ private:
     CBackdrop* m_pBackdrop = nullptr;
     bool m_fModal = false;
 };
+// Pointer input held for the stroke (see CAppBase::HoldPointerInput): the
+// heartbeats run while the tool lays paint, or while the interface makes
+// way for the stroke, must not hand on moves the loop has yet to read, or
+// it would read only the last of them. Lifted for the loop's own beat.
+class CPointerHold
+{
+public:
+    explicit CPointerHold(CAppBase* app) : m_pApp(app) { Renew(); }
+    ~CPointerHold() { Lift(); }
+    CPointerHold(const CPointerHold&) = delete;
+    CPointerHold& operator=(const CPointerHold&) = delete;
+    void Lift()
+    {
+        if (m_fHeld)
+            m_pApp->HoldPointerInput(false);
+        m_fHeld = false;
+    }
+    void Renew()
+    {
+        if (!m_fHeld)
+            m_pApp->HoldPointerInput(true);
+        m_fHeld = true;
+    }
+
+private:
+    CAppBase* m_pApp;
+    bool m_fHeld = false;
+};
 } // namespace
 
 long CCanvas::RunStroke(CToolBaseFace* tool, CLayerNavs* navs, long undoType)
@@ -56,6 +84,9 @@ long CCanvas::RunStroke(CToolBaseFace* tool, CLayerNavs* navs, long undoType)
         return 0;
     CStrokeScope scope(*this);
     tablet->m_fStrokeInput = 1;
+    // Whatever runs the interface from here on (the tool laying paint, the
+    // interface making way for the stroke) leaves the hand's samples queued.
+    CPointerHold hold(app);
 
     CTabletPoint sample;
     bool mouse = false;
@@ -80,11 +111,12 @@ long CCanvas::RunStroke(CToolBaseFace* tool, CLayerNavs* navs, long undoType)
     while (tablet->ButtonDown())
     {
         (void)ReadSample(sample, MousePressureFor(tool, 0), mouse);
-        // Behind the hand, with more moves queued, each sample is taken as
-        // exact: thinned by the time they are handled in, most would be
-        // dropped, and the stroke's last stretch would come as one straight
-        // run with the release, which the tail's taper fades out early.
-        if (app->PointerMovesQueued())
+        // Moves the hand made faster than the stroke samples are taken as
+        // exact: thinned by their times, a fast stroke (or a whole drag
+        // sent in one go) would lose the turns of its path, and averaged it
+        // would cut them. Judged by the hand's times, not by how late a
+        // busy machine handles them, a stroke paints the same either way.
+        if (app->InputInterval() <= CTabletPoint::kSampleIntervalMs)
             sample.m_nReserved = 1;
         (void)SetUIData(msgStrokePoint, this, CanvasSupport::AsValue(&sample)); // a notice
         Translate(sample);
@@ -99,10 +131,14 @@ long CCanvas::RunStroke(CToolBaseFace* tool, CLayerNavs* navs, long undoType)
             (void)SetBackboneData(msgLayerChanged, this, -1); // a notice
             return r;
         }
-        // The painting shows while the button is held.
+        // The painting shows while the button is held; the next of the
+        // hand's samples is handed on here and only here.
         app->KeepAlive();
+        hold.Lift();
         (void)app->AppHeartbeat(); // its answer concerns the idle work only
+        hold.Renew();
     }
+    hold.Lift();
     return FinishStroke(tool, navs);
 }
 

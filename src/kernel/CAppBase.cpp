@@ -13,6 +13,7 @@
 #include "CTCPAppSocketFace.h"
 #include "CTabletServices.h"
 #include "CThreadPool.h"
+#include "CTimer.h"
 #include "CWindowBase.h"
 #include "gCMaths.h"
 
@@ -231,6 +232,11 @@ long CAppBase::OnIdle(uint32_t)
             if ((r = window->Heartbeat()) != 0)
                 return r;
     return 0;
+}
+
+uint64_t CAppBase::InputTime() const
+{
+    return CTimer::MilliSeconds();
 }
 
 long CAppBase::AppHeartbeat()

@@ -153,6 +153,23 @@ public:
     // Moves or a release of the pointer wait in the queue behind the one
     // being handled: a press loop has fallen behind the hand.
     virtual bool PointerMovesQueued() const { return false; }
+    // The hand's clock, on CTimer's millisecond clock: when the hand made
+    // the pointer input being handled. It is that event's own time, running
+    // on as long as its handling takes, but never past the time of the next
+    // event waiting in the queue (nor past now). A busy machine then
+    // handles late what the hand did, but at the times the hand did it.
+    // Without a platform, now.
+    virtual uint64_t InputTime() const;
+    // How long after the pointer event before it the hand made the one
+    // being handled, in milliseconds; very long when not known.
+    virtual uint64_t InputInterval() const { return UINT64_MAX; }
+    // While held, a heartbeat serves the interface but hands on no pointer
+    // move or release: a press loop's step (a tool laying a stretch of
+    // paint) lets the interface run, and the hand's samples wait in the
+    // queue for the loop to read each in turn, none passed over. Holds
+    // nest.
+    void HoldPointerInput(bool hold) { m_nPointerHolds += hold ? 1 : -1; }
+    bool PointerInputHeld() const { return m_nPointerHolds > 0; }
     // The key-state codes: 9 Tab, 13 keypad Enter, 27 Escape, '0' to '9',
     // the letters (either case), 129 Shift, 130 Control, 131 and 132
     // Option, 133 Command (also while m_fCommandKeyOverride is set), 134 Caps
@@ -447,6 +464,7 @@ protected:
     long m_nMacType = 0x3F3F3F3F;
     long m_fBeating = 0;
     long m_fClosing = 0;
+    long m_nPointerHolds = 0;
     // 0 not started, 1 initialising, 2 running.
     long m_nStartupState = 0;
     long m_fSavedSystemCursorVisible = 1;

@@ -26,6 +26,12 @@ public:
 
     // The stylus in proximity is its eraser end.
     static inline int32_t m_fInverted = 0;
+
+    // A stroke takes at most one sample each this many milliseconds of the
+    // hand's time, the rest thinned out; samples the hand gave faster than
+    // that are taken as exact (they are neither averaged nor thinned by
+    // time), so that a fast stroke keeps the path it took.
+    static constexpr uint32_t kSampleIntervalMs = 17;
 };
 
 static_assert(sizeof(CTabletPoint) == 32, "a tablet sample is eight 32-bit words");

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "CScreenService.h"
 #include "CShortcutManagerBase.h"
 #include "CTextRenderer.h"
+#include "CTimer.h"
 #include "CX11KeyState.h"
 #include "gCErrors.h"
 #include "gCFTypeList.h"
@@ -287,7 +289,7 @@ long CAppQt::PumpMessage()
         CQtEventQueue::CPumping pumping;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    m_fLastPumpDispatched = CQtEventQueue::Instance().DispatchMouseUpOrDrag() ? 1 : 0;
+    m_fLastPumpDispatched = !PointerInputHeld() && CQtEventQueue::Instance().DispatchMouseUpOrDrag() ? 1 : 0;
     return 0;
 }
 
@@ -336,7 +338,9 @@ long CAppQt::AppHeartbeat()
 {
     if (long r = PumpMessage())
         return r;
-    if (!m_fLastPumpDispatched)
+    // Held input waiting is input enough: the step that holds it is to go
+    // on, not to wait for more.
+    if (!m_fLastPumpDispatched && !(PointerInputHeld() && PointerMovesQueued()))
         WaitForEvents();
     return CAppBase::AppHeartbeat();
 }
@@ -441,6 +445,31 @@ void CAppQt::ReleaseAllButtons()
 bool CAppQt::PointerMovesQueued() const
 {
     return CQtEventQueue::Instance().MouseUpOrDragQueued();
+}
+
+void CAppQt::TakePointerEvent(uint32_t buttons, uint64_t time)
+{
+    m_nButtonState = buttons;
+    if (time == 0)
+        return;
+    m_nPreviousEventTime = m_nEventTime;
+    m_nEventTime = time;
+    m_nEventTakenAt = CTimer::MilliSeconds();
+    m_nInputInterval = m_nPreviousEventTime != 0 && time >= m_nPreviousEventTime ? time - m_nPreviousEventTime
+                                                                                  : UINT64_MAX;
+}
+
+uint64_t CAppQt::InputTime() const
+{
+    const uint64_t now = CTimer::MilliSeconds();
+    if (m_nEventTime == 0 || m_nEventTime >= now)
+        return now;
+    // The hand stayed where the event left it until its next event, and
+    // is there still when none waits.
+    uint64_t time = std::min(now, m_nEventTime + (now - std::min(now, m_nEventTakenAt)));
+    if (const uint64_t next = CQtEventQueue::Instance().NextPointerTime())
+        time = std::min(time, std::max(next, m_nEventTime));
+    return time;
 }
 
 long CAppQt::LButtonStillDown() const

@@ -88,7 +88,8 @@ public:
     long IsInIdle() const { return m_fInIdle; }
     // Lets Qt deliver what is pending (into the framework's queue, nothing
     // dispatched), then dispatches the first queued mouse-up or drag event,
-    // if any; keys and every other event stay queued. 0.
+    // if any, unless pointer input is held; keys and every other event stay
+    // queued. 0.
     long PumpMessage() override;
     // Serves Qt until an event arrives or 10 ms have passed; nothing is
     // dispatched from the framework's queue.
@@ -96,8 +97,9 @@ public:
     // Lets Qt deliver what is pending into the framework's queue and
     // dispatches none of it.
     long PumpWindowEvents() override;
-    // PumpMessage; when nothing was dispatched, waits for an event or 10 ms;
-    // then the idle step (its 2 made 0).
+    // PumpMessage; when nothing was dispatched, and no held pointer input
+    // waits, waits for an event or 10 ms; then the idle step (its 2 made
+    // 0).
     long AppHeartbeat() override;
     // Pumps and waits until the application closes; then AppClosing. 0.
     long Run() override;
@@ -111,6 +113,9 @@ public:
     // --- Input state, kept by the content views as Qt delivers events; the
     // buttons as the framework's queue dispatches the mouse events ---
     void SetButtonState(uint32_t buttons) { m_nButtonState = buttons; }
+    // The mouse event about to be handled: its buttons become the
+    // application's and its time (0: none) the hand's clock.
+    void TakePointerEvent(uint32_t buttons, uint64_t time);
     void SetModifierState(uint32_t modifiers) { m_nModifierState = modifiers; }
     uint32_t ButtonState() const { return m_nButtonState; }
     uint32_t ModifierState() const { return m_nModifierState; }
@@ -132,6 +137,8 @@ public:
     long MButtonStillDown() const override;
     long AnyButtonDown() const override { return m_nButtonState != 0; }
     bool PointerMovesQueued() const override;
+    uint64_t InputTime() const override;
+    uint64_t InputInterval() const override { return m_nInputInterval; }
     long IsKeyDown(uint32_t code) const override;
     // The pointer in desktop coordinates, and warping it. The position is
     // followed through Qt's events rather than asked of the window system
@@ -225,6 +232,12 @@ protected:
     long m_fInIdle = 0;
 
     uint32_t m_nButtonState = 0;
+    // The time of the mouse event being handled (0: none yet) and of the
+    // one before it, and when its handling began, on CTimer's clock.
+    uint64_t m_nEventTime = 0;
+    uint64_t m_nPreviousEventTime = 0;
+    uint64_t m_nEventTakenAt = 0;
+    uint64_t m_nInputInterval = UINT64_MAX;
     uint32_t m_nModifierState = 0;
     // Indexed by the key-state codes; letters under their capitals.
     uint8_t m_aKeysDown[256] = {};

@@ -276,6 +276,7 @@ void CQtContentView::PostMouse(QMouseEvent* qtEvent, int kind)
     event.airbrush = IsAirbrush(qtEvent->pointingDevice());
     event.modifiers = ModifiersOf(qtEvent->modifiers());
     event.buttons = ButtonsOf(qtEvent->buttons());
+    event.time = CQtEventQueue::Instance().TimeOf(qtEvent->timestamp());
     qtEvent->accept();
     CQtEventQueue::Instance().Post(std::move(event));
 }

@@ -7,6 +7,7 @@
 
 #include "CAppQt.h"
 #include "CQtContentView.h"
+#include "CTimer.h"
 
 CQtEventQueue& CQtEventQueue::Instance()
 {
@@ -70,11 +71,32 @@ bool IsMouseUpOrDrag(const SQtInputEvent& event)
         return false;
     }
 }
+
+bool IsMouseDown(const SQtInputEvent& event)
+{
+    return event.kind == SQtInputEvent::kLeftDown || event.kind == SQtInputEvent::kRightDown ||
+           event.kind == SQtInputEvent::kOtherDown;
+}
 } // namespace
+
+// The first mouse-up or drag; once every button is up, only one that no
+// press comes before: what follows a queued press belongs to the press
+// loop that press starts, handed on only once the press itself has been
+// (two strokes queued at once: the first's loop must not take the
+// second's moves and release). While a button is held, a press of
+// another button does not hold back the release the loop waits for.
+std::deque<SQtInputEvent>::iterator CQtEventQueue::NextMouseUpOrDrag()
+{
+    const auto* app = dynamic_cast<const CAppQt*>(CAppBase::m_pApp);
+    const bool released = app && app->ButtonState() == 0;
+    const auto it = std::find_if(m_aEvents.begin(), m_aEvents.end(), [&](const SQtInputEvent& event)
+                                 { return IsMouseUpOrDrag(event) || (released && IsMouseDown(event)); });
+    return it == m_aEvents.end() || IsMouseDown(*it) ? m_aEvents.end() : it;
+}
 
 bool CQtEventQueue::DispatchMouseUpOrDrag()
 {
-    const auto it = std::find_if(m_aEvents.begin(), m_aEvents.end(), IsMouseUpOrDrag);
+    const auto it = NextMouseUpOrDrag();
     if (it == m_aEvents.end())
         return false;
     SQtInputEvent event = std::move(*it);
@@ -85,7 +107,7 @@ bool CQtEventQueue::DispatchMouseUpOrDrag()
 
 bool CQtEventQueue::MouseUpOrDragQueued() const
 {
-    return std::any_of(m_aEvents.begin(), m_aEvents.end(), IsMouseUpOrDrag);
+    return const_cast<CQtEventQueue*>(this)->NextMouseUpOrDrag() != m_aEvents.end();
 }
 
 void CQtEventQueue::Dispatch(SQtInputEvent& event)
@@ -174,5 +196,30 @@ void CQtEventQueue::TakeButtons(const SQtInputEvent& event)
 {
     if (event.IsMouse())
         if (auto* app = dynamic_cast<CAppQt*>(CAppBase::m_pApp))
-            app->SetButtonState(event.buttons);
+            app->TakePointerEvent(event.buttons, event.time);
+}
+
+uint64_t CQtEventQueue::NextPointerTime() const
+{
+    const auto it = const_cast<CQtEventQueue*>(this)->NextMouseUpOrDrag();
+    return it == m_aEvents.end() ? 0 : it->time;
+}
+
+uint64_t CQtEventQueue::TimeOf(uint64_t windowSystemTime)
+{
+    if (windowSystemTime == 0)
+        return 0;
+    const uint64_t now = CTimer::MilliSeconds();
+    const int64_t offset = int64_t(now) - int64_t(windowSystemTime);
+    // The first time, or a window system clock that started again (an X
+    // server's wraps after 49 days): the origins are measured anew.
+    const bool restarted = m_nLastWindowSystemTime == 0 || windowSystemTime + 60000 < m_nLastWindowSystemTime;
+    if (restarted || offset < m_nClockOffset)
+        m_nClockOffset = offset;
+    m_nLastWindowSystemTime = windowSystemTime;
+    uint64_t time = uint64_t(int64_t(windowSystemTime) + m_nClockOffset);
+    if (!restarted)
+        time = std::max(time, m_nLastTime);
+    m_nLastTime = time;
+    return time;
 }

@@ -50,6 +50,9 @@ struct SQtInputEvent
     // loop sees the button held until the release's turn comes, however
     // far ahead of the queue the window system has gone.
     uint32_t buttons = 0;
+    // When the hand made it, on CTimer's millisecond clock (TimeOf); 0
+    // for events made by the program itself.
+    uint64_t time = 0;
     // Wheel steps (one notch is 1).
     float wheelX = 0.0f;
     float wheelY = 0.0f;
@@ -83,10 +86,10 @@ public:
     void Post(SQtInputEvent event);
     // Dispatches the queued events in order while nothing runs.
     void Drain();
-    // Dispatches the first queued left or right mouse-up or drag: true when
-    // there was one.
+    // Dispatches the first queued left or right mouse-up or drag that no
+    // queued press comes before: true when there was one.
     bool DispatchMouseUpOrDrag();
-    // A left or right mouse-up or drag is queued.
+    // Such a mouse-up or drag is queued.
     bool MouseUpOrDragQueued() const;
     // Drop queued events: up to `limit` key events, or every mouse event
     // (presses, releases, moves and drags). Answer how many went. The
@@ -96,6 +99,15 @@ public:
     long DropMouse();
     // The queued mouse events hold no button any more.
     void ReleaseButtons();
+    // The time of the mouse-up or drag DispatchMouseUpOrDrag would take; 0
+    // when none waits or it carries none.
+    uint64_t NextPointerTime() const;
+    // A window system's event time (milliseconds from an origin of its own)
+    // on CTimer's millisecond clock. The origins differ by at most the
+    // shortest delay yet seen between an event and its delivery, which is
+    // taken as the difference; later times never come out earlier than
+    // one given before. 0 for 0 (an event the window system did not time).
+    uint64_t TimeOf(uint64_t windowSystemTime);
     // Drops the first queued key-down: true when there was one.
     bool DropFirstKeyDown();
     // Drops every event of the view (it is going).
@@ -118,6 +130,7 @@ public:
     long IsPumping() const { return m_nPumping > 0; }
 
 private:
+    std::deque<SQtInputEvent>::iterator NextMouseUpOrDrag();
     void Dispatch(SQtInputEvent& event);
     // A mouse event's buttons become the application's.
     static void TakeButtons(const SQtInputEvent& event);
@@ -127,4 +140,9 @@ private:
     long m_nDispatching = 0;
     long m_nPumping = 0;
     bool m_fDrainRequested = false;
+    // TimeOf's difference of the clocks, the window system's last time and
+    // the last time given.
+    int64_t m_nClockOffset = 0;
+    uint64_t m_nLastWindowSystemTime = 0;
+    uint64_t m_nLastTime = 0;
 };

@@ -29,7 +29,7 @@ namespace
 {
 // Samples closer in time are dropped, unless exact and this far away
 // (squared).
-constexpr uint32_t kSampleMs = 17;
+constexpr uint32_t kSampleMs = CTabletPoint::kSampleIntervalMs;
 constexpr float kExactDistance2 = 25.0f;
 constexpr uint32_t kPollMs = 25;
 constexpr uint32_t kCallMs = 30;
@@ -37,6 +37,24 @@ constexpr uint32_t kBusyCallMs = 60;
 constexpr long kBusyPoints = 6;
 constexpr uint32_t kWatchdogMs = 1000;
 constexpr uint32_t kEscapeKey = 27;
+
+// The hand's clock (CAppBase::InputTime): samples are thinned by when the
+// hand made them, not by when a busy machine came to handle them.
+uint32_t HandMilliSeconds()
+{
+    return uint32_t(CAppBase::m_pApp ? CAppBase::m_pApp->InputTime() : CTimer::MilliSeconds());
+}
+
+void RestartOnHandClock(CTimer& timer)
+{
+    timer.StartTimer();
+    timer.m_nStartMilliSeconds = HandMilliSeconds();
+}
+
+uint32_t ElapsedOnHandClock(const CTimer& timer)
+{
+    return HandMilliSeconds() - timer.m_nStartMilliSeconds;
+}
 
 bool LayerLocked(const CLayerNavs* navs)
 {
@@ -136,9 +154,9 @@ long CToolBase::TakeSample(const CTabletPoint& sample, long live, float threshol
     }
     const CStrokePoint point = Averaged(sample);
     const float d2 = Distance2(point, m_ptLast);
-    if (live == 1 && !(m_timLastPoint.ElapsedMilliSeconds() > kSampleMs || (sample.m_nReserved && d2 > kExactDistance2)))
+    if (live == 1 && !(ElapsedOnHandClock(m_timLastPoint) > kSampleMs || (sample.m_nReserved && d2 > kExactDistance2)))
         return 0;
-    m_timLastPoint.StartTimer();
+    RestartOnHandClock(m_timLastPoint);
     return TakeCandidate(point, threshold);
 }
 
@@ -215,7 +233,7 @@ long CToolBase::ToolDown(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& sample
     m_segStart.m_nPaperMin = -1;
     m_segStart.m_nPaperMax = -1;
     m_ptLastDrawn = gCRPoint(-2.0e9f, 0.0f);
-    m_timLastPoint.StartTimer();
+    RestartOnHandClock(m_timLastPoint);
     m_rSplinePos = 0.0f;
     m_aPointBuffer.RemoveAll();
     if (canvas && canvas->RoutesStrokesAlongStencils())
@@ -290,6 +308,9 @@ long CToolBase::PollTablet(CCanvas* canvas, float threshold, CTabletPoint& newes
     CTabletPoint sample;
     if (!ReadNewestSample(canvas, sample))
         return 0;
+    // As the stroke's loop takes it (CCanvas::RunStroke).
+    if (CAppBase::m_pApp->InputInterval() <= CTabletPoint::kSampleIntervalMs)
+        sample.m_nReserved = 1;
     (void)canvas->SetUIData(msgStrokePoint, canvas, int64_t(reinterpret_cast<intptr_t>(&sample))); // a notice
     canvas->Translate(sample);
     newest = sample;
@@ -298,7 +319,7 @@ long CToolBase::PollTablet(CCanvas* canvas, float threshold, CTabletPoint& newes
     if (long r = TakeCandidate(point, threshold))
         return r;
     if (size_t(m_aPointBuffer.GetSize()) != before)
-        m_timLastPoint.StartTimer();
+        RestartOnHandClock(m_timLastPoint);
     return 0;
 }
 
@@ -337,6 +358,7 @@ long CToolBase::SegmentLoop(CCanvas* canvas, CLayerNavs* navs, long live, ELoopK
     const float threshold = canvas && canvas->m_rScale > 0.0f ? 1.0f / canvas->m_rScale : 1.0f;
     const bool main = OnMainCanvas();
     CTimer loop, poll;
+    RestartOnHandClock(poll);
     bool busy = false;
     while (GenSmoothPoint(canvas) != 0)
     {
@@ -349,12 +371,12 @@ long CToolBase::SegmentLoop(CCanvas* canvas, CLayerNavs* navs, long live, ELoopK
         const uint32_t elapsed = loop.ElapsedMilliSeconds();
         if (kind == kLoopLive)
         {
-            if (!m_fNoTabletPolling && main && !m_fPathRecursion && live == 1 && poll.ElapsedMilliSeconds() > kPollMs &&
+            if (!m_fNoTabletPolling && main && !m_fPathRecursion && live == 1 && ElapsedOnHandClock(poll) > kPollMs &&
                 CAppBase::m_pApp && CAppBase::m_pApp->TabletServices() && CAppBase::m_pApp->TabletServices()->ButtonDown())
             {
                 if (long r = PollTablet(canvas, threshold, newest))
                     return r;
-                poll.StartTimer();
+                RestartOnHandClock(poll);
             }
             // Only the document's canvas gives way to the interface; a
             // preview renders its whole stroke (its watchdog aside).

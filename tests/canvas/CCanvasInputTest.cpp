@@ -296,16 +296,25 @@ TEST_F(CanvasInputTest, AMouseStrokePressesByTheToolsCurve)
     CTabletServices::m_rGlobalWeight = global;
 }
 
-// Handled behind the hand, samples are taken as exact, so that the tool
-// keeps them all instead of thinning them by the time they are handled in.
-TEST_F(CanvasInputTest, MovesHandledWhileMoreAreQueuedAreExact)
+// Moves the hand made faster than the stroke samples are taken as exact, so
+// that the tool keeps the turns of their path instead of thinning them by
+// time; slower moves are not, however far behind them the stroke is
+// handled.
+TEST_F(CanvasInputTest, MovesFasterThanTheSamplingAreExactHoweverLateTheyAreHandled)
 {
-    for (const bool queued : {false, true})
+    struct SCase
     {
-        SCOPED_TRACE(queued ? "queued" : "in step");
+        uint64_t interval;
+        bool queued, exact;
+    };
+    for (const SCase c : {SCase{0, false, true}, SCase{17, true, true}, SCase{18, false, false},
+                          SCase{18, true, false}, SCase{UINT64_MAX, true, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.interval) + (c.queued ? " ms, behind" : " ms, in step"));
         Reset();
         app.SetTabletServices(new CTabletServices);
-        app.m_fMovesQueued = queued;
+        app.m_nInputInterval = c.interval;
+        app.m_fMovesQueued = c.queued;
         app.m_fLButtonDown = 1;
         app.ThenButton(0);
         CWidget* capture = nullptr;
@@ -313,8 +322,9 @@ TEST_F(CanvasInputTest, MovesHandledWhileMoreAreQueuedAreExact)
         EXPECT_EQ(CCanvas::CanvasLDown(&canvas, m_pArea, capture, point), 0);
         ASSERT_EQ(tool.m_aCalls.size(), 3u);
         EXPECT_EQ(tool.m_aCalls[0].m_Point.m_nReserved, 0) << "the press";
-        EXPECT_EQ(tool.m_aCalls[1].m_Point.m_nReserved, queued ? 1 : 0) << "the move";
+        EXPECT_EQ(tool.m_aCalls[1].m_Point.m_nReserved, c.exact ? 1 : 0) << "the move";
     }
+    app.m_nInputInterval = UINT64_MAX;
     app.m_fMovesQueued = false;
 }
 

@@ -47,6 +47,8 @@ public:
     long RButtonStillDown() const override { return m_fRButtonDown; }
     long AnyButtonDown() const override { return m_fLButtonDown; }
     bool PointerMovesQueued() const override { return m_fMovesQueued; }
+    uint64_t InputTime() const override { return m_nInputTime ? m_nInputTime : CAppBase::InputTime(); }
+    uint64_t InputInterval() const override { return m_nInputInterval; }
     long IsKeyDown(uint32_t key) const override { return m_aKeysDown.count(key) ? 1 : 0; }
 
     // A scripted pointer for modal loops: each PumpMessage, and each
@@ -107,4 +109,8 @@ public:
     long m_nPumps = 0;
     // More pointer moves wait behind the one being handled.
     bool m_fMovesQueued = false;
+    // The hand's clock (0: the platform clock) and how long after the one
+    // before the move being handled came.
+    uint64_t m_nInputTime = 0;
+    uint64_t m_nInputInterval = UINT64_MAX;
 };

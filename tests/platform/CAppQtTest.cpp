@@ -9,6 +9,7 @@
 #include "CAppQt.h"
 #include "CAppWindow.h"
 #include "CClipboardService.h"
+#include "CHeadlessClockService.h"
 #include "CImNav.h"
 #include "CImageCodecService.h"
 #include "CQtClipboardService.h"
@@ -235,6 +236,87 @@ TEST(CAppQt, QueuedDragsAndReleasesShowThatAPressLoopIsBehind)
         (void)queue.DropMouse();
     }
     EXPECT_FALSE(app.PointerMovesQueued()) << "an empty queue";
+}
+
+// Events come with the window system's times; the queue puts them on the
+// program's clock by the shortest delay it has seen, and never backwards.
+TEST(CAppQt, WindowSystemTimesGoOnTheProgramsClockInOrder)
+{
+    CHeadlessClockService clock;
+    CClockService* previous = CClockService::Install(&clock);
+    CQtEventQueue queue;
+    const struct
+    {
+        uint64_t now, windowSystem, expected;
+    } cases[] = {
+        {1000000, 95000, 1000000}, // the first sets the origin
+        {1000010, 95005, 1000005}, // delivered 5 ms later than the first was
+        {1000020, 95019, 1000019},
+        {1000030, 95032, 1000030}, // quicker than any before: a new origin
+        {1000031, 95031, 1000030}, // never before a time given earlier
+        {1000040, 0, 0},           // untimed
+        {1000050, 1000, 1000050},  // the window system's clock started again
+    };
+    for (const auto& c : cases)
+    {
+        clock.SetMilliSeconds(c.now);
+        EXPECT_EQ(queue.TimeOf(c.windowSystem), c.expected) << c.windowSystem;
+    }
+    (void)CClockService::Install(previous);
+}
+
+// Held back and handled late, each move gives the hand's clock its own
+// time and buttons, and the time since the move before.
+TEST(CAppQt, MovesHandledLateKeepTheirOwnTimesButtonsAndBursts)
+{
+    QApplication application(g_argc, g_argv);
+    CHeadlessClockService clock;
+    CClockService* previous = CClockService::Install(&clock);
+    clock.SetMilliSeconds(2000000);
+    CAppQt app;
+    CQtEventQueue& queue = CQtEventQueue::Instance();
+    (void)queue.DropKeys(1000);
+    (void)queue.DropMouse();
+    const uint64_t t = 1000000;
+    const struct
+    {
+        SQtInputEvent::EKind kind;
+        uint64_t time;
+        uint32_t buttons;
+        uint64_t interval;
+    } events[] = {{SQtInputEvent::kLeftDragged, t, 1, UINT64_MAX}, {SQtInputEvent::kLeftDragged, t + 1, 1, 1},
+                  {SQtInputEvent::kLeftDragged, t + 1, 1, 0},      {SQtInputEvent::kLeftDragged, t + 30, 1, 29},
+                  {SQtInputEvent::kLeftUp, t + 31, 0, 1}};
+    {
+        CQtEventQueue::CPumping hold;
+        for (const auto& e : events)
+        {
+            SQtInputEvent event;
+            event.kind = e.kind;
+            event.time = e.time;
+            event.buttons = e.buttons;
+            queue.Post(event);
+        }
+        // A second past the hand, each is handled in turn.
+        for (size_t k = 0; k < std::size(events); ++k)
+        {
+            SCOPED_TRACE(k);
+            ASSERT_TRUE(queue.DispatchMouseUpOrDrag());
+            EXPECT_EQ(app.InputTime(), events[k].time);
+            EXPECT_EQ(app.ButtonState(), events[k].buttons);
+            EXPECT_EQ(app.InputInterval(), events[k].interval);
+            // Handling it takes a while: the hand's clock runs on, but not
+            // past the next move the hand made.
+            clock.AdvanceMilliSeconds(10);
+            const uint64_t next = k + 1 < std::size(events) ? events[k + 1].time : events[k].time + 10;
+            EXPECT_EQ(app.InputTime(), std::max(events[k].time, std::min(events[k].time + 10, next)));
+        }
+    }
+    // Nothing waits: the hand rests where it let go, its clock running on
+    // with the handling.
+    clock.AdvanceMilliSeconds(500);
+    EXPECT_EQ(app.InputTime(), t + 31 + 510);
+    (void)CClockService::Install(previous);
 }
 
 TEST(CAppQt, QueuedKeyDownsCanBeSeenAndTakenWhileTheQueueIsHeld)

@@ -253,6 +253,53 @@ TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingB
     EXPECT_TRUE(undone == before) << "undo did not give the first picture back";
 }
 
+// A drag sent whole in one command, quicker than any hand: the press, the
+// moves round two corners and the release reach a program that may well
+// be busy, and the stroke still follows the path instead of running
+// straight from the press to the release.
+TEST(Pigmora, ADragSentInOneCommandPaintsAlongItsWholePath)
+{
+    CPigmoraSession session;
+    const auto closed = [](const std::filesystem::path& home) { WritePreferences(home, CornerPanelsClosed()); };
+    ASSERT_TRUE(session.Start({}, false, closed)) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "no window titled by the first painting's name";
+    ASSERT_TRUE(CaughtUp(session, window)) << "no outline came round the pointer and went when it left";
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    const QImage before = session.Settled(window, [](const QImage& shot)
+                                          { return Channel(shot.pixel(648, 405), 8) > 0xC0; });
+    // Moves 5 ms apart: the X server merges moves sent back to back into
+    // their last before any client sees them.
+    const QPoint corners[] = {{300, 250}, {700, 250}, {700, 550}, {450, 550}};
+    const QPoint origin = Geometry(session.Connection(), window).topLeft() + session.Content(window).topLeft();
+    std::string drag = "xdotool mousemove " + std::to_string(origin.x() + corners[0].x()) + " " +
+                       std::to_string(origin.y() + corners[0].y()) + " mousedown 1";
+    for (int leg = 0; leg < 3; ++leg)
+        for (int step = 1; step <= 5; ++step)
+        {
+            const QPoint at = origin + corners[leg] + (corners[leg + 1] - corners[leg]) * step / 5;
+            drag += " sleep 0.005 mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y());
+        }
+    ASSERT_TRUE(session.Run(drag + " mouseup 1 mousemove 1430 890"));
+    const QImage after = session.Settled(window, [&](const QImage& shot) { return shot != before; });
+    auto paintLike = [](QRgb c)
+    { return Channel(c, 16) > 150 && Channel(c, 16) < 245 && Channel(c, 8) > 200 && Channel(c, 0) < 100; };
+    auto paintedAround = [&](QPoint at)
+    {
+        int painted = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx)
+                painted += paintLike(after.pixel(at.x() + dx, at.y() + dy));
+        return painted;
+    };
+    // Along each leg, away from the press and the tapering release; the
+    // middle of the shortcut a straight run would take stays bare.
+    const QPoint along[] = {{400, 250}, {550, 250}, {650, 250}, {700, 320}, {700, 480}, {630, 550}};
+    for (const QPoint& at : along)
+        EXPECT_GT(paintedAround(at), 81 * 6 / 10) << "no paint at " << at.x() << "," << at.y();
+    EXPECT_EQ(paintedAround(QPoint(375, 400)), 0) << "the drag ran straight from the press to the release";
+}
+
 TEST(Pigmora, APaintingNamedAtTheStartShowsWithItsNameInTheTitle)
 {
     CPigmoraSession session;

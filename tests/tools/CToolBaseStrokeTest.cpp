@@ -103,6 +103,51 @@ TEST_F(StrokeTest, SamplesCloserThanSeventeenMillisecondsAreDropped)
     EXPECT_EQ(tool.m_aPointBuffer.GetSize(), 3);
 }
 
+// A busy machine handles moves late, and some of them together; they are
+// thinned by when the hand made them, so the same moves keep the same
+// points however late they are handled.
+TEST_F(StrokeTest, SamplesAreThinnedByWhenTheHandMadeThemNotWhenTheyAreHandled)
+{
+    struct SMove
+    {
+        float x;
+        uint64_t madeAt;
+    };
+    const SMove moves[] = {{60, 10}, {70, 20}, {80, 40}, {90, 45}, {100, 63}};
+    // Handled as they come, all at once 300 ms late, and unevenly late.
+    const uint64_t handledAfter[][5] = {{0, 10, 30, 35, 53}, {300, 300, 300, 300, 300}, {5, 200, 201, 480, 481}};
+    std::vector<std::vector<long>> kept;
+    for (const auto& handling : handledAfter)
+    {
+        CTestTool t;
+        t.InitializeTool();
+        t.m_pClock = &clock;
+        const uint64_t start = clock.MicroSeconds() / 1000;
+        app.m_nInputTime = start;
+        CTabletPoint press = Sample(50, 50);
+        ASSERT_EQ(t.ToolDown(&canvas, &navs, press), 0);
+        kept.emplace_back();
+        for (size_t k = 0; k < std::size(moves); ++k)
+        {
+            clock.SetMilliSeconds(start + 10 + handling[k]);
+            app.m_nInputTime = start + moves[k].madeAt;
+            CTabletPoint p = Sample(moves[k].x, 50);
+            ASSERT_EQ(t.ToolMove(&canvas, &navs, p, 1), 0);
+            // Buffered points, and whether segments have been painted.
+            kept.back().push_back(t.m_aPointBuffer.GetSize() * 10 + (t.m_aKinds.empty() ? 0 : 1));
+        }
+        clock.AdvanceMilliSeconds(1000);
+    }
+    app.m_nInputTime = 0;
+    // After the press, the moves made 20, 40 and 63 ms in are taken (each
+    // more than 17 ms after the last one taken), those made at 10 and 45
+    // are not; the last one taken starts the painting, which takes the
+    // oldest point out of the buffer.
+    const std::vector<long> inStep = {10, 20, 30, 30, 31};
+    for (const std::vector<long>& handled : kept)
+        EXPECT_EQ(handled, inStep);
+}
+
 TEST_F(StrokeTest, AStrokeFasterThanTheSamplingStillReachesItsRelease)
 {
     // Every move comes inside the first 17 ms, so none is taken; the
