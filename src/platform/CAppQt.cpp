@@ -414,7 +414,9 @@ bool CAppQt::KeyDownQueued(uint32_t first, uint32_t second) const
 void CAppQt::FlushMouseEvents()
 {
     TakePendingEvents();
-    CQtEventQueue::Instance().DropMouse();
+    // Presses made since, with what follows them, are the hand's next
+    // doing, not what this press left behind.
+    CQtEventQueue::Instance().DropMouseBeforeNextPress();
 }
 
 // ---------------------------------------------------------------------------

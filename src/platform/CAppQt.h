@@ -105,6 +105,8 @@ public:
     long Run() override;
     // Drops up to 200 queued key events.
     void FlushKeyboard() override;
+    // Drops the mouse events queued before the next queued press (see
+    // CQtEventQueue::DropMouseBeforeNextPress).
     void FlushMouseEvents() override;
     bool PeekQueuedKeyDown(std::u16string& keys) const override;
     bool DropQueuedKeyDown() override;

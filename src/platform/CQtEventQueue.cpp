@@ -149,14 +149,25 @@ bool CQtEventQueue::DropFirstKeyDown()
 
 long CQtEventQueue::DropMouse()
 {
+    return DropMouseBefore(m_aEvents.end());
+}
+
+long CQtEventQueue::DropMouseBeforeNextPress()
+{
+    return DropMouseBefore(std::find_if(m_aEvents.begin(), m_aEvents.end(), IsMouseDown));
+}
+
+long CQtEventQueue::DropMouseBefore(std::deque<SQtInputEvent>::iterator end)
+{
     long dropped = 0;
     const SQtInputEvent* last = nullptr;
-    for (const SQtInputEvent& event : m_aEvents)
-        if (event.IsMouse())
-            last = &event;
+    for (auto it = m_aEvents.begin(); it != end; ++it)
+        if (it->IsMouse())
+            last = &*it;
     if (last)
         TakeButtons(*last);
-    for (auto it = m_aEvents.begin(); it != m_aEvents.end();)
+    const size_t kept = size_t(m_aEvents.end() - end);
+    for (auto it = m_aEvents.begin(); m_aEvents.end() - it > std::ptrdiff_t(kept);)
     {
         if (it->IsMouse())
         {

@@ -97,6 +97,10 @@ public:
     // a release that goes with them still ends a press loop.
     long DropKeys(long limit);
     long DropMouse();
+    // Drops the mouse events queued before the first queued press, as
+    // DropMouse drops them: what a press loop left behind, not the presses
+    // (and their moves and releases) the hand made after it.
+    long DropMouseBeforeNextPress();
     // The queued mouse events hold no button any more.
     void ReleaseButtons();
     // The time of the mouse-up or drag DispatchMouseUpOrDrag would take; 0
@@ -131,6 +135,7 @@ public:
 
 private:
     std::deque<SQtInputEvent>::iterator NextMouseUpOrDrag();
+    long DropMouseBefore(std::deque<SQtInputEvent>::iterator end);
     void Dispatch(SQtInputEvent& event);
     // A mouse event's buttons become the application's.
     static void TakeButtons(const SQtInputEvent& event);

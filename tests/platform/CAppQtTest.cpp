@@ -319,6 +319,46 @@ TEST(CAppQt, MovesHandledLateKeepTheirOwnTimesButtonsAndBursts)
     (void)CClockService::Install(previous);
 }
 
+// The end of a press flushes what its loop left queued, but a stroke the
+// hand began meanwhile, press, moves and release, stays to be painted; and
+// the loop that is ending takes none of it.
+TEST(CAppQt, AFlushAtTheEndOfAPressKeepsTheNextStrokeQueuedBehindIt)
+{
+    QApplication application(g_argc, g_argv);
+    CAppQt app;
+    CQtEventQueue& queue = CQtEventQueue::Instance();
+    CQtEventQueue::CPumping hold;
+    (void)queue.DropKeys(1000);
+    (void)queue.DropMouse();
+    for (const auto& [kind, buttons] :
+         {std::pair{SQtInputEvent::kLeftDragged, 1u}, std::pair{SQtInputEvent::kLeftUp, 0u},
+          std::pair{SQtInputEvent::kLeftDown, 1u}, std::pair{SQtInputEvent::kLeftDragged, 1u},
+          std::pair{SQtInputEvent::kLeftUp, 0u}})
+    {
+        SQtInputEvent event;
+        event.kind = kind;
+        event.buttons = buttons;
+        queue.Post(event);
+    }
+    // The first stroke's loop takes its own drag and release, then stops
+    // at the next press.
+    EXPECT_TRUE(queue.DispatchMouseUpOrDrag());
+    EXPECT_TRUE(queue.DispatchMouseUpOrDrag());
+    EXPECT_EQ(app.ButtonState(), 0u);
+    EXPECT_FALSE(app.PointerMovesQueued());
+    EXPECT_FALSE(queue.DispatchMouseUpOrDrag());
+    app.FlushMouseEvents();
+    ASSERT_EQ(queue.Count(), 3);
+    EXPECT_EQ(queue.Events().front().kind, SQtInputEvent::kLeftDown);
+    // Behind a press of the same loop's own, a release still comes through
+    // while a button is held.
+    app.SetButtonState(1);
+    EXPECT_TRUE(app.PointerMovesQueued());
+    app.SetButtonState(0);
+    (void)queue.DropMouse();
+    EXPECT_EQ(queue.Count(), 0);
+}
+
 TEST(CAppQt, QueuedKeyDownsCanBeSeenAndTakenWhileTheQueueIsHeld)
 {
     QApplication application(g_argc, g_argv);
