@@ -55,6 +55,8 @@
 //   prefpage <id> <collapsed> <x> <y> <w> <h>   page's header, and each
 //   prefcontrol <id> <value> <x> <y> <w> <h>    shown control of an open
 //                                page with its value, on the screen
+//   progress <percent>           the progress pane's bar moved to it and the
+//                                windows were let repaint
 // Any thread.
 class CTestLog
 {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "CAppBase.h"
 #include "CColourSpace.h"
@@ -9,6 +10,7 @@
 #include "CImage.h"
 #include "CQK3UIManagerFace.h"
 #include "CStretcher.h"
+#include "CTestLog.h"
 #include "CTxWidget.h"
 #include "CWidgetEffectBase.h"
 #include "CWidgetEffectGradient.h"
@@ -179,6 +181,8 @@ long CQK2Progress::AdvanceProgress(float fraction, long redraw)
     if (redraw && m_pPlatter)
         (void)m_pPlatter->PassRedraw();
     LetWindowsRepaint();
+    if (CTestLog::IsOn())
+        CTestLog::Line(("progress " + std::to_string(progresspane::RoundHalfAway(fraction * 100.0f))).c_str());
     return 0;
 }
 
