@@ -8,9 +8,11 @@ the script, one step a line:
   send TEXT     writes TEXT (UTF-8) in one piece
   end           waits for the client to close the connection
 Every write the peer receives is logged to LOG as one line of its own
-(decoded as UTF-8), so a test sees how the client wrote.
+(decoded as UTF-8), so a test sees how the client wrote; a character whose
+bytes a read split goes with the line of the read that completed it.
 Exits 0 when every step was met, 1 otherwise.
 """
+import codecs
 import socket
 import sys
 
@@ -55,9 +57,10 @@ def main():
                     pass
     except (EOFError, OSError):
         status = 1
+    decoder = codecs.getincrementaldecoder("utf-8")("replace")
     with open(log_path, "w", encoding="utf-8") as f:
         for data in writes:
-            f.write(data.decode("utf-8", "replace") + "\n")
+            f.write(decoder.decode(data) + "\n")
     conn.close()
     sys.exit(status)
 
