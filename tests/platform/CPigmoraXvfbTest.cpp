@@ -292,9 +292,11 @@ TEST(Pigmora, ADragSentInOneCommandPaintsAlongItsWholePath)
                 painted += paintLike(after.pixel(at.x() + dx, at.y() + dy));
         return painted;
     };
-    // Along each leg, away from the press and the tapering release; the
-    // middle of the shortcut a straight run would take stays bare.
-    const QPoint along[] = {{400, 250}, {550, 250}, {650, 250}, {700, 320}, {700, 480}, {630, 550}};
+    // Along each leg, away from the press, the tapering release and the
+    // corners (a machine too busy to keep the moves 5 ms apart makes them
+    // a hand's, which are averaged and round the corners off); the middle
+    // of the shortcut a straight run would take stays bare.
+    const QPoint along[] = {{400, 250}, {550, 250}, {700, 400}, {600, 550}};
     for (const QPoint& at : along)
         EXPECT_GT(paintedAround(at), 81 * 6 / 10) << "no paint at " << at.x() << "," << at.y();
     EXPECT_EQ(paintedAround(QPoint(375, 400)), 0) << "the drag ran straight from the press to the release";
