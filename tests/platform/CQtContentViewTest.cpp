@@ -459,18 +459,24 @@ TEST_F(CQtContentViewTest, APressLoopSeesTheButtonHeldUntilTheQueuedReleasesTurn
     }
 }
 
-TEST_F(CQtContentViewTest, FlushingDropsTheQueuedKeysAndMouseEvents)
+// The keys go; of the mouse events, what a press loop left behind goes,
+// and a click the hand made after it stays to be handled.
+TEST_F(CQtContentViewTest, FlushingDropsTheQueuedKeysAndTheMouseEventsBeforeTheNextPress)
 {
     {
         CQtEventQueue::CPumping running;
         Press(Qt::Key_Q, Qt::NoModifier, "q");
+        Mouse(QEvent::MouseMove, QPointF(4, 4), Qt::NoButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, QPointF(4, 4), Qt::LeftButton, Qt::NoButton);
         Mouse(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton);
         Mouse(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton);
-        EXPECT_EQ(CQtEventQueue::Instance().Count(), 4);
+        EXPECT_EQ(CQtEventQueue::Instance().Count(), 6);
         app.FlushKeyboard();
-        EXPECT_EQ(CQtEventQueue::Instance().Count(), 2);
+        EXPECT_EQ(CQtEventQueue::Instance().Count(), 4);
         app.TabletServices()->FlushQueue();
-        EXPECT_EQ(CQtEventQueue::Instance().Count(), 0);
+        ASSERT_EQ(CQtEventQueue::Instance().Count(), 2);
+        EXPECT_EQ(CQtEventQueue::Instance().Events().front().kind, SQtInputEvent::kLeftDown);
+        (void)CQtEventQueue::Instance().DropMouse();
     }
     CTabletPoint point;
     EXPECT_EQ(app.TabletServices()->GetPoint(point), 0);
