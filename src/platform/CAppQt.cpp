@@ -454,11 +454,9 @@ void CAppQt::TakePointerEvent(uint32_t buttons, uint64_t time)
     m_nButtonState = buttons;
     if (time == 0)
         return;
-    m_nPreviousEventTime = m_nEventTime;
+    m_nInputInterval = m_nEventTime != 0 && time >= m_nEventTime ? time - m_nEventTime : UINT64_MAX;
     m_nEventTime = time;
     m_nEventTakenAt = CTimer::MilliSeconds();
-    m_nInputInterval = m_nPreviousEventTime != 0 && time >= m_nPreviousEventTime ? time - m_nPreviousEventTime
-                                                                                  : UINT64_MAX;
 }
 
 uint64_t CAppQt::InputTime() const

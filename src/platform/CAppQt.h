@@ -234,10 +234,9 @@ protected:
     long m_fInIdle = 0;
 
     uint32_t m_nButtonState = 0;
-    // The time of the mouse event being handled (0: none yet) and of the
-    // one before it, and when its handling began, on CTimer's clock.
+    // The time of the mouse event being handled (0: none yet) and when its
+    // handling began, on CTimer's clock.
     uint64_t m_nEventTime = 0;
-    uint64_t m_nPreviousEventTime = 0;
     uint64_t m_nEventTakenAt = 0;
     uint64_t m_nInputInterval = UINT64_MAX;
     uint32_t m_nModifierState = 0;

@@ -85,20 +85,21 @@ bool IsMouseDown(const SQtInputEvent& event)
 // (two strokes queued at once: the first's loop must not take the
 // second's moves and release). While a button is held, a press of
 // another button does not hold back the release the loop waits for.
-std::deque<SQtInputEvent>::iterator CQtEventQueue::NextMouseUpOrDrag()
+size_t CQtEventQueue::NextMouseUpOrDrag() const
 {
     const auto* app = dynamic_cast<const CAppQt*>(CAppBase::m_pApp);
     const bool released = app && app->ButtonState() == 0;
     const auto it = std::find_if(m_aEvents.begin(), m_aEvents.end(), [&](const SQtInputEvent& event)
                                  { return IsMouseUpOrDrag(event) || (released && IsMouseDown(event)); });
-    return it == m_aEvents.end() || IsMouseDown(*it) ? m_aEvents.end() : it;
+    return it == m_aEvents.end() || IsMouseDown(*it) ? m_aEvents.size() : size_t(it - m_aEvents.begin());
 }
 
 bool CQtEventQueue::DispatchMouseUpOrDrag()
 {
-    const auto it = NextMouseUpOrDrag();
-    if (it == m_aEvents.end())
+    const size_t next = NextMouseUpOrDrag();
+    if (next == m_aEvents.size())
         return false;
+    const auto it = m_aEvents.begin() + std::ptrdiff_t(next);
     SQtInputEvent event = std::move(*it);
     m_aEvents.erase(it);
     Dispatch(event);
@@ -107,7 +108,7 @@ bool CQtEventQueue::DispatchMouseUpOrDrag()
 
 bool CQtEventQueue::MouseUpOrDragQueued() const
 {
-    return const_cast<CQtEventQueue*>(this)->NextMouseUpOrDrag() != m_aEvents.end();
+    return NextMouseUpOrDrag() != m_aEvents.size();
 }
 
 void CQtEventQueue::Dispatch(SQtInputEvent& event)
@@ -212,8 +213,8 @@ void CQtEventQueue::TakeButtons(const SQtInputEvent& event)
 
 uint64_t CQtEventQueue::NextPointerTime() const
 {
-    const auto it = const_cast<CQtEventQueue*>(this)->NextMouseUpOrDrag();
-    return it == m_aEvents.end() ? 0 : it->time;
+    const size_t next = NextMouseUpOrDrag();
+    return next == m_aEvents.size() ? 0 : m_aEvents[next].time;
 }
 
 uint64_t CQtEventQueue::TimeOf(uint64_t windowSystemTime)

@@ -86,8 +86,9 @@ public:
     void Post(SQtInputEvent event);
     // Dispatches the queued events in order while nothing runs.
     void Drain();
-    // Dispatches the first queued left or right mouse-up or drag that no
-    // queued press comes before: true when there was one.
+    // Dispatches the first queued left or right mouse-up or drag (once every
+    // button is up, only one that no queued press comes before): true when
+    // there was one.
     bool DispatchMouseUpOrDrag();
     // Such a mouse-up or drag is queued.
     bool MouseUpOrDragQueued() const;
@@ -134,7 +135,9 @@ public:
     long IsPumping() const { return m_nPumping > 0; }
 
 private:
-    std::deque<SQtInputEvent>::iterator NextMouseUpOrDrag();
+    // The index of the event DispatchMouseUpOrDrag would take; the count
+    // of events when none.
+    size_t NextMouseUpOrDrag() const;
     long DropMouseBefore(std::deque<SQtInputEvent>::iterator end);
     void Dispatch(SQtInputEvent& event);
     // A mouse event's buttons become the application's.
