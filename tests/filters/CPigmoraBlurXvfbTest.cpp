@@ -76,16 +76,33 @@ bool SaveAs(CPigmoraSession& session, xcb_window_t window, const std::filesystem
 {
     const std::set<xcb_window_t> before = ShownWindows(session.Connection());
     if (!session.ClickBarItem(window, "File") || !session.ClickMenuItem("Save As…"))
+    {
+        ADD_FAILURE() << "File > Save As… is not in the menu bar";
         return false;
+    }
     const xcb_window_t dialog = NewWindow(session.Connection(), before, kFileDialog);
     if (dialog == XCB_WINDOW_NONE)
+    {
+        ADD_FAILURE() << "the file dialog does not show";
         return false;
+    }
     const std::string id = std::to_string(dialog);
     if (!session.Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3 key ctrl+a") ||
         !session.Run("xdotool type --delay 15 '" + file.string() + "'") || !session.Run("xdotool key Return"))
+    {
+        ADD_FAILURE() << "the file dialog takes no name";
         return false;
-    if (!WaitUntil([&] { return !Shown(session.Connection(), dialog) && std::filesystem::exists(file); }))
+    }
+    if (!WaitUntil([&] { return !Shown(session.Connection(), dialog); }))
+    {
+        ADD_FAILURE() << "the file dialog stays open";
         return false;
+    }
+    if (!WaitUntil([&] { return std::filesystem::exists(file); }))
+    {
+        ADD_FAILURE() << "nothing is written to " << file;
+        return false;
+    }
     // Written once two looks a moment apart find the same bytes.
     std::vector<char> last;
     return WaitUntil([&] {

@@ -77,6 +77,13 @@ bool TileMenu(CPigmoraSession& session, const SPane& pane, int index, const std:
            session.ClickMenuItem(item);
 }
 
+// The popup's bar right of its name, as the pane first showed it: no
+// highlight over it.
+bool Plain(const QImage& unlit, const QImage& shot)
+{
+    return Changed(unlit, shot, QRect(kContents + kPopup.topLeft() + QPoint(130, 10), QSize(30, 6)), 2) == 0;
+}
+
 SPane OpenPane(CPigmoraSession& session, xcb_window_t window)
 {
     if (!session.ClickBarItem(window, "Window") || !session.ClickMenuItem("Tool Presets"))
@@ -111,7 +118,12 @@ TEST(Pigmora, TheToolPresetsPaneAppliesRenamesDeletesAndRemembersItsCategory)
     ASSERT_TRUE(ClickInPane(session, pane, kContents + kPopup.center()));
     ASSERT_TRUE(session.ClickMenuItem("Mine"));
     const QRect popup = kPopup.translated(kContents);
-    const QImage mine = PaneShot(session, pane, [&](const QImage& shot) { return Changed(essentials, shot, popup) > 10; });
+    // The menu closes with the pointer over the popup, whose highlight then
+    // fades in; away from it, the popup is drawn plain once the fade is out,
+    // as it is at the next start.
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, strokeX, 300)));
+    const QImage mine = PaneShot(session, pane, [&](const QImage& shot)
+                                 { return Changed(essentials, shot, popup) > 10 && Plain(essentials, shot); });
     ASSERT_GT(Changed(essentials, mine, popup), 10) << "the popup names the painter's category";
 
     // Rename through the tile's menu and the string prompt.
@@ -161,6 +173,7 @@ TEST(Pigmora, TheToolPresetsPaneAppliesRenamesDeletesAndRemembersItsCategory)
     ASSERT_NE(pane.window, XCB_WINDOW_NONE);
     // Waits for the category's name: a loaded machine can pause the
     // pane's drawing longer than the capture's settling interval.
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, strokeX, 300)));
     const QImage again = PaneShot(session, pane, [&](const QImage& shot) { return Changed(mine, shot, popup) <= 10; });
     EXPECT_LE(Changed(mine, again, popup), 10) << "the popup names the painter's category again";
     EXPECT_GT(Changed(essentials, again, popup), 10);
