@@ -57,6 +57,15 @@ QPointer<QWindow>& FocusHolder()
     return holder;
 }
 
+// The window that held the focus before the holder: where the focus goes
+// back to when the holder hides, as it does when a prompt over a dialog
+// closes.
+QPointer<QWindow>& FocusBefore()
+{
+    static QPointer<QWindow> before;
+    return before;
+}
+
 QPointer<QWindow>& FocusAsked()
 {
     static QPointer<QWindow> asked;
@@ -80,6 +89,8 @@ void FollowFocus()
                      {
                          if (IsMenu(window))
                              return;
+                         if (window && FocusHolder() && FocusHolder() != window)
+                             FocusBefore() = FocusHolder();
                          FocusHolder() = window;
                          FocusAsked() = nullptr;
                      });
@@ -91,6 +102,22 @@ bool HoldsFocus(QWidget* controller)
         return true;
     const QWindow* handle = controller->windowHandle();
     return handle && (FocusHolder() == handle || FocusAsked() == handle);
+}
+// Where the focus goes when the window that holds it hides: the window that
+// held it before, while still shown, else the painting's window. Asked of
+// the window itself: a menu over the painting's window makes that window
+// count as active already, and the focus would stay where it was.
+QWindow* FocusAfterHiding(const QWindow* hiding)
+{
+    // Asked for, not heard of yet: the holder is the one before.
+    QWindow* before = FocusHolder() == hiding ? FocusBefore().data() : FocusHolder().data();
+    if (before && before != hiding && before->isVisible() && !IsMenu(before))
+        return before;
+    auto* main = dynamic_cast<CQtWindow*>(CWindowBase::AppWindow());
+    if (!main || !main->m_pController || !main->m_pController->isVisible())
+        return nullptr;
+    QWindow* handle = main->m_pController->windowHandle();
+    return handle != hiding ? handle : nullptr;
 }
 } // namespace
 
@@ -520,23 +547,15 @@ long CQtWindow::ShowWindow(long show)
         // with none where no window manager hands it on: the application
         // counts as gone to the background and its palettes hide, so that
         // the next click meant for a pane falls on the painting, and a menu
-        // open meanwhile closes. The painting's window takes the focus
-        // before this one goes.
-        auto* main = dynamic_cast<CQtWindow*>(CWindowBase::AppWindow());
-        if (main && main != this && main->m_pController && main->m_pController->isVisible() &&
-            HoldsFocus(m_pController))
-        {
-            // Asked of the window itself: a menu over the painting's window
-            // makes that window count as active already, and the focus
-            // would stay here.
-            if (QWindow* handle = main->m_pController->windowHandle())
+        // open meanwhile closes. The window that had the focus before this
+        // one (the dialog under a prompt) takes it back before this one
+        // goes, or else the painting's window does.
+        if (HoldsFocus(m_pController))
+            if (QWindow* next = FocusAfterHiding(m_pController->windowHandle()))
             {
-                handle->requestActivate();
-                FocusAsked() = handle;
+                next->requestActivate();
+                FocusAsked() = next;
             }
-            else
-                main->m_pController->activateWindow();
-        }
         m_pController->hide();
     }
     return 0;

@@ -48,9 +48,12 @@ TEST(Pigmora, TheCornerPickerChoosesThePaintColourAndItsMetalSliderMakesThePaint
 
     // The first start opens the picker in the corner, its colour sample
     // (the quarter disc in the corner) showing the start colour.
-    const QImage blank = session.Settled(window, [&](const QImage& shot) { return ArcShowsTheHueRing(shot, origin); });
-    ASSERT_TRUE(ArcShowsTheHueRing(blank, origin)) << "the picker's arc at " << Hex(blank.pixel(Quarter(origin, 232, 0.5)));
+    // A busy machine can show the arc a while before the sample.
     const QPoint sample = Quarter(origin, 8, 0.5);
+    const QImage blank = session.Settled(window, [&](const QImage& shot) {
+        return ArcShowsTheHueRing(shot, origin) && Difference(shot.pixel(sample), qRgb(0xC6, 0xFF, 0x00)) <= 3;
+    });
+    ASSERT_TRUE(ArcShowsTheHueRing(blank, origin)) << "the picker's arc at " << Hex(blank.pixel(Quarter(origin, 232, 0.5)));
     EXPECT_LE(Difference(blank.pixel(sample), qRgb(0xC6, 0xFF, 0x00)), 3) << Hex(blank.pixel(sample));
 
     // A drag across the main area in the start style sets lightness by the

@@ -201,8 +201,13 @@ bool PressUntilPaneGoes(CPigmoraSession& session, xcb_window_t window, xcb_windo
     const auto gone = [&] { return TallestPaneWindow(session.Connection(), 300, 600, window) == XCB_WINDOW_NONE; };
     for (int attempt = 0; attempt < 3; ++attempt)
     {
+        // A press before may have closed it already (a field that had not
+        // taken the keyboard yet passes its Return on to the pane): the
+        // focus is refused to a window that is going.
+        if (gone())
+            return true;
         if (!session.Run("xdotool windowfocus --sync " + id + " sleep 0.3 key " + key))
-            return false;
+            return WaitUntil(gone);
         if (WaitUntil(gone, kXvfbPatienceMs / 4))
             return true;
     }
