@@ -15,6 +15,7 @@
 //                                in screen pixels, enabled and ticked 0 or 1
 //                                as validation left them, each item
 //   menukey <text>               with a key text followed by it
+//   menuchoice <id> <tag>        an item of the menu was chosen
 //   menuclosed <id>              the menu closed
 //   stencils <n>                 the stencils on the canvas, n lines of
 //   stencil <id> <type> <x0> <y0> <x1> <y1>   each with its two ends (a
@@ -57,6 +58,8 @@
 //                                page with its value, on the screen
 //   progress <percent>           the progress pane's bar moved to it and the
 //                                windows were let repaint
+//   active <0 or 1>              the application went to the background (its
+//                                palettes hide) or came back to the front
 // Any thread.
 class CTestLog
 {

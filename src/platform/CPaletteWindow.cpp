@@ -6,6 +6,7 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CQtWindowController.h"
+#include "CTestLog.h"
 #include "MessageIds.h"
 #include "gCCmdTarget.h"
 #include "gCErrors.h"
@@ -232,6 +233,8 @@ void CPaletteWindow::ResetDragState()
 
 void CPaletteWindow::ApplicationStateChanged(long active)
 {
+    if (CTestLog::IsOn())
+        CTestLog::Line(active ? "active 1" : "active 0");
     for (long k = 0; k < CAppBase::m_awndWindows.GetSize(); ++k)
     {
         auto* palette = dynamic_cast<CPaletteWindow*>(CAppBase::m_awndWindows[k]);

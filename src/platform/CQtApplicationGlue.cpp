@@ -16,6 +16,7 @@
 #include "CQK3MenuManagerFace.h"
 #include "CQK3UIManagerFace.h"
 #include "CQtMenu.h"
+#include "CTestLog.h"
 #include "CTabletPoint.h"
 #include "CWindowBase.h"
 
@@ -274,6 +275,8 @@ void CQtApplicationGlue::MenuAction(QMenu* menu, QAction* action)
     auto* ours = dynamic_cast<CQtMenu*>(menu);
     if (!ours)
         return;
+    if (CTestLog::IsOn())
+        CTestLog::Line(QStringLiteral("menuchoice %1 %2").arg(ours->MenuID()).arg(CQtMenu::TagOf(action)).toUtf8().constData());
     if (CQK3MenuManagerFace* manager = MenuManager())
         manager->HandleMenuMessage(ours->MenuID(), long(CQtMenu::TagOf(action)), ours->Handler());
 }

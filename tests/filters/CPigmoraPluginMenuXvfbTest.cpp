@@ -108,6 +108,6 @@ TEST(Pigmora, AUsersFilterPlugInShowsInTheFiltersMenuRunsUndoesAndRunsAgain)
     ASSERT_TRUE(Rest(session, window, 600));
     const QImage again =
         session.Settled(window, [&](const QImage& shot) { return Changed(inverted, shot, kArea) == 0; });
-    EXPECT_EQ(Changed(inverted, again, kArea), 0) << "the last filter runs again as it ran";
+    EXPECT_EQ(Changed(inverted, again, kArea), 0) << "the last filter runs again as it ran\n" << MenuTrace(session);
 }
 } // namespace pluginmenuxvfb

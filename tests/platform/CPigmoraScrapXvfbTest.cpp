@@ -161,7 +161,7 @@ TEST(Pigmora, AScrapPanelPaintsItsOwnPaintingUndoesItAndKeepsItInThePaintingFile
     ASSERT_TRUE(session.ClickMenuItem("Undo"));
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
     const QImage undone = Steady(session, panel, [&](const QImage& shot) { return Changed(fresh, shot, band) < 20; });
-    EXPECT_LT(Changed(fresh, undone, band), 20) << "the stroke went";
+    EXPECT_LT(Changed(fresh, undone, band), 20) << "the stroke went" << TestLogTail(session.Log());
 
     // Painted again, saved, quit and reopened: the scrap's painting is back.
     ASSERT_NO_FATAL_FAILURE(Stroke(session, middle - QPoint(80, 0), middle + QPoint(80, 0)));

@@ -99,6 +99,17 @@ inline std::vector<std::string> TestLogLines(const std::filesystem::path& log)
     return lines;
 }
 
+// The last lines of the program's test log, each on a line of its own
+// after a line end, to tell in a failure's message what it did last.
+inline std::string TestLogTail(const std::filesystem::path& log, size_t count = 30)
+{
+    const std::vector<std::string> lines = TestLogLines(log);
+    std::string tail;
+    for (size_t k = lines.size() > count ? lines.size() - count : 0; k < lines.size(); ++k)
+        tail += "\n" + lines[k].substr(0, 200);
+    return tail;
+}
+
 // Where the program last said its main window's content lies in the
 // top-level window: below the menu bar, whatever the fonts make its height.
 inline std::optional<QRect> LoggedContent(const std::filesystem::path& log)

@@ -70,16 +70,6 @@ std::string Narrow(const std::u16string& text)
     return out;
 }
 
-// The last lines of the program's log, for a failure's message.
-std::string LogTail(CPigmoraSession& session)
-{
-    std::string text;
-    const std::vector<std::string> lines = TestLogLines(session.Log());
-    for (size_t k = lines.size() > 30 ? lines.size() - 30 : 0; k < lines.size(); ++k)
-        text += lines[k].substr(0, 200) + "\n";
-    return text;
-}
-
 TEST(Pigmora, ANoteAndAHighlightPlacedWhileRecordingAreSavedInTheScript)
 {
     CPigmoraSession session;
@@ -147,7 +137,7 @@ TEST(Pigmora, ANoteAndAHighlightPlacedWhileRecordingAreSavedInTheScript)
     // The editor paused the recording; OK lets it go on.
     ASSERT_TRUE(WaitUntil([&] { const auto states = ScriptStates(session);
                                 return !states.empty() && states.back() == "1"; }))
-        << "the recording resumes\n" << LogTail(session);
+        << "the recording resumes\n" << TestLogTail(session.Log());
 
     // The spotlight shows over the painting's window, new in the middle of
     // the view; Return (the editor's own key) takes it.
@@ -155,15 +145,15 @@ TEST(Pigmora, ANoteAndAHighlightPlacedWhileRecordingAreSavedInTheScript)
     ASSERT_TRUE(ClickInPane(session, controls, kContents + kHighlightButton));
     ASSERT_TRUE(WaitUntil([&] { const auto states = ScriptStates(session);
                                 return states.size() > paused && states.back() == "2"; }))
-        << "the highlight button pauses the recording for the spotlight\n" << LogTail(session);
+        << "the highlight button pauses the recording for the spotlight\n" << TestLogTail(session.Log());
     (void)session.Settled(window); // the highlight has come up
     ASSERT_TRUE(Key(session, window, "Return"));
     ASSERT_TRUE(WaitUntil([&] { const auto states = ScriptStates(session);
                                 return states.size() > paused + 1 && states.back() == "1"; }))
-        << "Return takes the spotlight and the recording resumes\n" << LogTail(session);
+        << "Return takes the spotlight and the recording resumes\n" << TestLogTail(session.Log());
 
     const std::filesystem::path script = StopAndSave(session, controls, "Annotated");
-    ASSERT_FALSE(script.empty()) << "the recording is saved\n" << LogTail(session);
+    ASSERT_FALSE(script.empty()) << "the recording is saved\n" << TestLogTail(session.Log());
     const std::u16string text = ScriptText(script);
     const std::vector<std::u16string> notes = Statements(text, u"NoteBox(");
     ASSERT_EQ(notes.size(), 1u) << Narrow(text.substr(0, 3000));

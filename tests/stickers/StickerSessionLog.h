@@ -43,11 +43,7 @@ inline bool Logged(const CPigmoraSession& session, const std::string& wanted)
 // The end of the program's test log, to tell what it did last.
 inline std::string LogTail(const CPigmoraSession& session)
 {
-    const std::vector<std::string> lines = TestLogLines(session.Log());
-    std::string tail;
-    for (size_t k = lines.size() > 12 ? lines.size() - 12 : 0; k < lines.size(); ++k)
-        tail += "\n" + lines[k];
-    return tail;
+    return TestLogTail(session.Log(), 12);
 }
 
 // An xdotool command clicking at the screen point.
