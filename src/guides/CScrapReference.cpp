@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "CAppBase.h"
 #include "CCoWidget.h"
@@ -19,6 +20,7 @@
 #include "CScrapCanvas.h"
 #include "CTabletPoint.h"
 #include "CTabletServices.h"
+#include "CTestLog.h"
 #include "CVTLBackdrop.h"
 #include "MessageIds.h"
 #include "gCStream.h"
@@ -421,13 +423,18 @@ long CScrapReference::HandleLocalPopupSelection(long menu, long item)
     switch (uint32_t(item))
     {
     case kItemUndo:
-        if (m_pScrapCanvas->CanUndo())
-            (void)m_pScrapCanvas->DoUndoRedo(1, 1); // told by the log itself
-        break;
     case kItemRedo:
-        if (m_pScrapCanvas->CanRedo())
-            (void)m_pScrapCanvas->DoUndoRedo(0, 1);
+    {
+        const long undo = uint32_t(item) == kItemUndo ? 1 : 0;
+        long r = -1;
+        if (undo ? m_pScrapCanvas->CanUndo() : m_pScrapCanvas->CanRedo())
+            r = m_pScrapCanvas->DoUndoRedo(undo, 1); // a failure is told by the log itself
+        if (CTestLog::IsOn())
+            CTestLog::Line(("scrap " + std::string(undo ? "undo " : "redo ") + std::to_string(r) + " " +
+                            std::to_string(m_pScrapCanvas->CanUndo()) + " " + std::to_string(m_pScrapCanvas->CanRedo()))
+                               .c_str());
         break;
+    }
     case kItemCopy:
         (void)m_pScrapCanvas->CopyToClipboard(); // the clipboard tells its own failures
         break;

@@ -58,6 +58,9 @@
 //                                page with its value, on the screen
 //   progress <percent>           the progress pane's bar moved to it and the
 //                                windows were let repaint
+//   scrap <undo|redo> <result> <can undo> <can redo>   the scrap panel's
+//                                menu stepped its history (result -1: there
+//                                was no step to take)
 //   active <0 or 1>              the application went to the background (its
 //                                palettes hide) or came back to the front
 // Any thread.

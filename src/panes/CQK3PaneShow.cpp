@@ -385,7 +385,14 @@ long CQK3Pane::RootHeart(void* context, CWidget*)
         return 0;
     const float value = fade->m_fRunning ? fade->CalcVal() : fade->m_rCurrent;
     if (value == pane->m_rWindowOpacity)
+    {
+        // A fade asked to end where the window already stands (shown again
+        // before a hide had begun to dim it) still ends: a hide that never
+        // completed would leave the pane up and deaf to its buttons.
+        if (value == fade->m_rEnd && pane->m_nFadeAction != kFadeNothing)
+            return pane->TargetOpacityReached();
         return 0;
+    }
     (void)pane->m_pPaletteWindow->SetOpacity(value);
     pane->m_rWindowOpacity = value;
     if (value == fade->m_rEnd)

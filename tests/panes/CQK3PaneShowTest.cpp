@@ -180,6 +180,20 @@ TEST_F(CQK3PaneShowTest, AWindowFadeFinishesWhateverTheTick)
     }
 }
 
+// A fade asked to end at the opacity the window already has (a pane shown
+// again before its hide had dimmed it) ends at the next beat all the same:
+// its action left pending, a hide would never complete.
+TEST_F(CQK3PaneShowTest, AFadeToTheOpacityTheWindowHasEndsAtOnce)
+{
+    CTestPane* pane = Make(true);
+    ASSERT_EQ(pane->Show(1, 0, 0, nullptr), 0);
+    Beat(pane, 30, 10);
+    ASSERT_FLOAT_EQ(pane->PaletteWindow()->Opacity(), 1.0f);
+    ASSERT_EQ(pane->SetTargetOpacity(1.0f, CQK3Pane::kFadeShowComplete, 0, 0), 0);
+    Beat(pane, 1, 10);
+    EXPECT_EQ(pane->m_nFadeAction, CQK3Pane::kFadeNothing);
+}
+
 // A pane dragged by its window and let go while it fades out finishes its
 // hide.
 TEST_F(CQK3PaneShowTest, LettingGoOfAFadingPaneDoesNotCancelItsHide)
