@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <QImage>
 #include <QRect>
@@ -300,6 +303,9 @@ public:
     }
     ~CPigmoraSession()
     {
+        // What the program did last tells a failure's story; its home goes.
+        if (::testing::Test::HasFailure() && std::filesystem::exists(Log()))
+            std::fprintf(stderr, "the end of the program's test log:%s\n", TestLogTail(Log(), 40).c_str());
         if (m_nProgram > 0)
         {
             kill(m_nProgram, SIGKILL);
