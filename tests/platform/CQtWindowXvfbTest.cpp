@@ -171,4 +171,41 @@ TEST_F(CXvfbDesktop, AWindowHiddenWithTheFocusUnderAnOpenMenuHandsItOnAndTheMenu
     CAppBase::m_pMainWnd = nullptr;
     main->DestroyWindow();
 }
+
+// A prompt over a dialog: when the prompt goes, the focus goes back to the
+// dialog, whose keys the painter types next, not to the painting's window;
+// and the application stays in front with the dialog still up.
+TEST_F(CXvfbDesktop, APromptHiddenWithTheFocusHandsItBackToTheDialogUnderIt)
+{
+    CAppWindow* main = NewWindow();
+    ASSERT_TRUE(ShowCentred(main, new CImageBackdrop(0xFFFF0000), u"Painting"));
+    CAppBase::m_pMainWnd = main;
+    QWindow* mainHandle = main->m_pController->windowHandle();
+    ASSERT_TRUE(Eventually([&] { return QGuiApplication::focusWindow() == mainHandle; }));
+
+    const auto show = [](const gCRect& place)
+    {
+        auto* window = new CPaletteWindow;
+        window->AttachBackdrop(new CImageBackdrop(0xFF0000FF), 0);
+        EXPECT_EQ(window->MakeWindow(place, 0, 0), 1);
+        window->ShowWindow(1);
+        return window;
+    };
+    CPaletteWindow* dialog = show(gCRect(1000, 600, 1200, 760));
+    QWindow* dialogHandle = dialog->m_pController->windowHandle();
+    ASSERT_TRUE(Eventually([&] { return QGuiApplication::focusWindow() == dialogHandle; }));
+    CPaletteWindow* prompt = show(gCRect(1050, 640, 1150, 700));
+    QWindow* promptHandle = prompt->m_pController->windowHandle();
+    ASSERT_TRUE(Eventually([&] { return QGuiApplication::focusWindow() == promptHandle; }));
+
+    prompt->ShowWindow(0);
+    EXPECT_TRUE(Eventually([&] { return QGuiApplication::focusWindow() == dialogHandle; }))
+        << "the dialog has the focus back";
+    EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    EXPECT_NE(dialog->IsWindowVisible(), 0) << "the dialog is still up";
+    prompt->DestroyWindow();
+    dialog->DestroyWindow();
+    CAppBase::m_pMainWnd = nullptr;
+    main->DestroyWindow();
+}
 } // namespace
