@@ -799,7 +799,8 @@ TEST(Pigmora, ThePodsStandAtTheEdgesAndTheToolPodDragMakesTheNextStrokeWider)
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 480, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-    const QImage two = session.Settled(window, [&](const QImage& shot) { return PaintHeight(one, shot, 600, 380, 620) > 0; });
+    const QImage two = session.Settled(window, [&](const QImage& shot)
+                                       { return PaintHeight(one, shot, 600, 380, 620) > 0 && PaintHeight(one, shot, 680, 380, 620) > 0; });
     const int before = PaintHeight(first, one, 600, 200, 400);
     const int after = PaintHeight(one, two, 600, 380, 620);
     EXPECT_GT(before, 0);
@@ -1021,14 +1022,17 @@ TEST(Pigmora, DraggingTheToolPickersPreviewRightWidensTheNextStrokeAndThePickerC
     const QImage first = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, oilButton) > 50; });
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 300, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-    // Waiting on the stroke itself, not on any change: a busy machine can hold a frame still mid-drag.
-    const QImage one = session.Settled(window, [&](const QImage& shot) { return PaintHeight(first, shot, 600, 200, 400) > 0; });
+    // Waiting on the stroke itself, to its end, not on any change: a busy
+    // machine can hold a frame still mid-drag.
+    const QImage one = session.Settled(window, [&](const QImage& shot)
+                                       { return PaintHeight(first, shot, 600, 200, 400) > 0 && PaintHeight(first, shot, 680, 200, 400) > 0; });
     // 100 pixels right: half the size again (50 % to 98 %, held at 100).
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, kPreviewCentre.x(), kPreviewCentre.y(), kPreviewCentre.x() + 100, 25));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 480, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-    const QImage two = session.Settled(window, [&](const QImage& shot) { return PaintHeight(one, shot, 600, 380, 620) > 0; });
+    const QImage two = session.Settled(window, [&](const QImage& shot)
+                                       { return PaintHeight(one, shot, 600, 380, 620) > 0 && PaintHeight(one, shot, 680, 380, 620) > 0; });
     const int before = PaintHeight(first, one, 600, 200, 400);
     const int after = PaintHeight(one, two, 600, 380, 620);
     EXPECT_GT(before, 0);

@@ -464,12 +464,15 @@ TEST_F(CQtMenuServiceTest, TheTestLogTellsTheContentsPlaceAndTheBarsItems)
     QMenuBar* bar = static_cast<QMenuBar*>(FillBar());
     service.SetItem(bar, 1, false, gCString(u"Help & Tips"), 9);
     const int height = window->m_pController->MenuBarHeight();
+    // The application's coming to the front, logged as its window shows,
+    // is no part of what is looked at here.
     auto lines = [&]
     {
         std::ifstream in(log);
         MenuLog read;
         for (std::string line; std::getline(in, line);)
-            read.push_back(line);
+            if (line.rfind("active ", 0) != 0)
+                read.push_back(line);
         return read;
     };
     const auto rect = [&](QAction* a)
