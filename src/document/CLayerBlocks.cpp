@@ -237,12 +237,10 @@ long CLayer::SaveLayerData(gCStream* stream, long a, long b, CImage16* mask, gCP
     if (!result)
         result = CLayerBase::SaveLayerData(stream, a, b, mask, progress);
     cursor.reset();
+    // A layer that cannot move out to disk again stays in memory: what was
+    // written is whole, and the painting must not pass for unsaved.
     if (!wasLoaded)
-    {
-        const long unloaded = Unload();
-        if (!result)
-            result = unloaded;
-    }
+        (void)Unload();
     return result;
 }
 
@@ -263,11 +261,7 @@ long CLayer::SaveRedundantLayerDataForQK2(gCStream* stream, long, long b, gCProg
     if (!result)
         result = PrivateSaveLayerData(stream, 0);
     if (!wasLoaded)
-    {
-        const long unloaded = Unload();
-        if (!result)
-            result = unloaded;
-    }
+        (void)Unload(); // as in SaveLayerData
     return result;
 }
 

@@ -63,6 +63,7 @@
 //                                was no step to take)
 //   active <0 or 1>              the application went to the background (its
 //                                palettes hide) or came back to the front
+//   chosen <path>                a file dialog was accepted with the path
 // Any thread.
 class CTestLog
 {

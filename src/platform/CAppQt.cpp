@@ -284,6 +284,7 @@ void CAppQt::IdleTick()
 
 long CAppQt::PumpMessage()
 {
+    LetGoKeyModifiers();
     if (QCoreApplication::instance())
     {
         CQtEventQueue::CPumping pumping;
@@ -295,6 +296,7 @@ long CAppQt::PumpMessage()
 
 long CAppQt::PumpWindowEvents()
 {
+    LetGoKeyModifiers();
     if (QCoreApplication::instance())
     {
         CQtEventQueue::CPumping pumping;
@@ -449,14 +451,50 @@ bool CAppQt::PointerMovesQueued() const
     return CQtEventQueue::Instance().MouseUpOrDragQueued();
 }
 
-void CAppQt::TakePointerEvent(uint32_t buttons, uint64_t time)
+void CAppQt::TakePointerEvent(const SQtInputEvent& event)
 {
-    m_nButtonState = buttons;
+    m_nButtonState = event.buttons;
+    if (event.placed)
+    {
+        m_fPointerTaken = 1;
+        m_ptTakenPointer = event.desktop;
+        m_nTakenModifiers = event.modifiers;
+    }
+    const uint64_t time = event.time;
     if (time == 0)
         return;
     m_nInputInterval = m_nEventTime != 0 && time >= m_nEventTime ? time - m_nEventTime : UINT64_MAX;
     m_nEventTime = time;
     m_nEventTakenAt = CTimer::MilliSeconds();
+}
+
+void CAppQt::ModifierKeysChanged(uint32_t modifiers)
+{
+    m_nModifierState = modifiers;
+    if (!CQtEventQueue::Instance().MouseUpOrDragQueued())
+        m_nTakenModifiers = modifiers;
+}
+
+void CAppQt::HoldKeyModifiers(uint32_t modifiers)
+{
+    m_fKeyModifiersHeld = 1;
+    m_nKeyModifiers = modifiers;
+}
+
+bool CAppQt::PressInHand() const
+{
+    return m_fPointerTaken && (m_nButtonState != 0 || CQtEventQueue::Instance().DispatchingPointer());
+}
+
+uint32_t CAppQt::HeldModifiers() const
+{
+    uint32_t held = m_nModifierState;
+    if (m_fKeyModifiersHeld)
+        held = m_nKeyModifiers;
+    else if (PressInHand())
+        held = m_nTakenModifiers;
+    // Caps Lock is a state, not a key held with the event.
+    return (held & ~uint32_t(kModCapsLock)) | (m_nModifierState & kModCapsLock);
 }
 
 uint64_t CAppQt::InputTime() const
@@ -489,19 +527,20 @@ long CAppQt::MButtonStillDown() const
 
 long CAppQt::IsKeyDown(uint32_t code) const
 {
+    const uint32_t modifiers = HeldModifiers();
     switch (code)
     {
     case 129:
-        return (m_nModifierState & kModShift) ? 1 : 0;
+        return (modifiers & kModShift) ? 1 : 0;
     case 130:
-        return (m_nModifierState & kModControl) ? 1 : 0;
+        return (modifiers & kModControl) ? 1 : 0;
     case 131:
     case 132:
-        return (m_nModifierState & kModOption) ? 1 : 0;
+        return (modifiers & kModOption) ? 1 : 0;
     case 133:
-        return (m_nModifierState & kModCommand) || m_fCommandKeyOverride ? 1 : 0;
+        return (modifiers & kModCommand) ? 1 : 0;
     case 134:
-        return (m_nModifierState & kModCapsLock) ? 1 : 0;
+        return (modifiers & kModCapsLock) ? 1 : 0;
     default:
         break;
     }
@@ -531,6 +570,8 @@ CQtPointerTracker* CAppQt::PointerTracker() const
 
 gCPoint CAppQt::CursorLoc() const
 {
+    if (PressInHand())
+        return m_ptTakenPointer;
     CQtPointerTracker* pointer = PointerTracker();
     const QPoint where = pointer ? pointer->Position(m_fInIdle != 0) : QCursor::pos();
     return gCPoint(where.x(), where.y());
@@ -543,6 +584,7 @@ long CAppQt::PointerQuestions() const
 
 long CAppQt::SetCursorLoc(gCPoint point)
 {
+    m_ptTakenPointer = point;
     QCursor::setPos(point.x, point.y);
     if (m_pPointer)
         m_pPointer->Warped();

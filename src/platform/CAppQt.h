@@ -8,6 +8,7 @@
 #include "gCStringTable.h"
 
 class CQtPointerTracker;
+struct SQtInputEvent;
 
 // The application object's Qt side: the start-up sequence (MacMain), the
 // idle step the application glue's timer drives (IdleTick), the input state
@@ -116,9 +117,22 @@ public:
     // buttons as the framework's queue dispatches the mouse events ---
     void SetButtonState(uint32_t buttons) { m_nButtonState = buttons; }
     // The mouse event about to be handled: its buttons become the
-    // application's and its time (0: none) the hand's clock.
-    void TakePointerEvent(uint32_t buttons, uint64_t time);
+    // application's and its time (0: none) the hand's clock. While a press
+    // is handled (its button held, or its handler still running), the
+    // pointer is where the mouse events handled so far left it and the
+    // modifiers are theirs: a busy machine handles a click after the hand
+    // has gone on, and the release and the keys let go after it must not
+    // turn it into a click elsewhere or a drag without its modifier.
+    void TakePointerEvent(const SQtInputEvent& event);
     void SetModifierState(uint32_t modifiers) { m_nModifierState = modifiers; }
+    // A modifier key went down or up: the live state, and a running press's
+    // too when none of its mouse events waits in the queue before the key.
+    void ModifierKeysChanged(uint32_t modifiers);
+    // The modifiers held when the key being handled went down, answered
+    // until it is handled or the handler pumps for newer events (a queued
+    // Ctrl+Shift+Z is a redo, though Shift and Ctrl came up long ago).
+    void HoldKeyModifiers(uint32_t modifiers);
+    void LetGoKeyModifiers() { m_fKeyModifiersHeld = 0; }
     uint32_t ButtonState() const { return m_nButtonState; }
     uint32_t ModifierState() const { return m_nModifierState; }
     // A key of the key-state codes (see IsKeyDown) went down or up.
@@ -130,7 +144,6 @@ public:
     // pointer), and the loops that wait for it must still end. Mouse events
     // still queued no longer hold a button either.
     void ReleaseAllButtons();
-    void SetCommandKeyOverride(long set) { m_fCommandKeyOverride = set; }
 
     // The primary button without the Control key; the secondary button, or
     // the primary with the Control key; the middle button.
@@ -147,6 +160,11 @@ public:
     // each time (CQtPointerTracker); the idle step may take an answer a few
     // steps old where no event would tell of motion.
     gCPoint CursorLoc() const override;
+    // The modifier bits the program answers with now (see TakePointerEvent
+    // and HoldKeyModifiers).
+    uint32_t HeldModifiers() const;
+    // A press is being handled: its button held, or its handler running.
+    bool PressInHand() const;
     long SetCursorLoc(gCPoint point) override;
     // How often the window system has been asked where the pointer is.
     long PointerQuestions() const;
@@ -227,7 +245,8 @@ protected:
     // destroyed, no more idle steps, and the Qt event loop asked to return 1.
     void EndFailedStart();
 
-    long m_fCommandKeyOverride = 0;
+    long m_fKeyModifiersHeld = 0;
+    uint32_t m_nKeyModifiers = 0;
     long m_fMBarHidden = 0;
     long m_fMBarWasHidden = 0;
     long m_fEventTimerInstalled = 0;
@@ -240,6 +259,10 @@ protected:
     uint64_t m_nEventTakenAt = 0;
     uint64_t m_nInputInterval = UINT64_MAX;
     uint32_t m_nModifierState = 0;
+    // What the mouse events handled so far left (TakePointerEvent).
+    long m_fPointerTaken = 0;
+    gCPoint m_ptTakenPointer;
+    uint32_t m_nTakenModifiers = 0;
     // Indexed by the key-state codes; letters under their capitals.
     uint8_t m_aKeysDown[256] = {};
     long m_fLastPumpDispatched = 0;

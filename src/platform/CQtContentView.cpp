@@ -271,6 +271,8 @@ void CQtContentView::PostMouse(QMouseEvent* qtEvent, int kind)
     event.kind = SQtInputEvent::EKind(kind);
     event.view = this;
     event.point = PointOf(qtEvent->position());
+    event.placed = true;
+    event.desktop = PointOf(qtEvent->globalPosition());
     event.sample = m_Adapter.MousePoint(*qtEvent);
     event.stylus = m_Adapter.FromStylus(*qtEvent);
     event.airbrush = IsAirbrush(qtEvent->pointingDevice());
@@ -359,7 +361,7 @@ void CQtContentView::keyPressEvent(QKeyEvent* qtEvent)
         if (key == Qt::Key_CapsLock && !qtEvent->isAutoRepeat())
             modifiers ^= CAppQt::kModCapsLock;
         modifiers |= ModifierKeyBit(key);
-        app->SetModifierState(modifiers);
+        app->ModifierKeysChanged(modifiers);
         if (const uint32_t code = KeyStateCodeOf(key, keypad))
             app->SetKeyState(code, 1);
     }
@@ -422,7 +424,7 @@ void CQtContentView::keyReleaseEvent(QKeyEvent* qtEvent)
     {
         uint32_t modifiers = ModifiersOf(qtEvent->modifiers()) | (app->ModifierState() & CAppQt::kModCapsLock);
         modifiers &= ~ModifierKeyBit(key);
-        app->SetModifierState(modifiers);
+        app->ModifierKeysChanged(modifiers);
         if (const uint32_t code = KeyStateCodeOf(key, qtEvent->modifiers() & Qt::KeypadModifier))
             app->SetKeyState(code, 0);
     }
@@ -592,6 +594,12 @@ void CQtContentView::Dispatch(const SQtInputEvent& event)
 {
     // A handler may end the window: the Qt side goes only after this event.
     CQtWindowController::CEventScope scope(m_pController);
+    // A key or wheel is handled with the modifiers held when it came, however
+    // far the keyboard has gone on since (a mouse event brings its own, see
+    // CAppQt::TakePointerEvent).
+    if (!event.IsMouse())
+        if (CAppQt* app = App())
+            app->HoldKeyModifiers(event.modifiers);
     switch (event.kind)
     {
     case SQtInputEvent::kLeftDown:
@@ -637,6 +645,9 @@ void CQtContentView::Dispatch(const SQtInputEvent& event)
         KeyOperation(event.key);
         break;
     }
+    if (!event.IsMouse())
+        if (CAppQt* app = App())
+            app->LetGoKeyModifiers();
 }
 
 void CQtContentView::StoreSample(const SQtInputEvent& event)
@@ -741,10 +752,7 @@ void CQtContentView::KeyDown(const SQtInputEvent& event)
 {
     CAppQt* app = App();
     if (app)
-    {
-        app->SetCommandKeyOverride((event.modifiers & CAppQt::kModCommand) ? 1 : 0);
         app->m_fNumericKeypad = event.keypad ? 1 : 0;
-    }
     const std::u16string& typed = event.characters;
     const std::u16string& keys = event.keys;
     CShortcutManagerBase* shortcuts = ShortcutManager();
@@ -764,8 +772,6 @@ void CQtContentView::KeyDown(const SQtInputEvent& event)
             else
                 window->OnKeyDown(mapped == keys[k] ? uint32_t(typed[k]) : mapped);
         }
-    if ((app = App()))
-        app->SetCommandKeyOverride(0);
 }
 
 void CQtContentView::KeyUp()

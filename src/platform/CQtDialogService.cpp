@@ -9,6 +9,7 @@
 #include <QMimeType>
 #include <QStringList>
 #include "CQtTextSupport.h"
+#include "CTestLog.h"
 
 using QtText::ToQString;
 using QtText::ToString;
@@ -199,7 +200,11 @@ long CQtDialogService::RunFileDialog(const SFileRequest& request, SFileAnswer& a
         return answer.nResult = 2;
     answer.nSelectedType = dialog.SelectedType();
     for (const QString& file : dialog.selectedFiles())
+    {
         answer.aPaths.push_back(ToString(file));
+        if (CTestLog::IsOn())
+            CTestLog::Line(("chosen " + file.toStdString()).c_str());
+    }
     if (answer.aPaths.empty())
         return answer.nResult = 2;
     answer.nResult = 0;

@@ -116,8 +116,11 @@ void CQtEventQueue::Dispatch(SQtInputEvent& event)
     TakeButtons(event);
     if (!event.view)
         return;
+    const long pointer = event.IsMouse() ? 1 : 0;
     ++m_nDispatching;
+    m_nPointerDispatching += pointer;
     event.view->Dispatch(event);
+    m_nPointerDispatching -= pointer;
     --m_nDispatching;
 }
 
@@ -208,7 +211,7 @@ void CQtEventQueue::TakeButtons(const SQtInputEvent& event)
 {
     if (event.IsMouse())
         if (auto* app = dynamic_cast<CAppQt*>(CAppBase::m_pApp))
-            app->TakePointerEvent(event.buttons, event.time);
+            app->TakePointerEvent(event);
 }
 
 uint64_t CQtEventQueue::NextPointerTime() const

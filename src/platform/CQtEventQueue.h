@@ -53,6 +53,10 @@ struct SQtInputEvent
     // When the hand made it, on CTimer's millisecond clock (TimeOf); 0
     // for events made by the program itself.
     uint64_t time = 0;
+    // A mouse event from the window system: where it happened on the
+    // desktop.
+    bool placed = false;
+    gCPoint desktop;
     // Wheel steps (one notch is 1).
     float wheelX = 0.0f;
     float wheelY = 0.0f;
@@ -133,6 +137,9 @@ public:
         CPumping& operator=(const CPumping&) = delete;
     };
     long IsPumping() const { return m_nPumping > 0; }
+    // A mouse event is being dispatched (a press whose handler still loops
+    // among them).
+    bool DispatchingPointer() const { return m_nPointerDispatching > 0; }
 
 private:
     // The index of the event DispatchMouseUpOrDrag would take; the count
@@ -140,12 +147,13 @@ private:
     size_t NextMouseUpOrDrag() const;
     long DropMouseBefore(std::deque<SQtInputEvent>::iterator end);
     void Dispatch(SQtInputEvent& event);
-    // A mouse event's buttons become the application's.
+    // A mouse event's buttons, place and modifiers become the application's.
     static void TakeButtons(const SQtInputEvent& event);
     void RequestDrain();
 
     std::deque<SQtInputEvent> m_aEvents;
     long m_nDispatching = 0;
+    long m_nPointerDispatching = 0;
     long m_nPumping = 0;
     bool m_fDrainRequested = false;
     // TimeOf's difference of the clocks, the window system's last time and

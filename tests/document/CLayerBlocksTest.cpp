@@ -725,6 +725,12 @@ TEST_F(LayerBlocksTest, SpilledLayerIsSavedWholeAndSpilledAgain)
     ASSERT_EQ(layer->IsLoaded(), 0);
     EXPECT_EQ(Save(*layer), loadedBytes);
     EXPECT_EQ(layer->IsLoaded(), 0);
+
+    // Written, it cannot move out again (no file to move to): it stays in
+    // memory, and the painting is saved all the same.
+    m_Backbone.m_pUndo = nullptr;
+    EXPECT_EQ(Save(*layer), loadedBytes);
+    EXPECT_NE(layer->IsLoaded(), 0);
 }
 
 TEST_F(LayerBlocksTest, StickerLayerWritesItsOwnBlocksAndAPlainCopy)

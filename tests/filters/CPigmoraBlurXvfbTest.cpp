@@ -70,37 +70,94 @@ std::vector<char> FileBytes(const std::filesystem::path& file)
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The paths the program's file dialogs were accepted with, in order.
+std::vector<std::string> ChosenPaths(CPigmoraSession& session)
+{
+    std::vector<std::string> chosen;
+    for (const std::string& line : TestLogLines(session.Log()))
+        if (line.rfind("chosen ", 0) == 0)
+            chosen.push_back(line.substr(7));
+    return chosen;
+}
+
 // File > Save As… to the path, typed whole into the dialog's name field;
-// true once the file is written and has stopped growing.
+// true once the file is written and has stopped growing. A busy machine's
+// typing can reach the dialog mangled (its completer pops up over the field
+// as folders are typed); the program then says it could not write the name
+// the dialog took, and the name is typed again.
 bool SaveAs(CPigmoraSession& session, xcb_window_t window, const std::filesystem::path& file)
 {
-    const std::set<xcb_window_t> before = ShownWindows(session.Connection());
-    if (!session.ClickBarItem(window, "File") || !session.ClickMenuItem("Save As…"))
+    bool taken = false;
+    std::string tried;
+    for (int attempt = 0; attempt < 3 && !taken; ++attempt)
     {
-        ADD_FAILURE() << "File > Save As… is not in the menu bar";
-        return false;
+        const size_t chosenBefore = ChosenPaths(session).size();
+        const std::set<xcb_window_t> before = ShownWindows(session.Connection());
+        if (!session.ClickBarItem(window, "File") || !session.ClickMenuItem("Save As…"))
+        {
+            ADD_FAILURE() << "File > Save As… is not in the menu bar";
+            return false;
+        }
+        const xcb_window_t dialog = NewWindow(session.Connection(), before, kFileDialog);
+        if (dialog == XCB_WINDOW_NONE)
+        {
+            ADD_FAILURE() << "the file dialog does not show";
+            return false;
+        }
+        const std::string id = std::to_string(dialog);
+        if (!session.Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3 key ctrl+a") ||
+            !session.Run("xdotool type --delay 15 '" + file.string() + "'") || !session.Run("xdotool key Return"))
+        {
+            ADD_FAILURE() << "the file dialog takes no name";
+            return false;
+        }
+        if (!WaitUntil([&] { return !Shown(session.Connection(), dialog); }))
+        {
+            ADD_FAILURE() << "the file dialog stays open";
+            return false;
+        }
+        if (!WaitUntil([&] { return ChosenPaths(session).size() > chosenBefore; }))
+        {
+            ADD_FAILURE() << "the file dialog was closed without a name";
+            return false;
+        }
+        tried = ChosenPaths(session).back();
+        taken = std::filesystem::path(tried) == file;
+        if (!taken)
+        {
+            // The program's message that the mangled name was not written,
+            // in a window of its own, closed before the name is typed again;
+            // a name it could write needs none.
+            const auto alerted = [&]
+            {
+                const std::vector<std::string> lines = TestLogLines(session.Log());
+                const auto chosen = std::find(lines.rbegin(), lines.rend(), "chosen " + tried);
+                return std::any_of(lines.rbegin(), chosen,
+                                   [](const std::string& line) { return line.rfind("alert ", 0) == 0; });
+            };
+            xcb_window_t alert = XCB_WINDOW_NONE;
+            if (!WaitUntil([&] { return alerted() && (alert = NewWindow(session.Connection(), before, QSize(100, 50))) !=
+                                                         XCB_WINDOW_NONE; },
+                           5000))
+                continue;
+            const std::string alertId = std::to_string(alert);
+            (void)session.Run("xdotool windowfocus --sync " + alertId + " sleep 0.2 key --window " + alertId +
+                              " Return");
+            if (!WaitUntil([&] { return !Shown(session.Connection(), alert); }))
+            {
+                ADD_FAILURE() << "the message that " << tried << " was not written stays";
+                return false;
+            }
+        }
     }
-    const xcb_window_t dialog = NewWindow(session.Connection(), before, kFileDialog);
-    if (dialog == XCB_WINDOW_NONE)
+    if (!taken)
     {
-        ADD_FAILURE() << "the file dialog does not show";
-        return false;
-    }
-    const std::string id = std::to_string(dialog);
-    if (!session.Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3 key ctrl+a") ||
-        !session.Run("xdotool type --delay 15 '" + file.string() + "'") || !session.Run("xdotool key Return"))
-    {
-        ADD_FAILURE() << "the file dialog takes no name";
-        return false;
-    }
-    if (!WaitUntil([&] { return !Shown(session.Connection(), dialog); }))
-    {
-        ADD_FAILURE() << "the file dialog stays open";
+        ADD_FAILURE() << "the dialog took " << tried << " for " << file;
         return false;
     }
     if (!WaitUntil([&] { return std::filesystem::exists(file); }))
     {
-        ADD_FAILURE() << "nothing is written to " << file;
+        ADD_FAILURE() << "nothing is written to " << file << TestLogTail(session.Log());
         return false;
     }
     // Written once two looks a moment apart find the same bytes.

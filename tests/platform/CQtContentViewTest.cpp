@@ -336,13 +336,15 @@ TEST_F(CQtContentViewTest, AWheelNotchIsFiveUnitsAgainstItsDirection)
 class CTakingShortcuts : public CShortcutManagerBase
 {
 public:
-    long ProcessShortcut(uint32_t key, long, long control, long) override
+    long ProcessShortcut(uint32_t key, long shift, long control, long) override
     {
         m_aOffered.push_back(key);
+        m_aShift.push_back(shift);
         m_aControl.push_back(control);
         return key == m_nTaken ? 2 : 0;
     }
     std::vector<uint32_t> m_aOffered;
+    std::vector<long> m_aShift;
     std::vector<long> m_aControl;
     uint32_t m_nTaken = 0;
 };
@@ -362,6 +364,31 @@ TEST_F(CQtContentViewTest, TheShortcutManagerSeesEveryKeyFirst)
     EXPECT_EQ(app.IsKeyDown(133), 0) << "and let go after it";
     EXPECT_EQ(shortcuts.m_fShortcutConsumed, 0);
     EXPECT_EQ(Events(), Log({"key 100", "key 4294967041"}));
+    app.m_pShortcutManager = nullptr;
+}
+
+// A busy program handles Ctrl+Shift+Z after the hand has let go of all
+// three keys: it is still a redo, not a Z.
+TEST_F(CQtContentViewTest, AQueuedKeyIsOfferedWithTheModifiersHeldWhenItWentDown)
+{
+    CTakingShortcuts shortcuts;
+    app.m_pShortcutManager = &shortcuts;
+    {
+        CQtEventQueue::CPumping running;
+        Key(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+        Key(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier);
+        Key(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a");
+        Key(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a");
+        Key(QEvent::KeyRelease, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+        Key(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    }
+    EXPECT_EQ(app.IsShiftKeyDown(), 0) << "the keys are up as far as the keyboard goes";
+    CQtEventQueue::Instance().Drain();
+    ASSERT_EQ(shortcuts.m_aOffered, std::vector<uint32_t>({'Z'}));
+    EXPECT_EQ(shortcuts.m_aShift.front(), 1);
+    EXPECT_EQ(shortcuts.m_aControl.front(), 1);
+    EXPECT_EQ(app.IsShiftKeyDown(), 0);
+    EXPECT_EQ(app.IsCtrlKeyDown(), 0);
     app.m_pShortcutManager = nullptr;
 }
 
@@ -457,6 +484,62 @@ TEST_F(CQtContentViewTest, APressLoopSeesTheButtonHeldUntilTheQueuedReleasesTurn
         EXPECT_EQ(app.PumpMessage(), 0);
         EXPECT_EQ(app.LButtonStillDown(), 0);
     }
+}
+
+// A click and an Option-drag a busy program handles after the hand has
+// let go and moved on: the press's handler loops until the release, then
+// asks where the pointer is (is the release on the control?) and which
+// modifiers are held. It is answered from the events it has taken, in the
+// order the hand made them; once the press is handled, from the hand.
+TEST_F(CQtContentViewTest, APressHandledLateSeesThePointerAndModifiersOfItsOwnEvents)
+{
+    std::vector<long> altWhileHeld;
+    gCPoint released;
+    long altAtRelease = -1;
+    backdrop->m_fnPressed = [&]
+    {
+        while (app.LButtonStillDown())
+        {
+            EXPECT_EQ(app.PumpMessage(), 0);
+            altWhileHeld.push_back(app.IsAltKeyDown());
+        }
+        released = app.CursorLoc();
+        altAtRelease = app.IsAltKeyDown();
+    };
+    {
+        CQtEventQueue::CPumping running;
+        Key(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+        Mouse(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
+        Mouse(QEvent::MouseMove, QPointF(20, 20), Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
+        Mouse(QEvent::MouseButtonRelease, QPointF(20, 20), Qt::LeftButton, Qt::NoButton, Qt::AltModifier);
+        Key(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+        Mouse(QEvent::MouseMove, QPointF(90, 90), Qt::NoButton, Qt::NoButton);
+    }
+    CQtEventQueue::Instance().Drain();
+    EXPECT_EQ(altWhileHeld, std::vector<long>({1, 1}));
+    const QPoint release = view->mapToGlobal(QPoint(20, 20));
+    EXPECT_EQ(released.x, release.x());
+    EXPECT_EQ(released.y, release.y());
+    EXPECT_EQ(altAtRelease, 1);
+    EXPECT_EQ(app.IsAltKeyDown(), 0) << "handled, the press leaves the hand's own state";
+
+    // A modifier pressed while the press is held and nothing of it waits:
+    // seen at once, as a stroke's constraint key must be.
+    std::vector<long> shiftWhileHeld;
+    backdrop->m_fnPressed = [&]
+    {
+        shiftWhileHeld.push_back(app.IsShiftKeyDown());
+        Key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        shiftWhileHeld.push_back(app.IsShiftKeyDown());
+        QCoreApplication::postEvent(view, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(7, 7),
+                                                          view->mapToGlobal(QPointF(7, 7)), Qt::LeftButton,
+                                                          Qt::NoButton, Qt::ShiftModifier));
+        while (app.LButtonStillDown())
+            EXPECT_EQ(app.PumpMessage(), 0);
+    };
+    Mouse(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(shiftWhileHeld, std::vector<long>({0, 1}));
+    backdrop->m_fnPressed = nullptr;
 }
 
 // The keys go; of the mouse events, what a press loop left behind goes,
