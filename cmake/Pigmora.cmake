@@ -16,6 +16,15 @@ function(pigmora_library name)
   pigmora_unity_alone(${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${name})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  pigmora_fuzz_coverage(${name})
+endfunction()
+
+# In the fuzz build, the fuzzer's coverage instrumentation for a library a
+# fuzz target links, or for the fuzz target itself.
+function(pigmora_fuzz_coverage target)
+  if(PIGMORA_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # Runs the test program through tools/cpu-log when CPU times are reported.
