@@ -10,7 +10,8 @@
 #include "gCFTypeList.h"
 #include "gCString.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace ftypelisttest
 {
 std::u16string U(const gCString& text)
 {
@@ -519,7 +520,7 @@ TEST(gCFTypeList, AnOperatingSystemFormatWithoutMacTypeAcceptsByItsExtensionsOnl
     EXPECT_EQ(list.FindRefPos(&text), -1);
     gCFTypeList::ClearOSImageTypeList();
 }
-} // namespace
+} // namespace ftypelisttest
 
 TEST(gCFTypeList, AppendsAndCopiesThatCannotGrowTheListAnswer5)
 {
