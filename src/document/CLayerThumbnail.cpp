@@ -29,6 +29,8 @@
 //
 // Threads: the interface thread, while no stroke or render job runs.
 
+using DocRecords::RoundHalfAway;
+
 // Named, so that its helpers never meet another file's in a unity build.
 namespace layerthumbnail
 {
@@ -36,7 +38,6 @@ namespace layerthumbnail
 // and the thumbnail is sampled rather than averaged.
 constexpr int32_t kMaxSampleStep = 0x14000;
 
-using DocRecords::RoundHalfAway;
 
 // The checkerboard behind the paint, anchored at the thumbnail's centre so
 // that it sits symmetrically whatever the thumbnail's size.

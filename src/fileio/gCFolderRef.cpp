@@ -164,9 +164,9 @@ long gCFolderRef::SetRelativeReference(gCString name, long supportRoot)
     name.Replace(u'\\', u'/');
     if (!folderref::EndsWith(name, u'/'))
         name += u'/';
-    if (name[0] == u'/' && EndsWith(root, u'/'))
+    if (name[0] == u'/' && folderref::EndsWith(root, u'/'))
         root = root.GetLeft(root.GetLength() - 1);
-    else if (name[0] != u'/' && !EndsWith(root, u'/'))
+    else if (name[0] != u'/' && !folderref::EndsWith(root, u'/'))
         root += u'/';
     return SetReference(root + name);
 }

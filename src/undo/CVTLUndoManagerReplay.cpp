@@ -33,12 +33,13 @@
 // redo at its end, so a replay that stops part way never leaves the log
 // pointing inside a record.
 
-// Named, so that its helpers never meet another file's in a unity build.
-namespace undoreplay
-{
 using UndoFile::kBlockSide;
 using UndoFile::kItemHeadBytes;
 using UndoFile::ReadHeader;
+
+// Named, so that its helpers never meet another file's in a unity build.
+namespace undoreplay
+{
 constexpr int64_t kPaintCellBytes = CVTLUndoManager::kBlockItemBytes - kItemHeadBytes;
 constexpr int64_t kMaskBytes = CVTLUndoManager::kMaskItemBytes - kItemHeadBytes;
 // The title of the sticker replay's progress in the application's strings.
