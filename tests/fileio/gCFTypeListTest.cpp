@@ -520,7 +520,6 @@ TEST(gCFTypeList, AnOperatingSystemFormatWithoutMacTypeAcceptsByItsExtensionsOnl
     EXPECT_EQ(list.FindRefPos(&text), -1);
     gCFTypeList::ClearOSImageTypeList();
 }
-} // namespace ftypelisttest
 
 TEST(gCFTypeList, AppendsAndCopiesThatCannotGrowTheListAnswer5)
 {
@@ -539,3 +538,5 @@ TEST(gCFTypeList, AppendsAndCopiesThatCannotGrowTheListAnswer5)
     EXPECT_EQ(Entries(list), (std::vector<int32_t>{9}));
     EXPECT_EQ(copy.GetTypeCount(), 0);
 }
+
+} // namespace ftypelisttest
