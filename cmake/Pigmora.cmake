@@ -16,6 +16,15 @@ function(pigmora_library name)
   pigmora_unity_alone(${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${name})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  pigmora_fuzz_coverage(${name})
+endfunction()
+
+# In the fuzz build, the fuzzer's coverage instrumentation for a library a
+# fuzz target links, or for the fuzz target itself.
+function(pigmora_fuzz_coverage target)
+  if(PIGMORA_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # Runs the test program through tools/cpu-log when CPU times are reported.
@@ -32,6 +41,18 @@ endfunction()
 function(pigmora_tests name)
   cmake_parse_arguments(ARG "" "WHOLE_PROGRAM" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(PIGMORA_TSAN)
+    # The ThreadSanitizer build runs only the tests that race threads
+    # (Concurrent in their names): it compiles only the files that hold them.
+    set(racing)
+    foreach(source ${sources})
+      file(STRINGS ${source} concurrent REGEX "Concurrent" LIMIT_COUNT 1)
+      if(concurrent)
+        list(APPEND racing ${source})
+      endif()
+    endforeach()
+    set(sources ${racing})
+  endif()
   if(NOT sources)
     return()
   endif()

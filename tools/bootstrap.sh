@@ -33,6 +33,9 @@ fi
 # A clone in another folder reuses what ccache holds: paths below the
 # repository are hashed as relative ones.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+# A miss is compiled without a run of the preprocessor first: the compiler's
+# own list of the headers it read (-MD) keys the result instead.
+export CCACHE_DEPEND=true
 
 BUILD_DIR=${BUILD_DIR:-build}
 phase configure

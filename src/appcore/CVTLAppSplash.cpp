@@ -12,7 +12,8 @@
 #include "gCResourceIndex.h"
 #include "gCStringTable.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace appsplash
 {
 constexpr int32_t kSplashImage = 128700;
 constexpr uint32_t kVersionText = 128702;
@@ -27,24 +28,24 @@ bool Usable(const gCString& text)
 {
     return text.GetLength() >= 2 && !(text[0] == u'%' && text[1] == u'%');
 }
-} // namespace
+} // namespace appsplash
 
 gCString CVTLApp::SplashVersionLine() const
 {
     gCString line;
-    const gCString version = m_StringTable.GetString(kVersionString, 1);
-    if (!Usable(version))
+    const gCString version = m_StringTable.GetString(appsplash::kVersionString, 1);
+    if (!appsplash::Usable(version))
         return line;
     line = gCString(u" ") + version;
-    const gCString build = m_StringTable.GetString(kVersionString, 0);
-    if (Usable(build))
+    const gCString build = m_StringTable.GetString(appsplash::kVersionString, 0);
+    if (appsplash::Usable(build))
         line = line + gCString(u" ") + build;
     return line;
 }
 
 long CVTLApp::DoSplash()
 {
-    CImWidget* image = CImWidget::CreateFromRes(kSplashImage, GetResourceFile(), GetResourceIndex());
+    CImWidget* image = CImWidget::CreateFromRes(appsplash::kSplashImage, GetResourceFile(), GetResourceIndex());
     if (!image)
         return 0;
     const gCString versionLine = SplashVersionLine();
@@ -71,21 +72,21 @@ long CVTLApp::DoSplash()
         return 0;
     }
 
-    auto* version = dynamic_cast<CTxWidget*>(image->FindByID(kVersionText));
+    auto* version = dynamic_cast<CTxWidget*>(image->FindByID(appsplash::kVersionText));
     if (version)
         (void)version->SetText(versionLine, 1, 0); // a text that cannot be set leaves the line out
-    m_pSplashStatus = dynamic_cast<CTxWidget*>(image->FindByID(kStatusText));
+    m_pSplashStatus = dynamic_cast<CTxWidget*>(image->FindByID(appsplash::kStatusText));
     if (version && m_pSplashStatus)
     {
         (void)m_pSplashStatus->SetXPos(version->ClientRect().left + version->Width() + 10, 0);
         (void)m_pSplashStatus->RecalcSizePosition(0);
     }
 
-    CWidget* area = image->FindByID(kCreditArea);
-    auto* credit = dynamic_cast<CTxWidget*>(image->FindByID(kCreditText));
+    CWidget* area = image->FindByID(appsplash::kCreditArea);
+    auto* credit = dynamic_cast<CTxWidget*>(image->FindByID(appsplash::kCreditText));
     if (area && credit)
     {
-        gCString text = m_StringTable.GetString(kCreditString, 0);
+        gCString text = m_StringTable.GetString(appsplash::kCreditString, 0);
         if (IsMissingText(text))
             text = gCString();
         if (text.GetLength() > 0)

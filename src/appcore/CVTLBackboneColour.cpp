@@ -7,7 +7,8 @@
 using BackbonePayload::AsValue;
 using BackbonePayload::Payload;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace backbonecolour
 {
 float Unit(float value)
 {
@@ -68,7 +69,7 @@ void Exchange(CColourHi::CColourPoint& colour, EColourForm form, int64_t value, 
     }
     }
 }
-} // namespace
+} // namespace backbonecolour
 
 bool CVTLBackbone::HandleColourRequest(uint32_t id, const void* data, int64_t value, long flag,
                                        long& result)
@@ -76,7 +77,7 @@ bool CVTLBackbone::HandleColourRequest(uint32_t id, const void* data, int64_t va
     if (id == msgSetCurrentMetallicity)
     {
         if (auto* p = Payload<float>(value))
-            flag ? void(m_sColourState.m_rMetallic = Unit(*p))
+            flag ? void(m_sColourState.m_rMetallic = backbonecolour::Unit(*p))
                  : void(*p = m_sColourState.m_rMetallic);
         result = Relay(id, data, value, flag);
         return true;
@@ -104,15 +105,15 @@ bool CVTLBackbone::HandleColourRequest(uint32_t id, const void* data, int64_t va
         return result = 0, true;
     }
     const bool secondary = id >= msgSecondaryColour;
-    const auto form = EColourForm(id - (secondary ? msgSecondaryColour : msgCurrentColour));
+    const auto form = backbonecolour::EColourForm(id - (secondary ? msgSecondaryColour : msgCurrentColour));
     CColourHi::CColourPoint& colour =
         secondary ? m_sColourState.m_colSecondary : m_sColourState.m_colMain;
-    if (form == kPixel && flag)
+    if (form == backbonecolour::kPixel && flag)
     {
         result = Relay(id, data, value, flag);
         return true;
     }
-    Exchange(colour, form, value, flag);
+    backbonecolour::Exchange(colour, form, value, flag);
     result = flag ? Own(msgColourChanged, AsValue(&m_sColourState), 1, data) : 0;
     return true;
 }

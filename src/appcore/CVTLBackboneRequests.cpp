@@ -18,7 +18,8 @@
 
 using BackbonePayload::Payload;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace backbonerequests
 {
 // The size setting of the tools.
 constexpr uint32_t kSizeSetting = 3000000100u;
@@ -40,7 +41,7 @@ const gCString& Blanks()
     static const gCString blanks(u"\t \n\r");
     return blanks;
 }
-} // namespace
+} // namespace backbonerequests
 
 long CVTLBackbone::ProcessData(uint32_t id, const void* data, int64_t value, long flag)
 {
@@ -66,10 +67,10 @@ long CVTLBackbone::Relay(uint32_t id, const void* data, int64_t value, long flag
     if (CAppBase::m_pApp && CAppBase::m_pApp->IsAppClosing())
         return own;
     gCCmdTarget* const stages[] = {
-        CrossStage(m_mgrXForm.get()),
-        CrossStage(m_mgrSymmetry.get()),
+        backbonerequests::CrossStage(m_mgrXForm.get()),
+        backbonerequests::CrossStage(m_mgrSymmetry.get()),
         m_pCanvas.get(),
-        CrossStage(m_pRenderer.get()),
+        backbonerequests::CrossStage(m_pRenderer.get()),
         m_pStickerManager.get(),
         m_pCurrentTool,
         m_pFilterPluginManager.get(),
@@ -84,7 +85,7 @@ long CVTLBackbone::Relay(uint32_t id, const void* data, int64_t value, long flag
     {
         if (long r = SetUIData(id, data, value))
             return r;
-        if (gCCmdTarget* script = CrossStage(m_mgrScript.get()))
+        if (gCCmdTarget* script = backbonerequests::CrossStage(m_mgrScript.get()))
             if (long r = script->ProcessData(id, data, value, flag))
                 return r;
     }
@@ -175,7 +176,7 @@ bool CVTLBackbone::HandleToolRequest(uint32_t id, const void* data, int64_t valu
         if (flag)
             return result = 0, true;
         if (auto* p = Payload<int32_t>(value))
-            *p = tool ? int32_t(tool->HasToolProp(kSizeSetting)) : 0;
+            *p = tool ? int32_t(tool->HasToolProp(backbonerequests::kSizeSetting)) : 0;
         break;
     case msgGetTool:
     {
@@ -189,7 +190,7 @@ bool CVTLBackbone::HandleToolRequest(uint32_t id, const void* data, int64_t valu
     }
     case msgMoveToolMode:
     {
-        auto* move = dynamic_cast<CTransToolBaseFace*>(m_aTools.FindByType(kMoveTool));
+        auto* move = dynamic_cast<CTransToolBaseFace*>(m_aTools.FindByType(backbonerequests::kMoveTool));
         if (!move)
             return result = 6, true;
         if (auto* p = Payload<int32_t>(value))
@@ -211,11 +212,11 @@ long CVTLBackbone::SelectTool(long type, const void* data, long flag)
     point.m_rWheel = 1.0f;
     if (previous)
         point = previous->m_ptLast;
-    if (type == kOldCrayon)
-        type = kCrayon;
+    if (type == backbonerequests::kOldCrayon)
+        type = backbonerequests::kCrayon;
     CToolBase* tool = m_aTools.FindByType(type);
     if (!tool)
-        tool = m_aTools.FindByType(kOilBrush);
+        tool = m_aTools.FindByType(backbonerequests::kOilBrush);
     if (!tool)
     {
         m_pCurrentTool = nullptr;
@@ -278,7 +279,7 @@ bool CVTLBackbone::HandleListRequest(uint32_t id, const void* data, int64_t valu
         {
             if (flag)
             {
-                m_nRecentFileLimit = std::clamp(*p, int32_t(0), kRecentFileMaximum);
+                m_nRecentFileLimit = std::clamp(*p, int32_t(0), backbonerequests::kRecentFileMaximum);
                 CutRecentFiles();
             }
             else
@@ -294,7 +295,7 @@ bool CVTLBackbone::HandleListRequest(uint32_t id, const void* data, int64_t valu
         break;
     case msgGenerationLimit:
         if (auto* p = Payload<uint32_t>(value))
-            flag ? void(m_nGenerationLimit = std::min(*p, kGenerationMaximum))
+            flag ? void(m_nGenerationLimit = std::min(*p, backbonerequests::kGenerationMaximum))
                  : void(*p = m_nGenerationLimit);
         break;
     default:
@@ -307,7 +308,7 @@ bool CVTLBackbone::HandleListRequest(uint32_t id, const void* data, int64_t valu
 void CVTLBackbone::AddRecentFile(const gCString& path)
 {
     gCString trimmed = path;
-    trimmed.Trim(Blanks());
+    trimmed.Trim(backbonerequests::Blanks());
     if (m_aRecentFiles.InsertAt(0, trimmed) != 0)
         return;
     for (long k = m_aRecentFiles.GetSize() - 1; k >= 1; --k)
@@ -319,7 +320,7 @@ void CVTLBackbone::AddRecentFile(const gCString& path)
 void CVTLBackbone::RemoveRecentFile(const gCString& path)
 {
     gCString trimmed = path;
-    trimmed.Trim(Blanks());
+    trimmed.Trim(backbonerequests::Blanks());
     for (long k = m_aRecentFiles.GetSize() - 1; k >= 0; --k)
         if (gCString::CompareStringsNoCase(m_aRecentFiles[k], trimmed) == 0)
             m_aRecentFiles.RemoveAt(k, 1);

@@ -15,7 +15,8 @@
 using BackbonePayload::AsValue;
 using BackbonePayload::Payload;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace backbonestylus
 {
 // The container of every state and the record of one.
 constexpr int32_t kContainerTag = int32_t(0xFF004501u);
@@ -45,7 +46,7 @@ const void* Bytes(const gCMemFile& file)
 {
     return file.GetBlock() ? file.GetBlock()->m_pData : nullptr;
 }
-} // namespace
+} // namespace backbonestylus
 
 // --- One state ---
 
@@ -76,7 +77,7 @@ long CVTLBackbone::CStylusState::PersistStylusState(gCStream* stream)
     if (long r = U::WritePersistencyData(stream, kTagPresetName, m_csPresetName))
         return r;
     if (const int64_t size = int64_t(m_mfToolData.GetSize()); size > 0)
-        if (long r = U::WritePersistencyBlock(stream, kTagToolData, Bytes(m_mfToolData), size))
+        if (long r = U::WritePersistencyBlock(stream, kTagToolData, backbonestylus::Bytes(m_mfToolData), size))
             return r;
     if (m_pImage)
     {
@@ -86,7 +87,7 @@ long CVTLBackbone::CStylusState::PersistStylusState(gCStream* stream)
                                   gCImageIO::m_sDefaultSaveParams) == 0 &&
             png.GetSize() > 0)
             if (long r =
-                    U::WritePersistencyBlock(stream, kTagImage, Bytes(png), int64_t(png.GetSize())))
+                    U::WritePersistencyBlock(stream, kTagImage, backbonestylus::Bytes(png), int64_t(png.GetSize())))
                 return r;
     }
     const C3RPoint hls(colour.m_rHue, colour.m_rLightness, colour.m_rSaturation);
@@ -107,7 +108,7 @@ long CVTLBackbone::CStylusState::InitialiseFromStream(gCStream* stream)
         const int64_t left = stream->Length() - position;
         if (left <= 0)
             return 0;
-        if (left < kHeaderBytes)
+        if (left < backbonestylus::kHeaderBytes)
             return 2;
         int32_t tag = 0;
         int64_t length = 0;
@@ -117,11 +118,11 @@ long CVTLBackbone::CStylusState::InitialiseFromStream(gCStream* stream)
             return r;
         // A length beyond the bytes that remain is refused before anything
         // is made for it.
-        if (length < 0 || length > left - kHeaderBytes)
+        if (length < 0 || length > left - backbonestylus::kHeaderBytes)
             return tag == kTagImage ? 16 : 2;
-        const int64_t start = position + kHeaderBytes;
+        const int64_t start = position + backbonestylus::kHeaderBytes;
         CMemBlock bytes;
-        if (long r = ReadPayload(*stream, length, bytes))
+        if (long r = backbonestylus::ReadPayload(*stream, length, bytes))
             return tag == kTagImage ? 24 : r;
         gCMemFile record(&bytes);
         switch (tag)
@@ -166,7 +167,7 @@ long CVTLBackbone::CStylusState::InitialiseFromStream(gCStream* stream)
             gCString text;
             if (long r = record.ReadString(text))
                 return r;
-            text.Trim(Blanks());
+            text.Trim(backbonestylus::Blanks());
             (tag == kTagName ? m_csName : m_csPresetName) = text;
             break;
         }
@@ -362,11 +363,11 @@ long CVTLBackbone::PersistStylusSettings(gCStream* stream)
         gCMemFile one;
         if (state->PersistStylusState(&one) != 0)
             continue;
-        if (gCPersistencyUtils::WritePersistencyBlock(&all, kStateTag, Bytes(one),
+        if (gCPersistencyUtils::WritePersistencyBlock(&all, backbonestylus::kStateTag, backbonestylus::Bytes(one),
                                                       int64_t(one.GetSize())) != 0)
             return 0;
     }
-    return gCPersistencyUtils::WritePersistencyBlock(stream, kContainerTag, Bytes(all),
+    return gCPersistencyUtils::WritePersistencyBlock(stream, backbonestylus::kContainerTag, backbonestylus::Bytes(all),
                                                      int64_t(all.GetSize()));
 }
 
@@ -381,10 +382,10 @@ long CVTLBackbone::ReadPersistedStylusSettings(gCStream* stream, long notify)
         if (gCPersistencyUtils::ReadPersistencyHeader(stream, tag, length) != 0)
             break;
         const int64_t start = stream->GetFilePos();
-        if (tag == kStateTag)
+        if (tag == backbonestylus::kStateTag)
         {
             CMemBlock bytes;
-            if (ReadPayload(*stream, length, bytes) != 0)
+            if (backbonestylus::ReadPayload(*stream, length, bytes) != 0)
                 break;
             gCMemFile record(&bytes);
             auto state = std::make_unique<CStylusState>();

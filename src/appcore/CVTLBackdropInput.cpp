@@ -23,7 +23,8 @@
 #include "CXFormOverlayManagerFace.h"
 #include "MessageIds.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace backdropinput
 {
 constexpr uint32_t kF4 = uint32_t(-245), kF11 = uint32_t(-238), kF12 = uint32_t(-237);
 constexpr uint32_t kF13 = uint32_t(-236), kF14 = uint32_t(-235), kF15 = uint32_t(-234), kF16 = uint32_t(-233);
@@ -59,7 +60,7 @@ const SReason* ReasonOf(uint32_t message)
             return &reason;
     return nullptr;
 }
-} // namespace
+} // namespace backdropinput
 
 // ---------------------------------------------------------------------------
 // The input queue
@@ -102,7 +103,7 @@ long CVTLBackdrop::KeyDown(CWidget*& handled, uint32_t key)
         return 0;
     if (offered)
         return offered;
-    CVTLBackboneFace* spine = Spine();
+    CVTLBackboneFace* spine = backdropinput::Spine();
     if (CXFormOverlayManagerFace* overlay = spine ? spine->XFormOverlayManager() : nullptr;
         overlay && overlay->AttachedObject())
     {
@@ -122,18 +123,18 @@ long CVTLBackdrop::KeyDown(CWidget*& handled, uint32_t key)
     case 27:
     {
         int32_t tool = 0;
-        (void)GetBackboneData(msgCurrentToolType, this, At(&tool)); // no backbone: no tool
+        (void)GetBackboneData(msgCurrentToolType, this, backdropinput::At(&tool)); // no backbone: no tool
         if (tool == kSelectionTool)
         {
             int32_t used = 0;
-            (void)SetBackboneData(msgViewAboutToChange, this, At(&used)); // the tool answers in `used`
+            (void)SetBackboneData(msgViewAboutToChange, this, backdropinput::At(&used)); // the tool answers in `used`
             if (used)
                 return 0;
         }
         StopVoiceNotes();
         return 0;
     }
-    case kF4:
+    case backdropinput::kF4:
         if (CAppBase::m_pApp && CAppBase::m_pApp->IsAltKeyDown())
         {
             CAppBase::m_pApp->DoSystemQuit();
@@ -141,19 +142,19 @@ long CVTLBackdrop::KeyDown(CWidget*& handled, uint32_t key)
         }
         handled = nullptr;
         return 0;
-    case kF11:
-    case kF12:
+    case backdropinput::kF11:
+    case backdropinput::kF12:
         return 0;
-    case kF13:
-    case kF14:
+    case backdropinput::kF13:
+    case backdropinput::kF14:
         return RotateKeys(key);
-    case kF15:
-    case kF16:
+    case backdropinput::kF15:
+    case backdropinput::kF16:
         return ZoomKeys(key);
-    case kF17:
-    case kF18:
-    case kF19:
-    case kF20:
+    case backdropinput::kF17:
+    case backdropinput::kF18:
+    case backdropinput::kF19:
+    case backdropinput::kF20:
         return PanKeys(key);
     default:
         handled = nullptr;
@@ -163,7 +164,7 @@ long CVTLBackdrop::KeyDown(CWidget*& handled, uint32_t key)
 
 void CVTLBackdrop::RecordViewTransform()
 {
-    CVTLBackboneFace* spine = Spine();
+    CVTLBackboneFace* spine = backdropinput::Spine();
     if (CScriptManagerFace* script = spine ? spine->ScriptManager() : nullptr; script && script->State() == 1)
         (void)script->ScriptCanvasXForm(); // a failed recording does not undo the view change
 }
@@ -172,10 +173,10 @@ long CVTLBackdrop::RotateKeys(uint32_t key)
 {
     CCanvas::CCanvasDragging dragging;
     float rotation = 0.0f;
-    (void)GetBackboneData(msgSetViewRotation, this, At(&rotation)); // no canvas: from 0
+    (void)GetBackboneData(msgSetViewRotation, this, backdropinput::At(&rotation)); // no canvas: from 0
     SetRedrawPrevented(1);
     (void)SetBackboneData(msgViewChange, this, 0);
-    m_rRotateKeys += key == kF13 ? 1.0f : -1.0f;
+    m_rRotateKeys += key == backdropinput::kF13 ? 1.0f : -1.0f;
     rotation += m_rRotateKeys / 72.0f;
     // Presses of the same key already waiting are folded into this one view
     // change. A different key ends the folding and stays queued.
@@ -193,7 +194,7 @@ long CVTLBackdrop::RotateKeys(uint32_t key)
             break;
         DropQueuedKeyDown();
     }
-    const long r = SetBackboneData(msgSetViewRotation, this, At(&rotation));
+    const long r = SetBackboneData(msgSetViewRotation, this, backdropinput::At(&rotation));
     SetRedrawPrevented(0);
     (void)SetBackboneData(msgViewChange, this, 1);
     (void)PassRedraw();
@@ -205,18 +206,18 @@ long CVTLBackdrop::RotateKeys(uint32_t key)
 long CVTLBackdrop::ZoomKeys(uint32_t key)
 {
     float scale = 1.0f;
-    (void)GetBackboneData(msgSetViewScale, this, At(&scale)); // no canvas: from 1
+    (void)GetBackboneData(msgSetViewScale, this, backdropinput::At(&scale)); // no canvas: from 1
     SetRedrawPrevented(1);
     (void)SetBackboneData(msgViewChange, this, 0);
-    m_rZoomKeys += key == kF15 ? -1.0f : 1.0f;
+    m_rZoomKeys += key == backdropinput::kF15 ? -1.0f : 1.0f;
     scale = std::clamp(m_rZoomKeys * 0.04f + scale, 0.05f, 8.0f);
     // A burst of zoom keys is one step: the last of them applies the sum.
-    if (KeyDownQueued(kF15, kF16))
+    if (KeyDownQueued(backdropinput::kF15, backdropinput::kF16))
     {
         SetRedrawPrevented(0);
         return 0;
     }
-    const long r = SetBackboneData(msgSetViewScale, this, At(&scale));
+    const long r = SetBackboneData(msgSetViewScale, this, backdropinput::At(&scale));
     (void)SetBackboneData(msgViewChange, this, 1);
     SetRedrawPrevented(0);
     (void)PassRedraw();
@@ -227,13 +228,13 @@ long CVTLBackdrop::ZoomKeys(uint32_t key)
 
 long CVTLBackdrop::PanKeys(uint32_t key)
 {
-    CVTLBackboneFace* spine = Spine();
+    CVTLBackboneFace* spine = backdropinput::Spine();
     auto* canvas = spine ? dynamic_cast<CCanvas*>(spine->CurrentCanvas()) : nullptr;
     if (!canvas || !canvas->m_pCanvasWidget)
         return 0;
-    const gCPoint delta = key == kF17 ? gCPoint(10, 0)
-                          : key == kF18 ? gCPoint(-10, 0)
-                          : key == kF19 ? gCPoint(0, -10)
+    const gCPoint delta = key == backdropinput::kF17 ? gCPoint(10, 0)
+                          : key == backdropinput::kF18 ? gCPoint(-10, 0)
+                          : key == backdropinput::kF19 ? gCPoint(0, -10)
                                         : gCPoint(0, 10);
     CWidget* widget = canvas->m_pCanvasWidget;
     CWidget* handled = nullptr;
@@ -270,10 +271,10 @@ long CVTLBackdrop::PassHeartbeat()
 
 long CVTLBackdrop::ProcessData(uint32_t id, const void* data, int64_t value, long flag)
 {
-    for (uint32_t overlayMessage : kOverlayMessages)
+    for (uint32_t overlayMessage : backdropinput::kOverlayMessages)
         if (id == overlayMessage)
         {
-            CVTLBackboneFace* spine = Spine();
+            CVTLBackboneFace* spine = backdropinput::Spine();
             CXFormOverlayManagerFace* overlay = spine ? spine->XFormOverlayManager() : nullptr;
             return overlay ? overlay->ProcessData(id, data, value, flag) : 0;
         }
@@ -296,7 +297,7 @@ long CVTLBackdrop::ProcessData(uint32_t id, const void* data, int64_t value, lon
             (void)InvalidateClient(1);
         return 0;
     default:
-        if (ReasonOf(id))
+        if (backdropinput::ReasonOf(id))
             return ShowNoPaintIcon(long(id));
         return 0;
     }
@@ -314,7 +315,7 @@ long CVTLBackdrop::ShowNoPaintIcon(long message)
         CRoRectWidget* notice = CRoRectWidget::CreateFromRes(kNoticeID, nullptr, nullptr);
         if (!notice)
             return 0;
-        auto* step = new CTimeStep(kNoticeMs, kNoticeMs, 1.0f, 1.0f, 1);
+        auto* step = new CTimeStep(backdropinput::kNoticeMs, backdropinput::kNoticeMs, 1.0f, 1.0f, 1);
         (void)notice->SetUserObject(0, step);
         (void)notice->SetHeartbeat(&CVTLBackdrop::PanelNoticeHeart, this);
         (void)notice->EnableEvent(kEventHeartbeat, 0);
@@ -325,7 +326,7 @@ long CVTLBackdrop::ShowNoPaintIcon(long message)
         }
         m_pNotice = notice;
     }
-    const SReason* reason = ReasonOf(uint32_t(message));
+    const backdropinput::SReason* reason = backdropinput::ReasonOf(uint32_t(message));
     const long iconIndex = reason ? reason->icon : 0, textIndex = reason ? reason->text : 0;
     auto* icon = dynamic_cast<CImWidget*>(m_pNotice->FindByID(kNoticeIconID));
     auto* text = dynamic_cast<CTxWidget*>(m_pNotice->FindByID(kNoticeTextID));
@@ -345,8 +346,8 @@ long CVTLBackdrop::ShowNoPaintIcon(long message)
     (void)m_pNotice->SetOpacity(255, 1);
     if (auto* step = dynamic_cast<CTimeStep*>(m_pNotice->GetUserObject(0)))
     {
-        step->m_rStart = kNoticeMs;
-        step->m_rCurrent = kNoticeMs;
+        step->m_rStart = backdropinput::kNoticeMs;
+        step->m_rCurrent = backdropinput::kNoticeMs;
         step->m_rEnd = 0.0f;
         step->m_fRunning = 1;
         step->m_timTimer.StartTimer();
@@ -383,7 +384,7 @@ void CVTLBackdrop::ResetFootprints()
 CPixel CVTLBackdrop::FootColour(const gCRPoint& point, CImage* colours)
 {
     CPixel colour = m_pxBackground;
-    if (CVTLBackboneFace* spine = Spine())
+    if (CVTLBackboneFace* spine = backdropinput::Spine())
         colour = CPixel(spine->CurrentColour().Value() | 0xFF000000u);
     const int64_t W = std::max<int64_t>(ClientRect().Width(), 1), H = std::max<int64_t>(ClientRect().Height(), 1);
     const int64_t iw = colours->GetWidth(), ih = colours->GetHeight();

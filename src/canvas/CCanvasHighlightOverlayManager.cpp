@@ -10,7 +10,8 @@
 #include "CToolBaseFace.h"
 #include "CVTLBackboneFace.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace canvashighlightoverlaymanager
 {
 // The fade of a dismissal: 25 steps of 20 ms.
 constexpr float kFadeMilliSeconds = 500.0f;
@@ -32,7 +33,7 @@ bool Recording()
     CScriptManagerFace* script = ScriptManager();
     return script && script->State() == CScriptManagerFace::kRecording;
 }
-} // namespace
+} // namespace canvashighlightoverlaymanager
 
 CCanvasHighlightOverlayManager::CCanvasHighlightOverlayManager()
 {
@@ -99,8 +100,8 @@ long CCanvasHighlightOverlayManager::DismissCanvasHighlight()
     m_tsStrength.m_rStart = m_rPeakStrength;
     m_tsStrength.m_rCurrent = m_rPeakStrength;
     m_tsStrength.m_rEnd = 0.0f;
-    m_tsStrength.m_rStepInterval = kFadeInterval;
-    m_tsStrength.m_rStepSize = (0.0f - m_rPeakStrength) * kFadeInterval / kFadeMilliSeconds;
+    m_tsStrength.m_rStepInterval = canvashighlightoverlaymanager::kFadeInterval;
+    m_tsStrength.m_rStepSize = (0.0f - m_rPeakStrength) * canvashighlightoverlaymanager::kFadeInterval / canvashighlightoverlaymanager::kFadeMilliSeconds;
     m_tsStrength.m_timTimer.StartTimer();
     m_tsStrength.m_fRunning = 1;
     return 0;
@@ -175,10 +176,10 @@ void CCanvasHighlightOverlayManager::InvalidateArea(const gCRPoint& position, fl
         const float r = radius * m_pCanvas->m_rScale;
         const float h = std::sqrt(2.0f) * r / 2.0f;
         const float e = r + m_rFalloff;
-        const gCRect outer(RoundOut(c.x - e - 2.0f), RoundOut(c.y - e - 2.0f), RoundOut(c.x + e + 2.0f),
-                           RoundOut(c.y + e + 2.0f));
-        const gCRect inner(RoundOut(c.x - h + 2.0f), RoundOut(c.y - h + 2.0f), RoundOut(c.x + h - 2.0f),
-                           RoundOut(c.y + h - 2.0f));
+        const gCRect outer(canvashighlightoverlaymanager::RoundOut(c.x - e - 2.0f), canvashighlightoverlaymanager::RoundOut(c.y - e - 2.0f), canvashighlightoverlaymanager::RoundOut(c.x + e + 2.0f),
+                           canvashighlightoverlaymanager::RoundOut(c.y + e + 2.0f));
+        const gCRect inner(canvashighlightoverlaymanager::RoundOut(c.x - h + 2.0f), canvashighlightoverlaymanager::RoundOut(c.y - h + 2.0f), canvashighlightoverlaymanager::RoundOut(c.x + h - 2.0f),
+                           canvashighlightoverlaymanager::RoundOut(c.y + h - 2.0f));
         if (!outer.IsEmpty())
         {
             if (inner.IsEmpty())
@@ -258,16 +259,16 @@ long CCanvasHighlightOverlayManager::RenderHighlight(const gCRect& area, CImage*
 
 long CCanvasHighlightOverlayManager::ScriptHighlight()
 {
-    if (!Recording() || !m_fVisible || !(m_rShownStrength > 0.0f) || !(m_rRadius > 0.0f) || Fading())
+    if (!canvashighlightoverlaymanager::Recording() || !m_fVisible || !(m_rShownStrength > 0.0f) || !(m_rRadius > 0.0f) || Fading())
         return 0;
-    return ScriptManager()->ScriptCanvasHighlight(m_ptPosition, m_rRadius, m_pxColour);
+    return canvashighlightoverlaymanager::ScriptManager()->ScriptCanvasHighlight(m_ptPosition, m_rRadius, m_pxColour);
 }
 
 long CCanvasHighlightOverlayManager::ScriptDismissHighlight()
 {
-    if (!Recording())
+    if (!canvashighlightoverlaymanager::Recording())
         return 0;
-    return ScriptManager()->ScriptDismissHighlight();
+    return canvashighlightoverlaymanager::ScriptManager()->ScriptDismissHighlight();
 }
 
 // ---------------------------------------------------------------------------

@@ -16,7 +16,8 @@
 #include "CVTLBackboneFace.h"
 #include "MousePressure.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace canvasinput
 {
 // A release this soon after a push button ran is the button's own.
 constexpr uint32_t kButtonGuardMilliSeconds = 100;
@@ -37,7 +38,7 @@ CTabletServices* Tablet()
 {
     return CAppBase::m_pApp ? CAppBase::m_pApp->TabletServices() : nullptr;
 }
-} // namespace
+} // namespace canvasinput
 
 // ---------------------------------------------------------------------------
 // The handlers
@@ -83,7 +84,7 @@ float CCanvas::MousePressureFor(const CToolBaseFace* tool, long firstSample)
 bool CCanvas::ReadSample(CTabletPoint& sample, float mousePressure, bool& mouse) const
 {
     mouse = false;
-    CTabletServices* tablet = Tablet();
+    CTabletServices* tablet = canvasinput::Tablet();
     if (!tablet)
         return false;
     // Whatever the read leaves alone keeps the upright, full-pressure
@@ -107,7 +108,7 @@ bool CCanvas::ReadSample(CTabletPoint& sample, float mousePressure, bool& mouse)
 
 long CCanvas::Hover(CWidget*, CWidget*&, gCPoint&)
 {
-    CScriptManagerFace* script = ScriptManager();
+    CScriptManagerFace* script = canvasinput::ScriptManager();
     const long state = script ? script->State() : CScriptManagerFace::kIdle;
     if (state == CScriptManagerFace::kPlaying || m_fInStroke || !m_pCurrentTool)
         return 0;
@@ -124,7 +125,7 @@ long CCanvas::Hover(CWidget*, CWidget*&, gCPoint&)
     if (!ReadSample(sample, 0.0f, mouse))
         return 0;
     Translate(sample);
-    CTabletServices* tablet = Tablet();
+    CTabletServices* tablet = canvasinput::Tablet();
     if (state == CScriptManagerFace::kWaitingForSample && tablet && tablet->ButtonDown())
     {
         script->SetInputSample(sample, CTabletPoint::m_fInverted, CScriptManagerFace::kInputDrag, 0);
@@ -134,7 +135,7 @@ long CCanvas::Hover(CWidget*, CWidget*&, gCPoint&)
     if (CQK3UIManagerFace* ui = CQK3UIManagerFace::Current())
         if (CQK2CursorManagerFace* cursors = ui->CursorManager())
             cursors->Rollover(m_pCanvasWidget, &sample, 1);
-    if (CPaintSymmetryManagerFace* symmetry = SymmetryManager())
+    if (CPaintSymmetryManagerFace* symmetry = canvasinput::SymmetryManager())
         (void)symmetry->MouseMove(this, sample); // the copies' hover shows nothing the tool's does not
     return m_pCurrentTool->MouseMove(this, sample);
 }
@@ -142,9 +143,9 @@ long CCanvas::Hover(CWidget*, CWidget*&, gCPoint&)
 long CCanvas::ReleaseLeft(CWidget* widget, CWidget*& capture, gCPoint&)
 {
     CAppBase* app = CAppBase::m_pApp;
-    CScriptManagerFace* script = ScriptManager();
+    CScriptManagerFace* script = canvasinput::ScriptManager();
     if (app && script && script->State() == CScriptManagerFace::kWaitingForSample &&
-        uint32_t(CTimer::MilliSeconds()) - app->m_nButtonClickMilliSeconds >= kButtonGuardMilliSeconds)
+        uint32_t(CTimer::MilliSeconds()) - app->m_nButtonClickMilliSeconds >= canvasinput::kButtonGuardMilliSeconds)
     {
         CTabletPoint sample;
         bool mouse = false;

@@ -18,12 +18,13 @@
 
 using namespace CanvasTools;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace canvasinputrequests
 {
 // The selection tool's polygon modes, which draw a line to the pointer.
 constexpr long kPolygonMode = 2;
 constexpr long kFreePolygonMode = 3;
-} // namespace
+} // namespace canvasinputrequests
 
 long CCanvas::SelectToolRequest(const void* sender)
 {
@@ -41,7 +42,7 @@ long CCanvas::SelectToolRequest(const void* sender)
             return r;
     if (m_pCanvasWidget)
         if (auto* selection = dynamic_cast<CSelectionToolFace*>(m_pCurrentTool))
-            if (selection->SelectionMode() == kPolygonMode || selection->SelectionMode() == kFreePolygonMode)
+            if (selection->SelectionMode() == canvasinputrequests::kPolygonMode || selection->SelectionMode() == canvasinputrequests::kFreePolygonMode)
                 if (CQK3UIManagerFace* ui = CQK3UIManagerFace::Current())
                     if (CQK2CursorManagerFace* cursors = ui->CursorManager())
                         cursors->RemoveLineProxy(1);

@@ -22,7 +22,8 @@
 
 using namespace CanvasTools;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace canvaslineloop
 {
 constexpr uint32_t kKeyEscape = 27;
 // The first pass paints every twentieth of the line; the last twentieth is
@@ -101,7 +102,7 @@ private:
     CTabletServices* m_pTablet;
     bool m_fFlush = false;
 };
-} // namespace
+} // namespace canvaslineloop
 
 long CCanvas::HandleLineDrawLoop(CToolBaseFace* tool, CLayer* layer)
 {
@@ -133,15 +134,15 @@ long CCanvas::HandleLineDrawLoop(CToolBaseFace* tool, CLayer* layer)
     // The line's pressure is the table's, whatever the stylus says.
     start.m_rPressure = MousePressureFor(tool, 1);
     Translate(start);
-    CLineScope scope(*this, tablet);
+    canvaslineloop::CLineScope scope(*this, tablet);
     scope.Flush();
     m_fInStroke = 1;
     if (tool->Type() == kPencil)
         tool->SetReversed(0);
     if (long r = SetUIData(msgStrokeStarting, this, 0))
         return r;
-    StartProtect(LineUndoType(*tool));
-    CQK2CursorManagerFace* preview = Cursors();
+    StartProtect(canvaslineloop::LineUndoType(*tool));
+    CQK2CursorManagerFace* preview = canvaslineloop::Cursors();
     {
         gCRPoint view(start.m_rX, start.m_rY);
         UnTranslate(view);
@@ -161,8 +162,8 @@ long CCanvas::HandleLineDrawLoop(CToolBaseFace* tool, CLayer* layer)
             Translate(t);
             const float dx = t.x - start.m_rX, dy = t.y - start.m_rY;
             const float length = std::sqrt(dx * dx + dy * dy);
-            const float q = std::round(std::atan2(dy, dx) / CanvasSupport::kTurn * kSnapSteps);
-            const float phi = q / kSnapSteps * CanvasSupport::kTurn;
+            const float q = std::round(std::atan2(dy, dx) / CanvasSupport::kTurn * canvaslineloop::kSnapSteps);
+            const float phi = q / canvaslineloop::kSnapSteps * CanvasSupport::kTurn;
             gCRPoint snapped(start.m_rX + length * std::cos(phi), start.m_rY + length * std::sin(phi));
             UnTranslate(snapped);
             end.m_rX = snapped.x;
@@ -179,7 +180,7 @@ long CCanvas::HandleLineDrawLoop(CToolBaseFace* tool, CLayer* layer)
     // The release: the whole line at once.
     if (preview)
         preview->RemoveLineProxy(1);
-    CPaintSymmetryManagerFace* symmetry = Symmetry();
+    CPaintSymmetryManagerFace* symmetry = canvaslineloop::Symmetry();
     if (symmetry)
         (void)symmetry->ToolDown(this, navs, start); // the copies' failures end nothing
     if (long r = tool->ToolDown(this, navs, start))
@@ -195,23 +196,23 @@ long CCanvas::HandleLineDrawLoop(CToolBaseFace* tool, CLayer* layer)
     };
     bool escaped = false;
     CTabletPoint last = start;
-    for (int32_t i = 1; i < kFirstPassSteps && !escaped; ++i)
+    for (int32_t i = 1; i < canvaslineloop::kFirstPassSteps && !escaped; ++i)
     {
-        last = Between(start, end, float(i) / float(kFirstPassSteps), flags);
+        last = canvaslineloop::Between(start, end, float(i) / float(canvaslineloop::kFirstPassSteps), flags);
         if (long r = paint(last))
         {
             (void)EndProtect();
             return r;
         }
-        escaped = EscapeHeld();
+        escaped = canvaslineloop::EscapeHeld();
     }
     if (!escaped)
     {
         const int32_t n = (std::abs(int32_t(end.m_rX - last.m_rX)) + std::abs(int32_t(end.m_rY - last.m_rY))) /
-                              kLastStepPixels +
+                              canvaslineloop::kLastStepPixels +
                           2;
-        for (int32_t k = 1; k < n && !EscapeHeld(); ++k)
-            if (long r = paint(Between(last, end, float(k) / float(n), flags)))
+        for (int32_t k = 1; k < n && !canvaslineloop::EscapeHeld(); ++k)
+            if (long r = paint(canvaslineloop::Between(last, end, float(k) / float(n), flags)))
             {
                 (void)EndProtect();
                 return r;

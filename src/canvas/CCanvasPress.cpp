@@ -31,7 +31,8 @@
 
 using namespace CanvasTools;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace canvaspress
 {
 // A press this soon after a push button ran its command is the button's.
 constexpr uint32_t kButtonGuardMilliSeconds = 100;
@@ -105,7 +106,7 @@ private:
     bool m_fEraserCopies = false;
     bool m_fKept = false;
 };
-} // namespace
+} // namespace canvaspress
 
 // ---------------------------------------------------------------------------
 // The press
@@ -125,7 +126,7 @@ long CCanvas::Press(CWidget* widget, CWidget*& capture, gCPoint& point, bool dyn
     CAppBase* app = CAppBase::m_pApp;
     // The click that ran a push button may land on the canvas too; the
     // difference of the 32-bit clocks is right across their wrap.
-    if (app && uint32_t(CTimer::MilliSeconds()) - app->m_nButtonClickMilliSeconds < kButtonGuardMilliSeconds)
+    if (app && uint32_t(CTimer::MilliSeconds()) - app->m_nButtonClickMilliSeconds < canvaspress::kButtonGuardMilliSeconds)
     {
         capture = widget;
         return 0;
@@ -150,10 +151,10 @@ long CCanvas::Press(CWidget* widget, CWidget*& capture, gCPoint& point, bool dyn
 
     CLayerBase* pressLayer = m_LayerManager.ActiveLayer();
     capture = widget;
-    CPressScope scope(*this);
+    canvaspress::CPressScope scope(*this);
 
     // Space drags the view as the right button does; Alt samples colour.
-    if (app && app->IsKeyDown(kKeySpace))
+    if (app && app->IsKeyDown(canvaspress::kKeySpace))
     {
         m_fAcceptRightButton = 1;
         return CanvasRDown(this, widget, capture, point);

@@ -12,7 +12,8 @@
 #include "CanvasTools.h"
 #include "MessageIds.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace canvasstroke
 {
 CPaintSymmetryManagerFace* SymmetryManager()
 {
@@ -74,7 +75,7 @@ private:
     CAppBase* m_pApp;
     bool m_fHeld = false;
 };
-} // namespace
+} // namespace canvasstroke
 
 long CCanvas::RunStroke(CToolBaseFace* tool, CLayerNavs* navs, long undoType)
 {
@@ -82,11 +83,11 @@ long CCanvas::RunStroke(CToolBaseFace* tool, CLayerNavs* navs, long undoType)
     CTabletServices* tablet = app ? app->TabletServices() : nullptr;
     if (!tool || !tablet)
         return 0;
-    CStrokeScope scope(*this);
+    canvasstroke::CStrokeScope scope(*this);
     tablet->m_fStrokeInput = 1;
     // Whatever runs the interface from here on (the tool laying paint, the
     // interface making way for the stroke) leaves the hand's samples queued.
-    CPointerHold hold(app);
+    canvasstroke::CPointerHold hold(app);
 
     CTabletPoint sample;
     bool mouse = false;
@@ -99,7 +100,7 @@ long CCanvas::RunStroke(CToolBaseFace* tool, CLayerNavs* navs, long undoType)
         return r;
 
     StartProtect(undoType);
-    CPaintSymmetryManagerFace* symmetry = SymmetryManager();
+    CPaintSymmetryManagerFace* symmetry = canvasstroke::SymmetryManager();
     if (symmetry)
         (void)symmetry->ToolDown(this, navs, sample); // the copies' failures end nothing
     if (long r = tool->ToolDown(this, navs, sample))
@@ -153,7 +154,7 @@ long CCanvas::FinishStroke(CToolBaseFace* tool, CLayerNavs* navs)
         sample.m_rPressure = m_rLastPressure;
     PlaceSample(sample);
     m_rLastPressure = sample.m_rPressure;
-    CPaintSymmetryManagerFace* symmetry = SymmetryManager();
+    CPaintSymmetryManagerFace* symmetry = canvasstroke::SymmetryManager();
     const long r = symmetry ? symmetry->ToolUp(tool, this, navs, sample) : tool->ToolUp(this, navs, sample);
     const long closed = EndProtect();
     (void)SetBackboneData(msgLayerChanged, this, -1); // a notice: the layer just painted

@@ -29,7 +29,8 @@ using CanvasSupport::AsValue;
 using CanvasSupport::kTurn;
 using namespace CanvasTools;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace canvastoolloops
 {
 constexpr float kZoomPerPixel = 0.004f;
 constexpr float kMinViewScale = 0.05f;
@@ -165,7 +166,7 @@ struct SScale
     float m_rStartY;
     gCRPoint m_ptDelta;
 };
-} // namespace
+} // namespace canvastoolloops
 
 // ---------------------------------------------------------------------------
 // Colour sampling
@@ -209,9 +210,9 @@ long CCanvas::HandleCanvasSampleLoop()
     if (!onPainting(toDocument(WindowPointer())))
         return 0;
     CAppBase* app = CAppBase::m_pApp;
-    CLoopScope scope(*this, WidgetBackdrop(), false);
+    canvastoolloops::CLoopScope scope(*this, WidgetBackdrop(), false);
     scope.Modal(m_pCanvasWidget);
-    if (!Renderer() || !app)
+    if (!canvastoolloops::Renderer() || !app)
         return 0;
     gCPoint previous(-1, -1);
     do
@@ -224,8 +225,8 @@ long CCanvas::HandleCanvasSampleLoop()
             previous = p;
         }
         // Every round, so that the window stays alive while the pointer rests.
-        Heartbeat();
-    } while (ButtonDown());
+        canvastoolloops::Heartbeat();
+    } while (canvastoolloops::ButtonDown());
     return 0;
 }
 
@@ -234,26 +235,26 @@ long CCanvas::HandleCanvasSampleLoop()
 
 long CCanvas::DragCanvas(CToolBaseFace* tool)
 {
-    CLoopScope scope(*this, WidgetBackdrop(), true);
-    if (CQK2CursorManagerFace* cursors = Cursors())
+    canvastoolloops::CLoopScope scope(*this, WidgetBackdrop(), true);
+    if (CQK2CursorManagerFace* cursors = canvastoolloops::Cursors())
         cursors->Rollover(m_pCanvasWidget, nullptr, 1);
-    const gCPoint start = DesktopPointer();
+    const gCPoint start = canvastoolloops::DesktopPointer();
     gCPoint drag = start;
     scope.Modal(m_pCanvasWidget);
     (void)SetBackboneData(msgViewChange, this, 0);
-    CXFormOverlayManagerFace* overlay = Overlay();
-    CPaintSymmetryManagerFace* symmetry = Symmetry();
+    CXFormOverlayManagerFace* overlay = canvastoolloops::Overlay();
+    CPaintSymmetryManagerFace* symmetry = canvastoolloops::Symmetry();
     const long overlayWasVisible = overlay && overlay->Visible() ? 1 : 0;
     const long symmetryWasVisible = symmetry && symmetry->Visible() ? 1 : 0;
-    const long mode = ModeFor(tool, kMoveTool);
-    CQK3Renderer* renderer = Renderer();
+    const long mode = canvastoolloops::ModeFor(tool, kMoveTool);
+    CQK3Renderer* renderer = canvastoolloops::Renderer();
     const gCRPoint offset = renderer ? gCRPoint(renderer->m_rDynOffsetX, renderer->m_rDynOffsetY) : gCRPoint();
     CHideCursor hidden;
 
     long result = 0;
-    while (ButtonDown())
+    while (canvastoolloops::ButtonDown())
     {
-        const gCPoint c = DesktopPointer();
+        const gCPoint c = canvastoolloops::DesktopPointer();
         if (c.x != drag.x || c.y != drag.y)
         {
             if (mode == CTransToolBaseFace::kAppliesToView)
@@ -268,7 +269,7 @@ long CCanvas::DragCanvas(CToolBaseFace* tool)
             else
             {
                 gCRPoint d(float(c.x - start.x), float(c.y - start.y));
-                if (ShiftHeld())
+                if (canvastoolloops::ShiftHeld())
                 {
                     if (std::fabs(d.x) > std::fabs(d.y))
                         d.y = 0.0f;
@@ -287,7 +288,7 @@ long CCanvas::DragCanvas(CToolBaseFace* tool)
             }
             drag = c;
         }
-        Heartbeat();
+        canvastoolloops::Heartbeat();
     }
     ShowGuidesAgain(overlayWasVisible, symmetryWasVisible);
     InvalidateVCanvasTotal(1);
@@ -298,15 +299,15 @@ long CCanvas::DragCanvas(CToolBaseFace* tool)
 
 long CCanvas::HandleCanvasRotationLoop(CToolBaseFace* tool)
 {
-    CLoopScope scope(*this, WidgetBackdrop(), true);
+    canvastoolloops::CLoopScope scope(*this, WidgetBackdrop(), true);
     if (m_pCanvasWidget)
         (void)m_pCanvasWidget->SetActive(1);
     const gCPoint start = WindowPointer();
     gCPoint drag = start;
     scope.Modal(m_pCanvasWidget);
     (void)SetBackboneData(msgViewChange, this, 0);
-    const long mode = ModeFor(tool, kRotateTool);
-    CQK3Renderer* renderer = Renderer();
+    const long mode = canvastoolloops::ModeFor(tool, kRotateTool);
+    CQK3Renderer* renderer = canvastoolloops::Renderer();
 
     gCPoint centre(int32_t((int64_t(m_rcView.left) + m_rcView.right) >> 1),
                    int32_t((int64_t(m_rcView.top) + m_rcView.bottom) >> 1));
@@ -332,7 +333,7 @@ long CCanvas::HandleCanvasRotationLoop(CToolBaseFace* tool)
     const float angle0 = std::atan2(pivot.y - float(start.y), pivot.x - float(start.x));
 
     long result = 0;
-    while (ButtonDown())
+    while (canvastoolloops::ButtonDown())
     {
         const gCPoint c = WindowPointer();
         if (c.x != drag.x || c.y != drag.y)
@@ -348,7 +349,7 @@ long CCanvas::HandleCanvasRotationLoop(CToolBaseFace* tool)
             {
                 // The layer turns the other way from the view.
                 float a = (angle - angle0) / -kTurn + layerRotation0;
-                if (ShiftHeld())
+                if (canvastoolloops::ShiftHeld())
                     a = std::trunc(std::round(24.0f * a)) / 24.0f;
                 if ((result = RotateLayer(mode, a)))
                     break;
@@ -356,7 +357,7 @@ long CCanvas::HandleCanvasRotationLoop(CToolBaseFace* tool)
             InvalidateXFormOverlay(1);
             drag = c;
         }
-        Heartbeat();
+        canvastoolloops::Heartbeat();
     }
     (void)SetBackboneData(msgViewChange, this, 1);
     scope.EndModal();
@@ -366,22 +367,22 @@ long CCanvas::HandleCanvasRotationLoop(CToolBaseFace* tool)
 
 long CCanvas::HandleCanvasZoomLoop(CToolBaseFace* tool)
 {
-    CLoopScope scope(*this, WidgetBackdrop(), true);
-    if (CQK2CursorManagerFace* cursors = Cursors())
+    canvastoolloops::CLoopScope scope(*this, WidgetBackdrop(), true);
+    if (CQK2CursorManagerFace* cursors = canvastoolloops::Cursors())
         cursors->Rollover(m_pCanvasWidget, nullptr, 1);
-    const gCPoint start = DesktopPointer();
+    const gCPoint start = canvastoolloops::DesktopPointer();
     gCPoint drag = start;
     scope.Modal(m_pCanvasWidget);
     (void)SetBackboneData(msgViewChange, this, 0);
-    CQK3Renderer* renderer = Renderer();
+    CQK3Renderer* renderer = canvastoolloops::Renderer();
     const float startX = renderer ? renderer->m_rDynScaleX : 1.0f;
     const float startY = renderer ? renderer->m_rDynScaleY : 1.0f;
-    const long mode = ModeFor(tool, kZoomTool);
+    const long mode = canvastoolloops::ModeFor(tool, kZoomTool);
 
     long result = 0;
-    while (ButtonDown())
+    while (canvastoolloops::ButtonDown())
     {
-        const gCPoint c = DesktopPointer();
+        const gCPoint c = canvastoolloops::DesktopPointer();
         if (c.x != drag.x || c.y != drag.y)
         {
             InvalidateOverlayPosition();
@@ -389,7 +390,7 @@ long CCanvas::HandleCanvasZoomLoop(CToolBaseFace* tool)
             {
                 InvalidateVCanvasTotal(0);
                 const float s = m_rScale;
-                float scale = std::clamp(s + kZoomPerPixel * s * float(c.x - drag.x), kMinViewScale, kMaxViewScale);
+                float scale = std::clamp(s + canvastoolloops::kZoomPerPixel * s * float(c.x - drag.x), canvastoolloops::kMinViewScale, canvastoolloops::kMaxViewScale);
                 if (scale != s)
                     (void)SetBackboneData(msgSetViewScale, this, AsValue(&scale)); // refused: unchanged
             }
@@ -402,7 +403,7 @@ long CCanvas::HandleCanvasZoomLoop(CToolBaseFace* tool)
             InvalidateXFormOverlay(1);
             drag = c;
         }
-        Heartbeat();
+        canvastoolloops::Heartbeat();
     }
     (void)SetBackboneData(msgViewChange, this, 1);
     scope.EndModal();
@@ -431,7 +432,7 @@ long CCanvas::ApplyLayerTransform(long index, void (*change)(CCanvas&, void*), v
         refused = locked(m_LayerManager.Layer(index));
     if (refused)
         return SetUIData(msgLayerLocked, this, 0);
-    CQK3Renderer* renderer = Renderer();
+    CQK3Renderer* renderer = canvastoolloops::Renderer();
     if (!renderer)
         return 0;
 
@@ -458,13 +459,13 @@ long CCanvas::ApplyLayerTransform(long index, void (*change)(CCanvas&, void*), v
 
 long CCanvas::PanLayer(long index, const gCRPoint& start, const gCRPoint& delta)
 {
-    SPan pan{start, delta};
+    canvastoolloops::SPan pan{start, delta};
     return ApplyLayerTransform(
         index,
         [](CCanvas& canvas, void* context) {
-            const auto& p = *static_cast<SPan*>(context);
-            CQK3Renderer* renderer = Renderer();
-            const gCRPoint d = DocumentDelta(canvas, p.m_ptDelta);
+            const auto& p = *static_cast<canvastoolloops::SPan*>(context);
+            CQK3Renderer* renderer = canvastoolloops::Renderer();
+            const gCRPoint d = canvastoolloops::DocumentDelta(canvas, p.m_ptDelta);
             renderer->m_rDynOffsetX = d.x + p.m_ptStart.x;
             renderer->m_rDynOffsetY = d.y + p.m_ptStart.y;
         },
@@ -474,22 +475,22 @@ long CCanvas::PanLayer(long index, const gCRPoint& start, const gCRPoint& delta)
 long CCanvas::RotateLayer(long index, float turns)
 {
     return ApplyLayerTransform(
-        index, [](CCanvas&, void* context) { Renderer()->m_rDynRotation = *static_cast<float*>(context); }, &turns);
+        index, [](CCanvas&, void* context) { canvastoolloops::Renderer()->m_rDynRotation = *static_cast<float*>(context); }, &turns);
 }
 
 long CCanvas::ScaleLayer(long index, float startX, float startY, const gCRPoint& delta, const gCRPoint&)
 {
-    SScale scale{startX, startY, delta};
+    canvastoolloops::SScale scale{startX, startY, delta};
     return ApplyLayerTransform(
         index,
         [](CCanvas& canvas, void* context) {
-            const auto& s = *static_cast<SScale*>(context);
-            CQK3Renderer* renderer = Renderer();
+            const auto& s = *static_cast<canvastoolloops::SScale*>(context);
+            CQK3Renderer* renderer = canvastoolloops::Renderer();
             // Only the drag along the painting's x axis counts, for both
             // axes alike.
-            const float e = DocumentDelta(canvas, s.m_ptDelta).x * kLayerScalePerPixel;
-            renderer->m_rDynScaleX = std::clamp(s.m_rStartX + e, kMinLayerScale, kMaxLayerScale);
-            renderer->m_rDynScaleY = std::clamp(s.m_rStartY + e, kMinLayerScale, kMaxLayerScale);
+            const float e = canvastoolloops::DocumentDelta(canvas, s.m_ptDelta).x * canvastoolloops::kLayerScalePerPixel;
+            renderer->m_rDynScaleX = std::clamp(s.m_rStartX + e, canvastoolloops::kMinLayerScale, canvastoolloops::kMaxLayerScale);
+            renderer->m_rDynScaleY = std::clamp(s.m_rStartY + e, canvastoolloops::kMinLayerScale, canvastoolloops::kMaxLayerScale);
         },
         &scale);
 }
@@ -541,18 +542,18 @@ long CCanvas::HandleBrushScaleLoop()
         const int32_t x = pointerX();
         if (!anchored)
         {
-            if (x >= x0 - kSizeDeadZone && x <= x0 + kSizeDeadZone)
+            if (x >= x0 - canvastoolloops::kSizeDeadZone && x <= x0 + canvastoolloops::kSizeDeadZone)
                 continue;
             anchored = true;
             anchor = previous = x;
         }
         if (x == previous)
             continue;
-        float size = size0 + float((int64_t(x) - anchor) / 2) * kSizePerStep;
+        float size = size0 + float((int64_t(x) - anchor) / 2) * canvastoolloops::kSizePerStep;
         if (!(size >= 0.0f))
             size = 0.0f;
-        size = std::min(size, kMaxToolSize);
-        SSizeProperty property{kSettingToolSize, size, size};
+        size = std::min(size, canvastoolloops::kMaxToolSize);
+        canvastoolloops::SSizeProperty property{canvastoolloops::kSettingToolSize, size, size};
         if (long r = SetBackboneData(msgToolProperty, this, AsValue(&property)))
             return r;
         if (long r = SetBackboneData(msgToolSettingsChanged, this, 0))

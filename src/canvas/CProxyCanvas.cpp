@@ -29,7 +29,8 @@
 #include "MessageIds.h"
 #include "gCString.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace proxycanvas
 {
 // The knife's mode setting: above 1 it smears, blurs or mixes.
 constexpr uint32_t kSettingKnifeMode = 3000000096u;
@@ -102,7 +103,7 @@ std::unique_ptr<CImNav8> PaperCursor(CLayer& layer, CLayerManager& manager, CIma
         grain = &flatPaper;
     return std::make_unique<CImNav8>(grain);
 }
-} // namespace
+} // namespace proxycanvas
 
 CProxyCanvas::CProxyCanvas()
 {
@@ -319,7 +320,7 @@ long CProxyCanvas::ClearCanvas()
         }
         else if (type == CanvasTools::kPaletteKnife)
         {
-            const long mode = long(std::lround(m_pCurrentTool->GetToolProperty(kSettingKnifeMode)));
+            const long mode = long(std::lround(m_pCurrentTool->GetToolProperty(proxycanvas::kSettingKnifeMode)));
             CPaintCell cell;
             if (mode > 1)
             {
@@ -340,7 +341,7 @@ long CProxyCanvas::ClearCanvas()
                     cell.m_pxColour.SetAlpha(0xFF);
                     cell.m_nShine = 255;
                     cell.m_nHeight =
-                        uint16_t(RoundHalfAway(16.0f * std::sin(float(M_PI) * float(y) / 30.0f)));
+                        uint16_t(proxycanvas::RoundHalfAway(16.0f * std::sin(float(M_PI) * float(y) / 30.0f)));
                     fillRow(y, cell);
                 }
             }
@@ -359,23 +360,23 @@ long CProxyCanvas::RenderBrushProxy(long invalidate)
         return 0;
     (void)ClearCanvas();
     CToolBaseFace* tool = m_pCurrentTool;
-    if (!tool || !tool->HasToolProp(kSettingSize))
+    if (!tool || !tool->HasToolProp(proxycanvas::kSettingSize))
         return 0;
 
     const float weight = tool->ToolWeight();
     CPaintCellNav cells(&layer->PaintCellMap(), nullptr);
     bool flat = false;
-    std::unique_ptr<CImNav8> paper = PaperCursor(*layer, m_LayerManager, m_imFlatPaper, flat);
+    std::unique_ptr<CImNav8> paper = proxycanvas::PaperCursor(*layer, m_LayerManager, m_imFlatPaper, flat);
     if (!paper->IsLocked())
         return 5;
     CLayerNavs navs;
     navs.m_pLayer = layer;
     navs.m_pLayerCells = &cells;
     navs.m_pPaper = paper.get();
-    navs.m_nPaperDepth = RoundHalfAway(layer->PaperTextureDepth() * 512.0f);
+    navs.m_nPaperDepth = proxycanvas::RoundHalfAway(layer->PaperTextureDepth() * 512.0f);
     navs.m_nPaperStep = 65536;
-    navs.m_nPaperOffsetX = RoundHalfAway(layer->PaperTextureOffset().x);
-    navs.m_nPaperOffsetY = RoundHalfAway(layer->PaperTextureOffset().y);
+    navs.m_nPaperOffsetX = proxycanvas::RoundHalfAway(layer->PaperTextureOffset().x);
+    navs.m_nPaperOffsetY = proxycanvas::RoundHalfAway(layer->PaperTextureOffset().y);
 
     float s = std::min(1.0f, 1.5f * weight);
 
@@ -398,7 +399,7 @@ long CProxyCanvas::RenderBrushProxy(long invalidate)
     uint32_t random1 = 0, random2 = 0;
     tool->GetRandomWords(random1, random2);
     tool->SetRandomWords(1, 0);
-    CColourKeeper colour;
+    proxycanvas::CColourKeeper colour;
     const CPixel previewColour =
         type == CanvasTools::kPencil ? CPixel(0xFF000000u) : m_pxStrokeColour;
     colour.Set(previewColour);
@@ -449,7 +450,7 @@ long CProxyCanvas::RenderBrushProxy(long invalidate)
     const float dx = (x1 - length) / 100.0f;
     const float dy = length / 100.0f;
     auto at = [&](float k, float pressure)
-    { return PreviewSample(x0 + k * dx, y0 + k * dy, pressure); };
+    { return proxycanvas::PreviewSample(x0 + k * dx, y0 + k * dy, pressure); };
 
     s += 0.2f;
     tool->ClearSegmentTangents();
@@ -531,21 +532,21 @@ long CProxyCanvas::RenderCrayonProxy(const gCRPoint& start, CPixel colour)
 
     CPaintCellNav cells(&layer->PaintCellMap(), nullptr);
     bool flat = false;
-    std::unique_ptr<CImNav8> paper = PaperCursor(*layer, m_LayerManager, m_imFlatPaper, flat);
+    std::unique_ptr<CImNav8> paper = proxycanvas::PaperCursor(*layer, m_LayerManager, m_imFlatPaper, flat);
     if (!paper->IsLocked())
         return 5;
     CLayerNavs navs;
     navs.m_pLayer = layer;
     navs.m_pLayerCells = &cells;
     navs.m_pPaper = paper.get();
-    navs.m_nPaperDepth = flat ? 0 : RoundHalfAway(layer->PaperTextureDepth() * 512.0f);
+    navs.m_nPaperDepth = flat ? 0 : proxycanvas::RoundHalfAway(layer->PaperTextureDepth() * 512.0f);
     navs.m_nPaperStep = CStrokeCursors::PaperStep(layer->PaperTextureScale());
-    navs.m_nPaperOffsetX = RoundHalfAway(layer->PaperTextureOffset().x);
-    navs.m_nPaperOffsetY = RoundHalfAway(layer->PaperTextureOffset().y);
+    navs.m_nPaperOffsetX = proxycanvas::RoundHalfAway(layer->PaperTextureOffset().x);
+    navs.m_nPaperOffsetY = proxycanvas::RoundHalfAway(layer->PaperTextureOffset().y);
 
     CTabletServices::m_rLocalWeight = std::clamp(weight, 0.0f, 1.0f);
     PreventRootRedraw(1);
-    CColourKeeper kept;
+    proxycanvas::CColourKeeper kept;
     kept.Set(colour);
     (void)crayon->SendToolMessage(msgToolColourChanged, this, int64_t(colour.m_nValue), 1);
     auto finish = [&](long code)
@@ -558,7 +559,7 @@ long CProxyCanvas::RenderCrayonProxy(const gCRPoint& start, CPixel colour)
     const float dx = -0.58f;
     const float dy = (float(m_nHeight) + 50.0f - start.y) / 100.0f;
     auto at = [&](float k, float pressure)
-    { return PreviewSample(start.x + k * dx, start.y + k * dy, pressure); };
+    { return proxycanvas::PreviewSample(start.x + k * dx, start.y + k * dy, pressure); };
 
     crayon->ClearSegmentTangents();
     crayon->SetHoverStarted(0);

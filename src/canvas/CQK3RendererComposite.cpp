@@ -20,7 +20,8 @@
 using RendererSupport::Round;
 using RendererSupport::Weight256;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace renderercomposite
 {
 constexpr uint32_t kSeedStep = 0x9E3779B9u;
 
@@ -66,7 +67,7 @@ void CompositeCells(CLayer& layer, long i, int32_t row, int32_t x0, int32_t x1, 
             blend.Blend(dest[k], CPixel((t & 0xFF000000u) | cell->m_pxColour.Colour()), gamma);
     }
 }
-} // namespace
+} // namespace renderercomposite
 
 long CQK3Renderer::CompositeRow(CCanvasFace* canvasFace, int32_t row, CPaintCell* cells, int32_t x0,
                                 int32_t x1, int32_t option, int32_t layerIndex, uint32_t* pixelRow,
@@ -112,13 +113,13 @@ long CQK3Renderer::CompositeRow(CCanvasFace* canvasFace, int32_t row, CPaintCell
         if (layer->LayerType() == CLayerBase::kLayerGroupEnd)
         {
             const long g = layer->GroupParentIndex();
-            if (g >= 0 && g < layers.GetSize() && layers[g] && IsGroupHeader(layers[g]))
+            if (g >= 0 && g < layers.GetSize() && layers[g] && renderercomposite::IsGroupHeader(layers[g]))
                 if (long r = groups.Enter(layers[g], dest, factor, int32_t(n), true))
                     return r;
             continue;
         }
         const uint32_t o = Weight256(layer->LayerOpacity() * 256.0f * factor);
-        if (IsGroupHeader(layer))
+        if (renderercomposite::IsGroupHeader(layer))
         {
             const CPixel* local = nullptr;
             if (!groups.Leave(layer, dest, factor, local) || !local)
@@ -126,7 +127,7 @@ long CQK3Renderer::CompositeRow(CCanvasFace* canvasFace, int32_t row, CPaintCell
             CLayerBlend blend;
             blend.SetBlendProc(layer->LayerBlendMode(), CLayerBlend::kFinalGammaAlphaBlend);
             const uint32_t seed =
-                uint32_t(i) * kSeedStep + uint32_t(layer->Width()) * uint32_t(row);
+                uint32_t(i) * renderercomposite::kSeedStep + uint32_t(layer->Width()) * uint32_t(row);
             for (size_t k = 0; k < n; ++k)
             {
                 const uint32_t t = (local[k].Value() >> 8) * o;
@@ -142,7 +143,7 @@ long CQK3Renderer::CompositeRow(CCanvasFace* canvasFace, int32_t row, CPaintCell
         if (!paint || row < 0 || row >= paint->PaintCellMap().Height() || x0 < 0 ||
             x1 >= paint->PaintCellMap().Width())
             continue;
-        CompositeCells(*paint, i, row, x0, x1, o, dest, heightRow, glossMetalRow);
+        renderercomposite::CompositeCells(*paint, i, row, x0, x1, o, dest, heightRow, glossMetalRow);
     }
     for (size_t k = 0; k < n; ++k)
     {

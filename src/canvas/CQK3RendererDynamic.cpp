@@ -29,7 +29,8 @@
 using RendererSupport::Round;
 using RendererSupport::Weight256;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace rendererdynamic
 {
 constexpr uint32_t kSeedStep = 0x9E3779B9u;
 // A quad position beyond this counts as outside the layer.
@@ -52,7 +53,7 @@ int32_t Fixed(int64_t v)
 {
     return int32_t(std::clamp<int64_t>(v, -0x40000, INT32_MAX));
 }
-} // namespace
+} // namespace rendererdynamic
 
 // One band of RenderDynamic.
 class CDynamicBand
@@ -99,10 +100,10 @@ private:
             m_nTo = count - 1;
             return;
         }
-        if (index < 0 || index >= count || !m_Layers[index] || Locked(m_Layers[index]))
+        if (index < 0 || index >= count || !m_Layers[index] || rendererdynamic::Locked(m_Layers[index]))
             return;
         m_nFrom = m_nTo = index;
-        if (IsGroupHeader(m_Layers[index]))
+        if (rendererdynamic::IsGroupHeader(m_Layers[index]))
             for (long j = index - 1; j >= 0; --j)
                 if (m_Layers[j] && m_Layers[j]->LayerType() == CLayerBase::kLayerGroupEnd &&
                     m_Layers[j]->GroupParentIndex() == index)
@@ -141,8 +142,8 @@ private:
             CLayerBase* layer = m_Layers[i];
             if (!layer || !layer->GroupLayerVisibility() || layer->GroupLayerOpacity() == 0.0f)
                 continue;
-            const bool transformed = i >= m_nFrom && i <= m_nTo && !Locked(layer);
-            auto* paint = layer->LayerHasPaintMap() && !IsGroupHeader(layer) &&
+            const bool transformed = i >= m_nFrom && i <= m_nTo && !rendererdynamic::Locked(layer);
+            auto* paint = layer->LayerHasPaintMap() && !rendererdynamic::IsGroupHeader(layer) &&
                                   layer->LayerType() != CLayerBase::kLayerGroupEnd
                               ? dynamic_cast<CLayer*>(layer)
                               : nullptr;
@@ -174,7 +175,7 @@ private:
                 q.x += float(lw - m_Canvas.m_nWidth) / 2.0f;
                 q.y += float(lh - m_Canvas.m_nHeight) / 2.0f;
             }
-            if (!(std::fabs(q.x) <= kFarAway && std::fabs(q.y) <= kFarAway))
+            if (!(std::fabs(q.x) <= rendererdynamic::kFarAway && std::fabs(q.y) <= rendererdynamic::kFarAway))
                 return false;
             sx = std::llround(double(q.x) * 65536.0);
             sy = std::llround(double(q.y) * 65536.0);
@@ -227,7 +228,7 @@ private:
         CLayerBlend blend;
         blend.SetBlendProc(layer.LayerBlendMode(), CLayerBlend::kFinalGammaAlphaBlend);
         const bool dissolve = layer.LayerBlendMode() == CLayerBase::kBlendDissolve;
-        const uint32_t seed = uint32_t(i) * kSeedStep + uint32_t(layer.Width()) * uint32_t(y);
+        const uint32_t seed = uint32_t(i) * rendererdynamic::kSeedStep + uint32_t(layer.Width()) * uint32_t(y);
         CDynamicTransformInfo info;
         info.m_rRotation = m_Renderer.m_rDynRotation;
         info.m_rScaleX = m_Renderer.m_rDynScaleX;
@@ -256,7 +257,7 @@ private:
             if (pureMove)
                 moved = Shifted(nav, x, y, lw, lh);
             else if (Source(x, y, frame, lw, lh, sx, sy))
-                moved = nav.SubSamplePixel(Fixed(sx), Fixed(sy));
+                moved = nav.SubSamplePixel(rendererdynamic::Fixed(sx), rendererdynamic::Fixed(sy));
             CPixel pixel = moved;
             if (maskRow)
             {

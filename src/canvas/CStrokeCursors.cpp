@@ -8,21 +8,22 @@
 #include "CLayer.h"
 #include "RendererPaper.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace strokecursors
 {
 // Halves away from zero, as every stored offset is rounded.
 int32_t RoundHalfAway(float value)
 {
     return int32_t(std::lround(value));
 }
-} // namespace
+} // namespace strokecursors
 
 int32_t CStrokeCursors::PaperStep(float scale)
 {
     const float k = CRendererPaper::ScaleFactor(scale);
     if (!(k > 0.0f))
         return 0x10000;
-    return RoundHalfAway(65536.0f / k);
+    return strokecursors::RoundHalfAway(65536.0f / k);
 }
 
 void CStrokeCursors::Release()
@@ -77,9 +78,9 @@ long CStrokeCursors::Build(CCanvas& canvas, CLayer& layer)
     if (!m_pPaper->IsLocked())
         return 5;
     m_Navs.m_pPaper = m_pPaper.get();
-    m_Navs.m_nPaperDepth = flat ? 0 : RoundHalfAway(depth * 512.0f);
+    m_Navs.m_nPaperDepth = flat ? 0 : strokecursors::RoundHalfAway(depth * 512.0f);
     m_Navs.m_nPaperStep = PaperStep(scale);
-    m_Navs.m_nPaperOffsetX = RoundHalfAway(offset.x);
-    m_Navs.m_nPaperOffsetY = RoundHalfAway(offset.y);
+    m_Navs.m_nPaperOffsetX = strokecursors::RoundHalfAway(offset.x);
+    m_Navs.m_nPaperOffsetY = strokecursors::RoundHalfAway(offset.y);
     return 0;
 }

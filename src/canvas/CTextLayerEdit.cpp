@@ -13,7 +13,8 @@
 #include "MessageIds.h"
 #include "STextLayerSettings.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace textlayeredit
 {
 constexpr long kTextTool = 4919;
 
@@ -32,14 +33,14 @@ bool CommandDown()
 {
     return CAppBase::m_pApp && CAppBase::m_pApp->IsCtrlKeyDown();
 }
-} // namespace
+} // namespace textlayeredit
 
 long CTextLayer::ProcessData(uint32_t id, const void* data, int64_t value, long flag)
 {
     switch (id)
     {
     case msgSelectTool:
-        if (value != kTextTool)
+        if (value != textlayeredit::kTextTool)
             (void)m_Editor.SetEditable(0);
         break;
     case msgStopTextEditing:
@@ -124,7 +125,7 @@ long CTextLayer::HandleProperty(uint32_t id, const void* data, int64_t value, lo
     if (ContentLocked())
         return RefuseContent();
     const gCPoint size = EditorSize();
-    const gCRRect b = Wide(GetEditBounds());
+    const gCRRect b = textlayeredit::Wide(GetEditBounds());
     CRichText::EAlignment current = CRichText::EAlignment(0);
     (void)e.GetGlobalParagraphAlignment(current);
     auto setAlignment = [&](int32_t a) -> long
@@ -197,7 +198,7 @@ long CTextLayer::HandleProperty(uint32_t id, const void* data, int64_t value, lo
 
 long CTextLayer::HandleKey(int64_t key)
 {
-    const bool command = CommandDown();
+    const bool command = textlayeredit::CommandDown();
     const bool keypad = CAppBase::m_pApp && CAppBase::m_pApp->m_fNumericKeypad;
     if (key >= 0 && key <= 0xFFFFFFFF)
     {
@@ -209,7 +210,7 @@ long CTextLayer::HandleKey(int64_t key)
         if (key == 0x1B)
         {
             const gCPoint size = EditorSize();
-            const gCRRect b = Wide(GetEditBounds());
+            const gCRRect b = textlayeredit::Wide(GetEditBounds());
             (void)m_Editor.SetText(m_Editor.m_rtUndoText, 0);
             if (long r = ReRender(size, b))
                 return r;
@@ -223,7 +224,7 @@ long CTextLayer::HandleKey(int64_t key)
         }
     }
     const gCPoint size = EditorSize();
-    const gCRRect b = Wide(GetEditBounds());
+    const gCRRect b = textlayeredit::Wide(GetEditBounds());
     m_Editor.m_fCaretUpdateSuppressed = 1;
     CWidget* handled = nullptr;
     if (long r = m_Editor.KeyDown(handled, uint32_t(key)))
@@ -244,7 +245,7 @@ long CTextLayer::DoUndo()
     if (!m_Editor.m_fEditable)
         return 0;
     const gCPoint size = EditorSize();
-    const gCRRect b = Wide(GetEditBounds());
+    const gCRRect b = textlayeredit::Wide(GetEditBounds());
     CRichText aside;
     if (long r = aside.Copy(m_Editor.m_rtText))
         return r;
@@ -276,7 +277,7 @@ long CTextLayer::DoClipboard(long which)
     if (!m_Editor.m_fEditable)
         return 0;
     const gCPoint size = EditorSize();
-    const gCRRect b = Wide(GetEditBounds());
+    const gCRRect b = textlayeredit::Wide(GetEditBounds());
     m_Editor.m_fCaretUpdateSuppressed = 1;
     (void)m_Editor.Caret(0, 1);
     long r = 0;
@@ -339,7 +340,7 @@ long CTextLayer::UpdateSelChange(const gCRect& o, const gCRect& n)
     const long count = gCRect::Difference(nb, ob, parts);
     for (long k = 0; k < count; ++k)
         InvalidateCanvasArea(parts[k], 0);
-    if (CCanvas* canvas = TheCanvas(); canvas && canvas->m_pCanvasWidget)
+    if (CCanvas* canvas = textlayeredit::TheCanvas(); canvas && canvas->m_pCanvasWidget)
         canvas->PassRedraw();
     return 0;
 }

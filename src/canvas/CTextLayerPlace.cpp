@@ -16,7 +16,8 @@
 #include "SDocResize.h"
 #include "STextLayerSettings.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace textlayerplace
 {
 constexpr long kTextTool = 4919;
 constexpr long kMoveTool = 4910;
@@ -64,7 +65,7 @@ gCRPoint MouseInDocument(CWidget* widget, CCanvas* canvas)
         canvas->Translate(at);
     return at;
 }
-} // namespace
+} // namespace textlayerplace
 
 void CTextLayer::SetInitialTextOrigin(const gCRPoint& point)
 {
@@ -73,7 +74,7 @@ void CTextLayer::SetInitialTextOrigin(const gCRPoint& point)
         (void)RefuseContent();
         return;
     }
-    const gCRRect b = Wide(GetEditBounds());
+    const gCRRect b = textlayerplace::Wide(GetEditBounds());
     gCRPoint p(point.x - float(Width()) * 0.5f, point.y - float(Height()) * 0.5f);
 
     STextLayerSettings s;
@@ -111,8 +112,8 @@ void CTextLayer::SetInitialTextOrigin(const gCRPoint& point)
     (void)m_Editor.m_rtUndoText.Copy(m_Editor.m_rtText);
     const gCPoint size = EditorSize();
     m_Editor.m_ptTextOrigin = gCRPoint(p.x + float(size.x) * 0.5f, p.y + float(size.y) * 0.5f);
-    InvalidateCanvasArea(Rounded(Wide(GetEditBounds())), 0);
-    InvalidateCanvasArea(Rounded(b), 1);
+    InvalidateCanvasArea(textlayerplace::Rounded(textlayerplace::Wide(GetEditBounds())), 0);
+    InvalidateCanvasArea(textlayerplace::Rounded(b), 1);
 }
 
 long CTextLayer::PointInTextView(const gCPoint& point)
@@ -127,7 +128,7 @@ long CTextLayer::PointInTextView(const gCPoint& point)
 
 long CTextLayer::PointInText(const gCRPoint& documentPoint)
 {
-    CCanvas* canvas = TheCanvas();
+    CCanvas* canvas = textlayerplace::TheCanvas();
     if (!canvas)
         return 0;
     gCRPoint v = documentPoint;
@@ -138,10 +139,10 @@ long CTextLayer::PointInText(const gCRPoint& documentPoint)
 long CTextLayer::ButtonDownL(CWidget* w, CWidget*& capture, gCPoint& point)
 {
     CAppBase* app = CAppBase::m_pApp;
-    CCanvas* canvas = TheCanvas();
+    CCanvas* canvas = textlayerplace::TheCanvas();
     int32_t tool = 0;
     (void)GetBackboneData(msgCurrentToolType, this, int64_t(reinterpret_cast<intptr_t>(&tool)));
-    const bool clickedOutside = m_Editor.m_fEditable && tool == kTextTool &&
+    const bool clickedOutside = m_Editor.m_fEditable && tool == textlayerplace::kTextTool &&
                                 m_Editor.CurrentTextLength() > 0 && !PointInTextView(point);
     enum
     {
@@ -150,15 +151,15 @@ long CTextLayer::ButtonDownL(CWidget* w, CWidget*& capture, gCPoint& point)
         kScale,
         kPress
     } mode = kPress;
-    if ((app && app->IsCtrlKeyDown()) || tool == kRotateTool)
+    if ((app && app->IsCtrlKeyDown()) || tool == textlayerplace::kRotateTool)
         mode = kRotate;
-    else if ((app && app->IsAltKeyDown()) || tool == kZoomTool)
+    else if ((app && app->IsAltKeyDown()) || tool == textlayerplace::kZoomTool)
         mode = kScale;
-    else if (tool == kMoveTool || clickedOutside)
+    else if (tool == textlayerplace::kMoveTool || clickedOutside)
         mode = kMove;
     if (mode == kPress)
     {
-        if (tool != kTextTool)
+        if (tool != textlayerplace::kTextTool)
             return 0;
         if (m_Editor.CurrentTextLength() > 0)
         {
@@ -175,7 +176,7 @@ long CTextLayer::ButtonDownL(CWidget* w, CWidget*& capture, gCPoint& point)
             capture = took;
             return took ? 2 : 0;
         }
-        SetInitialTextOrigin(MouseInDocument(w, canvas));
+        SetInitialTextOrigin(textlayerplace::MouseInDocument(w, canvas));
         (void)m_Editor.SetEditable(1);
         return 2;
     }
@@ -184,7 +185,7 @@ long CTextLayer::ButtonDownL(CWidget* w, CWidget*& capture, gCPoint& point)
         return RefuseContent();
     const gCRPoint origin0 = m_Editor.m_ptTextOrigin;
     const float rotation0 = m_Editor.m_rTextRotation;
-    const gCRPoint q = MouseInDocument(w, canvas);
+    const gCRPoint q = textlayerplace::MouseInDocument(w, canvas);
     CRichText t0;
     if (mode == kScale)
         if (long e = t0.Copy(m_Editor.m_rtText))
@@ -195,7 +196,7 @@ long CTextLayer::ButtonDownL(CWidget* w, CWidget*& capture, gCPoint& point)
     bool started = false;
     while (app && app->LButtonStillDown())
     {
-        const gCRPoint m = MouseInDocument(w, canvas);
+        const gCRPoint m = textlayerplace::MouseInDocument(w, canvas);
         if (m.x == lastPoint.x && m.y == lastPoint.y)
         {
             (void)app->AppHeartbeat();
@@ -212,7 +213,7 @@ long CTextLayer::ButtonDownL(CWidget* w, CWidget*& capture, gCPoint& point)
                                   int64_t(reinterpret_cast<intptr_t>(this)));
             started = true;
         }
-        const gCRRect ob = Wide(GetEditBounds());
+        const gCRRect ob = textlayerplace::Wide(GetEditBounds());
         if (mode == kMove)
             m_Editor.m_ptTextOrigin = gCRPoint(origin0.x + (m.x - q.x), origin0.y + (m.y - q.y));
         else if (mode == kRotate)
@@ -234,16 +235,16 @@ long CTextLayer::ButtonDownL(CWidget* w, CWidget*& capture, gCPoint& point)
                 return e;
         }
         lastPoint = m;
-        const gCRRect nb = Wide(GetEditBounds());
-        InvalidateCanvasArea(Rounded(nb), 0);
-        InvalidateCanvasArea(Rounded(ob), 0);
-        (void)RenderLayer(Rounded(nb.Union(ob)), 1, 1);
+        const gCRRect nb = textlayerplace::Wide(GetEditBounds());
+        InvalidateCanvasArea(textlayerplace::Rounded(nb), 0);
+        InvalidateCanvasArea(textlayerplace::Rounded(ob), 0);
+        (void)RenderLayer(textlayerplace::Rounded(nb.Union(ob)), 1, 1);
         (void)app->AppHeartbeat();
     }
     if (!started && clickedOutside)
     {
         (void)m_Editor.UnselectText(1);
-        const gCRect area = Rounded(Wide(GetEditBounds()));
+        const gCRect area = textlayerplace::Rounded(textlayerplace::Wide(GetEditBounds()));
         InvalidateCanvasArea(area, 0);
         (void)RenderLayer(area, 1, 1);
     }
@@ -256,7 +257,7 @@ long CTextLayer::Resize(const SDocResize* d)
     if (!d)
         return 6;
     (void)m_Editor.SetEditable(0);
-    const gCRRect b = Wide(GetEditBounds());
+    const gCRRect b = textlayerplace::Wide(GetEditBounds());
     const float ow = float(Width()), oh = float(Height());
     if (long e = CLayer::Resize(d))
         return e;
@@ -272,7 +273,7 @@ long CTextLayer::Resize(const SDocResize* d)
     else
         o = gCRPoint(o.x + float(d->m_ptOffset.x) + (ow / 2 - nw / 2),
                      o.y + float(d->m_ptOffset.y) + (oh / 2 - nh / 2));
-    (void)RenderLayer(Rounded(b.Union(Wide(GetEditBounds()))), 0, 1);
+    (void)RenderLayer(textlayerplace::Rounded(b.Union(textlayerplace::Wide(GetEditBounds()))), 0, 1);
     (void)UpdateUIWithChangedProperties();
     (void)RebuildThumbnail(gCRPoint(nw, nh));
     return 0;
@@ -284,9 +285,9 @@ long CTextLayer::RotateDocument90(long clockwise)
     if (long e = CLayer::RotateDocument90(clockwise))
         return e;
     const float a = clockwise ? 0.75f : 0.25f;
-    m_Editor.m_rTextRotation = Frac(m_Editor.m_rTextRotation + a);
-    m_Editor.m_ptTextOrigin = Turn(m_Editor.m_ptTextOrigin, -2.0 * M_PI * double(a));
-    (void)RenderLayer(Rounded(Wide(GetEditBounds())), 0, 0);
+    m_Editor.m_rTextRotation = textlayerplace::Frac(m_Editor.m_rTextRotation + a);
+    m_Editor.m_ptTextOrigin = textlayerplace::Turn(m_Editor.m_ptTextOrigin, -2.0 * M_PI * double(a));
+    (void)RenderLayer(textlayerplace::Rounded(textlayerplace::Wide(GetEditBounds())), 0, 0);
     (void)UpdateUIWithChangedProperties();
     (void)RebuildThumbnail(gCRPoint(float(Width()), float(Height())));
     return 0;
@@ -304,13 +305,13 @@ long CTextLayer::Transform(const CDynamicTransformInfo& info, const gCRPoint&, l
         r = -r;
     if (info.m_fMirrorV)
         r = -r;
-    const gCRRect b = Wide(GetEditBounds());
+    const gCRRect b = textlayerplace::Wide(GetEditBounds());
     gCRPoint& o = m_Editor.m_ptTextOrigin;
     float& rotation = m_Editor.m_rTextRotation;
     if (r != 0)
     {
-        rotation = Frac(rotation + r);
-        o = Turn(o, -2.0 * M_PI * double(r));
+        rotation = textlayerplace::Frac(rotation + r);
+        o = textlayerplace::Turn(o, -2.0 * M_PI * double(r));
     }
     const float sx = info.m_rScaleX, sy = info.m_rScaleY;
     if (sx != 1.0f)
@@ -322,16 +323,16 @@ long CTextLayer::Transform(const CDynamicTransformInfo& info, const gCRPoint&, l
         o = gCRPoint(o.x * sx, o.y * sy);
     if (info.m_fMirrorH)
     {
-        rotation = Frac(-rotation);
+        rotation = textlayerplace::Frac(-rotation);
         o.x = -o.x;
     }
     if (info.m_fMirrorV)
     {
-        rotation = Frac(-rotation);
+        rotation = textlayerplace::Frac(-rotation);
         o.y = -o.y;
     }
     o = gCRPoint(o.x + info.m_rOffsetX, o.y + info.m_rOffsetY);
-    (void)RenderLayer(Rounded(b.Union(Wide(GetEditBounds()))), 1, 1);
+    (void)RenderLayer(textlayerplace::Rounded(b.Union(textlayerplace::Wide(GetEditBounds()))), 1, 1);
     (void)UpdateUIWithChangedProperties();
     (void)RebuildThumbnail(gCRPoint(float(Width()), float(Height())));
     if (!wasLoaded)
@@ -346,7 +347,7 @@ long CTextLayer::SetXFormOverlay(long)
 {
     if (PositionLocked())
         return RefuseContent();
-    CCanvas* canvas = TheCanvas();
+    CCanvas* canvas = textlayerplace::TheCanvas();
     CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
     if (!canvas || !canvas->m_pCanvasWidget || !backbone)
         return 0;
@@ -372,7 +373,7 @@ long CTextLayer::HitTransformObject(const gCRPoint& point)
         (void)RefuseContent();
         return 2;
     }
-    CCanvas* canvas = TheCanvas();
+    CCanvas* canvas = textlayerplace::TheCanvas();
     if (!canvas)
         return 2;
     gCRPoint v = point;
@@ -392,7 +393,7 @@ long CTextLayer::XFormCallbackProc(void* context, int64_t, CXFormOverlayManagerF
     static float rOldScale = 1.0f;
 
     auto* layer = static_cast<CTextLayer*>(context);
-    CCanvas* canvas = TheCanvas();
+    CCanvas* canvas = textlayerplace::TheCanvas();
     if (!layer || !e || !canvas || !canvas->m_pCanvasWidget)
         return 0;
     CTextLayerRichTextWidget& ed = layer->m_Editor;
@@ -418,7 +419,7 @@ long CTextLayer::XFormCallbackProc(void* context, int64_t, CXFormOverlayManagerF
     const bool moved = n.x != ed.m_ptTextOrigin.x || n.y != ed.m_ptTextOrigin.y;
     const bool turned = e->m_rRotation != -ed.m_rTextRotation;
     const bool scaled = e->m_rScaleX != rOldScale;
-    const gCRRect b = Wide(layer->GetEditBounds());
+    const gCRRect b = textlayerplace::Wide(layer->GetEditBounds());
     if (!fStateSaved && (moved || turned || scaled))
     {
         fStateSaved = 1;
@@ -443,9 +444,9 @@ long CTextLayer::XFormCallbackProc(void* context, int64_t, CXFormOverlayManagerF
     }
     if (!moved && !turned && !scaled)
         return 0;
-    const gCRRect nb = Wide(layer->GetEditBounds());
-    layer->InvalidateCanvasArea(Rounded(nb), 0);
-    layer->InvalidateCanvasArea(Rounded(b), 0);
-    (void)layer->RenderLayer(Rounded(nb.Union(b)), 1, 1);
+    const gCRRect nb = textlayerplace::Wide(layer->GetEditBounds());
+    layer->InvalidateCanvasArea(textlayerplace::Rounded(nb), 0);
+    layer->InvalidateCanvasArea(textlayerplace::Rounded(b), 0);
+    (void)layer->RenderLayer(textlayerplace::Rounded(nb.Union(b)), 1, 1);
     return 0;
 }

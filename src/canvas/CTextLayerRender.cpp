@@ -15,7 +15,8 @@
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace textlayerrender
 {
 CCanvas* TheCanvas()
 {
@@ -99,11 +100,11 @@ bool IsChange(const CPaintCell* old, const CPaintCell* cell)
     }
     return old && (old->m_pxColour.A() != 0 || old->SecondWord() != 0);
 }
-} // namespace
+} // namespace textlayerrender
 
 long CTextLayer::RenderLayer(gCRect r, long render, long notify)
 {
-    CCanvas* canvas = TheCanvas();
+    CCanvas* canvas = textlayerrender::TheCanvas();
     if (!canvas || !canvas->m_pCanvasWidget)
         return 0;
     canvas->ResetInvLut();
@@ -137,14 +138,14 @@ long CTextLayer::RenderLayer(gCRect r, long render, long notify)
     }
     else
     {
-        std::vector<SRowNavs> navs(static_cast<size_t>(rows));
+        std::vector<textlayerrender::SRowNavs> navs(static_cast<size_t>(rows));
         for (long k = 0; k < rows; ++k)
         {
             CRichTextWidget::CRowData& row = m_Editor.m_aRows.GetData()[k];
             if (!row.m_imRow || !row.m_imCustom || row.m_imRow->GetWidth() <= 0 ||
                 row.m_imRow->GetHeight() <= 0)
                 return 5;
-            SRowNavs& n = navs[size_t(k)];
+            textlayerrender::SRowNavs& n = navs[size_t(k)];
             n.colour.reset(new CImNav(row.m_imRow.get()));
             n.custom.reset(new CImNav(row.m_imCustom.get()));
             if (!n.colour->GetPixels() || !n.custom->GetPixels())
@@ -154,7 +155,7 @@ long CTextLayer::RenderLayer(gCRect r, long render, long notify)
         }
         const double theta = 2.0 * M_PI * double(m_Editor.m_rTextRotation);
         const float c = float(std::cos(theta)), s = float(std::sin(theta));
-        const int32_t dC = Fixed(c), dS = Fixed(s), dN = Fixed(-double(s));
+        const int32_t dC = textlayerrender::Fixed(c), dS = textlayerrender::Fixed(s), dN = textlayerrender::Fixed(-double(s));
         const float F = float(W) * 0.5f + m_Editor.m_ptTextOrigin.x - float(r.left);
         const float E = float(H) * 0.5f + m_Editor.m_ptTextOrigin.y - float(r.top);
         double Us = double(size.x) * 0.5 - double(F * c - E * s);
@@ -167,8 +168,8 @@ long CTextLayer::RenderLayer(gCRect r, long render, long notify)
             Us = std::round(Us);
             Vs = std::round(Vs);
         }
-        const int32_t Xs = Fixed(Us), Ys = Fixed(Vs);
-        const std::vector<SRowSpan> spans = RowSpans(m_Editor, rows);
+        const int32_t Xs = textlayerrender::Fixed(Us), Ys = textlayerrender::Fixed(Vs);
+        const std::vector<textlayerrender::SRowSpan> spans = textlayerrender::RowSpans(m_Editor, rows);
         int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
         for (int32_t j = 0; j < r.Height(); ++j)
         {
@@ -181,27 +182,27 @@ long CTextLayer::RenderLayer(gCRect r, long render, long notify)
             {
                 const long u = x >> 16, v = y >> 16;
                 const int32_t fx = (x >> 8) & 255, fy = (y >> 8) & 255;
-                const long rowA = FollowRow(spans, atA, v);
-                const long rowB = FollowRow(spans, atB, v + 1);
+                const long rowA = textlayerrender::FollowRow(spans, atA, v);
+                const long rowB = textlayerrender::FollowRow(spans, atB, v + 1);
                 const int32_t wa = rowA >= 0 ? navs[size_t(rowA)].width : 0;
                 const int32_t wb = rowB >= 0 ? navs[size_t(rowB)].width : 0;
                 const bool inside = u >= -1 && u < std::max(wa, wb) && (rowA >= 0 || rowB >= 0);
                 CPaintCell fresh;
                 if (inside)
-                    fresh.Blerp(SampleCell(navs, spans, rowA, v, u),
-                                SampleCell(navs, spans, rowA, v, u + 1),
-                                SampleCell(navs, spans, rowB, v + 1, u),
-                                SampleCell(navs, spans, rowB, v + 1, u + 1), fx, fy);
+                    fresh.Blerp(textlayerrender::SampleCell(navs, spans, rowA, v, u),
+                                textlayerrender::SampleCell(navs, spans, rowA, v, u + 1),
+                                textlayerrender::SampleCell(navs, spans, rowB, v + 1, u),
+                                textlayerrender::SampleCell(navs, spans, rowB, v + 1, u + 1), fx, fy);
                 const bool paint = inside && !fresh.IsEmpty();
                 CPaintCell* at = nav.GetNext(paint ? 0 : 1);
                 bool changed;
                 if (at)
                 {
-                    changed = IsChange(at, inside ? &fresh : nullptr);
+                    changed = textlayerrender::IsChange(at, inside ? &fresh : nullptr);
                     *at = paint ? fresh : CPaintCell();
                 }
                 else
-                    changed = paint && IsChange(nullptr, &fresh);
+                    changed = paint && textlayerrender::IsChange(nullptr, &fresh);
                 if (changed)
                 {
                     left = std::min(left, r.left + i);
@@ -241,7 +242,7 @@ long CTextLayer::RenderLayer(gCRect r, long render, long notify)
     return 0;
 }
 
-namespace
+namespace textlayerrender
 {
 CPixel BlendPixels(CPixel a, CPixel b, CPixel c, CPixel d, int32_t fx, int32_t fy)
 {
@@ -259,7 +260,7 @@ CPixel BlendPixels(CPixel a, CPixel b, CPixel c, CPixel d, int32_t fx, int32_t f
     }
     return CPixel(out);
 }
-} // namespace
+} // namespace textlayerrender
 
 long CTextLayer::RenderSelection(CCanvas* canvas, const gCRect& a, CImage* image)
 {
@@ -295,13 +296,13 @@ long CTextLayer::RenderSelection(CCanvas* canvas, const gCRect& a, CImage* image
         return 5;
     const double phi = 2.0 * M_PI * double(m_Editor.m_rTextRotation - canvas->m_rRotation);
     const double z = double(canvas->m_rScale);
-    const int32_t dC = Fixed(std::cos(phi) / z), dS = Fixed(std::sin(phi) / z),
-                  dN = Fixed(-std::sin(phi) / z);
+    const int32_t dC = textlayerrender::Fixed(std::cos(phi) / z), dS = textlayerrender::Fixed(std::sin(phi) / z),
+                  dN = textlayerrender::Fixed(-std::sin(phi) / z);
     gCRPoint centre(float(ww / 2), float(wh / 2));
     TranslateFromWidgetToUI(centre);
     const double dx = (double(centre.x) - a.left) / z, dy = (double(centre.y) - a.top) / z;
-    const int32_t Xs = Fixed(double(ww / 2) - (dx * std::cos(phi) - dy * std::sin(phi)));
-    const int32_t Ys = Fixed(double(wh / 2) - (dx * std::sin(phi) + dy * std::cos(phi)));
+    const int32_t Xs = textlayerrender::Fixed(double(ww / 2) - (dx * std::cos(phi) - dy * std::sin(phi)));
+    const int32_t Ys = textlayerrender::Fixed(double(wh / 2) - (dx * std::sin(phi) + dy * std::cos(phi)));
 
     // Per-row spans.
     const long caretRow = e.m_ptCaret.y, anchorRow = e.m_ptSelEnd.y;
@@ -353,10 +354,10 @@ long CTextLayer::RenderSelection(CCanvas* canvas, const gCRect& a, CImage* image
                x <= ends[size_t(row)];
     };
     const int32_t docW = canvas->DocumentWidth(), docH = canvas->DocumentHeight();
-    const std::vector<SRowSpan> spans = RowSpans(e, rows);
+    const std::vector<textlayerrender::SRowSpan> spans = textlayerrender::RowSpans(e, rows);
     auto rowOf = [&](long& at, long line)
     {
-        const long row = FollowRow(spans, at, line);
+        const long row = textlayerrender::FollowRow(spans, at, line);
         return line >= contentBottom ? -1L : row;
     };
     for (int32_t j = area.top - a.top; j < area.bottom - a.top; ++j)
@@ -379,7 +380,7 @@ long CTextLayer::RenderSelection(CCanvas* canvas, const gCRect& a, CImage* image
                 continue;
             const CPixel X = px[i];
             const CPixel Y(X.m_nValue ^ 0xFFFFFFu);
-            px[i] = BlendPixels(inside(R, u) ? Y : X, inside(R, u + 1) ? Y : X,
+            px[i] = textlayerrender::BlendPixels(inside(R, u) ? Y : X, inside(R, u + 1) ? Y : X,
                                 inside(V, u) ? Y : X, inside(V, u + 1) ? Y : X, fx, fy);
         }
     }

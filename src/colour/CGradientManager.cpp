@@ -38,7 +38,6 @@ long Place(gCArray<CQKGradient>& list, const gCArray<CQKGradient>& gradients, lo
 }
 } // namespace gradientmanager
 
-using namespace gradientmanager;
 
 struct CGradientManager::SLists
 {
@@ -128,7 +127,7 @@ long CGradientManager::SetCurrent(const CQKGradient& gradient)
 {
     if (long r = m_Current.Copy(gradient))
         return r;
-    (void)SetBackboneData(msgGradientChanged, this, AddressOf(&m_Current)); // an announcement
+    (void)SetBackboneData(msgGradientChanged, this, gradientmanager::AddressOf(&m_Current)); // an announcement
     CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
     CScriptManagerFace* script = backbone ? backbone->ScriptManager() : nullptr;
     if (!script || script->State() != CScriptManagerFace::kRecording)
@@ -195,7 +194,7 @@ long CGradientManager::LoadGradients(gCStream& stream, int64_t size, long global
 {
     gCArray<CQKGradient>& list = global ? m_pLists->m_aGlobal : m_pLists->m_aLocal;
     const int64_t start = stream.GetFilePos();
-    if (size <= 0 || size > kMaxListSize || size > stream.Length() - start)
+    if (size <= 0 || size > gradientmanager::kMaxListSize || size > stream.Length() - start)
         return 17;
     // Whatever is found inside, the reader goes on after the record.
     const auto end = [&](long result)
@@ -204,7 +203,7 @@ long CGradientManager::LoadGradients(gCStream& stream, int64_t size, long global
         return result ? result : r;
     };
     uint32_t count = 0;
-    if (size < 4 || stream.ReadUint32(count) != 0 || count > kMaxListCount)
+    if (size < 4 || stream.ReadUint32(count) != 0 || count > gradientmanager::kMaxListCount)
         return end(17);
     // Every entry takes at least 13 bytes: a count the record cannot hold
     // is no list, and nothing is made for it.
@@ -249,12 +248,12 @@ long CGradientManager::LoadCurrentGradient(gCStream& stream, int64_t size)
 
 long CGradientManager::SetLocalGradient(const gCArray<CQKGradient>& gradients, long append)
 {
-    return Place(m_pLists->m_aLocal, gradients, append);
+    return gradientmanager::Place(m_pLists->m_aLocal, gradients, append);
 }
 
 long CGradientManager::SetGlobalGradient(const gCArray<CQKGradient>& gradients, long append)
 {
-    return Place(m_pLists->m_aGlobal, gradients, append);
+    return gradientmanager::Place(m_pLists->m_aGlobal, gradients, append);
 }
 
 // --- Importing ---
@@ -294,7 +293,7 @@ long CGradientManager::ImportGradient(gCFRef* file, gCArray<CQKGradient>* target
         if (long failed = m_pLists->m_aGlobal.Append(read))
             return failed;
         CQKGradient* first = read.GetData();
-        return ProcessData(msgCurrentGradient, this, AddressOf(&first), 1);
+        return ProcessData(msgCurrentGradient, this, gradientmanager::AddressOf(&first), 1);
     }
     return 0;
 }
@@ -318,7 +317,7 @@ long CGradientManager::DeliverGradientFile(gCFRef& file, gCCmdTarget* target, gC
     if (lent.Add(gradient.get()) != 0)
         return 0;
     if (target)
-        (void)target->ProcessData(msgGradientsChosen, sender, AddressOf(&lent),
+        (void)target->ProcessData(msgGradientsChosen, sender, gradientmanager::AddressOf(&lent),
                                   1); // the requester's business
     return 0;
 }

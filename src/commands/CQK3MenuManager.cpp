@@ -56,7 +56,6 @@ const char* SpecialKeyName(uint32_t key)
     return nullptr;
 }
 } // namespace menubuild
-using namespace menubuild;
 
 CQK3MenuManager::CQK3MenuManager(CQK3UIManager* ui) : m_pUI(ui) {}
 
@@ -165,10 +164,10 @@ gCString CQK3MenuManager::KeyText(uint32_t commandID)
         text += gCString(u"Shift+");
     if (alt)
         text += gCString(u"Alt+");
-    if (const char* name = SpecialKeyName(key))
-        text += Ascii(name);
+    if (const char* name = menubuild::SpecialKeyName(key))
+        text += menubuild::Ascii(name);
     else if (key >= 0xFFFFFF08 && key <= 0xFFFFFF1B)
-        text += Ascii(("F" + std::to_string(key - 0xFFFFFF08 + 1)).c_str());
+        text += menubuild::Ascii(("F" + std::to_string(key - 0xFFFFFF08 + 1)).c_str());
     else if (key >= 'a' && key <= 'z')
         text += char16_t(key - 'a' + 'A');
     else if (key > 32 && key < 0xD800)
@@ -194,7 +193,7 @@ long CQK3MenuManager::IsItemUnlisted(uint32_t id)
 void* CQK3MenuManager::CreateOSMenu(CTextList* list, std::vector<uint32_t>* ticked, std::vector<uint32_t>* disabled,
                                     gCCmdTarget* handler, long menuBar, long noKeys, void* menu)
 {
-    if (!list || m_nDepth >= kMaxMenuDepth)
+    if (!list || m_nDepth >= menubuild::kMaxMenuDepth)
         return nullptr;
     CMenuService& menus = Menus();
     void* target = menu ? menu : menuBar ? menus.MenuBar() : nullptr;
@@ -323,13 +322,13 @@ void EnableBar(bool enabled)
 
 long CQK3MenuManager::DisableAllMenus()
 {
-    EnableBar(false);
+    menubuild::EnableBar(false);
     return 0;
 }
 
 long CQK3MenuManager::EnableAllMenus()
 {
-    EnableBar(true);
+    menubuild::EnableBar(true);
     return 0;
 }
 

@@ -83,12 +83,11 @@ template <size_t N> bool Listed(long menu, const long (&menus)[N])
     return false;
 }
 } // namespace menugreying
-using namespace menugreying;
 
 long CQK3MenuManager::LayerCount()
 {
     long count = 0;
-    (void)GetBackboneData(kLayerCount, this, At(&count)); // no painting: none
+    (void)GetBackboneData(menugreying::kLayerCount, this, At(&count)); // no painting: none
     return count;
 }
 
@@ -112,11 +111,11 @@ long CQK3MenuManager::EditGreyed(uint32_t item)
     case cidRedo:
         return BackboneValue(msgCanRedo) == 0;
     case cidPaste:
-        return BackboneValue(kCanPaste) == 0;
+        return BackboneValue(menugreying::kCanPaste) == 0;
     case cidCropToSelection:
     case cidClear:
-    case kDeselectAll:
-    case kInvertSelection:
+    case menugreying::kDeselectAll:
+    case menugreying::kInvertSelection:
         return BackboneValue(msgHasSelection) == 0;
     default:
         return 0;
@@ -125,21 +124,21 @@ long CQK3MenuManager::EditGreyed(uint32_t item)
 
 long CQK3MenuManager::LayerGreyed(uint32_t item)
 {
-    if (!In(item, {cidDeleteLayer, cidClearLayer, cidTransformLayer, cidMakeStencilFromLayer, cidMergeLayerDown, cidMergeAllLayers, cidEditPaperSettings,
-                   cidSetLayerOpacity, kLockedLayerMenuA, kLockedLayerMenuB, cidCloseLayerGroup}))
+    if (!menugreying::In(item, {cidDeleteLayer, cidClearLayer, cidTransformLayer, cidMakeStencilFromLayer, cidMergeLayerDown, cidMergeAllLayers, cidEditPaperSettings,
+                   cidSetLayerOpacity, menugreying::kLockedLayerMenuA, menugreying::kLockedLayerMenuB, cidCloseLayerGroup}))
         return 0;
     const long layer = RuleLayer();
     const auto set = [&](uint32_t property) { return LayerProperty(property, layer) != 0; };
     switch (item)
     {
     case cidDeleteLayer:
-        return LayerCount() < 2 || !set(kCanDeleteLayer);
+        return LayerCount() < 2 || !set(menugreying::kCanDeleteLayer);
     case cidClearLayer:
-        return !set(kLayerIsEditable);
+        return !set(menugreying::kLayerIsEditable);
     case cidTransformLayer:
         return set(msgLayerLockAll) || set(msgLayerPositionLock);
     case cidMakeStencilFromLayer:
-        return LayerProperty(kLayerIsEmpty, layer) == 1;
+        return LayerProperty(menugreying::kLayerIsEmpty, layer) == 1;
     case cidMergeLayerDown:
     {
         if (layer <= 0)
@@ -172,7 +171,7 @@ long CQK3MenuManager::LayerPaneGreyed(uint32_t item)
     case cidTogglePaintLock:
     case cidTogglePositionLock:
         return LayerProperty(msgLayerLockAll, layer) != 0;
-    case kShowInstalledPackages:
+    case menugreying::kShowInstalledPackages:
         return 1;
     default:
         return 0;
@@ -181,24 +180,24 @@ long CQK3MenuManager::LayerPaneGreyed(uint32_t item)
 
 long CQK3MenuManager::TracingGreyed(uint32_t item)
 {
-    if (!In(item, {kConvertTracing, kConvertTracingMenu, kResetTracingScale, kAddTraceToToolbox, kAddTraceMenu}))
+    if (!menugreying::In(item, {menugreying::kConvertTracing, menugreying::kConvertTracingMenu, menugreying::kResetTracingScale, menugreying::kAddTraceToToolbox, menugreying::kAddTraceMenu}))
         return 0;
     void* image = nullptr;
     (void)GetBackboneData(msgTracingImage, this, At(&image)); // none: null stays
     if (!image)
         return 1;
-    if (item == kResetTracingScale)
+    if (item == menugreying::kResetTracingScale)
     {
         const int32_t mode = BackboneValue(msgTracingTransformMode);
         return mode != 3 && mode != 4;
     }
-    if (item == kConvertTracing || item == kConvertTracingMenu)
+    if (item == menugreying::kConvertTracing || item == menugreying::kConvertTracingMenu)
     {
         long current = -1;
         (void)GetBackboneData(msgSetActiveLayer, this, At(&current)); // no painting: -1 stays
         SLayerProp lookup;
         lookup.m_nLayer = int32_t(current);
-        (void)GetBackboneData(kLayerObject, this, At(&lookup)); // unanswered: no layer
+        (void)GetBackboneData(menugreying::kLayerObject, this, At(&lookup)); // unanswered: no layer
         const CLayerBase* layer = lookup.PointerValue<CLayerBase>();
         return !layer || layer->LayerType() != 0;
     }
@@ -207,7 +206,7 @@ long CQK3MenuManager::TracingGreyed(uint32_t item)
 
 long CQK3MenuManager::ReferenceGreyed(uint32_t item)
 {
-    if (!In(item, {cidHideAllReferences, cidShowAllReferences, cidRemoveAllReferences}))
+    if (!menugreying::In(item, {cidHideAllReferences, cidShowAllReferences, cidRemoveAllReferences}))
         return 0;
     const CQK3ReferenceManagerFace* references = m_pUI ? m_pUI->ReferenceManager() : nullptr;
     return references && references->ReferenceCount() == 0;
@@ -215,7 +214,7 @@ long CQK3MenuManager::ReferenceGreyed(uint32_t item)
 
 long CQK3MenuManager::StencilGreyed(uint32_t item)
 {
-    if (!In(item, {kHideStencils, kShowStencils, kRemoveStencils}))
+    if (!menugreying::In(item, {menugreying::kHideStencils, menugreying::kShowStencils, menugreying::kRemoveStencils}))
         return 0;
     int32_t count = 0;
     (void)GetUIData(msgFrisketCount, this, At(&count)); // no stencil manager: none
@@ -224,7 +223,7 @@ long CQK3MenuManager::StencilGreyed(uint32_t item)
 
 long CQK3MenuManager::PresetGreyed(uint32_t item)
 {
-    if (item != kCreatePreset)
+    if (item != menugreying::kCreatePreset)
         return 0;
     CToolBase* tool = nullptr;
     (void)GetBackboneData(msgCurrentTool, this, At(&tool)); // no tool: null stays
@@ -233,8 +232,8 @@ long CQK3MenuManager::PresetGreyed(uint32_t item)
 
 long CQK3MenuManager::SwatchGreyed(uint32_t item)
 {
-    const bool global = In(item, {kExportGlobal, kClearGlobal, kGlobalToCollection});
-    if (!global && !In(item, {kExportLocal, kClearLocal, kLocalToCollection}))
+    const bool global = menugreying::In(item, {menugreying::kExportGlobal, menugreying::kClearGlobal, menugreying::kGlobalToCollection});
+    if (!global && !menugreying::In(item, {menugreying::kExportLocal, menugreying::kClearLocal, menugreying::kLocalToCollection}))
         return 0;
     const CQK3SwatchManagerFace* swatches = m_pUI ? m_pUI->SwatchManager() : nullptr;
     return !swatches || swatches->SwatchCount(global ? 0 : 1) < 1;
@@ -242,7 +241,7 @@ long CQK3MenuManager::SwatchGreyed(uint32_t item)
 
 long CQK3MenuManager::ScriptGreyed(uint32_t item)
 {
-    if (item != kRecordScript && item != kLoadScript)
+    if (item != menugreying::kRecordScript && item != menugreying::kLoadScript)
         return 0;
     CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
     if (!backbone)
@@ -254,11 +253,11 @@ long CQK3MenuManager::ScriptGreyed(uint32_t item)
 
 long CQK3MenuManager::SymmetryGreyed(uint32_t item)
 {
-    if (item < kFirstSymmetryItem || item > kLastSymmetryItem)
+    if (item < menugreying::kFirstSymmetryItem || item > menugreying::kLastSymmetryItem)
         return 0;
     if (BackboneValue(msgSymmetryUse) == 0)
         return 1;
-    if (item != kRemoveSymmetryAxis)
+    if (item != menugreying::kRemoveSymmetryAxis)
         return 0;
     const int32_t axes = BackboneValue(msgSymmetrySegments);
     return axes < (BackboneValue(msgSymmetryKind) == 4 ? 3 : 2);
@@ -266,7 +265,7 @@ long CQK3MenuManager::SymmetryGreyed(uint32_t item)
 
 long CQK3MenuManager::ToolboxGreyed(uint32_t item)
 {
-    if (item != kSaveToolbox && item != kClearToolbox)
+    if (item != menugreying::kSaveToolbox && item != menugreying::kClearToolbox)
         return 0;
     const CQK4ToolboxFace* toolbox = m_pUI ? m_pUI->Toolbox() : nullptr;
     return toolbox && !toolbox->HasContent();
@@ -274,7 +273,7 @@ long CQK3MenuManager::ToolboxGreyed(uint32_t item)
 
 long CQK3MenuManager::StencilItemGreyed(uint32_t item)
 {
-    if (item != kStencilToToolbox)
+    if (item != menugreying::kStencilToToolbox)
         return 0;
     const CQK4ToolboxFace* toolbox = m_pUI ? m_pUI->Toolbox() : nullptr;
     return !toolbox && !CQK4ToolboxFace::Installed();
@@ -295,7 +294,7 @@ long CQK3MenuManager::FiltersGreyed(uint32_t)
 long CQK3MenuManager::PackagesGreyed(uint32_t item)
 {
     // Live once the presets library has given the pane that lists them.
-    return item == kShowInstalledPackages && !CQK3UIManagerFace::PanelMaker(kInstalledPackagesPanel);
+    return item == menugreying::kShowInstalledPackages && !CQK3UIManagerFace::PanelMaker(menugreying::kInstalledPackagesPanel);
 }
 
 long CQK3MenuManager::IsItemDisabled(long menuID, uint32_t itemID)
@@ -313,7 +312,7 @@ long CQK3MenuManager::IsItemDisabled(long menuID, uint32_t itemID)
     if (std::find(m_aPopupDisabled.begin(), m_aPopupDisabled.end(), itemID) != m_aPopupDisabled.end())
         return 1;
 
-    static constexpr SRule kRules[] = {
+    static constexpr menugreying::SRule kRules[] = {
         {{100001}, {100001}, false, &CQK3MenuManager::EditGreyed},
         {{10057, 10058, 100006, 100030}, {100006, 100030}, false, &CQK3MenuManager::LayerGreyed},
         {{10056}, {10056}, true, &CQK3MenuManager::LayerPaneGreyed},
@@ -327,16 +326,16 @@ long CQK3MenuManager::IsItemDisabled(long menuID, uint32_t itemID)
         {{100051, 150557}, {150557}, false, &CQK3MenuManager::ToolboxGreyed},
         {{100011}, {}, true, &CQK3MenuManager::RecentFilesGreyed},
         {{100012}, {}, true, &CQK3MenuManager::FiltersGreyed},
-        {{kStencilItemMenu, kRulerItemMenu}, {}, true, &CQK3MenuManager::StencilItemGreyed},
+        {{menugreying::kStencilItemMenu, menugreying::kRulerItemMenu}, {}, true, &CQK3MenuManager::StencilItemGreyed},
     };
-    for (const SRule& rule : kRules)
+    for (const menugreying::SRule& rule : kRules)
     {
-        const bool asked = Listed(menuID, rule.m_aMenus) || (menuID == -1 && !rule.m_fLocal);
+        const bool asked = menugreying::Listed(menuID, rule.m_aMenus) || (menuID == -1 && !rule.m_fLocal);
         if (!asked)
             continue;
         if ((this->*rule.m_pfnGreyed)(itemID))
             return 1;
-        if (Listed(menuID, rule.m_aEnds))
+        if (menugreying::Listed(menuID, rule.m_aEnds))
             return 0;
     }
     return PackagesGreyed(itemID);

@@ -44,7 +44,6 @@ constexpr int8_t kBlend17[] = {27, -1, 26, -1, 0, -1, 9, -1, 1, 7, 16, 17, -1, 2
 constexpr int8_t kBlend18[] = {26, -1, 0, -1, 9, -1, 1, 7, 16, 17, -1, 2, 8, 15, 18, -1, 10, 12, 11,
                                19, 20, 21, 22, -1, 13, 14, -1, 3, 4, 5, 6};
 } // namespace menupopups
-using namespace menupopups;
 
 // --- Custom data ---
 
@@ -146,7 +145,7 @@ long CQK3MenuManager::HandleMenuMessage(uint32_t menuID, long itemID, gCCmdTarge
     }
     else if (menuID == uint32_t(kLanguagesList))
     {
-        if (CVTLApp* app = App())
+        if (CVTLApp* app = menupopups::App())
             (void)app->SetSelectedLanguage(itemID); // the choice tells its own outcome
     }
     else if (menuID == uint32_t(kRecentFilesList))
@@ -254,7 +253,7 @@ long CQK3MenuManager::UpdateMenuBeforeDisplay(long menuID, void* menu)
 long CQK3MenuManager::HandleSpecialCaseConstruction(long menuID, CTextList* list, std::vector<uint32_t>* ticked,
                                                     std::vector<uint32_t>* disabled)
 {
-    CVTLApp* app = App();
+    CVTLApp* app = menupopups::App();
     switch (menuID)
     {
     case kLanguagesList:
@@ -271,7 +270,7 @@ long CQK3MenuManager::HandleSpecialCaseConstruction(long menuID, CTextList* list
         BackbonePayload::CPluginFilterStartInfo last;
         (void)GetBackboneData(msgApplyFilter, this, At(&last)); // none run: -1 stays
         if ((categories == 0 || last.m_nFilterID == -1) && disabled)
-            disabled->push_back(kRedoLastFilter);
+            disabled->push_back(menupopups::kRedoLastFilter);
         return 0;
     }
     case kBlendList:
@@ -292,21 +291,21 @@ long CQK3MenuManager::PopulateBlendList(long menuID, CTextList* list, std::vecto
     // shared list keeps its modes from then on.
     if (list && list->GetCount() == 1)
     {
-        const int8_t* modes = kBlend14;
-        size_t count = std::size(kBlend14);
+        const int8_t* modes = menupopups::kBlend14;
+        size_t count = std::size(menupopups::kBlend14);
         switch (menuID)
         {
         case kBlendListNoBase:
-            modes = kBlend15, count = std::size(kBlend15);
+            modes = menupopups::kBlend15, count = std::size(menupopups::kBlend15);
             break;
         case kBumpBlendList:
-            modes = kBump16, count = std::size(kBump16);
+            modes = menupopups::kBump16, count = std::size(menupopups::kBump16);
             break;
         case kBlendListGroup:
-            modes = kBlend17, count = std::size(kBlend17);
+            modes = menupopups::kBlend17, count = std::size(menupopups::kBlend17);
             break;
         case kBlendListSticker:
-            modes = kBlend18, count = std::size(kBlend18);
+            modes = menupopups::kBlend18, count = std::size(menupopups::kBlend18);
             break;
         default:
             break;

@@ -111,7 +111,6 @@ bool PaneShows(CQK3UIManager* ui, long panel)
     return pane && pane->Visible();
 }
 } // namespace menuticks
-using namespace menuticks;
 
 int32_t CQK3MenuManager::BackboneValue(uint32_t request)
 {
@@ -137,73 +136,73 @@ long CQK3MenuManager::IsItemTicked(long menuID, uint32_t itemID)
     if (m_fPopupOpen && m_fOnlyTheseTicks)
         return 0;
 
-    if (menuID == kLayerPaneMenu)
+    if (menuID == menuticks::kLayerPaneMenu)
     {
-        for (const SItemRequest& row : kLockItems)
+        for (const menuticks::SItemRequest& row : menuticks::kLockItems)
             if (row.m_nItem == itemID)
                 return LayerProperty(row.m_nRequest, RuleLayer()) != 0;
         return 0;
     }
-    if (Contains(kLayerMenus, menuID))
+    if (menuticks::Contains(menuticks::kLayerMenus, menuID))
         return itemID == cidToggleLayerVisibility && LayerProperty(msgLayerVisibility, RuleLayer()) != 0;
-    if (menuID == kWindowMenu || menuID == kPanelMenu || menuID == kCanvasContextMenu)
+    if (menuID == menuticks::kWindowMenu || menuID == menuticks::kPanelMenu || menuID == menuticks::kCanvasContextMenu)
     {
-        if (itemID == kToggleClearCanvas)
+        if (itemID == menuticks::kToggleClearCanvas)
         {
             const CQK3PanelStateManager* states = CQK3PanelStateManager::Current();
             return states && states->m_fClearCanvas;
         }
-        if (menuID == kCanvasContextMenu)
+        if (menuID == menuticks::kCanvasContextMenu)
             return 0;
-        if (const SItemPanel* row = Find(kPaneItems, itemID))
-            return PaneShows(m_pUI, row->m_nPanel);
-        if (const SItemPanel* row = Find(kCornerItems, itemID))
+        if (const menuticks::SItemPanel* row = menuticks::Find(menuticks::kPaneItems, itemID))
+            return menuticks::PaneShows(m_pUI, row->m_nPanel);
+        if (const menuticks::SItemPanel* row = menuticks::Find(menuticks::kCornerItems, itemID))
         {
             CQK3PodManager* pods = CQK3PodManager::Current();
             return pods && pods->IsPanelVisible(row->m_nPanel);
         }
         return 0;
     }
-    if (menuID == kToolsMenu)
+    if (menuID == menuticks::kToolsMenu)
     {
-        if (itemID < kFirstToolCommand || itemID > kLastToolCommand || itemID == cidRotate || itemID == cidScale)
+        if (itemID < menuticks::kFirstToolCommand || itemID > menuticks::kLastToolCommand || itemID == cidRotate || itemID == cidScale)
             return 0;
         int32_t toolType = -1;
         (void)GetBackboneData(msgCurrentToolType, this, At(&toolType)); // no tool: -1 stays
         return CQK3UIManager::ToolCommandFromToolID(toolType) == long(itemID);
     }
-    if (Contains(kTracingMenus, menuID))
+    if (menuticks::Contains(menuticks::kTracingMenus, menuID))
     {
-        if (itemID == kToggleAutoTrace)
+        if (itemID == menuticks::kToggleAutoTrace)
             return BackboneValue(msgTracingAutoTrace) != 0;
-        if (itemID == kToggleTraceVisibility)
+        if (itemID == menuticks::kToggleTraceVisibility)
             return BackboneValue(msgTracingVisibility) != 0;
-        if (const SItemPanel* row = Find(kTracingScaleItems, itemID))
+        if (const menuticks::SItemPanel* row = menuticks::Find(menuticks::kTracingScaleItems, itemID))
             return BackboneValue(msgTracingTransformMode) == row->m_nPanel;
         return 0;
     }
-    if (Contains(kColourMenus, menuID))
+    if (menuticks::Contains(menuticks::kColourMenus, menuID))
     {
-        if (itemID == kToggleSwatchPanel)
-            return PaneShows(m_pUI, kSwatchPanel);
-        if (const SItemPanel* row = Find(kPaneItems, itemID))
-            return PaneShows(m_pUI, row->m_nPanel);
-        if (itemID >= kFirstPickerCommand && itemID <= kLastPickerCommand)
+        if (itemID == menuticks::kToggleSwatchPanel)
+            return menuticks::PaneShows(m_pUI, menuticks::kSwatchPanel);
+        if (const menuticks::SItemPanel* row = menuticks::Find(menuticks::kPaneItems, itemID))
+            return menuticks::PaneShows(m_pUI, row->m_nPanel);
+        if (itemID >= menuticks::kFirstPickerCommand && itemID <= menuticks::kLastPickerCommand)
         {
             // The precise panes' type is the UI manager's own, kept with the
             // interface state, not in the settings store.
-            long style = kDefaultPickerStyle;
+            long style = menuticks::kDefaultPickerStyle;
             if (m_pUI)
-                style = menuID == kPreciseColourMenu
+                style = menuID == menuticks::kPreciseColourMenu
                             ? m_pUI->PrecisePickerStyle()
-                            : m_pUI->PersistedLong(kColourPodPickerRecord, kDefaultPickerStyle, nullptr);
+                            : m_pUI->PersistedLong(menuticks::kColourPodPickerRecord, menuticks::kDefaultPickerStyle, nullptr);
             if (style < 0 || style > 6)
-                style = kDefaultPickerStyle;
+                style = menuticks::kDefaultPickerStyle;
             return CQK3UIManager::GetColourPickerForCommand(itemID) == style;
         }
-        if (itemID == kToggleRealBlending)
+        if (itemID == menuticks::kToggleRealBlending)
             return BackboneValue(msgRealBlending) != 0;
-        if (itemID == kSwatchesWithNames)
+        if (itemID == menuticks::kSwatchesWithNames)
         {
             int32_t mode = 0;
             (void)GetUIData(msgSwatchDisplayMode, this, At(&mode)); // unanswered: without names
@@ -221,40 +220,40 @@ long CQK3MenuManager::IsItemTicked(long menuID, uint32_t itemID)
             return 0;
         return LayerProperty(bump ? msgLayerBumpBlendMode : msgLayerBlendMode, RuleLayer()) == int64_t(itemID);
     }
-    if (menuID == kPodsMenu)
+    if (menuID == menuticks::kPodsMenu)
     {
-        const SItemPanel* row = Find(kPodItems, itemID);
+        const menuticks::SItemPanel* row = menuticks::Find(menuticks::kPodItems, itemID);
         CQK3PodManager* pods = CQK3PodManager::Current();
         return row && pods && !pods->IsPodHidden(row->m_nPanel);
     }
-    if (menuID == kSymmetryMenu)
+    if (menuID == menuticks::kSymmetryMenu)
     {
         switch (itemID)
         {
-        case kToggleSymmetry:
+        case menuticks::kToggleSymmetry:
             return BackboneValue(msgSymmetryUse) != 0;
         case cidSymmetryMirror:
             return BackboneValue(msgSymmetryKind) == 4;
-        case kSymmetryRotate:
+        case menuticks::kSymmetryRotate:
             return BackboneValue(msgSymmetryKind) == 3;
-        case kToggleSymmetryUI:
-            return BackboneValue(kSymmetryUIShown) != 0;
+        case menuticks::kToggleSymmetryUI:
+            return BackboneValue(menuticks::kSymmetryUIShown) != 0;
         case cidAllowAxisDrag:
             return BackboneValue(msgSymmetryAxisDrag) != 0;
         default:
             return 0;
         }
     }
-    if (menuID == kCursorMenu)
+    if (menuID == menuticks::kCursorMenu)
     {
         auto* cursors = dynamic_cast<CQK2CursorManager*>(m_pUI ? m_pUI->CursorManager() : nullptr);
         if (!cursors)
             return 0;
-        if (itemID >= kFirstCursorStyle && itemID < kFirstCursorStyle + 3)
-            return cursors->m_nCursorStyle == int32_t(itemID - kFirstCursorStyle);
-        if (itemID == kToggleFadeCursors)
+        if (itemID >= menuticks::kFirstCursorStyle && itemID < menuticks::kFirstCursorStyle + 3)
+            return cursors->m_nCursorStyle == int32_t(itemID - menuticks::kFirstCursorStyle);
+        if (itemID == menuticks::kToggleFadeCursors)
             return cursors->m_fFadeToolCursors != 0;
-        if (itemID == kToggleMagnifyCursor)
+        if (itemID == menuticks::kToggleMagnifyCursor)
             return cursors->m_fMagnifyPreciseCursor != 0;
         return 0;
     }

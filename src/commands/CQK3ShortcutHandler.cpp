@@ -12,7 +12,8 @@
 #include "gCRPoint.h"
 #include "gCString.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace shortcuthandler
 {
 constexpr uint32_t kLeft = 0xFFFFFF00, kRight = 0xFFFFFF01, kUp = 0xFFFFFF02, kDown = 0xFFFFFF03;
 
@@ -32,7 +33,7 @@ uint32_t Capital(uint32_t key)
     text.ToUpper();
     return text.GetLength() == 1 ? uint32_t(text[0]) : key;
 }
-} // namespace
+} // namespace shortcuthandler
 
 long CQK3ShortcutHandler::SetupHandler(CQK3ShortcutManager* manager)
 {
@@ -61,12 +62,12 @@ long CQK3ShortcutHandler::ProcessShortcut(uint32_t key, long shift, long control
         }
     if (KeysBelongElsewhere())
         return 0;
-    if (key >= kLeft && key <= kDown)
+    if (key >= shortcuthandler::kLeft && key <= shortcuthandler::kDown)
         if (long r = NudgeSelection(key, shift))
             return r;
 
     CShortcutKeyData record;
-    record.SetKeyCode(Capital(key));
+    record.SetKeyCode(shortcuthandler::Capital(key));
     record.m_fShift = int32_t(shift);
     record.m_fCommand = int32_t(control);
     record.m_fOption = int32_t(alt);
@@ -80,7 +81,7 @@ bool CQK3ShortcutHandler::KeysBelongElsewhere()
         canvas && canvas->InStrokeOrViewGesture())
         return true;
     long editing = 0;
-    (void)GetBackboneData(msgTextLayerEditing, this, At(&editing)); // unanswered: not editing
+    (void)GetBackboneData(msgTextLayerEditing, this, shortcuthandler::At(&editing)); // unanswered: not editing
     if (editing)
         return true;
     const CXFormOverlayManagerFace* overlay = backbone ? backbone->XFormOverlayManager() : nullptr;
@@ -90,22 +91,22 @@ bool CQK3ShortcutHandler::KeysBelongElsewhere()
 long CQK3ShortcutHandler::NudgeSelection(uint32_t key, long shift)
 {
     int32_t tool = 0;
-    (void)GetBackboneData(msgCurrentToolType, this, At(&tool)); // unanswered: no tool
+    (void)GetBackboneData(msgCurrentToolType, this, shortcuthandler::At(&tool)); // unanswered: no tool
     if (tool != kSelectionTool)
         return 0;
     long selection = 0;
-    (void)GetBackboneData(msgHasSelection, this, At(&selection));
+    (void)GetBackboneData(msgHasSelection, this, shortcuthandler::At(&selection));
     if (!selection)
         return 0;
     const float step = shift ? 10.0f : 1.0f;
-    gCRPoint by(key == kLeft    ? -step
-                : key == kRight ? step
+    gCRPoint by(key == shortcuthandler::kLeft    ? -step
+                : key == shortcuthandler::kRight ? step
                                 : 0.0f,
-                key == kUp     ? -step
-                : key == kDown ? step
+                key == shortcuthandler::kUp     ? -step
+                : key == shortcuthandler::kDown ? step
                                : 0.0f);
     (void)SetBackboneData(msgNudgeSelection, this,
-                          At(&by)); // the key is the selection's either way
+                          shortcuthandler::At(&by)); // the key is the selection's either way
     return 2;
 }
 

@@ -15,7 +15,8 @@
 #include "gCFolderRef.h"
 #include "gCStringTable.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace shortcutmanager
 {
 gCString AppText(uint32_t id)
 {
@@ -40,7 +41,7 @@ bool IsTier1(uint32_t id)
 {
     return id >= CQK3ShortcutManager::kFirstTier1 && id <= CQK3ShortcutManager::kLastTier1;
 }
-} // namespace
+} // namespace shortcutmanager
 
 CQK3ShortcutManager::CQK3ShortcutManager(CQK3UIManagerFace* ui) : m_pUI(ui) {}
 
@@ -53,7 +54,7 @@ CQK3ShortcutManager::~CQK3ShortcutManager()
 
 void CQK3ShortcutManager::Report(long code, uint32_t text) const
 {
-    ReportError(code, AppText(text));
+    ReportError(code, shortcutmanager::AppText(text));
 }
 
 long CQK3ShortcutManager::SetupShortcuts()
@@ -106,14 +107,14 @@ long CQK3ShortcutManager::CurrentFile(gCFRef& ref)
     gCFolderRef folder;
     if (CQK3FileLocationManager::GetPigmoraAppDataFolder(folder))
         return 16;
-    return folder.GetFileRef(NameOf(kCurrentFileText, u"currentshortcuts.sck"), ref) ? 16 : 0;
+    return folder.GetFileRef(shortcutmanager::NameOf(kCurrentFileText, u"currentshortcuts.sck"), ref) ? 16 : 0;
 }
 
 long CQK3ShortcutManager::GetDefaultShortcutFileForCurrentLanguage(gCFRef* ref)
 {
     if (!ref)
         return 6;
-    const gCString name = NameOf(kDefaultFileText, u"defaultshortcuts.sck");
+    const gCString name = shortcutmanager::NameOf(kDefaultFileText, u"defaultshortcuts.sck");
     gCFolderRef folder;
     auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
     if (app && !app->GetCurrentPigmoraLanguageFolder(&folder) && !folder.GetFileRef(name, *ref) &&
@@ -122,7 +123,7 @@ long CQK3ShortcutManager::GetDefaultShortcutFileForCurrentLanguage(gCFRef* ref)
     // Also when there is no language folder at all: a first start then
     // still has the shipped shortcuts.
     gCFolderRef resources;
-    if (resources.SetRelativeReference(NameOf(kResourceFolderText, u"Resources"), 0) ||
+    if (resources.SetRelativeReference(shortcutmanager::NameOf(kResourceFolderText, u"Resources"), 0) ||
         resources.GetFileRef(name, *ref) || !ref->Exists())
         return 16;
     return 0;
@@ -194,7 +195,7 @@ long CQK3ShortcutManager::ProcessKeyCommand(const CShortcutKeyData* key)
 
 CShortcutKeyData* CQK3ShortcutManager::GetShortcutForCommandID(uint32_t id) const
 {
-    if (!IsTier1(id))
+    if (!shortcutmanager::IsTier1(id))
         return nullptr;
     for (long k = 0; k < m_aShortcuts.GetSize(); ++k)
         if (CShortcutKeyData* record = m_aShortcuts[k]; record && record->m_nCommandID == id)
@@ -205,7 +206,7 @@ CShortcutKeyData* CQK3ShortcutManager::GetShortcutForCommandID(uint32_t id) cons
 long CQK3ShortcutManager::GetAllShortcutsForCommandID(uint32_t id,
                                                       gCArray<CShortcutKeyData*>* out) const
 {
-    if (!out || !IsTier1(id))
+    if (!out || !shortcutmanager::IsTier1(id))
         return 6;
     for (long k = 0; k < m_aShortcuts.GetSize(); ++k)
         if (CShortcutKeyData* record = m_aShortcuts[k]; record && record->m_nCommandID == id)

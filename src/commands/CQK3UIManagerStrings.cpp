@@ -9,7 +9,8 @@
 #include "gCResourceIndex.h"
 #include "gCStringTable.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace strings
 {
 gCString AppText(uint32_t id)
 {
@@ -30,11 +31,11 @@ bool StaysInFolder(const gCString& name)
     return !name.IsEmpty() && gCFileIO::IsLegalPath(name) && name.Find(gCString(u":")) < 0 &&
            name.Find(gCString(u"..")) < 0;
 }
-} // namespace
+} // namespace strings
 
 long CQK3UIManager::SetupFailure(uint32_t text, long code)
 {
-    ReportError(24, AppText(text));
+    ReportError(24, strings::AppText(text));
     return code;
 }
 
@@ -47,8 +48,8 @@ long CQK3UIManager::SetupCommandIDStrings()
 
 long CQK3UIManager::LoadCommandNames()
 {
-    const gCString name = AppText(kCommandNamesFileText);
-    if (IsMissing(name) || !StaysInFolder(name))
+    const gCString name = strings::AppText(kCommandNamesFileText);
+    if (strings::IsMissing(name) || !strings::StaysInFolder(name))
         return SetupFailure(kCommandNamesFailedText, 6);
     auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
     gCFolderRef folder;
@@ -68,8 +69,8 @@ long CQK3UIManager::LoadCommandNames()
 
 long CQK3UIManager::OpenMenuFile()
 {
-    const gCString name = AppText(kMenuFileText);
-    if (IsMissing(name) || !StaysInFolder(name))
+    const gCString name = strings::AppText(kMenuFileText);
+    if (strings::IsMissing(name) || !strings::StaysInFolder(name))
         return SetupFailure(kMenusFailedText, 6);
     gCString path(u"Resources:");
     path += name;
@@ -88,5 +89,5 @@ gCString CQK3UIManager::GetLocalisedStringForCommandID(long id)
     if (!m_pCommandStrings)
         return gCString();
     const gCString text = m_pCommandStrings->GetString(uint32_t(id), 0);
-    return IsMissing(text) ? gCString() : text;
+    return strings::IsMissing(text) ? gCString() : text;
 }

@@ -18,7 +18,8 @@
 
 using namespace tiercommands;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace tier1canvas
 {
 constexpr uint32_t kCanvasResetScale = 0xB2DFA090;
 constexpr uint32_t kCanvasResetRotation = 0xB2DFA091;
@@ -131,7 +132,7 @@ long SetBackgroundColour(CQK3UIManager& ui, int64_t, gCCmdTarget*)
     }
     return 0;
 }
-} // namespace
+} // namespace tier1canvas
 
 long CQK3UIManager::ShowCategoryPrompt(uint32_t id)
 {
@@ -152,37 +153,37 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1CanvasCommands()
         // whatever zoom its player chose.
         {cidCanvasZoomIn, &SendAndRecord<cidCanvasZoomIn, msgZoomIn, EAbout::kManager>},
         {cidCanvasZoomOut, &SendAndRecord<cidCanvasZoomOut, msgZoomOut, EAbout::kManager>},
-        {kCanvasResetScale,
+        {tier1canvas::kCanvasResetScale,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
          {
              float actual = 1.0f;
-             return ChangeView(ui,
+             return tier1canvas::ChangeView(ui,
                                [&] {
                                    return ui.ExecuteTier2Command(cidCanvasSetZoomLevel,
                                                                  AddressOf(&actual), target);
                                });
          }},
-        {kCanvasResetRotation,
+        {tier1canvas::kCanvasResetRotation,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              float upright = 0.0f;
-             (void)ChangeView(
+             (void)tier1canvas::ChangeView(
                  ui,
                  [&] { return ui.SetBackboneData(msgSetViewRotation, &ui, AddressOf(&upright)); });
-             ui.Script(kCanvasResetRotation);
+             ui.Script(tier1canvas::kCanvasResetRotation);
              return 0L;
          }},
-        {kCanvasResetPosition, &ResetPosition},
-        {kShowCanvasMover,
+        {tier1canvas::kCanvasResetPosition, &tier1canvas::ResetPosition},
+        {tier1canvas::kShowCanvasMover,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              // A panel that cannot be made or shown is told to the user by
              // ShowPanel; the command has done its part. The mover reports
              // to the interface, whoever asked for it.
-             (void)ui.ShowPanel(kCanvasMoverPanel, 0, nullptr, 1, 1, nullptr);
+             (void)ui.ShowPanel(tier1canvas::kCanvasMoverPanel, 0, nullptr, 1, 1, nullptr);
              return 0L;
          }},
-        {kCanvasResetAll, &SendAndRecord<kCanvasResetAll, msgFitView, EAbout::kManager>},
+        {tier1canvas::kCanvasResetAll, &SendAndRecord<tier1canvas::kCanvasResetAll, msgFitView, EAbout::kManager>},
         {cidCanvasToggleLighting,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
@@ -191,33 +192,33 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1CanvasCommands()
              int32_t toggled = lit ? 0 : 1;
              return ui.ExecuteTier2Command(cidSetCanvasLightingState, AddressOf(&toggled), &ui);
          }},
-        {kAddCanvasPresetCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         { return ui.ShowCategoryPrompt(kAddCanvasPresetCategory); }},
-        {kAddPaperGrainCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         { return ui.ShowCategoryPrompt(kAddPaperGrainCategory); }},
+        {tier1canvas::kAddCanvasPresetCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         { return ui.ShowCategoryPrompt(tier1canvas::kAddCanvasPresetCategory); }},
+        {tier1canvas::kAddPaperGrainCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         { return ui.ShowCategoryPrompt(tier1canvas::kAddPaperGrainCategory); }},
         // 0: no category chosen, the user's own.
-        {kAddCanvasPreset, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
+        {tier1canvas::kAddCanvasPreset, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
          { return ui.ExecuteTier2Command(cidAddCanvasPresetForCategory, 0, target); }},
-        {kCanvasTemporaryHFlip,
+        {tier1canvas::kCanvasTemporaryHFlip,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
-             (void)ui.DoQuickCanvasFlip(kCanvasTemporaryHFlip); // ends with the key
+             (void)ui.DoQuickCanvasFlip(tier1canvas::kCanvasTemporaryHFlip); // ends with the key
              return 0L;
          }},
-        {kCanvasTemporaryVFlip,
+        {tier1canvas::kCanvasTemporaryVFlip,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
-             (void)ui.DoQuickCanvasFlip(kCanvasTemporaryVFlip);
+             (void)ui.DoQuickCanvasFlip(tier1canvas::kCanvasTemporaryVFlip);
              return 0L;
          }},
-        {kSetBackgroundColour, &SetBackgroundColour},
-        {kToggleSymmetry, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         { return ui.ExecuteTier2Command(kSetSymmetryState, 0, &ui); }},
-        {cidSymmetryMirror, &SetSymmetryKind<cidSymmetryMirror, kSymmetryKindMirror>},
-        {kSymmetryRotate, &SetSymmetryKind<kSymmetryRotate, kSymmetryKindRotate>},
-        {kAddSymmetryAxis, &ChangeSymmetryAxes<kAddSymmetryAxis, true>},
-        {kRemoveSymmetryAxis, &ChangeSymmetryAxes<kRemoveSymmetryAxis, false>},
-        {kToggleSymmetryUI,
+        {tier1canvas::kSetBackgroundColour, &tier1canvas::SetBackgroundColour},
+        {tier1canvas::kToggleSymmetry, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         { return ui.ExecuteTier2Command(tier1canvas::kSetSymmetryState, 0, &ui); }},
+        {cidSymmetryMirror, &tier1canvas::SetSymmetryKind<cidSymmetryMirror, tier1canvas::kSymmetryKindMirror>},
+        {tier1canvas::kSymmetryRotate, &tier1canvas::SetSymmetryKind<tier1canvas::kSymmetryRotate, tier1canvas::kSymmetryKindRotate>},
+        {tier1canvas::kAddSymmetryAxis, &tier1canvas::ChangeSymmetryAxes<tier1canvas::kAddSymmetryAxis, true>},
+        {tier1canvas::kRemoveSymmetryAxis, &tier1canvas::ChangeSymmetryAxes<tier1canvas::kRemoveSymmetryAxis, false>},
+        {tier1canvas::kToggleSymmetryUI,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              int32_t shown = 0;
@@ -231,7 +232,7 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1CanvasCommands()
              int32_t editable = 0;
              (void)ui.GetBackboneData(msgSymmetryAxisDrag, &ui, AddressOf(&editable)); // none: fixed
              int32_t toggled = editable ? 0 : 1;
-             (void)ui.ExecuteTier2Command(kSetSymmetryAxisDrag, AddressOf(&toggled), &ui); // its failure is its own
+             (void)ui.ExecuteTier2Command(tier1canvas::kSetSymmetryAxisDrag, AddressOf(&toggled), &ui); // its failure is its own
              ui.Script(cidAllowAxisDrag);
              return 0L;
          }},

@@ -9,7 +9,8 @@
 
 using namespace tiercommands;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace tier1edit
 {
 constexpr uint32_t kCut = 0xB2DFA09E;
 constexpr uint32_t kCopy = 0xB2DFA09F;
@@ -17,7 +18,7 @@ constexpr uint32_t kDeselectAll = 0xB2DFA118;
 constexpr uint32_t kSelectAll = 0xB2DFA119;
 constexpr uint32_t kInvertSelection = 0xB2DFA11A;
 constexpr uint32_t kSelectLayerContents = 0xB2DFA11B;
-} // namespace
+} // namespace tier1edit
 
 CQK3UIManager::STierTable CQK3UIManager::Tier1EditCommands()
 {
@@ -25,14 +26,14 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1EditCommands()
     static constexpr STierHandler kRows[] = {
         {cidUndo, &SendAndRecord<cidUndo, msgUndo, kManager>},
         {cidRedo, &SendAndRecord<cidRedo, msgRedo, kManager>},
-        {kCut, &SendAndRecord<kCut, msgClipboardCut, kCurrentLayer>},
-        {kCopy, &SendAndRecord<kCopy, msgClipboardCopy, kCurrentLayer>},
+        {tier1edit::kCut, &SendAndRecord<tier1edit::kCut, msgClipboardCut, kCurrentLayer>},
+        {tier1edit::kCopy, &SendAndRecord<tier1edit::kCopy, msgClipboardCopy, kCurrentLayer>},
         {cidPaste, &SendAndRecord<cidPaste, msgClipboardPaste, kNothing>},
         {cidCropToSelection, &SendAndRecord<cidCropToSelection, msgCropToSelection, kNothing>},
-        {kDeselectAll, &SendAndRecord<kDeselectAll, msgDeselectAll, kManager>},
-        {kSelectAll, &SendAndRecord<kSelectAll, msgSelectAll, kManager>},
-        {kInvertSelection, &SendAndRecord<kInvertSelection, msgInvertSelection, kManager>},
-        {kSelectLayerContents, &SendAndRecord<kSelectLayerContents, msgAlphaToSelection, kManager>},
+        {tier1edit::kDeselectAll, &SendAndRecord<tier1edit::kDeselectAll, msgDeselectAll, kManager>},
+        {tier1edit::kSelectAll, &SendAndRecord<tier1edit::kSelectAll, msgSelectAll, kManager>},
+        {tier1edit::kInvertSelection, &SendAndRecord<tier1edit::kInvertSelection, msgInvertSelection, kManager>},
+        {tier1edit::kSelectLayerContents, &SendAndRecord<tier1edit::kSelectLayerContents, msgAlphaToSelection, kManager>},
         {cidClear, &SendAndRecord<cidClear, msgEraseSelection, kCurrentLayer>},
     };
     return {kRows, std::size(kRows)};

@@ -27,7 +27,8 @@
 
 using namespace tiercommands;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace tier1general
 {
 constexpr uint32_t kShowHelpFile = 0xB2DFA10E;
 constexpr uint32_t kLaunchSupport = 0xB2DFA10F;
@@ -220,144 +221,144 @@ template <long (CQK3PresetManagerFace::*Action)()> long PresetAction(CQK3UIManag
         (void)(presets->*Action)();
     return 0;
 }
-} // namespace
+} // namespace tier1general
 
 CQK3UIManager::STierTable CQK3UIManager::Tier1GeneralCommands()
 {
     static constexpr STierHandler kRows[] = {
-        {kShowHelpFile, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+        {tier1general::kShowHelpFile, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              (void)ui.ShowHelp();
              return 0L;
          }},
-        {kLaunchSupport, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+        {tier1general::kLaunchSupport, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              (void)ui.ShowSupport();
              return 0L;
          }},
-        {kForums, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+        {tier1general::kForums, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              (void)ui.ShowForums();
              return 0L;
          }},
-        {kMemberArea, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+        {tier1general::kMemberArea, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              (void)ui.ShowMemberArea();
              return 0L;
          }},
-        {kCleanBrush,
+        {tier1general::kCleanBrush,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
-             (void)ui.SetUIData(msgPlaySound, &ui, kCleanBrushSound);
+             (void)ui.SetUIData(msgPlaySound, &ui, tier1general::kCleanBrushSound);
              (void)ui.SetBackboneData(msgToolColourChanged, &ui, 0);
-             ui.Script(kCleanBrush);
+             ui.Script(tier1general::kCleanBrush);
              return 0L;
          }},
-        {kToggleSurprise,
+        {tier1general::kToggleSurprise,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              (void)ui.SetUIData(CVTLBackdrop::kFootprints, nullptr, 0);
-             ui.Script(kToggleSurprise);
+             ui.Script(tier1general::kToggleSurprise);
              return 0L;
          }},
-        {kHideWindow,
+        {tier1general::kHideWindow,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              (void)ui.EndToolTip(0, 0);
              ui.DeleteToolTip();
              return CAppBase::m_pApp ? CAppBase::m_pApp->Hide() : 0L;
          }},
-        {kToggleWindowSize,
+        {tier1general::kToggleWindowSize,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              auto* backdrop = dynamic_cast<CVTLBackdrop*>(ui.Backdrop());
              return backdrop ? backdrop->ToggleWindowSize() : 0L;
          }},
-        {kAutoDetectLanguage,
+        {tier1general::kAutoDetectLanguage,
          [](CQK3UIManager&, int64_t, gCCmdTarget*)
          {
              auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
              return app ? app->SetSelectedLanguage(CVTLApp::kAutoDetectLanguage) : 0L;
          }},
-        {kRedoLastFilter, &RedoLastFilter},
-        {kUsePreciseCursors, &SetCursorStyle<0>},
-        {kUseOutlineCursors, &SetCursorStyle<1>},
-        {kUseToolCursors, &SetCursorStyle<2>},
-        {kToggleFadeCursors, &ToggleCursorFlag<true>},
-        {kToggleMagnifyCursor, &ToggleCursorFlag<false>},
-        {0xB2DFA13A, &TogglePod<109021>}, // "Toggle Stickers Pod"
-        {0xB2DFA13B, &TogglePod<109020>}, // "Toggle Stencils Pod"
-        {0xB2DFA13C, &TogglePod<109022>}, // "Toggle Settings Pod"
-        {0xB2DFA13D, &TogglePod<109023>}, // "Toggle Presets Pod"
-        {0xB2DFA13E, &TogglePod<109036>}, // "Toggle Samples Pod"
-        {0xB2DFA13F, &TogglePod<109035>}, // "Toggle Refs Pod"
-        {0xB2DFA140, &TogglePod<109032>}, // "Toggle Tracing Pod"
-        {0xB2DFA141, &TogglePod<109030>}, // "Toggle Layers Pod"
-        {0xB2DFA12A, &ShowCustomContentFolder},
-        {0xB2DFA12B, &BrowseKind<CQK3FileLocationManager::kCanvasPresets>}, // "Manage Canvas Presets"
-        {0xB2DFA12C, &BrowseKind<CQK3FileLocationManager::kPaperGrains>},   // "Manage Paper Grains"
-        {0xB2DFA12D, &BrowseKind<CQK3FileLocationManager::kCustomPickers>}, // no record: by id only
-        {0xB2DFA12E, &BrowseKind<CQK3FileLocationManager::kStencils>},      // "Manage Stencils"
-        {0xB2DFA12F, &BrowseKind<CQK3FileLocationManager::kStickerSheets>}, // "Manage Stickers"
-        {0xB2DFA130, &PresetAction<&CQK3PresetManagerFace::ShowUserPresetsFolder>}, // "Manage Presets"
-        {0xB2DFA131, &BrowseKind<CQK3FileLocationManager::kSizePresets>},   // "Manage Size Presets"
-        {0xB2DFA132, &BrowseKind<CQK3FileLocationManager::kFilterPlugins>}, // "Manage Filters"
-        {0xB2DFA133, &BrowseKind<CQK3FileLocationManager::kPatterns>},      // "Manage Patterns"
-        {0xB2DFA134, &BrowseKind<CQK3FileLocationManager::kGradients>},     // "Manage Gradients"
-        {0xB2DFA135, &BrowseKind<CQK3FileLocationManager::kSwatches>},      // "Manage Samples"
-        {0xB2DFA14C, &BrowseKind<CQK3FileLocationManager::kScripts>},       // no record: by id only
-        {kImportBrush, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+        {tier1general::kRedoLastFilter, &tier1general::RedoLastFilter},
+        {tier1general::kUsePreciseCursors, &tier1general::SetCursorStyle<0>},
+        {tier1general::kUseOutlineCursors, &tier1general::SetCursorStyle<1>},
+        {tier1general::kUseToolCursors, &tier1general::SetCursorStyle<2>},
+        {tier1general::kToggleFadeCursors, &tier1general::ToggleCursorFlag<true>},
+        {tier1general::kToggleMagnifyCursor, &tier1general::ToggleCursorFlag<false>},
+        {0xB2DFA13A, &tier1general::TogglePod<109021>}, // "Toggle Stickers Pod"
+        {0xB2DFA13B, &tier1general::TogglePod<109020>}, // "Toggle Stencils Pod"
+        {0xB2DFA13C, &tier1general::TogglePod<109022>}, // "Toggle Settings Pod"
+        {0xB2DFA13D, &tier1general::TogglePod<109023>}, // "Toggle Presets Pod"
+        {0xB2DFA13E, &tier1general::TogglePod<109036>}, // "Toggle Samples Pod"
+        {0xB2DFA13F, &tier1general::TogglePod<109035>}, // "Toggle Refs Pod"
+        {0xB2DFA140, &tier1general::TogglePod<109032>}, // "Toggle Tracing Pod"
+        {0xB2DFA141, &tier1general::TogglePod<109030>}, // "Toggle Layers Pod"
+        {0xB2DFA12A, &tier1general::ShowCustomContentFolder},
+        {0xB2DFA12B, &tier1general::BrowseKind<CQK3FileLocationManager::kCanvasPresets>}, // "Manage Canvas Presets"
+        {0xB2DFA12C, &tier1general::BrowseKind<CQK3FileLocationManager::kPaperGrains>},   // "Manage Paper Grains"
+        {0xB2DFA12D, &tier1general::BrowseKind<CQK3FileLocationManager::kCustomPickers>}, // no record: by id only
+        {0xB2DFA12E, &tier1general::BrowseKind<CQK3FileLocationManager::kStencils>},      // "Manage Stencils"
+        {0xB2DFA12F, &tier1general::BrowseKind<CQK3FileLocationManager::kStickerSheets>}, // "Manage Stickers"
+        {0xB2DFA130, &tier1general::PresetAction<&CQK3PresetManagerFace::ShowUserPresetsFolder>}, // "Manage Presets"
+        {0xB2DFA131, &tier1general::BrowseKind<CQK3FileLocationManager::kSizePresets>},   // "Manage Size Presets"
+        {0xB2DFA132, &tier1general::BrowseKind<CQK3FileLocationManager::kFilterPlugins>}, // "Manage Filters"
+        {0xB2DFA133, &tier1general::BrowseKind<CQK3FileLocationManager::kPatterns>},      // "Manage Patterns"
+        {0xB2DFA134, &tier1general::BrowseKind<CQK3FileLocationManager::kGradients>},     // "Manage Gradients"
+        {0xB2DFA135, &tier1general::BrowseKind<CQK3FileLocationManager::kSwatches>},      // "Manage Samples"
+        {0xB2DFA14C, &tier1general::BrowseKind<CQK3FileLocationManager::kScripts>},       // no record: by id only
+        {tier1general::kImportBrush, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              (void)ui.DoPSBrushImport();
              return 0L;
          }},
         // No file: the user is asked which.
-        {kInstallPackage, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+        {tier1general::kInstallPackage, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              (void)ui.InstallPackageFile(nullptr);
              return 0L;
          }},
-        {kCreatePackage, &ShowPane<kPackageCreatorPanel, 0, false>},
-        {kInstalledPackages, &ShowPane<kInstalledPackagesPanel, 0, false>},
-        {kRecordScript, &ShowPane<kScriptRecorderPanel, 0, false>},
-        {kLoadScript, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+        {tier1general::kCreatePackage, &tier1general::ShowPane<tier1general::kPackageCreatorPanel, 0, false>},
+        {tier1general::kInstalledPackages, &tier1general::ShowPane<tier1general::kInstalledPackagesPanel, 0, false>},
+        {tier1general::kRecordScript, &tier1general::ShowPane<tier1general::kScriptRecorderPanel, 0, false>},
+        {tier1general::kLoadScript, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          { return ui.LoadScript(nullptr, 0, 0); }},
-        {kToggleRecordControls, &ShowPane<kRecordControlsPanel, 1, true>},
-        {kSetSymmetryAngle, &AskSymmetryNumber<kSetSymmetryAngle>},
-        {kSetSymmetryAxes, &AskSymmetryNumber<kSetSymmetryAxes>},
-        {kToggleToolbox,
+        {tier1general::kToggleRecordControls, &tier1general::ShowPane<tier1general::kRecordControlsPanel, 1, true>},
+        {tier1general::kSetSymmetryAngle, &tier1general::AskSymmetryNumber<tier1general::kSetSymmetryAngle>},
+        {tier1general::kSetSymmetryAxes, &tier1general::AskSymmetryNumber<tier1general::kSetSymmetryAxes>},
+        {tier1general::kToggleToolbox,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              if (ui.Toolbox())
-                 (void)ui.ShowPanel(kToolboxPanel, 0, &ui, 1, 1, nullptr);
+                 (void)ui.ShowPanel(tier1general::kToolboxPanel, 0, &ui, 1, 1, nullptr);
              return 0L;
          }},
-        {kSaveToolbox, &ToolboxAction<&CQK4ToolboxFace::SaveToolbox>},
-        {kLoadToolbox, &ToolboxAction<&CQK4ToolboxFace::LoadToolbox>},
-        {kClearToolbox,
+        {tier1general::kSaveToolbox, &tier1general::ToolboxAction<&CQK4ToolboxFace::SaveToolbox>},
+        {tier1general::kLoadToolbox, &tier1general::ToolboxAction<&CQK4ToolboxFace::LoadToolbox>},
+        {tier1general::kClearToolbox,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              if (CQK4ToolboxFace* toolbox = ui.Toolbox())
                  (void)toolbox->ClearToolbox(1); // asks first
              return 0L;
          }},
-        {kAddTraceToToolbox, &ToolboxAction<&CQK4ToolboxFace::AddTracingImage>},
-        {kAddPresetToToolbox,
+        {tier1general::kAddTraceToToolbox, &tier1general::ToolboxAction<&CQK4ToolboxFace::AddTracingImage>},
+        {tier1general::kAddPresetToToolbox,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         { return ui.Toolbox() ? PresetAction<&CQK3PresetManagerFace::AddPresetToToolbox>(ui, 0, nullptr) : 0L; }},
-        {kAddLayerToToolbox,
+         { return ui.Toolbox() ? tier1general::PresetAction<&CQK3PresetManagerFace::AddPresetToToolbox>(ui, 0, nullptr) : 0L; }},
+        {tier1general::kAddLayerToToolbox,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              if (!ui.Toolbox())
                  return 0L;
-             return ui.ExecuteTier2Command(kAddSpecificLayerToToolbox, CurrentLayer(ui), nullptr);
+             return ui.ExecuteTier2Command(tier1general::kAddSpecificLayerToToolbox, CurrentLayer(ui), nullptr);
          }},
-        {kAddPatternCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         { return ui.ShowCategoryPrompt(kAddPatternCategory); }},
-        {kAddGradientCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         { return ui.ShowCategoryPrompt(kAddGradientCategory); }},
-        {kStylusPropertyPanel, &ShowPane<kStylusPropertyPanelID, 0, false>},
-        {kStylusControlCenter, &ShowPane<kStylusControlPanelID, 0, false>},
+        {tier1general::kAddPatternCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         { return ui.ShowCategoryPrompt(tier1general::kAddPatternCategory); }},
+        {tier1general::kAddGradientCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         { return ui.ShowCategoryPrompt(tier1general::kAddGradientCategory); }},
+        {tier1general::kStylusPropertyPanel, &tier1general::ShowPane<tier1general::kStylusPropertyPanelID, 0, false>},
+        {tier1general::kStylusControlCenter, &tier1general::ShowPane<tier1general::kStylusControlPanelID, 0, false>},
     };
     return {kRows, std::size(kRows)};
 }

@@ -386,168 +386,167 @@ long CreateNewPreset(CQK3UIManager& ui, int64_t, gCCmdTarget* target)
     return 0;
 }
 } // namespace panelcommands
-using namespace panelcommands;
 
 CQK3UIManager::STierTable CQK3UIManager::Tier1PanelCommands()
 {
     static constexpr STierHandler kRows[] = {
         // --- Panels ---
-        {kRetractAllPanels,
+        {panelcommands::kRetractAllPanels,
          [](CQK3UIManager&, int64_t, gCCmdTarget*)
          {
              CQK3PodManager* pods = CQK3PodManager::Current();
              return pods ? pods->ToggleGlobalPanelRetract() : 0L;
          }},
-        {kShowPaintingResize, &ShowPaintingResize},
-        {kSetSymmetryCentre, &AskSymmetryCentre},
-        {kShowCropExpand,
+        {panelcommands::kShowPaintingResize, &panelcommands::ShowPaintingResize},
+        {panelcommands::kSetSymmetryCentre, &panelcommands::AskSymmetryCentre},
+        {panelcommands::kShowCropExpand,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
          {
-             (void)ui.ShowPanel(kResizePanel, 1, target, 0, 1, nullptr);
+             (void)ui.ShowPanel(panelcommands::kResizePanel, 1, target, 0, 1, nullptr);
              return 0L;
          }},
-        {kShowAboutBox, &ShowPane<kAboutPanel, false, true>},
-        {kShowBlur, &ShowForCurrentLayer<kBlurPanel>},
-        {kShowColourAdjustment, &ShowForCurrentLayer<kContrastPanel>},
-        {kShowAddNoise, &ShowForCurrentLayer<kNoisePanel>},
-        {kToggleSprayVariant, &ShowPane<kSprayVariantPanel, true, true>},
-        {kToggleCanvasPane, &ShowPane<kCanvasPanel, true, true>},
-        {kToggleCustomPickers, &ShowPane<kCustomPickerPanel, true, true>},
-        {kToggleClearCanvas, &ToggleClearCanvas},
-        {kToggleSwatches, &ShowPane<kSwatchPanel, true, true>},
-        {kToggleTracing, &ShowPane<kTracingPanel, true, true>},
-        {kTogglePresets, &ShowPane<kPresetsPanel, true, true>},
-        {kToggleRefs, &ShowPane<kRefsPanel, true, true>},
-        {kToggleStickers, &ShowPane<kStickerPanel, true, true>},
-        {kToggleStencils, &ShowPane<kStencilPanel, true, true>},
-        {kImportStickerSheet, &OpenStickerImport},
-        {kSetKeyboardShortcuts, &ShowPane<kShortcutsPanel, false, true>},
+        {panelcommands::kShowAboutBox, &panelcommands::ShowPane<panelcommands::kAboutPanel, false, true>},
+        {panelcommands::kShowBlur, &panelcommands::ShowForCurrentLayer<kBlurPanel>},
+        {panelcommands::kShowColourAdjustment, &panelcommands::ShowForCurrentLayer<kContrastPanel>},
+        {panelcommands::kShowAddNoise, &panelcommands::ShowForCurrentLayer<kNoisePanel>},
+        {panelcommands::kToggleSprayVariant, &panelcommands::ShowPane<panelcommands::kSprayVariantPanel, true, true>},
+        {panelcommands::kToggleCanvasPane, &panelcommands::ShowPane<panelcommands::kCanvasPanel, true, true>},
+        {panelcommands::kToggleCustomPickers, &panelcommands::ShowPane<panelcommands::kCustomPickerPanel, true, true>},
+        {panelcommands::kToggleClearCanvas, &panelcommands::ToggleClearCanvas},
+        {panelcommands::kToggleSwatches, &panelcommands::ShowPane<panelcommands::kSwatchPanel, true, true>},
+        {panelcommands::kToggleTracing, &panelcommands::ShowPane<panelcommands::kTracingPanel, true, true>},
+        {panelcommands::kTogglePresets, &panelcommands::ShowPane<panelcommands::kPresetsPanel, true, true>},
+        {panelcommands::kToggleRefs, &panelcommands::ShowPane<panelcommands::kRefsPanel, true, true>},
+        {panelcommands::kToggleStickers, &panelcommands::ShowPane<panelcommands::kStickerPanel, true, true>},
+        {panelcommands::kToggleStencils, &panelcommands::ShowPane<panelcommands::kStencilPanel, true, true>},
+        {panelcommands::kImportStickerSheet, &panelcommands::OpenStickerImport},
+        {panelcommands::kSetKeyboardShortcuts, &panelcommands::ShowPane<panelcommands::kShortcutsPanel, false, true>},
         // These report to the interface rather than to whoever asked.
-        {kShowPrecisePicker, &ShowPane<kPrecisePickerPanel, true, false>},
-        {kShowPreferences, &ShowPane<kPreferencesPanel, false, false>},
-        {kResetPanelScale, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
-         { return SendReal<kSetGlobalPanelScale>(ui, 1.0f, target); }},
-        {kResetPanelRotation, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
-         { return SendReal<kSetGlobalPanelRotation>(ui, 0.0f, target); }},
-        {kToggleToolPicker, &TogglePod<kToolPickerPod>},
-        {kToggleColourPicker, &TogglePod<kColourPickerPod>},
-        {kToggleMenuBar, &TogglePod<kMenuBarPod>},
+        {panelcommands::kShowPrecisePicker, &panelcommands::ShowPane<panelcommands::kPrecisePickerPanel, true, false>},
+        {panelcommands::kShowPreferences, &panelcommands::ShowPane<panelcommands::kPreferencesPanel, false, false>},
+        {panelcommands::kResetPanelScale, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
+         { return panelcommands::SendReal<panelcommands::kSetGlobalPanelScale>(ui, 1.0f, target); }},
+        {panelcommands::kResetPanelRotation, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
+         { return panelcommands::SendReal<panelcommands::kSetGlobalPanelRotation>(ui, 0.0f, target); }},
+        {panelcommands::kToggleToolPicker, &panelcommands::TogglePod<panelcommands::kToolPickerPod>},
+        {panelcommands::kToggleColourPicker, &panelcommands::TogglePod<panelcommands::kColourPickerPod>},
+        {panelcommands::kToggleMenuBar, &panelcommands::TogglePod<panelcommands::kMenuBarPod>},
 
         // --- Colour ---
-        {cidUseHLSPicker + 0, &SetPickerStyle<0>},
-        {cidUseHLSPicker + 1, &SetPickerStyle<1>},
-        {cidUseHLSPicker + 2, &SetPickerStyle<2>},
-        {cidUseHLSPicker + 3, &SetPickerStyle<3>},
-        {cidUseHLSPicker + 4, &SetPickerStyle<4>},
-        {cidUseHLSPicker + 5, &SetPickerStyle<5>},
-        {cidUseTintTonePicker, &SetPickerStyle<6>},
+        {cidUseHLSPicker + 0, &panelcommands::SetPickerStyle<0>},
+        {cidUseHLSPicker + 1, &panelcommands::SetPickerStyle<1>},
+        {cidUseHLSPicker + 2, &panelcommands::SetPickerStyle<2>},
+        {cidUseHLSPicker + 3, &panelcommands::SetPickerStyle<3>},
+        {cidUseHLSPicker + 4, &panelcommands::SetPickerStyle<4>},
+        {cidUseHLSPicker + 5, &panelcommands::SetPickerStyle<5>},
+        {cidUseTintTonePicker, &panelcommands::SetPickerStyle<6>},
         // No stream: the user is asked for a picture.
-        {kLoadCustomPicker,
+        {panelcommands::kLoadCustomPicker,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*) { return ui.LoadCustomColourPicker(nullptr); }},
         // 0: no category chosen, the user's own.
-        {kCreateCustomPicker, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
-         { return ui.ExecuteTier2Command(kCreateCustomPickerForCategory, 0, target); }},
-        {kToggleRealBlending, &ToggleSwitch<msgRealBlending, kSetRealBlendState, false, true>},
-        {kAddCustomPickerCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         { return ui.ShowCategoryPrompt(kAddCustomPickerCategory); }},
+        {panelcommands::kCreateCustomPicker, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
+         { return ui.ExecuteTier2Command(panelcommands::kCreateCustomPickerForCategory, 0, target); }},
+        {panelcommands::kToggleRealBlending, &panelcommands::ToggleSwitch<msgRealBlending, panelcommands::kSetRealBlendState, false, true>},
+        {panelcommands::kAddCustomPickerCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         { return ui.ShowCategoryPrompt(panelcommands::kAddCustomPickerCategory); }},
 
         // --- Swatches ---
-        {kAddGlobalSwatch, &AddCurrentColour<kGlobalSet>},
-        {kAddLocalSwatch, &AddCurrentColour<kLocalSet>},
-        {kImportGlobal, &LoadSwatches<kGlobalSet, 1>},
-        {kImportLocal, &LoadSwatches<kLocalSet, 1>},
-        {kExportGlobal, &ExportSwatches<kGlobalSet>},
-        {kExportLocal, &ExportSwatches<kLocalSet>},
-        {kAppendGlobal, &LoadSwatches<kGlobalSet, 0>},
-        {kAppendLocal, &LoadSwatches<kLocalSet, 0>},
-        {kClearGlobal, &ClearSwatches<kGlobalSet>},
-        {kClearLocal, &ClearSwatches<kLocalSet>},
-        {kSwatchesWithNames, &ToggleSwatchNames},
-        {kImportFromCollection, &FromCollection<kImportFromCollection>},
-        {kImportLocalFromCollection, &FromCollection<kImportLocalFromCollection>},
-        {kAddFromCollection, &FromCollection<kAddFromCollection>},
-        {kAddLocalFromCollection, &FromCollection<kAddLocalFromCollection>},
-        {kAddSwatchCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         { return ui.ShowCategoryPrompt(kAddSwatchCategory); }},
-        {kGlobalToCollection, &SwatchesToCollection<kGlobalSet>},
-        {kLocalToCollection, &SwatchesToCollection<kLocalSet>},
-        {kFirstGlobalSort + 0, &SortSwatches<kGlobalSet, 0>},
-        {kFirstGlobalSort + 1, &SortSwatches<kGlobalSet, 1>},
-        {kFirstGlobalSort + 2, &SortSwatches<kGlobalSet, 2>},
-        {kFirstGlobalSort + 3, &SortSwatches<kGlobalSet, 3>},
-        {kFirstGlobalSort + 4, &SortSwatches<kGlobalSet, 4>},
-        {kFirstGlobalSort + 5, &SortSwatches<kGlobalSet, 5>},
-        {kFirstGlobalSort + 6, &SortSwatches<kGlobalSet, 6>},
-        {kFirstLocalSort + 0, &SortSwatches<kLocalSet, 0>},
-        {kFirstLocalSort + 1, &SortSwatches<kLocalSet, 1>},
-        {kFirstLocalSort + 2, &SortSwatches<kLocalSet, 2>},
-        {kFirstLocalSort + 3, &SortSwatches<kLocalSet, 3>},
-        {kFirstLocalSort + 4, &SortSwatches<kLocalSet, 4>},
-        {kFirstLocalSort + 5, &SortSwatches<kLocalSet, 5>},
-        {kFirstLocalSort + 6, &SortSwatches<kLocalSet, 6>},
+        {panelcommands::kAddGlobalSwatch, &panelcommands::AddCurrentColour<panelcommands::kGlobalSet>},
+        {panelcommands::kAddLocalSwatch, &panelcommands::AddCurrentColour<panelcommands::kLocalSet>},
+        {panelcommands::kImportGlobal, &panelcommands::LoadSwatches<panelcommands::kGlobalSet, 1>},
+        {panelcommands::kImportLocal, &panelcommands::LoadSwatches<panelcommands::kLocalSet, 1>},
+        {panelcommands::kExportGlobal, &panelcommands::ExportSwatches<panelcommands::kGlobalSet>},
+        {panelcommands::kExportLocal, &panelcommands::ExportSwatches<panelcommands::kLocalSet>},
+        {panelcommands::kAppendGlobal, &panelcommands::LoadSwatches<panelcommands::kGlobalSet, 0>},
+        {panelcommands::kAppendLocal, &panelcommands::LoadSwatches<panelcommands::kLocalSet, 0>},
+        {panelcommands::kClearGlobal, &panelcommands::ClearSwatches<panelcommands::kGlobalSet>},
+        {panelcommands::kClearLocal, &panelcommands::ClearSwatches<panelcommands::kLocalSet>},
+        {panelcommands::kSwatchesWithNames, &panelcommands::ToggleSwatchNames},
+        {panelcommands::kImportFromCollection, &panelcommands::FromCollection<panelcommands::kImportFromCollection>},
+        {panelcommands::kImportLocalFromCollection, &panelcommands::FromCollection<panelcommands::kImportLocalFromCollection>},
+        {panelcommands::kAddFromCollection, &panelcommands::FromCollection<panelcommands::kAddFromCollection>},
+        {panelcommands::kAddLocalFromCollection, &panelcommands::FromCollection<panelcommands::kAddLocalFromCollection>},
+        {panelcommands::kAddSwatchCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         { return ui.ShowCategoryPrompt(panelcommands::kAddSwatchCategory); }},
+        {panelcommands::kGlobalToCollection, &panelcommands::SwatchesToCollection<panelcommands::kGlobalSet>},
+        {panelcommands::kLocalToCollection, &panelcommands::SwatchesToCollection<panelcommands::kLocalSet>},
+        {panelcommands::kFirstGlobalSort + 0, &panelcommands::SortSwatches<panelcommands::kGlobalSet, 0>},
+        {panelcommands::kFirstGlobalSort + 1, &panelcommands::SortSwatches<panelcommands::kGlobalSet, 1>},
+        {panelcommands::kFirstGlobalSort + 2, &panelcommands::SortSwatches<panelcommands::kGlobalSet, 2>},
+        {panelcommands::kFirstGlobalSort + 3, &panelcommands::SortSwatches<panelcommands::kGlobalSet, 3>},
+        {panelcommands::kFirstGlobalSort + 4, &panelcommands::SortSwatches<panelcommands::kGlobalSet, 4>},
+        {panelcommands::kFirstGlobalSort + 5, &panelcommands::SortSwatches<panelcommands::kGlobalSet, 5>},
+        {panelcommands::kFirstGlobalSort + 6, &panelcommands::SortSwatches<panelcommands::kGlobalSet, 6>},
+        {panelcommands::kFirstLocalSort + 0, &panelcommands::SortSwatches<panelcommands::kLocalSet, 0>},
+        {panelcommands::kFirstLocalSort + 1, &panelcommands::SortSwatches<panelcommands::kLocalSet, 1>},
+        {panelcommands::kFirstLocalSort + 2, &panelcommands::SortSwatches<panelcommands::kLocalSet, 2>},
+        {panelcommands::kFirstLocalSort + 3, &panelcommands::SortSwatches<panelcommands::kLocalSet, 3>},
+        {panelcommands::kFirstLocalSort + 4, &panelcommands::SortSwatches<panelcommands::kLocalSet, 4>},
+        {panelcommands::kFirstLocalSort + 5, &panelcommands::SortSwatches<panelcommands::kLocalSet, 5>},
+        {panelcommands::kFirstLocalSort + 6, &panelcommands::SortSwatches<panelcommands::kLocalSet, 6>},
 
         // --- Tracing ---
-        {kToggleAutoTrace, &ToggleSwitch<msgTracingAutoTrace, kSetAutoTrace, true, false>},
-        {kToggleTraceVisibility, &ToggleSwitch<msgTracingVisibility, kSetTraceVisibility, true, false>},
-        {kLoadTracingImage,
+        {panelcommands::kToggleAutoTrace, &panelcommands::ToggleSwitch<msgTracingAutoTrace, panelcommands::kSetAutoTrace, true, false>},
+        {panelcommands::kToggleTraceVisibility, &panelcommands::ToggleSwitch<msgTracingVisibility, panelcommands::kSetTraceVisibility, true, false>},
+        {panelcommands::kLoadTracingImage,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*) { return ui.LoadTracingImage(nullptr); }},
-        {kClearTracingImage,
+        {panelcommands::kClearTracingImage,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
          {
              (void)ui.SetBackboneData(msgClearTracingImage, target, 0);
-             ui.Script(kClearTracingImage);
+             ui.Script(panelcommands::kClearTracingImage);
              return 0L;
          }},
-        {kConvertTracingToPaint,
+        {panelcommands::kConvertTracingToPaint,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
          {
-             (void)ui.SetBackboneData(msgConvertTracingToPaint, target, int64_t(CurrentLayer(ui)));
-             ui.Script(kConvertTracingToPaint);
+             (void)ui.SetBackboneData(panelcommands::msgConvertTracingToPaint, target, int64_t(CurrentLayer(ui)));
+             ui.Script(panelcommands::kConvertTracingToPaint);
              return 0L;
          }},
-        {kResetTracingScale, &ResetTracingScale},
-        {kFirstTracingScale + 0, &SetTracingScale<0>},
-        {kFirstTracingScale + 1, &SetTracingScale<1>},
-        {kFirstTracingScale + 2, &SetTracingScale<2>},
-        {kFirstTracingScale + 3, &SetTracingScale<3>},
-        {kFirstTracingScale + 4, &SetTracingScale<4>},
+        {panelcommands::kResetTracingScale, &panelcommands::ResetTracingScale},
+        {panelcommands::kFirstTracingScale + 0, &panelcommands::SetTracingScale<0>},
+        {panelcommands::kFirstTracingScale + 1, &panelcommands::SetTracingScale<1>},
+        {panelcommands::kFirstTracingScale + 2, &panelcommands::SetTracingScale<2>},
+        {panelcommands::kFirstTracingScale + 3, &panelcommands::SetTracingScale<3>},
+        {panelcommands::kFirstTracingScale + 4, &panelcommands::SetTracingScale<4>},
 
         // --- Stencils, stickers, presets ---
-        {kLoadStencil,
+        {panelcommands::kLoadStencil,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              CFrisketConstructionInfo stencil;
              stencil.m_nKind = CFrisketConstructionInfo::kStencil;
              return ui.LoadStencil(&stencil);
          }},
-        {kLoadRuler,
+        {panelcommands::kLoadRuler,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              CFrisketConstructionInfo ruler;
              ruler.m_nKind = CFrisketConstructionInfo::kRuler;
              return ui.LoadStencil(&ruler);
          }},
-        {kLoadGuide,
+        {panelcommands::kLoadGuide,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              CFrisketConstructionInfo guide;
              guide.m_nKind = CFrisketConstructionInfo::kGuide;
              return ui.LoadStencil(&guide);
          }},
-        {kHideStencils, &SetStencilsShown<0>},
-        {kShowStencils, &SetStencilsShown<1>},
-        {kRemoveStencils, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
-         { return ui.ExecuteTier2Command(kRemoveSpecificStencil, 0, target); }},
-        {kCreateRuler, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
-         { return ui.ExecuteTier2Command(kCreateRulerAtPoint, 0, target); }},
-        {kAddStencilCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         { return ui.ShowCategoryPrompt(kAddStencilCategory); }},
-        {kAddStickerCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         { return ui.ShowCategoryPrompt(kAddStickerCategory); }},
-        {kCreateStickerSheet, &CreateStickerSheet},
-        {kCreateNewPreset, &CreateNewPreset},
-        {kAddPresetCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         { return ui.ShowCategoryPrompt(kAddPresetCategory); }},
+        {panelcommands::kHideStencils, &panelcommands::SetStencilsShown<0>},
+        {panelcommands::kShowStencils, &panelcommands::SetStencilsShown<1>},
+        {panelcommands::kRemoveStencils, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
+         { return ui.ExecuteTier2Command(panelcommands::kRemoveSpecificStencil, 0, target); }},
+        {panelcommands::kCreateRuler, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
+         { return ui.ExecuteTier2Command(panelcommands::kCreateRulerAtPoint, 0, target); }},
+        {panelcommands::kAddStencilCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         { return ui.ShowCategoryPrompt(panelcommands::kAddStencilCategory); }},
+        {panelcommands::kAddStickerCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         { return ui.ShowCategoryPrompt(panelcommands::kAddStickerCategory); }},
+        {panelcommands::kCreateStickerSheet, &panelcommands::CreateStickerSheet},
+        {panelcommands::kCreateNewPreset, &panelcommands::CreateNewPreset},
+        {panelcommands::kAddPresetCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         { return ui.ShowCategoryPrompt(panelcommands::kAddPresetCategory); }},
     };
     return {kRows, std::size(kRows)};
 }

@@ -18,7 +18,8 @@
 
 using namespace tiercommands;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace tierlayers
 {
 constexpr uint32_t kRemoveReferenceImage = 0xB2DFA169;
 constexpr uint32_t kToggleSpecificLayerGroupOpen = 0xB2DFA16C;
@@ -202,14 +203,14 @@ long ShowLayerPrompt(CQK3UIManager& ui, int64_t value, bool name)
     (void)ui.ExecuteCommand(long(cidShowStringPrompt), AddressOf(&setup), &ui, 1);
     return 0;
 }
-} // namespace
+} // namespace tierlayers
 
 CQK3UIManager::STierTable CQK3UIManager::LayerCommands()
 {
     static constexpr STierHandler kRows[] = {
-        {cidUserLoadReferenceImage, &LoadReferenceImage, ETierValue::kRecordAt},
+        {cidUserLoadReferenceImage, &tierlayers::LoadReferenceImage, ETierValue::kRecordAt},
         // Kept free: removing a reference is the reference panel's own.
-        {kRemoveReferenceImage, [](CQK3UIManager&, int64_t, gCCmdTarget*) { return 0L; }},
+        {tierlayers::kRemoveReferenceImage, [](CQK3UIManager&, int64_t, gCCmdTarget*) { return 0L; }},
         {cidTransformSpecificLayer,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
          {
@@ -218,9 +219,9 @@ CQK3UIManager::STierTable CQK3UIManager::LayerCommands()
                                           : kRefused;
          }},
         {cidCloseSpecificLayerGroup,
-         [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return SetGroupState(ui, v, true); }},
-        {kToggleSpecificLayerGroupOpen,
-         [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return SetGroupState(ui, v, false); }},
+         [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return tierlayers::SetGroupState(ui, v, true); }},
+        {tierlayers::kToggleSpecificLayerGroupOpen,
+         [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return tierlayers::SetGroupState(ui, v, false); }},
         {cidRevealSpecificLayer,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
          {
@@ -231,19 +232,19 @@ CQK3UIManager::STierTable CQK3UIManager::LayerCommands()
              ui.Script(cidRevealSpecificLayer, layer);
              return 0L;
          }},
-        {cidDeleteSpecificLayer, &SendIndex<cidDeleteSpecificLayer, msgDeleteLayer>},
-        {cidClearSpecificLayer, &SendIndex<cidClearSpecificLayer, msgClearLayerCommand>},
+        {cidDeleteSpecificLayer, &tierlayers::SendIndex<cidDeleteSpecificLayer, msgDeleteLayer>},
+        {cidClearSpecificLayer, &tierlayers::SendIndex<cidClearSpecificLayer, msgClearLayerCommand>},
         {cidExportSpecificLayer,
          [](CQK3UIManager& ui, int64_t v, gCCmdTarget*)
          {
-             return ExportLayer(ui, v, 0,
+             return tierlayers::ExportLayer(ui, v, 0,
                                 [](CQK3UIManager& u, long l, long c)
                                 { return u.DoLayerExport(l, nullptr, c); });
          }},
         {cidExportSpecificLayerToChannels,
          [](CQK3UIManager& ui, int64_t v, gCCmdTarget*)
          {
-             return ExportLayer(ui, v, 1,
+             return tierlayers::ExportLayer(ui, v, 1,
                                 [](CQK3UIManager& u, long l, long c)
                                 { return u.DoLayerExport(l, nullptr, c); });
          }},
@@ -270,24 +271,24 @@ CQK3UIManager::STierTable CQK3UIManager::LayerCommands()
              // The lowest layer has nothing below it to merge into.
              if (layer < 1)
                  return 0L;
-             (void)SendPair(ui, msgMergeLayerDown, layer, layer - 1);
+             (void)tierlayers::SendPair(ui, msgMergeLayerDown, layer, layer - 1);
              ui.Script(cidMergeSpecificLayerDown, layer);
              return 0L;
          }},
-        {kMergeSpecificGroup, &SendIndex<kMergeSpecificGroup, msgMergeGroup>},
+        {tierlayers::kMergeSpecificGroup, &tierlayers::SendIndex<tierlayers::kMergeSpecificGroup, msgMergeGroup>},
         {cidDuplicateSpecificLayer,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
              int32_t layer = 0;
              if (!AsIndex(value, layer))
                  return kRefused;
-             (void)SendPair(ui, msgCopyLayer, layer, layer + 1);
+             (void)tierlayers::SendPair(ui, msgCopyLayer, layer, layer + 1);
              ui.Script(cidDuplicateSpecificLayer, layer);
              return 0L;
          }},
-        {kDuplicateLayerWithLayerOp, &SendOperand<kDuplicateLayerWithLayerOp, msgCopyLayer>,
+        {tierlayers::kDuplicateLayerWithLayerOp, &tierlayers::SendOperand<tierlayers::kDuplicateLayerWithLayerOp, msgCopyLayer>,
          ETierValue::kRecordAt},
-        {cidLayerPaperSettingsForLayer, &ShowPaperSettings},
+        {cidLayerPaperSettingsForLayer, &tierlayers::ShowPaperSettings},
         {cidSelectSpecificLayer,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
@@ -300,26 +301,26 @@ CQK3UIManager::STierTable CQK3UIManager::LayerCommands()
              return 0L;
          }},
         {cidSetSpecificLayerOpacity,
-         [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return ShowLayerPrompt(ui, v, false); }},
+         [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return tierlayers::ShowLayerPrompt(ui, v, false); }},
         {cidSetSpecificLayerName,
-         [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return ShowLayerPrompt(ui, v, true); }},
+         [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return tierlayers::ShowLayerPrompt(ui, v, true); }},
         {cidToggleSpecificLayerVisible,
-         &SendProperty<cidToggleSpecificLayerVisible, msgLayerVisibility>, ETierValue::kRecordAt},
-        {cidToggleSpecificLayerLocked, &SendProperty<cidToggleSpecificLayerLocked, msgLayerLock>,
+         &tierlayers::SendProperty<cidToggleSpecificLayerVisible, msgLayerVisibility>, ETierValue::kRecordAt},
+        {cidToggleSpecificLayerLocked, &tierlayers::SendProperty<cidToggleSpecificLayerLocked, msgLayerLock>,
          ETierValue::kRecordAt},
-        {kRasteriseSpecificLayer, &SendIndex<kRasteriseSpecificLayer, msgConvertLayerToPaint>},
-        {cidSetSpecificLayerBlend, &SendOperand<cidSetSpecificLayerBlend, msgLayerBlendMode>,
+        {tierlayers::kRasteriseSpecificLayer, &tierlayers::SendIndex<tierlayers::kRasteriseSpecificLayer, msgConvertLayerToPaint>},
+        {cidSetSpecificLayerBlend, &tierlayers::SendOperand<cidSetSpecificLayerBlend, msgLayerBlendMode>,
          ETierValue::kRecordAt},
         {cidSetSpecificLayerBumpBlend,
-         &SendOperand<cidSetSpecificLayerBumpBlend, msgLayerBumpBlendMode>, ETierValue::kRecordAt},
-        {kMoveSpecificLayer, &SendOperand<kMoveSpecificLayer, msgMoveLayer>, ETierValue::kRecordAt},
+         &tierlayers::SendOperand<cidSetSpecificLayerBumpBlend, msgLayerBumpBlendMode>, ETierValue::kRecordAt},
+        {tierlayers::kMoveSpecificLayer, &tierlayers::SendOperand<tierlayers::kMoveSpecificLayer, msgMoveLayer>, ETierValue::kRecordAt},
         {cidSetSpecificLayerPaintLocked,
-         &SendProperty<cidSetSpecificLayerPaintLocked, msgLayerPaintLock>, ETierValue::kRecordAt},
+         &tierlayers::SendProperty<cidSetSpecificLayerPaintLocked, msgLayerPaintLock>, ETierValue::kRecordAt},
         {cidSetSpecificLayerPosLocked,
-         &SendProperty<cidSetSpecificLayerPosLocked, msgLayerPositionLock>, ETierValue::kRecordAt},
-        {cidSetSpecificLayerLockAll, &SendProperty<cidSetSpecificLayerLockAll, msgLayerLockAll>,
+         &tierlayers::SendProperty<cidSetSpecificLayerPosLocked, msgLayerPositionLock>, ETierValue::kRecordAt},
+        {cidSetSpecificLayerLockAll, &tierlayers::SendProperty<cidSetSpecificLayerLockAll, msgLayerLockAll>,
          ETierValue::kRecordAt},
-        {kAddSpecificLayerToToolbox, &AddLayerToToolbox},
+        {tierlayers::kAddSpecificLayerToToolbox, &tierlayers::AddLayerToToolbox},
     };
     return {kRows, std::size(kRows)};
 }

@@ -19,7 +19,8 @@
 
 using namespace tiercommands;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace tierstate
 {
 constexpr uint32_t kSetClearCanvas = 0xB2DFA192;
 constexpr uint32_t kSetGlobalPanelScale = 0xB2DFA198;
@@ -240,18 +241,18 @@ long AddLocalSwatch(CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
     (void)ui.SetUIData(msgLocalSwatchAdded, target ? target : &ui, int64_t(uid));
     return 0;
 }
-} // namespace
+} // namespace tierstate
 
 CQK3UIManager::STierTable CQK3UIManager::StateCommands()
 {
     static constexpr STierHandler kRows[] = {
-        {kSetClearCanvas, &SetClearCanvas, ETierValue::kInt32At},
-        {kSetGlobalPanelScale, &SetPanelView<kSetGlobalPanelScale>, ETierValue::kRealAt},
-        {kSetGlobalPanelRotation, &SetPanelView<kSetGlobalPanelRotation>, ETierValue::kRealAt},
+        {tierstate::kSetClearCanvas, &tierstate::SetClearCanvas, ETierValue::kInt32At},
+        {tierstate::kSetGlobalPanelScale, &tierstate::SetPanelView<tierstate::kSetGlobalPanelScale>, ETierValue::kRealAt},
+        {tierstate::kSetGlobalPanelRotation, &tierstate::SetPanelView<tierstate::kSetGlobalPanelRotation>, ETierValue::kRealAt},
         // Kept free: no update is ever looked for.
-        {kPromptForAutoUpdate, &Nothing},
-        {kSetPanelSoloMode, &SetPanelSolo},
-        {kColourPickerSetMode,
+        {tierstate::kPromptForAutoUpdate, &tierstate::Nothing},
+        {tierstate::kSetPanelSoloMode, &tierstate::SetPanelSolo},
+        {tierstate::kColourPickerSetMode,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
              int32_t style = 0;
@@ -259,15 +260,15 @@ CQK3UIManager::STierTable CQK3UIManager::StateCommands()
                  return kRefused;
              ui.m_nColourPickerStyle = style;
              (void)ui.SetUIData(msgColourPickerStyle, &ui, AddressOf(&ui.m_nColourPickerStyle));
-             ui.Script(kColourPickerSetMode, style);
+             ui.Script(tierstate::kColourPickerSetMode, style);
              return 0L;
          }},
-        {kSetMetallicValue, &Pass<msgSetCurrentMetallicity, false>, ETierValue::kRealAt},
-        {kActivateCustomPickerFromImage, &Pass<msgActivateCustomPickerFromImage, true>,
+        {tierstate::kSetMetallicValue, &tierstate::Pass<msgSetCurrentMetallicity, false>, ETierValue::kRealAt},
+        {tierstate::kActivateCustomPickerFromImage, &tierstate::Pass<msgActivateCustomPickerFromImage, true>,
          ETierValue::kRecordAt},
-        {kSetRealBlendState, &SendFlag<kSetRealBlendState, msgRealBlending, false, false>,
+        {tierstate::kSetRealBlendState, &tierstate::SendFlag<tierstate::kSetRealBlendState, msgRealBlending, false, false>,
          ETierValue::kInt32At},
-        {kSetSwatchDisplayMode,
+        {tierstate::kSetSwatchDisplayMode,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
              const int32_t* mode = At<int32_t>(value);
@@ -278,30 +279,30 @@ CQK3UIManager::STierTable CQK3UIManager::StateCommands()
              (void)ui.SetUIData(msgSwatchDisplayMode, &ui, AddressOf(&shown));
              ui.m_nSwatchDisplayMode = shown;
              // The mode, not the address it came at: a script plays it back.
-             ui.Script(kSetSwatchDisplayMode, *mode);
+             ui.Script(tierstate::kSetSwatchDisplayMode, *mode);
              return 0L;
          },
          ETierValue::kInt32At},
-        {kSetAutoTrace, &SendFlag<kSetAutoTrace, msgTracingAutoTrace, false, true>,
+        {tierstate::kSetAutoTrace, &tierstate::SendFlag<tierstate::kSetAutoTrace, msgTracingAutoTrace, false, true>,
          ETierValue::kInt32At},
-        {kSetTraceVisibility, &SendFlag<kSetTraceVisibility, msgTracingVisibility, true, true>,
+        {tierstate::kSetTraceVisibility, &tierstate::SendFlag<tierstate::kSetTraceVisibility, msgTracingVisibility, true, true>,
          ETierValue::kInt32At},
-        {kSetTraceScaleMode, &SetTraceScaleMode},
-        {kSetTraceOpacityValue,
+        {tierstate::kSetTraceScaleMode, &tierstate::SetTraceScaleMode},
+        {tierstate::kSetTraceOpacityValue,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
              const float* opacity = At<float>(value);
              if (!opacity)
                  return kRefused;
              (void)ui.SetBackboneData(msgTracingOpacity, &ui, value);
-             ui.Script(kSetTraceOpacityValue, *opacity);
+             ui.Script(tierstate::kSetTraceOpacityValue, *opacity);
              return 0L;
          },
          ETierValue::kRealAt},
-        {kSetStencilsVisibility, &SetStencilsVisibility, ETierValue::kInt32At},
+        {tierstate::kSetStencilsVisibility, &tierstate::SetStencilsVisibility, ETierValue::kInt32At},
         // Tier 1's "Remove All Stencils" passes 0.
-        {kRemoveSpecificStencil, &Pass<msgRemoveFrisket, false>, ETierValue::kRecordAt},
-        {kCreateRulerAtPoint,
+        {tierstate::kRemoveSpecificStencil, &tierstate::Pass<msgRemoveFrisket, false>, ETierValue::kRecordAt},
+        {tierstate::kCreateRulerAtPoint,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
              // No record makes the standard ruler. A failure is told to the
@@ -317,13 +318,13 @@ CQK3UIManager::STierTable CQK3UIManager::StateCommands()
              ui.Script(cidStyleSetInterfaceTint, tint);
              return ui.SetBackboneData(msgPanelColour, &ui, AddressOf(&tint));
          }},
-        {kSetCursorStyle, &SetCursor<kSetCursorStyle>},
-        {kSetFadeToolCursor, &SetCursor<kSetFadeToolCursor>, ETierValue::kInt32At},
-        {kSetMagnifyPreciseCursor, &SetCursor<kSetMagnifyPreciseCursor>, ETierValue::kInt32At},
-        {kSetPreciseCursorOpacity, &SetCursor<kSetPreciseCursorOpacity>},
-        {kSetPreciseMode, &SendFlagCopy<msgTabletMouseMode>, ETierValue::kInt32At},
-        {kSetInkServices, &SendFlagCopy<msgInkServices>, ETierValue::kInt32At},
-        {kInstallPackageFileFromData,
+        {tierstate::kSetCursorStyle, &tierstate::SetCursor<tierstate::kSetCursorStyle>},
+        {tierstate::kSetFadeToolCursor, &tierstate::SetCursor<tierstate::kSetFadeToolCursor>, ETierValue::kInt32At},
+        {tierstate::kSetMagnifyPreciseCursor, &tierstate::SetCursor<tierstate::kSetMagnifyPreciseCursor>, ETierValue::kInt32At},
+        {tierstate::kSetPreciseCursorOpacity, &tierstate::SetCursor<tierstate::kSetPreciseCursorOpacity>},
+        {tierstate::kSetPreciseMode, &tierstate::SendFlagCopy<msgTabletMouseMode>, ETierValue::kInt32At},
+        {tierstate::kSetInkServices, &tierstate::SendFlagCopy<msgInkServices>, ETierValue::kInt32At},
+        {tierstate::kInstallPackageFileFromData,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
              // A failure is told to the user where it happens.
@@ -331,14 +332,14 @@ CQK3UIManager::STierTable CQK3UIManager::StateCommands()
              return 0L;
          },
          ETierValue::kRecordAt},
-        {kSetSymmetryState, &SetSymmetrySwitch<msgSymmetryUse>, ETierValue::kInt32At},
-        {cidSetSymmetryAngle, &Pass<msgSymmetryAngle, false>, ETierValue::kRealAt},
-        {cidSetSymmetryAxes, &Pass<msgSymmetrySegments, false>, ETierValue::kInt32At},
+        {tierstate::kSetSymmetryState, &tierstate::SetSymmetrySwitch<msgSymmetryUse>, ETierValue::kInt32At},
+        {cidSetSymmetryAngle, &tierstate::Pass<msgSymmetryAngle, false>, ETierValue::kRealAt},
+        {cidSetSymmetryAxes, &tierstate::Pass<msgSymmetrySegments, false>, ETierValue::kInt32At},
         // Kept free: the centre moves by its handle on the canvas.
-        {kSetSymmetryCenter, &Nothing},
-        {cidSetSymmetryUIVisibility, &SetSymmetryControlsShown, ETierValue::kInt32At},
-        {kSetSymmetryAxisDrag, &SetSymmetrySwitch<msgSymmetryAxisDrag>, ETierValue::kInt32At},
-        {kAddLocalSwatch, &AddLocalSwatch, ETierValue::kRecordAt},
+        {tierstate::kSetSymmetryCenter, &tierstate::Nothing},
+        {cidSetSymmetryUIVisibility, &tierstate::SetSymmetryControlsShown, ETierValue::kInt32At},
+        {tierstate::kSetSymmetryAxisDrag, &tierstate::SetSymmetrySwitch<msgSymmetryAxisDrag>, ETierValue::kInt32At},
+        {tierstate::kAddLocalSwatch, &tierstate::AddLocalSwatch, ETierValue::kRecordAt},
     };
     return {kRows, std::size(kRows)};
 }

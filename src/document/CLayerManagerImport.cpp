@@ -20,7 +20,8 @@
 #include "PaintGamma.h"
 #include "gCMaths.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layerimport
 {
 int32_t RoundAway(double v)
 {
@@ -83,7 +84,7 @@ long Place(CPaintCellMap& map, CImage* image, long placement)
     }
     }
 }
-} // namespace
+} // namespace layerimport
 
 long CLayerManager::LoadPaintImage(CImage* image, long placement, long relief)
 {
@@ -120,7 +121,7 @@ long CLayerManager::LoadPaintImage(CImage* image, long placement, long relief)
         r = source.IsLocked() ? target.Blit(source) : 5;
     }
     else
-        r = Place(map, image, placement);
+        r = layerimport::Place(map, image, placement);
     if (r)
         return r;
     if (relief)
@@ -149,8 +150,8 @@ long CLayerManager::ImportImageToLayer(CImage* image)
     if (CScriptManagerFace* script = backbone ? backbone->ScriptManager() : nullptr; script && script->State() == 3)
         scale = script->PlaybackScale();
     const bool scaled = scale.x != 1.0f || scale.y != 1.0f;
-    const int32_t width = scaled ? RoundAway(double(image->GetWidth()) * scale.x) : image->GetWidth();
-    const int32_t height = scaled ? RoundAway(double(image->GetHeight()) * scale.y) : image->GetHeight();
+    const int32_t width = scaled ? layerimport::RoundAway(double(image->GetWidth()) * scale.x) : image->GetWidth();
+    const int32_t height = scaled ? layerimport::RoundAway(double(image->GetHeight()) * scale.y) : image->GetHeight();
 
     const long count = m_aLayers.GetSize();
     const long active = count ? std::clamp<long>(m_nActiveLayer, 0, count - 1) : -1;
@@ -203,7 +204,7 @@ long CLayerManager::ImportImageToLayer(CImage* image)
     return r;
 }
 
-namespace
+namespace layerimport
 {
 // The pixel at 16.16 position (px, py) of the image, or nothing (alpha 0
 // and false) past its edge. Within one pixel outside an edge the edge
@@ -268,7 +269,7 @@ bool SampleImage(const uint8_t* pixels, int32_t rowBytes, int32_t iw, int32_t ih
     out = mixed;
     return true;
 }
-} // namespace
+} // namespace layerimport
 
 long CLayerManager::LoadPaintImage(CImage* image, long placement, float scale, const gCRPoint& point)
 {
@@ -300,7 +301,7 @@ long CLayerManager::LoadPaintImage(CImage* image, long placement, float scale, c
         else if (placement == 2)
             stepX = stepY = std::min(stepX, stepY);
         else
-            stepX = stepY = RoundAway(65536.0 / double(std::clamp(scale, 0.1f, 10.0f)));
+            stepX = stepY = layerimport::RoundAway(65536.0 / double(std::clamp(scale, 0.1f, 10.0f)));
         startX = (iw * 65536 - stepX * w) / 2;
         startY = (ih * 65536 - stepY * h) / 2;
         if (placement >= 3)
@@ -343,7 +344,7 @@ long CLayerManager::LoadPaintImage(CImage* image, long placement, float scale, c
             for (int64_t x = 0; x < w; ++x)
             {
                 CPixel pixel;
-                if (!SampleImage(pixels, rowBytes, int32_t(iw), int32_t(ih), startX + x * stepX,
+                if (!layerimport::SampleImage(pixels, rowBytes, int32_t(iw), int32_t(ih), startX + x * stepX,
                                  startY + y * stepY, wrap, pixel))
                     continue;
                 const uint32_t a = pixel.A();

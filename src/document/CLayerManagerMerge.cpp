@@ -18,7 +18,8 @@
 #include "gCString.h"
 #include "gCStringTable.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermanagermerge
 {
 // Titles of the progress displays, by string id. The document library does
 // not see the generated header of string names, so the ids stand here as
@@ -73,11 +74,11 @@ CUndoRecorder* Recorder()
     CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
     return backbone ? backbone->UndoManager() : nullptr;
 }
-} // namespace
+} // namespace layermanagermerge
 
 // --- Helpers of this file, private to it ---
 
-namespace
+namespace layermanagermerge
 {
 // The end marker of the group headed at `header`: the first entry below it,
 // searching downward, that closes that header; -1 when there is none.
@@ -123,7 +124,7 @@ CLayerBase* CopyOfEntry(CLayerManager& manager, const CLayerBase* source, long c
         copy->SetLayerName(gCString());
     return copy.release();
 }
-} // namespace
+} // namespace layermanagermerge
 
 long CLayerManager::MergeLayer(SLayerProp* prop, long recordUndo)
 {
@@ -132,8 +133,8 @@ long CLayerManager::MergeLayer(SLayerProp* prop, long recordUndo)
         return 0;
     NotifyStackChanging();
 
-    prop->m_nLayer = int32_t(Clamp(prop->m_nLayer, 0, count - 1));
-    prop->m_nValue = Clamp(long(prop->m_nValue), 0, count - 1);
+    prop->m_nLayer = int32_t(layermanagermerge::Clamp(prop->m_nLayer, 0, count - 1));
+    prop->m_nValue = layermanagermerge::Clamp(long(prop->m_nValue), 0, count - 1);
     if (prop->m_nLayer == prop->m_nValue)
         return 0;
     if (prop->m_nLayer < prop->m_nValue)
@@ -162,9 +163,9 @@ long CLayerManager::MergeLayer(SLayerProp* prop, long recordUndo)
     if (lower->LayerLockAll() || lower->PreservePixels())
         return RefuseLocked();
 
-    gCProgress progress(CompositeSteps(upper->Height()), ProgressTitle(kTitleMergingLayers), 0);
+    gCProgress progress(layermanagermerge::CompositeSteps(upper->Height()), layermanagermerge::ProgressTitle(layermanagermerge::kTitleMergingLayers), 0);
     if (recordUndo)
-        if (CUndoRecorder* undo = Recorder())
+        if (CUndoRecorder* undo = layermanagermerge::Recorder())
             // A record that could not be written leaves the merge without
             // undo, as when no undo file could be had; the merge goes ahead.
             (void)undo->ProtectMergedLayer(*prop, lower, upper, &progress);
@@ -201,19 +202,19 @@ void CLayerManager::MoveLayer(SLayerProp* prop, long recordUndo)
         return;
     NotifyStackChanging();
 
-    gCProgress progress(kMoveCopySteps, gCString(), 1);
-    prop->m_nLayer = int32_t(Clamp(prop->m_nLayer, 0, count - 1));
+    gCProgress progress(layermanagermerge::kMoveCopySteps, gCString(), 1);
+    prop->m_nLayer = int32_t(layermanagermerge::Clamp(prop->m_nLayer, 0, count - 1));
     const long L = prop->m_nLayer;
     const long V = long(std::clamp<int64_t>(prop->m_nValue, INT32_MIN, INT32_MAX));
     CLayerBase* moved = m_aLayers[L];
     if (recordUndo && moved)
-        if (CUndoRecorder* undo = Recorder())
+        if (CUndoRecorder* undo = layermanagermerge::Recorder())
             (void)undo->ProtectMovedLayer(*prop, moved,
                                           &progress); // moves without undo when not written
 
-    if (!IsGroupHeader(moved))
+    if (!layermanagermerge::IsGroupHeader(moved))
     {
-        MoveEntry(m_aLayers, L, Clamp(V, 0, count - 1));
+        layermanagermerge::MoveEntry(m_aLayers, L, layermanagermerge::Clamp(V, 0, count - 1));
     }
     else
     {
@@ -221,7 +222,7 @@ void CLayerManager::MoveLayer(SLayerProp* prop, long recordUndo)
         // marker. Moving down, every entry goes to the same index and pushes
         // the ones before it up, so the run keeps its order; moving up, the
         // run is laid down from the header downward.
-        const long marker = EndMarkerBelow(m_aLayers, L);
+        const long marker = layermanagermerge::EndMarkerBelow(m_aLayers, L);
         // A header without its marker (a damaged stack) moves alone rather
         // than taking every entry below it along.
         const long markerIndex = marker < 0 ? L : marker;
@@ -233,8 +234,8 @@ void CLayerManager::MoveLayer(SLayerProp* prop, long recordUndo)
         for (long step = 0; step < count - 1 || step == 0; ++step)
         {
             CLayerBase* entry = m_aLayers[e];
-            MoveEntry(m_aLayers, e, Clamp(f, 0, count - 1));
-            if (marker < 0 || IsEndMarkerOf(entry, L))
+            layermanagermerge::MoveEntry(m_aLayers, e, layermanagermerge::Clamp(f, 0, count - 1));
+            if (marker < 0 || layermanagermerge::IsEndMarkerOf(entry, L))
                 break;
             if (up)
             {
@@ -253,11 +254,11 @@ void CLayerManager::CopyLayer(SLayerProp* prop, long recordUndo)
         return;
     NotifyStackChanging();
 
-    gCProgress progress(kMoveCopySteps, gCString(), 1);
-    prop->m_nLayer = int32_t(Clamp(prop->m_nLayer, 0, count - 1));
+    gCProgress progress(layermanagermerge::kMoveCopySteps, gCString(), 1);
+    prop->m_nLayer = int32_t(layermanagermerge::Clamp(prop->m_nLayer, 0, count - 1));
     long L = prop->m_nLayer;
     CLayerBase* source = m_aLayers[L];
-    CUndoRecorder* undo = recordUndo ? Recorder() : nullptr;
+    CUndoRecorder* undo = recordUndo ? layermanagermerge::Recorder() : nullptr;
 
     if (source && source->LayerHasPaintMap())
     {
@@ -270,7 +271,7 @@ void CLayerManager::CopyLayer(SLayerProp* prop, long recordUndo)
             (void)undo->ProtectCopiedLayer(*prop, source,
                                            &progress); // copies without undo when not written
 
-        if (CLayerBase* copy = CopyOfEntry(*this, source, 1))
+        if (CLayerBase* copy = layermanagermerge::CopyOfEntry(*this, source, 1))
         {
             if (m_aLayers.InsertAt(V, copy) == 0)
                 m_nActiveLayer = int32_t(V);
@@ -281,14 +282,14 @@ void CLayerManager::CopyLayer(SLayerProp* prop, long recordUndo)
             paint->AccrueThumbnailChange(
                 gCRect(0, 0, int32_t(paint->Width()), int32_t(paint->Height())));
     }
-    else if (IsGroupHeader(source))
+    else if (layermanagermerge::IsGroupHeader(source))
     {
-        const long marker = EndMarkerBelow(m_aLayers, L);
+        const long marker = layermanagermerge::EndMarkerBelow(m_aLayers, L);
         const long w = marker < 0 ? 1 : L - marker + 1;
         const long V = long(std::clamp<int64_t>(prop->m_nValue, 0, count + w - 1));
         long I =
             L > V ? std::max(0L, std::min(marker < 0 ? L : marker, V)) : std::max(L + 1, V - w + 1);
-        prop->m_nValue = Clamp(I + w - 1, 0, count + w - 1);
+        prop->m_nValue = layermanagermerge::Clamp(I + w - 1, 0, count + w - 1);
         if (undo)
             (void)undo->ProtectCopiedLayer(*prop, source,
                                            &progress); // copies without undo when not written
@@ -296,7 +297,7 @@ void CLayerManager::CopyLayer(SLayerProp* prop, long recordUndo)
         for (long k = 0; k < w; ++k)
         {
             const CLayerBase* entry = m_aLayers[L - k];
-            CLayerBase* copy = entry ? CopyOfEntry(*this, entry, k == 0 ? 1 : 0) : nullptr;
+            CLayerBase* copy = entry ? layermanagermerge::CopyOfEntry(*this, entry, k == 0 ? 1 : 0) : nullptr;
             if (!copy)
                 continue;
             if (m_aLayers.InsertAt(I, copy))
@@ -328,9 +329,9 @@ void CLayerManager::FlattenDocument(long recordUndo)
         return;
     flat->SetLayerType(CLayerBase::kLayerPaint);
 
-    gCProgress progress(CompositeSteps(height), ProgressTitle(kTitleFlattening), 0);
+    gCProgress progress(layermanagermerge::CompositeSteps(height), layermanagermerge::ProgressTitle(layermanagermerge::kTitleFlattening), 0);
     if (recordUndo)
-        if (CUndoRecorder* undo = Recorder())
+        if (CUndoRecorder* undo = layermanagermerge::Recorder())
             (void)undo->ProtectMergedDocument(m_aLayers,
                                               &progress); // flattens without undo when not written
 
@@ -356,13 +357,13 @@ long CLayerManager::MergeGroup(long header, long recordUndo)
     const long count = m_aLayers.GetSize();
     if (count < 2)
         return 0;
-    const long n = Clamp(header, 0, count - 1);
+    const long n = layermanagermerge::Clamp(header, 0, count - 1);
     CLayerBase* head = m_aLayers[n];
-    if (n == 0 || !IsGroupHeader(head))
+    if (n == 0 || !layermanagermerge::IsGroupHeader(head))
         return 0;
     long j = -1;
     for (long i = 0; i < n; ++i)
-        if (IsEndMarkerOf(m_aLayers[i], n))
+        if (layermanagermerge::IsEndMarkerOf(m_aLayers[i], n))
         {
             j = i;
             break;
@@ -371,13 +372,13 @@ long CLayerManager::MergeGroup(long header, long recordUndo)
         return 0;
     NotifyStackChanging();
 
-    gCProgress progress(CompositeSteps(m_pCanvas ? m_pCanvas->DocumentHeight() : 0),
-                        ProgressTitle(kTitleMergingGroup), 0);
+    gCProgress progress(layermanagermerge::CompositeSteps(m_pCanvas ? m_pCanvas->DocumentHeight() : 0),
+                        layermanagermerge::ProgressTitle(layermanagermerge::kTitleMergingGroup), 0);
     SLayerProp prop;
     prop.m_nLayer = int32_t(n);
     prop.m_nValue = j;
     if (recordUndo)
-        if (CUndoRecorder* undo = Recorder())
+        if (CUndoRecorder* undo = layermanagermerge::Recorder())
             (void)undo->ProtectMergedGroup(prop, m_aLayers,
                                            &progress); // merges without undo when not written
 

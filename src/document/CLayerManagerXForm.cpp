@@ -18,7 +18,8 @@
 #include "MessageIds.h"
 #include "gCProgress.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layerxform
 {
 constexpr float kTwoPi = 6.28318530718f;
 
@@ -54,7 +55,7 @@ SManagerXFormState& ManagerXFormState()
     static SManagerXFormState state;
     return state;
 }
-} // namespace
+} // namespace layerxform
 
 // The lowest entry of the group headed at n: its end marker, or n itself
 // when it has none.
@@ -80,7 +81,7 @@ long CLayerManager::SetXFormOverlay(long index)
             return 0;
         if (entry->LayerLockAll() || entry->PreservePixels())
             return SetUIData(msgLayerLocked, entry, 0);
-        if (!IsGroupHeader(entry))
+        if (!layerxform::IsGroupHeader(entry))
         {
             auto* paint = dynamic_cast<CLayer*>(entry);
             return paint ? paint->SetXFormOverlay() : 0;
@@ -145,7 +146,7 @@ long CLayerManager::XFormCallbackProc(void* context, int64_t index, CXFormOverla
     CCanvasFace* canvas = manager ? manager->m_pCanvas : nullptr;
     if (!backbone || !canvas)
         return 0;
-    SManagerXFormState& state = ManagerXFormState();
+    layerxform::SManagerXFormState& state = layerxform::ManagerXFormState();
     auto finish = [&]() {
         if (manager->TestForRequiresRasterization(index) == 1)
             (void)manager->GetUIData(msgAskRasterise, manager, 0);
@@ -183,7 +184,7 @@ long CLayerManager::XFormCallbackProc(void* context, int64_t index, CXFormOverla
             // makes the turn and the scale happen about the rectangle's.
             const float dx = float(canvas->DocumentWidth()) * 0.5f - (params.m_rcBounds.left + params.m_rcBounds.right) * 0.5f;
             const float dy = float(canvas->DocumentHeight()) * 0.5f - (params.m_rcBounds.top + params.m_rcBounds.bottom) * 0.5f;
-            const float a = params.m_rRotation * kTwoPi;
+            const float a = params.m_rRotation * layerxform::kTwoPi;
             const float sx = params.m_rScaleX, sy = params.m_rScaleY;
             float u = -dx * std::cos(-a) - -dy * std::sin(-a) + dx - (1.0f - sx) * dx;
             if (params.m_fFlipH)
@@ -209,10 +210,10 @@ long CLayerManager::XFormCallbackProc(void* context, int64_t index, CXFormOverla
                 if (long r = renderer->RenderDynamic(canvas->CompositeImage(), canvas, rect, index,
                                                      renderer->DynamicNewLayer()))
                     return r;
-                canvas->InvalidateVCanvasArea(gCRect(RoundAway(double(rect.left) * zoom),
-                                                     RoundAway(double(rect.top) * zoom),
-                                                     RoundAway(double(rect.right) * zoom),
-                                                     RoundAway(double(rect.bottom) * zoom)),
+                canvas->InvalidateVCanvasArea(gCRect(layerxform::RoundAway(double(rect.left) * zoom),
+                                                     layerxform::RoundAway(double(rect.top) * zoom),
+                                                     layerxform::RoundAway(double(rect.right) * zoom),
+                                                     layerxform::RoundAway(double(rect.bottom) * zoom)),
                                               0);
             }
         }
@@ -252,7 +253,7 @@ long CLayerManager::HitTransformObject(const gCRPoint& point, long pick)
     for (long i = m_aLayers.GetSize() - 1; i >= 0; --i)
     {
         auto* paint = dynamic_cast<CLayer*>(m_aLayers[i]);
-        if (!paint || PositionLocked(paint) || !(paint->GroupLayerOpacity() > 0.0f) ||
+        if (!paint || layerxform::PositionLocked(paint) || !(paint->GroupLayerOpacity() > 0.0f) ||
             !paint->GroupLayerVisibility() || !paint->LayerVisible())
             continue;
         const long r = paint->HitTransformObject(point);
@@ -289,7 +290,7 @@ long CLayerManager::FixTransformedLayers()
         for (long i = 0; i < count; ++i)
         {
             auto* paint = dynamic_cast<CLayer*>(m_aLayers[i]);
-            if (!paint || PositionLocked(paint))
+            if (!paint || layerxform::PositionLocked(paint))
                 continue;
             if (long r = paint->Transform(info, size, newLayer))
                 return r;
@@ -301,9 +302,9 @@ long CLayerManager::FixTransformedLayers()
         CLayerBase* entry = m_aLayers[index];
         if (!entry)
             return 0;
-        if (PositionLocked(entry))
+        if (layerxform::PositionLocked(entry))
             return SetUIData(msgLayerLocked, entry, 0);
-        if (IsGroupHeader(entry))
+        if (layerxform::IsGroupHeader(entry))
         {
             for (long i = index; i >= 0; --i)
             {
@@ -345,13 +346,13 @@ long CLayerManager::TestForRequiresRasterization(long index)
     if (index >= 0 && index < count)
     {
         CLayerBase* entry = m_aLayers[index];
-        if (!entry || PositionLocked(entry))
+        if (!entry || layerxform::PositionLocked(entry))
             return 0;
-        first = IsGroupHeader(entry) ? GroupStart(m_aLayers, index) : index;
+        first = layerxform::IsGroupHeader(entry) ? GroupStart(m_aLayers, index) : index;
         last = index;
     }
     for (long i = first; i <= last; ++i)
-        if (CLayerBase* layer = m_aLayers[i]; layer && IsTextOrSticker(layer) && !PositionLocked(layer))
+        if (CLayerBase* layer = m_aLayers[i]; layer && layerxform::IsTextOrSticker(layer) && !layerxform::PositionLocked(layer))
             return 1;
     return 0;
 }
@@ -364,11 +365,11 @@ long CLayerManager::RasterizeLayers(long index)
     // text or sticker layer converted beside it could never come back.
     if (index >= 0 && index < count && m_aLayers[index])
     {
-        first = IsGroupHeader(m_aLayers[index]) ? GroupStart(m_aLayers, index) : index;
+        first = layerxform::IsGroupHeader(m_aLayers[index]) ? GroupStart(m_aLayers, index) : index;
         last = index;
     }
     for (long i = first; i <= last && i < m_aLayers.GetSize(); ++i)
-        if (CLayerBase* layer = m_aLayers[i]; layer && IsTextOrSticker(layer))
+        if (CLayerBase* layer = m_aLayers[i]; layer && layerxform::IsTextOrSticker(layer))
             if (long r = ConvertOtherToPaintLayer(i))
                 return r;
     (void)SetUIData(msgLayersRasterised, this, index);

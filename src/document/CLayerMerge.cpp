@@ -11,7 +11,8 @@
 #include "PaintGamma.h"
 #include "gCProgress.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermerge
 {
 // A layer's opacity times the pass-through factor as a weight in 256ths,
 // rounded half away from zero. Opacities are stored unchecked, and a weight
@@ -400,11 +401,11 @@ bool WriteRow(CPaintCellNav& nav, long y, const CPaintCell* cells, long width)
     }
     return landed;
 }
-} // namespace
+} // namespace layermerge
 
 void CLayer::CompositeColourPaintLayer(long i, long x0, long x1, long y, CPixel* dest, float f)
 {
-    const uint32_t a = Weight(m_rOpacity, f);
+    const uint32_t a = layermerge::Weight(m_rOpacity, f);
     if (a == 0 || !m_fVisible || !m_fGroupVisible || m_rGroupOpacity == 0.0f || !dest)
         return;
     if (y < 0 || y >= Height())
@@ -417,7 +418,7 @@ void CLayer::CompositeColourPaintLayer(long i, long x0, long x1, long y, CPixel*
     CLayerBlend blend;
     blend.SetBlendProc(m_nBlendMode, CLayerBlend::kFinalGammaAlphaBlend);
     const bool dissolve = m_nBlendMode == kBlendDissolve;
-    const uint32_t seedBase = SeedBase(Width(), y, i);
+    const uint32_t seedBase = layermerge::SeedBase(Width(), y, i);
     const CPixel::CGammaTable& gamma = PaintGammaTable();
     CPixel* out = dest - x0;
     CPaintCellNav nav(&m_mapPaintCells, nullptr);
@@ -426,7 +427,7 @@ void CLayer::CompositeColourPaintLayer(long i, long x0, long x1, long y, CPixel*
     {
         const CPaintCell* c = nav.GetNext(1);
         CPixel p;
-        if (!c || !Weighted(c->m_pxColour.Value(), a, p))
+        if (!c || !layermerge::Weighted(c->m_pxColour.Value(), a, p))
             continue;
         if (dissolve)
             CLayerBlend::m_nRndSeed = seedBase + uint32_t(x);
@@ -453,7 +454,7 @@ long CLayer::Merge(const gCArray<CLayerBase*>& layers, long a, long b, gCProgres
         return 1;
     CLayerBase* bottom = layers[lo];
     long start = 0;
-    if (long r = BackdropStart(layers, lo, hi, start))
+    if (long r = layermerge::BackdropStart(layers, lo, hi, start))
         return r;
 
     // The result is in normal mode and holds each layer as it looked over
@@ -466,7 +467,7 @@ long CLayer::Merge(const gCArray<CLayerBase*>& layers, long a, long b, gCProgres
         mode = top->LayerBlendMode();
         start = lo;
     }
-    else if (IsGroupHeader(top) && bottom && bottom->LayerType() == kLayerGroupEnd && bottom->GroupParentIndex() == hi)
+    else if (layermerge::IsGroupHeader(top) && bottom && bottom->LayerType() == kLayerGroupEnd && bottom->GroupParentIndex() == hi)
     {
         mode = top->LayerBlendMode() == kBlendPassThrough ? 0 : top->LayerBlendMode();
         start = lo;
@@ -479,7 +480,7 @@ long CLayer::Merge(const gCArray<CLayerBase*>& layers, long a, long b, gCProgres
         // layer is also read in the range, the reader goes before the cursor
         // that brought a spilled map back puts it away.
         CPaintCellNav writer(&m_mapPaintCells, nullptr);
-        CMergeWalk walk(layers, start, lo, hi, width);
+        layermerge::CMergeWalk walk(layers, start, lo, hi, width);
         if (long r = walk.Prepare())
         {
             walk.Finish();
@@ -490,7 +491,7 @@ long CLayer::Merge(const gCArray<CLayerBase*>& layers, long a, long b, gCProgres
             // Every row of the range is read before this layer's same row is
             // written, so the receiver may be one of the merged layers.
             walk.Row(y);
-            if (!WriteRow(writer, y, walk.Cells(), width))
+            if (!layermerge::WriteRow(writer, y, walk.Cells(), width))
                 result = 5;
             // Half a merge cannot be undone here, so a cancel does not stop it.
             if (progress)
@@ -507,7 +508,7 @@ long CLayer::Merge(const gCArray<CLayerBase*>& layers, long a, long b, gCProgres
             if (long r = TakePaperTexture(paint->PaperTexture()); r && !result)
                 result = r;
         }
-    if (IsGroupHeader(top))
+    if (layermerge::IsGroupHeader(top))
         m_csName = top->LayerName();
     else if (bottom && bottom->LayerType() == kLayerPaint)
         m_csName = bottom->LayerName();

@@ -29,13 +29,15 @@
 //
 // Threads: the interface thread, while no stroke or render job runs.
 
-namespace
+using DocRecords::RoundHalfAway;
+
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layerthumbnail
 {
 // At most this many cells per thumbnail pixel (16.16) in either direction,
 // and the thumbnail is sampled rather than averaged.
 constexpr int32_t kMaxSampleStep = 0x14000;
 
-using DocRecords::RoundHalfAway;
 
 // The checkerboard behind the paint, anchored at the thumbnail's centre so
 // that it sits symmetrically whatever the thumbnail's size.
@@ -325,7 +327,7 @@ gCRect MapChange(const gCRect& change, int32_t mapWidth, int32_t mapHeight, int3
                   int32_t(std::clamp<int64_t>(right, 0, width)),
                   int32_t(std::clamp<int64_t>(bottom, 0, height)));
 }
-} // namespace
+} // namespace layerthumbnail
 
 long CLayer::SetThumbnailSize(long width, long height)
 {
@@ -378,7 +380,7 @@ long CLayer::UpdateThumbnailImage(const gCRect& area, const gCRPoint& layerSize,
                               maskLayer->Width() == Width() && maskLayer->Height() == Height();
     std::optional<CImNav16> maskNav;
     std::optional<CPaintCellNav> temporaryCells;
-    SSelection selection;
+    layerthumbnail::SSelection selection;
     if (useSelection)
     {
         maskNav.emplace(mask);
@@ -388,14 +390,14 @@ long CLayer::UpdateThumbnailImage(const gCRect& area, const gCRPoint& layerSize,
         selection = {&*maskNav, &*temporaryCells};
     }
 
-    SThumbnailGeometry g;
+    layerthumbnail::SThumbnailGeometry g;
     g.layerWidth = layerSize.x;
     g.layerHeight = layerSize.y;
     g.scaleX = float(tw) / layerSize.x;
     g.scaleY = float(th) / layerSize.y;
     g.stepX = RoundHalfAway(65536.0 / double(g.scaleX));
     g.stepY = RoundHalfAway(65536.0 / double(g.scaleY));
-    const CChecker checker(tw, th);
+    const layerthumbnail::CChecker checker(tw, th);
     // A layer without a tile (a new or emptied one) shows only the
     // checkerboard, whichever way it is drawn: reading every cell of a large
     // layer only to find nothing is most of the work of a new painting's
@@ -404,15 +406,15 @@ long CLayer::UpdateThumbnailImage(const gCRect& area, const gCRPoint& layerSize,
     if (m_mapPaintCells.HoldsNoTile() &&
         (!useSelection || maskLayer->m_mapPaintCells.HoldsNoTile()))
     {
-        DrawChecker(out, checker);
+        layerthumbnail::DrawChecker(out, checker);
         return 0;
     }
-    if (g.stepX <= kMaxSampleStep || g.stepY <= kMaxSampleStep)
+    if (g.stepX <= layerthumbnail::kMaxSampleStep || g.stepY <= layerthumbnail::kMaxSampleStep)
     {
-        DrawSamples(out, m_mapPaintCells, selection, g, checker);
+        layerthumbnail::DrawSamples(out, m_mapPaintCells, selection, g, checker);
         return 0;
     }
-    return DrawBoxes(out, m_mapPaintCells, selection, g, checker);
+    return layerthumbnail::DrawBoxes(out, m_mapPaintCells, selection, g, checker);
 }
 
 long CLayer::UpdateThumbnailImWidget(const CPreviewUpdate& update, const gCRPoint& layerSize)
@@ -436,9 +438,9 @@ long CLayer::UpdateThumbnailImWidget(const CPreviewUpdate& update, const gCRPoin
 
     const gCRect change = m_rcThumbnailChange;
     const gCRect thumbnailArea =
-        MapChange(change, mapWidth, mapHeight, m_imThumbnail.GetWidth(), m_imThumbnail.GetHeight());
+        layerthumbnail::MapChange(change, mapWidth, mapHeight, m_imThumbnail.GetWidth(), m_imThumbnail.GetHeight());
     const gCRect imageArea =
-        MapChange(change, mapWidth, mapHeight, image->GetWidth(), image->GetHeight());
+        layerthumbnail::MapChange(change, mapWidth, mapHeight, image->GetWidth(), image->GetHeight());
     m_rcThumbnailChange = gCRect();
     if (thumbnailArea.IsEmpty() || imageArea.IsEmpty())
         return 0;
@@ -488,7 +490,7 @@ long CLayer::BuildThumbnailForPaste()
     CImNav whole(&m_imThumbnail);
     if (!whole.IsLocked() || !whole.GetPixels())
         return 5;
-    const CChecker checker(tw, th);
+    const layerthumbnail::CChecker checker(tw, th);
     for (int32_t y = 0; y < whole.m_nHeight; ++y)
     {
         CPixel* row = whole.Row(y);

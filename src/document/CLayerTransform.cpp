@@ -13,7 +13,8 @@
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layertransform
 {
 constexpr double kTwoPi = 6.283185307179586;
 
@@ -98,13 +99,13 @@ long DrawLive(CCanvasFace& canvas, CQK3RendererFace& renderer, const CRegion& re
     }
     return 0;
 }
-} // namespace
+} // namespace layertransform
 
 long CLayer::HitTransformObject(const gCRPoint& point)
 {
     if (!(point.x >= 0.0f && point.x < float(Width()) && point.y >= 0.0f && point.y < float(Height())))
         return 2;
-    const int32_t x = RoundToCell(point.x), y = RoundToCell(point.y);
+    const int32_t x = layertransform::RoundToCell(point.x), y = layertransform::RoundToCell(point.y);
     // Rounding may reach one past the last cell, where nothing is painted.
     if (x >= Width() || y >= Height())
         return 2;
@@ -125,7 +126,7 @@ long CLayer::SetXFormOverlay()
     if (!document)
         return 0;
     const long index = document->LayerIndex(this);
-    const int32_t mode = MoveToolMode(*this);
+    const int32_t mode = layertransform::MoveToolMode(*this);
 
     // A layer just added (a paste or an import) is placed whole: the
     // selection limits only a layer that was already there.
@@ -176,8 +177,8 @@ long CLayer::XFormCallbackProc(void* context, int64_t index, CXFormOverlayManage
     CCanvasFace* canvas = backbone ? backbone->CurrentCanvas() : nullptr;
     if (!layer || !canvas || !canvas->LayerManager())
         return 0;
-    SLayerXFormState& state = LayerXFormState();
-    const int32_t mode = MoveToolMode(*layer);
+    layertransform::SLayerXFormState& state = layertransform::LayerXFormState();
+    const int32_t mode = layertransform::MoveToolMode(*layer);
 
     auto handOn = [&]() {
         if (mode != 0 && (layer->LayerType() == kLayerText || layer->LayerType() == kLayerSticker))
@@ -204,14 +205,14 @@ long CLayer::XFormCallbackProc(void* context, int64_t index, CXFormOverlayManage
     {
         CDynamicTransformInfo live;
         renderer->GetDynamicTransform(live);
-        if (PreviewChanged(params, live, mode, state.m_ptCorrectedOffset))
+        if (layertransform::PreviewChanged(params, live, mode, state.m_ptCorrectedOffset))
         {
             CRegion region;
             if (long r = canvas->GetDynamicTiles(region, index, renderer))
                 return r;
             state.m_ptCorrectedOffset = params.m_ptOffset;
             const gCRPoint offset =
-                CentredOffset(params, double(canvas->DocumentWidth()), double(canvas->DocumentHeight()));
+                layertransform::CentredOffset(params, double(canvas->DocumentWidth()), double(canvas->DocumentHeight()));
             live.m_rOffsetX = offset.x;
             live.m_rOffsetY = offset.y;
             live.m_rRotation = -params.m_rRotation;
@@ -226,7 +227,7 @@ long CLayer::XFormCallbackProc(void* context, int64_t index, CXFormOverlayManage
             renderer->SetDynamicTransform(live);
             if (long r = canvas->GetDynamicTiles(region, index, renderer))
                 return r;
-            if (long r = DrawLive(*canvas, *renderer, region, index))
+            if (long r = layertransform::DrawLive(*canvas, *renderer, region, index))
                 return r;
         }
     }

@@ -17,7 +17,8 @@
 
 using namespace PluginChannels;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paintcellmapplugin
 {
 // Positions of the resampled copy are 16.16 in signed 32 bits.
 constexpr int64_t kMaxSide = 32767;
@@ -174,7 +175,7 @@ long SetOneToOne(CPaintCellNav& nav, const CPluginFilterTargetImageData& data, i
         return SetRows(nav, buffer, columns, rows, SColourSetter<true>{data.m_nLoPlane, count});
     }
 }
-} // namespace
+} // namespace paintcellmapplugin
 
 long CPaintCellMap::GetSetPluginChannelData(CPluginFilterTargetImageData* data, int32_t set)
 {
@@ -201,9 +202,9 @@ long CPaintCellMap::GetSetPluginChannelData(CPluginFilterTargetImageData* data, 
     {
         // The part of the buffer that faces the map: as far in as the
         // rectangle starts before the map, as far short as it ends past it.
-        const gCRect area(Clamp32(left < 0 ? -left : 0, 0, int32_t(bw)), Clamp32(top < 0 ? -top : 0, 0, int32_t(bh)),
-                          Clamp32(right > mw ? mw + bw - right : bw, 0, int32_t(bw)),
-                          Clamp32(bottom > mh ? mh + bh - bottom : bh, 0, int32_t(bh)));
+        const gCRect area(paintcellmapplugin::Clamp32(left < 0 ? -left : 0, 0, int32_t(bw)), paintcellmapplugin::Clamp32(top < 0 ? -top : 0, 0, int32_t(bh)),
+                          paintcellmapplugin::Clamp32(right > mw ? mw + bw - right : bw, 0, int32_t(bw)),
+                          paintcellmapplugin::Clamp32(bottom > mh ? mh + bh - bottom : bh, 0, int32_t(bh)));
         if (!onMap || area.Width() <= 0 || area.Height() <= 0)
             return 0;
         buffer.SetActiveArea(area);
@@ -213,8 +214,8 @@ long CPaintCellMap::GetSetPluginChannelData(CPluginFilterTargetImageData* data, 
         if (columns <= 0 || rows <= 0)
             return 0;
         if (set)
-            return SetOneToOne(nav, *data, columns, rows);
-        return WithWriter(*data, [&](const auto& write) { return GetRows(nav, buffer, columns, rows, write); });
+            return paintcellmapplugin::SetOneToOne(nav, *data, columns, rows);
+        return WithWriter(*data, [&](const auto& write) { return paintcellmapplugin::GetRows(nav, buffer, columns, rows, write); });
     }
 
     // Writing at another scale would have to invent or drop cells.
@@ -238,8 +239,8 @@ long CPaintCellMap::GetSetPluginChannelData(CPluginFilterTargetImageData* data, 
     const gCRect area(whole(areaLeft, bw), whole(areaTop, bh), whole(areaRight, bw), whole(areaBottom, bh));
     if (!onMap || area.Width() <= 0 || area.Height() <= 0)
         return 0;
-    if (source.Width() > kMaxSide || source.Height() > kMaxSide || area.Width() > kMaxSide ||
-        area.Height() > kMaxSide)
+    if (source.Width() > paintcellmapplugin::kMaxSide || source.Height() > paintcellmapplugin::kMaxSide || area.Width() > paintcellmapplugin::kMaxSide ||
+        area.Height() > paintcellmapplugin::kMaxSide)
         return 6;
     buffer.SetActiveArea(area);
     CPaintCellNav nav(this, &source);

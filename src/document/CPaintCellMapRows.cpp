@@ -27,7 +27,8 @@
 // Values are copied to and from the block as they lie in memory.
 static_assert(std::endian::native == std::endian::little, "stored rows are little-endian");
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paintcellmaprows
 {
 constexpr int32_t kChannels = 5;
 // Larger sides are refused both ways: the reader's limit bounds what a block
@@ -265,29 +266,29 @@ int32_t ReserveBatch(gCMemFile& work, int64_t rowBytes, int32_t rows)
     }
     return 0;
 }
-} // namespace
+} // namespace paintcellmaprows
 
 // ---------------------------------------------------------------------------
 // Run splitting
 
 int32_t CPaintCellMap::CountDuplicatePoints(const uint32_t* values, int32_t start, int32_t width, int32_t channel)
 {
-    if (!values || !KnownChannel(channel) || start < 0 || start >= width)
+    if (!values || !paintcellmaprows::KnownChannel(channel) || start < 0 || start >= width)
         return 1;
-    return ForChannel(channel, [&](auto c) { return Duplicates<c.value>(values, start, width); });
+    return paintcellmaprows::ForChannel(channel, [&](auto c) { return paintcellmaprows::Duplicates<c.value>(values, start, width); });
 }
 
 int32_t CPaintCellMap::CountUniquePoints(const uint32_t* values, int32_t start, int32_t width, int32_t channel)
 {
-    if (!values || !KnownChannel(channel) || start < 0 || start >= width)
+    if (!values || !paintcellmaprows::KnownChannel(channel) || start < 0 || start >= width)
         return 1;
-    return ForChannel(channel, [&](auto c) { return Uniques<c.value>(values, start, width); });
+    return paintcellmaprows::ForChannel(channel, [&](auto c) { return paintcellmaprows::Uniques<c.value>(values, start, width); });
 }
 
 // ---------------------------------------------------------------------------
 // Writing
 
-namespace
+namespace paintcellmaprows
 {
 // The rectangle a block covers: the mask's, clipped to the map, or the whole
 // map. The mask's first row and column must lie over the rectangle's.
@@ -303,35 +304,35 @@ bool StoredRect(const CPaintCellMap& map, const CImNav16* mask, gCRect& rect)
                   std::min(m.bottom, rect.bottom));
     return rect.left == m.left && rect.top == m.top;
 }
-} // namespace
+} // namespace paintcellmaprows
 
 uint64_t CPaintCellMap::CalcRLESize(CImNav16* mask, int32_t channel, int32_t& useRle)
 {
     useRle = 0;
     gCRect rect;
-    if (!KnownChannel(channel) || !StoredRect(*this, mask, rect))
-        return uint64_t(kHeaderBytes);
+    if (!paintcellmaprows::KnownChannel(channel) || !paintcellmaprows::StoredRect(*this, mask, rect))
+        return uint64_t(paintcellmaprows::kHeaderBytes);
     const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
-    if (!SideFits(width) || !SideFits(height))
-        return uint64_t(kHeaderBytes);
-    const uint64_t raw = uint64_t(width) * uint64_t(height) * uint64_t(ValueWidth(channel));
+    if (!paintcellmaprows::SideFits(width) || !paintcellmaprows::SideFits(height))
+        return uint64_t(paintcellmaprows::kHeaderBytes);
+    const uint64_t raw = uint64_t(width) * uint64_t(height) * uint64_t(paintcellmaprows::ValueWidth(channel));
     if (width <= 8 || height <= 8 || raw <= 16)
-        return raw + kHeaderBytes;
+        return raw + paintcellmaprows::kHeaderBytes;
 
     CMemBlockT<uint32_t> values;
     if (!values.Resize(static_cast<unsigned long>(width), 0))
-        return raw + kHeaderBytes; // raw rows can always be written without measuring
+        return raw + paintcellmaprows::kHeaderBytes; // raw rows can always be written without measuring
     CPaintCellNav nav(this, &rect);
     const uint64_t limit = raw - 10;
-    return ForChannel(channel, [&](auto c) -> uint64_t {
+    return paintcellmaprows::ForChannel(channel, [&](auto c) -> uint64_t {
         constexpr int C = c.value;
-        uint64_t size = kHeaderBytes;
+        uint64_t size = paintcellmaprows::kHeaderBytes;
         for (int32_t y = 0; y < height; ++y)
         {
-            ReadValues<C>(nav, y, width, mask ? mask->Row(y) : nullptr, kWetRuns, values.m_pData);
-            size += RunBytes<C>(values.m_pData, width);
+            paintcellmaprows::ReadValues<C>(nav, y, width, mask ? mask->Row(y) : nullptr, paintcellmaprows::kWetRuns, values.m_pData);
+            size += paintcellmaprows::RunBytes<C>(values.m_pData, width);
             if (size >= limit)
-                return raw + kHeaderBytes;
+                return raw + paintcellmaprows::kHeaderBytes;
         }
         useRle = 1;
         return size;
@@ -341,7 +342,7 @@ uint64_t CPaintCellMap::CalcRLESize(CImNav16* mask, int32_t channel, int32_t& us
 long CPaintCellMap::StoreRow(gCStream& stream, CPaintCellNav& nav, CImNav16* mask, int32_t channel, int32_t width,
                              int32_t firstRow, int32_t rows, int32_t raw)
 {
-    if (!KnownChannel(channel) || width < 1 || width > nav.m_nAreaWidth || rows < 0 || firstRow < 0 ||
+    if (!paintcellmaprows::KnownChannel(channel) || width < 1 || width > nav.m_nAreaWidth || rows < 0 || firstRow < 0 ||
         firstRow > nav.m_nAreaHeight - rows)
         return 6;
     if (mask && (!mask->m_pPixels || width > mask->m_nWidth || firstRow > mask->m_nHeight - rows))
@@ -351,15 +352,15 @@ long CPaintCellMap::StoreRow(gCStream& stream, CPaintCellNav& nav, CImNav16* mas
     CMemBlockT<uint32_t> values;
     CMemBlockT<unsigned char> bytes;
     if (!values.Resize(static_cast<unsigned long>(width), 0) ||
-        !bytes.Resize(static_cast<unsigned long>(RowBound(width, channel, raw != 0)), 0))
+        !bytes.Resize(static_cast<unsigned long>(paintcellmaprows::RowBound(width, channel, raw != 0)), 0))
         return 5;
-    return ForChannel(channel, [&](auto c) -> long {
+    return paintcellmaprows::ForChannel(channel, [&](auto c) -> long {
         constexpr int C = c.value;
         for (int32_t y = firstRow; y < firstRow + rows; ++y)
         {
-            ReadValues<C>(nav, y, width, mask ? mask->Row(y) : nullptr, raw ? kWetRaw : kWetRuns, values.m_pData);
-            const int64_t n = raw ? EncodeRaw<C>(values.m_pData, width, bytes.m_pData)
-                                  : EncodeRuns<C>(values.m_pData, width, bytes.m_pData);
+            paintcellmaprows::ReadValues<C>(nav, y, width, mask ? mask->Row(y) : nullptr, raw ? paintcellmaprows::kWetRaw : paintcellmaprows::kWetRuns, values.m_pData);
+            const int64_t n = raw ? paintcellmaprows::EncodeRaw<C>(values.m_pData, width, bytes.m_pData)
+                                  : paintcellmaprows::EncodeRuns<C>(values.m_pData, width, bytes.m_pData);
             if (long r = stream.WriteBlock(bytes.m_pData, n))
                 return r;
         }
@@ -369,14 +370,14 @@ long CPaintCellMap::StoreRow(gCStream& stream, CPaintCellNav& nav, CImNav16* mas
 
 long CPaintCellMap::RLECompress(gCStream& stream, CImNav16* mask, int32_t channel, int32_t decided, int32_t raw)
 {
-    if (!KnownChannel(channel))
+    if (!paintcellmaprows::KnownChannel(channel))
         return 6;
-    return WithMapLoaded(*this, [&]() -> long {
+    return paintcellmaprows::WithMapLoaded(*this, [&]() -> long {
         gCRect rect;
-        if (!StoredRect(*this, mask, rect))
+        if (!paintcellmaprows::StoredRect(*this, mask, rect))
             return 6;
         const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
-        if (!SideFits(width) || !SideFits(height))
+        if (!paintcellmaprows::SideFits(width) || !paintcellmaprows::SideFits(height))
             return 6;
         int32_t useRle = decided ? (raw ? 0 : 1) : 0;
         if (!decided)
@@ -384,11 +385,11 @@ long CPaintCellMap::RLECompress(gCStream& stream, CImNav16* mask, int32_t channe
 
         // Buffers first, so that a block is written whole or not begun.
         gCMemFile work;
-        const int32_t batch = ReserveBatch(work, RowBound(width, channel, !useRle), height);
+        const int32_t batch = paintcellmaprows::ReserveBatch(work, paintcellmaprows::RowBound(width, channel, !useRle), height);
         if (!batch)
             return 5;
         const int32_t header[4] = {width, height, channel, useRle};
-        if (long r = stream.WriteBlock(header, kHeaderBytes))
+        if (long r = stream.WriteBlock(header, paintcellmaprows::kHeaderBytes))
             return r;
 
         CPaintCellNav nav(this, &rect);
@@ -412,7 +413,7 @@ long CPaintCellMap::RLECompress(gCStream& stream, CImNav16* mask, int32_t channe
 // ---------------------------------------------------------------------------
 // Reading
 
-namespace
+namespace paintcellmaprows
 {
 // Whether a stored value is paint: a tile is made for it when missing. Any
 // other value lands only in a tile that is there already.
@@ -542,17 +543,17 @@ private:
     int32_t m_nRoom = 0;
     uint32_t m_aValues[CPaintCellMap::kTileSize];
 };
-} // namespace
+} // namespace paintcellmaprows
 
 long CPaintCellMap::LoadUncompressedRow(gCStream& stream, gCMemFile& buffer, CPaintCellNav& nav, int32_t channel,
                                         int32_t width, int32_t firstRow, int32_t rows)
 {
-    if (!KnownChannel(channel) || width < 1 || width > nav.m_nAreaWidth || rows < 0 || firstRow < 0 ||
+    if (!paintcellmaprows::KnownChannel(channel) || width < 1 || width > nav.m_nAreaWidth || rows < 0 || firstRow < 0 ||
         firstRow > nav.m_nAreaHeight - rows)
         return 6;
     if (rows == 0)
         return 0;
-    const int w = ValueWidth(channel);
+    const int w = paintcellmaprows::ValueWidth(channel);
     const int64_t need = int64_t(rows) * width * w;
     if (buffer.Length() < need || !buffer.GetBlock())
         if (long r = buffer.SetLength(uint64_t(need)))
@@ -560,11 +561,11 @@ long CPaintCellMap::LoadUncompressedRow(gCStream& stream, gCMemFile& buffer, CPa
     unsigned char* bytes = buffer.GetBlock()->m_pData;
     if (long r = stream.ReadBlock(bytes, need))
         return r;
-    ForChannel(channel, [&](auto c) {
+    paintcellmaprows::ForChannel(channel, [&](auto c) {
         constexpr int C = c.value;
-        for (int32_t y = firstRow; y < firstRow + rows; ++y, bytes += int64_t(width) * Channel<C>::kWidth)
+        for (int32_t y = firstRow; y < firstRow + rows; ++y, bytes += int64_t(width) * paintcellmaprows::Channel<C>::kWidth)
         {
-            CRowWriter<C> row(nav, y);
+            paintcellmaprows::CRowWriter<C> row(nav, y);
             row.Literal(bytes, uint32_t(width));
             row.Finish();
         }
@@ -572,7 +573,7 @@ long CPaintCellMap::LoadUncompressedRow(gCStream& stream, gCMemFile& buffer, CPa
     return 0;
 }
 
-namespace
+namespace paintcellmaprows
 {
 enum class ERow
 {
@@ -626,18 +627,18 @@ template <int C> void DecodeRow(const unsigned char* p, const unsigned char* row
     }
     row.Finish();
 }
-} // namespace
+} // namespace paintcellmaprows
 
 long CPaintCellMap::LoadCompressedRow(gCMemFile& buffer, CPaintCellNav& nav, int32_t channel, int32_t& nextRow,
                                       int64_t& consumed)
 {
     consumed = 0;
-    if (!KnownChannel(channel) || nextRow < 0)
+    if (!paintcellmaprows::KnownChannel(channel) || nextRow < 0)
         return 6;
     const int32_t width = nav.m_nAreaWidth, height = nav.m_nAreaHeight;
     if (width < 1 || nextRow >= height || !buffer.GetBlock() || !buffer.GetBlock()->m_pData)
         return 0;
-    const int w = ValueWidth(channel);
+    const int w = paintcellmaprows::ValueWidth(channel);
     const int64_t start = buffer.GetFilePos();
     const int64_t length = buffer.Length();
     if (start < 0 || start > length)
@@ -648,12 +649,12 @@ long CPaintCellMap::LoadCompressedRow(gCMemFile& buffer, CPaintCellNav& nav, int
     while (nextRow < height)
     {
         const unsigned char* rowEnd = nullptr;
-        const ERow row = ScanRow(p, end, width, w, rowEnd);
-        if (row == ERow::Malformed)
+        const paintcellmaprows::ERow row = paintcellmaprows::ScanRow(p, end, width, w, rowEnd);
+        if (row == paintcellmaprows::ERow::Malformed)
             return 16;
-        if (row == ERow::CutOff)
+        if (row == paintcellmaprows::ERow::CutOff)
             break;
-        ForChannel(channel, [&](auto c) { DecodeRow<c.value>(p, rowEnd, nav, nextRow); });
+        paintcellmaprows::ForChannel(channel, [&](auto c) { paintcellmaprows::DecodeRow<c.value>(p, rowEnd, nav, nextRow); });
         ++nextRow;
         p = rowEnd;
         consumed = p - first;
@@ -661,7 +662,7 @@ long CPaintCellMap::LoadCompressedRow(gCMemFile& buffer, CPaintCellNav& nav, int
     return buffer.SetFilePos(start + consumed);
 }
 
-namespace
+namespace paintcellmaprows
 {
 // The header's four values; 16 unless they name a block of the expected
 // channel with sides in 1 .. 32767 and a known encoding.
@@ -680,16 +681,16 @@ long ReadHeader(gCStream& stream, int32_t channel, int32_t& width, int32_t& heig
         return 16;
     return 0;
 }
-} // namespace
+} // namespace paintcellmaprows
 
 long CPaintCellMap::RLEExpand(gCStream& stream, int32_t channel, int32_t resize)
 {
-    if (!KnownChannel(channel))
+    if (!paintcellmaprows::KnownChannel(channel))
         return 6;
     // The whole header is checked before the map is sized, so a block that
     // is not what the caller expects leaves the map as it was.
     int32_t width = 0, height = 0, useRle = 0;
-    if (long r = ReadHeader(stream, channel, width, height, useRle))
+    if (long r = paintcellmaprows::ReadHeader(stream, channel, width, height, useRle))
         return r;
     if (resize)
     {
@@ -699,12 +700,12 @@ long CPaintCellMap::RLEExpand(gCStream& stream, int32_t channel, int32_t resize)
     else if (!m_fSized || width != Width() || height != Height())
         return 16;
 
-    return WithMapLoaded(*this, [&]() -> long {
+    return paintcellmaprows::WithMapLoaded(*this, [&]() -> long {
         CPaintCellNav nav(this, nullptr);
         gCMemFile work;
         if (!useRle)
         {
-            const int32_t batch = ReserveBatch(work, int64_t(width) * ValueWidth(channel), height);
+            const int32_t batch = paintcellmaprows::ReserveBatch(work, int64_t(width) * paintcellmaprows::ValueWidth(channel), height);
             if (!batch)
                 return 5;
             for (int32_t y = 0; y < height;)
@@ -720,7 +721,7 @@ long CPaintCellMap::RLEExpand(gCStream& stream, int32_t channel, int32_t resize)
         // The buffer holds at least 12 × W bytes, more than the longest row
         // (W runs of one value each), so a round that decodes no row means
         // the block ends inside that row.
-        const int64_t want = std::max<int64_t>(int64_t(width) * 48, kMinReadBuffer);
+        const int64_t want = std::max<int64_t>(int64_t(width) * 48, paintcellmaprows::kMinReadBuffer);
         int64_t capacity = 0;
         for (int64_t size : {want, want / 2, want / 4})
             if (work.SetLength(uint64_t(size)) == 0)

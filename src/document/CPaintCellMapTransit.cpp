@@ -37,7 +37,8 @@
 
 using CTile = CPaintCellMap::CPaintCellTile;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paintcellmaptransit
 {
 constexpr int32_t kSide = CPaintCellMap::kTileSize;
 constexpr long kCellsPerTile = long(kSide) * kSide;
@@ -185,7 +186,7 @@ void WidenByRow(SBounds& b, const uint16_t* row, int32_t origin, int32_t from, i
     b.top = std::min(b.top, y);
     b.bottom = std::max(b.bottom, y);
 }
-} // namespace
+} // namespace paintcellmaptransit
 
 // --- Clearing and the area ---
 
@@ -205,22 +206,22 @@ gCRect CPaintCellMap::GetLayerActiveTransitArea()
     // never spill, so a reload that fails does not change the answer.
     if (m_pSpillFile)
         (void)Load();
-    SBounds bounds;
+    paintcellmaptransit::SBounds bounds;
     for (unsigned long i = 0; i < m_aTransitTiles.m_nCount; ++i)
     {
         CTransitTile* tile = m_aTransitTiles.m_pData[i];
         if (!tile)
             continue;
-        const gCRect square = SlotSquare(*this, long(i));
+        const gCRect square = paintcellmaptransit::SlotSquare(*this, long(i));
         if (square.IsEmpty())
             continue;
-        CHeldPixels<uint16_t> values(tile);
+        paintcellmaptransit::CHeldPixels<uint16_t> values(tile);
         if (!values.Get())
             continue;
         for (int32_t y = square.top; y < square.bottom; ++y)
         {
-            const uint16_t* row = values.Get() + (y & (kSide - 1)) * kSide;
-            WidenByRow(bounds, row, square.left & ~(kSide - 1), square.left, square.right, y);
+            const uint16_t* row = values.Get() + (y & (paintcellmaptransit::kSide - 1)) * paintcellmaptransit::kSide;
+            paintcellmaptransit::WidenByRow(bounds, row, square.left & ~(paintcellmaptransit::kSide - 1), square.left, square.right, y);
         }
     }
     if (bounds.left == INT_MAX)
@@ -230,7 +231,7 @@ gCRect CPaintCellMap::GetLayerActiveTransitArea()
 
 // --- The colour merge ---
 
-namespace
+namespace paintcellmaptransit
 {
 // The colour merge of the transit tiles in slots[first ..], each tile taken
 // by the next thread free until none is left. Every tile is laid on its own
@@ -292,7 +293,7 @@ struct SColourMerge
         return true;
     }
 };
-} // namespace
+} // namespace paintcellmaptransit
 
 long CPaintCellMap::MergeTransit(CPixel colour, uint32_t shine, uint32_t metal, int32_t keepAlpha)
 {
@@ -306,25 +307,25 @@ long CPaintCellMap::MergeTransit(CPixel colour, uint32_t shine, uint32_t metal, 
             if (const long result = Load())
                 return result;
         CTransitCoverageWeight weight(*this);
-        const unsigned long tiles = TransitTileCount(*this);
+        const unsigned long tiles = paintcellmaptransit::TransitTileCount(*this);
         if (tiles >= CTransitCoverageWeight::kTableTiles)
             weight.MakeTable();
-        const CColourLayer lay{m_Blend, PaintGammaTable(), colour, shine, metal, keepAlpha != 0};
-        SColourMerge merge{*this, lay, weight, {}, CLayerBlend::m_nRndSeed};
+        const paintcellmaptransit::CColourLayer lay{m_Blend, PaintGammaTable(), colour, shine, metal, keepAlpha != 0};
+        paintcellmaptransit::SColourMerge merge{*this, lay, weight, {}, CLayerBlend::m_nRndSeed};
         merge.slots.reserve(tiles);
         for (unsigned long i = 0; i < m_aTransitTiles.m_nCount; ++i)
             if (m_aTransitTiles.m_pData[i])
                 merge.slots.push_back(long(i));
         // A long stroke leaves many tiles: they are shared among the
         // workers, this thread taking its turn.
-        const long jobs = CWorkSplit::Jobs(long(tiles) * kSide, int64_t(tiles) * kCellsPerTile);
+        const long jobs = CWorkSplit::Jobs(long(tiles) * paintcellmaptransit::kSide, int64_t(tiles) * paintcellmaptransit::kCellsPerTile);
         const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
         const long helpers = jobs > 1 ? std::min(long(tiles), processors) - 1 : 0;
         CThreadGroup group(CThreadPool::GetApplicationPool());
         for (long k = 0; k < helpers; ++k)
-            if (group.RunThread(SColourMerge::Run, &merge))
+            if (group.RunThread(paintcellmaptransit::SColourMerge::Run, &merge))
                 break; // no job: the tiles left are merged here
-        SColourMerge::Run(&merge);
+        paintcellmaptransit::SColourMerge::Run(&merge);
         group.WaitForThreads();
         lost = merge.lost.load(std::memory_order_relaxed);
     }
@@ -334,7 +335,7 @@ long CPaintCellMap::MergeTransit(CPixel colour, uint32_t shine, uint32_t metal, 
 
 // --- The clone merge ---
 
-namespace
+namespace paintcellmaptransit
 {
 
 // The union of the squares of every slot holding a transit tile, clipped to
@@ -347,7 +348,7 @@ gCRect TransitSquares(const CPaintCellMap& map)
             area = area.Union(SlotSquare(map, long(i)));
     return area;
 }
-} // namespace
+} // namespace paintcellmaptransit
 
 long CPaintCellMap::MergeTransit(CToolBaseFace* tool, int32_t keepAlpha)
 {
@@ -367,7 +368,7 @@ long CPaintCellMap::MergeTransit(CToolBaseFace* tool, int32_t keepAlpha)
         return 0;
     }
     source.ChooseLayer(*tool);
-    const gCRect area = TransitSquares(*this);
+    const gCRect area = paintcellmaptransit::TransitSquares(*this);
     if (area.IsEmpty())
     {
         // No transit lies on the map: the stroke is merged, as far as it
@@ -394,7 +395,7 @@ long CPaintCellMap::MergeTransit(CToolBaseFace* tool, int32_t keepAlpha)
     const int64_t dx = int64_t(tool->m_ptSource.x) - tool->m_ptDestination.x;
     const int64_t dy = int64_t(tool->m_ptSource.y) - tool->m_ptDestination.y;
     const bool upwards = -dy >= 1;
-    const CCloneLayer lay{m_Blend, PaintGammaTable(), keepAlpha != 0};
+    const paintcellmaptransit::CCloneLayer lay{m_Blend, PaintGammaTable(), keepAlpha != 0};
     // As in the colour merge, a cell whose tile could not be made is
     // reported once the rest is laid.
     bool lost = false;

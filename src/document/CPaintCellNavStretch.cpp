@@ -22,7 +22,8 @@
 
 using namespace PaintCellResample;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paintcellnavstretch
 {
 // Sums over one destination cell's block: the colour's and the rest of the
 // cell's.
@@ -137,7 +138,7 @@ void BoxRows(SScratch& s, int32_t dw, int32_t dh, RowOf rowOf, Add add, Put put)
         put(j, uint64_t(rows.end - rows.first));
     }
 }
-} // namespace
+} // namespace paintcellnavstretch
 
 long CPaintCellNav::StretchHiQ(CImNav& source)
 {
@@ -151,13 +152,13 @@ long CPaintCellNav::StretchHiQ(CImNav& source)
     auto pixelRow = [&source](int32_t y)
     { return reinterpret_cast<const uint32_t*>(source.Row(y)); };
 
-    SScratch s;
+    paintcellnavstretch::SScratch s;
     if (UsesBox(stepX, stepY))
     {
         if (!s.MakeBox(dw, dh, stepX, stepY))
             return 5;
-        BoxRows(
-            s, dw, dh, pixelRow, [](SBoxSum& sum, uint32_t pixel) { sum.AddColour(pixel); },
+        paintcellnavstretch::BoxRows(
+            s, dw, dh, pixelRow, [](paintcellnavstretch::SBoxSum& sum, uint32_t pixel) { sum.AddColour(pixel); },
             [&](int32_t j, uint64_t rows)
             {
                 StartAt(0, j);
@@ -186,7 +187,7 @@ long CPaintCellNav::StretchHiQ(CImNav& source)
             CPaintCell cell;
             cell.m_pxColour = CPixel(tx.interior ? SafeBlerp(top[tx.a], top[tx.b], bottom[tx.a],
                                                              bottom[tx.b], tx.weight, ty.weight)
-                                                 : EdgeSample(top[tx.a], bottom[tx.a], ty.weight));
+                                                 : paintcellnavstretch::EdgeSample(top[tx.a], bottom[tx.a], ty.weight));
             SetNext(&cell);
         }
     }
@@ -203,8 +204,8 @@ long CPaintCellNav::StretchHiQ(CPaintCellNav& source, int32_t linear)
         return 6;
     const int32_t stepX = StepOf(sw, dw), stepY = StepOf(sh, dh);
 
-    SScratch s;
-    CCellRows rows(source);
+    paintcellnavstretch::SScratch s;
+    paintcellnavstretch::CCellRows rows(source);
     if (!rows.Allocate())
         return 5;
     auto cellRow = [&rows](int32_t y) { return rows.Row(y); };
@@ -213,8 +214,8 @@ long CPaintCellNav::StretchHiQ(CPaintCellNav& source, int32_t linear)
     {
         if (!s.MakeBox(dw, dh, stepX, stepY))
             return 5;
-        BoxRows(
-            s, dw, dh, cellRow, [](SBoxSum& sum, const CPaintCell& cell) { sum.AddCell(cell); },
+        paintcellnavstretch::BoxRows(
+            s, dw, dh, cellRow, [](paintcellnavstretch::SBoxSum& sum, const CPaintCell& cell) { sum.AddCell(cell); },
             [&](int32_t j, uint64_t blockRows)
             {
                 StartAt(0, j);
@@ -269,8 +270,8 @@ long CPaintCellNav::StretchHiQToDest(CImNav& destination)
     auto pixelRow = [&destination](int32_t y)
     { return reinterpret_cast<uint32_t*>(destination.Row(y)); };
 
-    SScratch s;
-    CCellRows rows(*this);
+    paintcellnavstretch::SScratch s;
+    paintcellnavstretch::CCellRows rows(*this);
     if (!rows.Allocate())
         return 5;
     auto cellRow = [&rows](int32_t y) { return rows.Row(y); };
@@ -279,9 +280,9 @@ long CPaintCellNav::StretchHiQToDest(CImNav& destination)
     {
         if (!s.MakeBox(dw, dh, stepX, stepY))
             return 5;
-        BoxRows(
+        paintcellnavstretch::BoxRows(
             s, dw, dh, cellRow,
-            [](SBoxSum& sum, const CPaintCell& cell) { sum.AddColour(cell.m_pxColour.Value()); },
+            [](paintcellnavstretch::SBoxSum& sum, const CPaintCell& cell) { sum.AddColour(cell.m_pxColour.Value()); },
             [&](int32_t j, uint64_t blockRows)
             {
                 uint32_t* out = pixelRow(j);

@@ -22,7 +22,8 @@
 #include "gCBaseObject.h"
 #include "gCCmdTarget.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paintcellnavtransform
 {
 // Sample positions are signed 16.16: a side of 32768 cells would no longer
 // fit them.
@@ -320,14 +321,14 @@ CAffineFrame MakeAffineFrame(const CDynamicTransformInfo& info, const CSides& si
     return CAffineFrame::Make(info, sides.m_nSourceWidth, sides.m_nSourceHeight, sides.m_nDestWidth,
                               sides.m_nDestHeight, wholeCells);
 }
-} // namespace
+} // namespace paintcellnavtransform
 
 CAffineFrame CAffineFrame::Make(const CDynamicTransformInfo& info, int32_t sourceWidth,
                                 int32_t sourceHeight, int32_t destWidth, int32_t destHeight,
                                 int32_t wholeCells)
 {
-    const CSides sides{sourceWidth, sourceHeight, destWidth, destHeight};
-    const float theta = kTwoPi * info.m_rRotation;
+    const paintcellnavtransform::CSides sides{sourceWidth, sourceHeight, destWidth, destHeight};
+    const float theta = paintcellnavtransform::kTwoPi * info.m_rRotation;
     const float c = float(std::cos(double(theta))), s = float(std::sin(double(theta)));
     const bool mirrorH = info.m_fMirrorH != 0, mirrorV = info.m_fMirrorV != 0;
     const float signX = mirrorH ? -1.0f : 1.0f, signY = mirrorV ? -1.0f : 1.0f;
@@ -344,8 +345,8 @@ CAffineFrame CAffineFrame::Make(const CDynamicTransformInfo& info, int32_t sourc
     float x, y;
     if (wholeCells)
     {
-        x = float(R(baseX + turnX)) - (mirrorH ? 1.0f : 0.0f);
-        y = float(R(baseY + turnY)) - (mirrorV ? 1.0f : 0.0f);
+        x = float(paintcellnavtransform::R(baseX + turnX)) - (mirrorH ? 1.0f : 0.0f);
+        y = float(paintcellnavtransform::R(baseY + turnY)) - (mirrorV ? 1.0f : 0.0f);
     }
     else
     {
@@ -354,18 +355,18 @@ CAffineFrame CAffineFrame::Make(const CDynamicTransformInfo& info, int32_t sourc
     }
 
     CAffineFrame frame;
-    frame.m_nX = R(65536.0f * x);
-    frame.m_nY = R(65536.0f * y);
-    frame.m_nRightX = R(65536.0f * signX * c / scaleX);
-    frame.m_nRightY = R(65536.0f * signY * s / scaleY);
-    frame.m_nDownX = R(-65536.0f * signX * s / scaleX);
-    frame.m_nDownY = R(65536.0f * signY * c / scaleY);
-    frame.m_nFootX = R(65536.0f / scaleX);
-    frame.m_nFootY = R(65536.0f / scaleY);
+    frame.m_nX = paintcellnavtransform::R(65536.0f * x);
+    frame.m_nY = paintcellnavtransform::R(65536.0f * y);
+    frame.m_nRightX = paintcellnavtransform::R(65536.0f * signX * c / scaleX);
+    frame.m_nRightY = paintcellnavtransform::R(65536.0f * signY * s / scaleY);
+    frame.m_nDownX = paintcellnavtransform::R(-65536.0f * signX * s / scaleX);
+    frame.m_nDownY = paintcellnavtransform::R(65536.0f * signY * c / scaleY);
+    frame.m_nFootX = paintcellnavtransform::R(65536.0f / scaleX);
+    frame.m_nFootY = paintcellnavtransform::R(65536.0f / scaleY);
     return frame;
 }
 
-namespace
+namespace paintcellnavtransform
 {
 
 // The affine walk over destination cells; the sampler turns a source
@@ -772,14 +773,14 @@ void ShiftPath(CCellWriter& writer, const CSides& sides, const CDynamicTransform
     CShiftPath path(source, lower, mask, sides, info, wholeCells);
     WriteRows(writer, sides, path);
 }
-} // namespace
+} // namespace paintcellnavtransform
 
 long CPaintCellNav::Transform(CPaintCellNav& source, const CDynamicTransformInfo& info,
                               CImage16* mask)
 {
-    const CSides sides{source.m_nAreaWidth, source.m_nAreaHeight, m_nAreaWidth, m_nAreaHeight};
+    const paintcellnavtransform::CSides sides{source.m_nAreaWidth, source.m_nAreaHeight, m_nAreaWidth, m_nAreaHeight};
     const bool fourCorner = info.m_nMode == 1 || info.m_nMode == 2;
-    if (const long result = CheckRecord(info, fourCorner, sides))
+    if (const long result = paintcellnavtransform::CheckRecord(info, fourCorner, sides))
         return result;
     // Reading and writing one map at once would read paint already moved.
     if (source.m_pMap == m_pMap)
@@ -815,15 +816,15 @@ long CPaintCellNav::Transform(CPaintCellNav& source, const CDynamicTransformInfo
     // The paint each destination cell had at the same place in the source,
     // part of which the selection keeps there.
     CPaintCellNav staying(source.m_pMap, &source.m_rcArea);
-    CCellWriter writer(*this, &staying, maskNav.get());
+    paintcellnavtransform::CCellWriter writer(*this, &staying, maskNav.get());
 
     long result = 0;
     if (fourCorner)
-        result = FourCornerPath(writer, sides, info, source, maskNav.get());
+        result = paintcellnavtransform::FourCornerPath(writer, sides, info, source, maskNav.get());
     else if (unturned && !info.m_fMirrorH && !info.m_fMirrorV)
-        ShiftPath(writer, sides, info, wholeCells, source, maskNav.get());
+        paintcellnavtransform::ShiftPath(writer, sides, info, wholeCells, source, maskNav.get());
     else
-        AffinePath(writer, sides, info, wholeCells, source, maskNav.get());
+        paintcellnavtransform::AffinePath(writer, sides, info, wholeCells, source, maskNav.get());
 
     // Tiles held by the walks are let go; the caller takes the map's tiles.
     Unlock();

@@ -18,7 +18,8 @@
 #include "gCMemFile.h"
 #include "gCStream.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace texturefillmanager
 {
 constexpr int64_t kHeaderBytes = 12;
 
@@ -34,16 +35,16 @@ long WriteHeader(gCStream& stream, uint32_t tag, int64_t size)
         return r;
     return stream.WriteInt64(size);
 }
-} // namespace
+} // namespace texturefillmanager
 
 void CTextureFillManager::InstallTempFileMaker(TempFileMaker maker)
 {
-    Maker() = std::move(maker);
+    texturefillmanager::Maker() = std::move(maker);
 }
 
 long CTextureFillManager::CreateTempFileRef(gCFRef& ref, const gCString& base)
 {
-    return Maker() ? Maker()(ref, base) : 8;
+    return texturefillmanager::Maker() ? texturefillmanager::Maker()(ref, base) : 8;
 }
 
 // --- CTexture ---
@@ -113,12 +114,12 @@ long CTextureFillManager::CTexture::SaveTexture(gCStream& stream)
 {
     if (m_csTextureName.IsEmpty())
     {
-        if (long r = WriteHeader(stream, kNameTag, 0))
+        if (long r = texturefillmanager::WriteHeader(stream, kNameTag, 0))
             return r;
     }
     else
     {
-        if (long r = WriteHeader(stream, kNameTag, 2 * int64_t(m_csTextureName.GetLength()) + 6))
+        if (long r = texturefillmanager::WriteHeader(stream, kNameTag, 2 * int64_t(m_csTextureName.GetLength()) + 6))
             return r;
         if (long r = stream.WriteString(m_csTextureName, 1))
             return r;
@@ -133,9 +134,9 @@ long CTextureFillManager::CTexture::SaveTexture(gCStream& stream)
         if (file.Open(m_pTempFile, 1) == 0)
         {
             const int64_t length = file.GetFileLength();
-            const bool written = length > 0 && WriteHeader(stream, kImageTag, length) == 0 &&
+            const bool written = length > 0 && texturefillmanager::WriteHeader(stream, kImageTag, length) == 0 &&
                                  stream.WriteStream(&file, 0, uint64_t(length)) == 0 &&
-                                 stream.GetFilePos() == position + kHeaderBytes + length;
+                                 stream.GetFilePos() == position + texturefillmanager::kHeaderBytes + length;
             (void)file.Close();
             if (written)
                 return 0;
@@ -148,7 +149,7 @@ long CTextureFillManager::CTexture::SaveTexture(gCStream& stream)
     if (long r = CImageEncoderFace::Write(encoded, m_pImage, gCString(u"PNG"), CImageEncoderFace::m_sDefaultParams))
         return r;
     const int64_t length = encoded.Length();
-    if (long r = WriteHeader(stream, kImageTag, length))
+    if (long r = texturefillmanager::WriteHeader(stream, kImageTag, length))
         return r;
     return stream.WriteStream(&encoded, 0, uint64_t(length));
 }
@@ -171,10 +172,10 @@ long CTextureFillManager::CTexture::LoadTexture(gCStream& stream, int64_t size)
         if (long r = stream.ReadInt64(recordSize))
             return r;
         // A record reaching past the block is damage, not data.
-        if (recordSize < 0 || recordSize > size - consumed - kHeaderBytes)
+        if (recordSize < 0 || recordSize > size - consumed - texturefillmanager::kHeaderBytes)
             break;
         (void)ParseLoadBlock(stream, tag, recordSize);
-        consumed += recordSize + kHeaderBytes;
+        consumed += recordSize + texturefillmanager::kHeaderBytes;
         if (long r = stream.SetFilePos(start + consumed))
             return r;
     }
@@ -239,7 +240,7 @@ long CTextureFillManager::SaveCurrentTexture(gCStream& stream)
     if (long r = m_CurrentTexture.SaveTexture(records))
         return r;
     const int64_t length = records.Length();
-    if (long r = WriteHeader(stream, kTextureTag, length))
+    if (long r = texturefillmanager::WriteHeader(stream, kTextureTag, length))
         return r;
     return stream.WriteStream(&records, 0, uint64_t(length));
 }

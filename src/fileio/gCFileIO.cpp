@@ -31,7 +31,8 @@
 #include "gCVolumeRef.h"
 #include "gCocoaFileIO.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace fileio
 {
 // A new empty file with those permissions (less the umask), made
 // exclusively: 0, 18 when something stands there, 16 otherwise.
@@ -255,7 +256,7 @@ bool IsPrivateFolder(const std::string& native)
     return lstat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
            (info.st_mode & 077) == 0;
 }
-} // namespace
+} // namespace fileio
 
 // ---------------------------------------------------------------------------
 // Opening for loading
@@ -311,7 +312,7 @@ long gCFileIO::InitSaveFile(gCFile& file, gCFRef& ref, gCFTypeList* types, long 
     const long r = file.Open(&ref, mode);
     if (r != 14 && r != 17)
         return r;
-    CreateMissingFile(ref.FileReference());
+    fileio::CreateMissingFile(ref.FileReference());
     return file.Open(&ref, mode);
 }
 
@@ -334,7 +335,7 @@ long gCFileIO::InitSaveFile(gCFile& file, gCFRelative& ref, long mode)
     const long r = file.Open(&ref, mode);
     if (r != 14 && r != 17)
         return r;
-    CreateMissingFile(ref.FileReference());
+    fileio::CreateMissingFile(ref.FileReference());
     return file.Open(&ref, mode);
 }
 
@@ -417,7 +418,7 @@ long gCFileIO::SaveMemFile(gCMemFile* memory, gCFile* file)
     return file->WriteBlock(memory->GetBlock()->m_pData, length);
 }
 
-namespace
+namespace fileio
 {
 template <class TRef> long SaveMemoryAs(gCMemFile* memory, TRef* ref)
 {
@@ -438,16 +439,16 @@ template <class TRef> long SaveMemoryAs(gCMemFile* memory, TRef* ref)
     }
     return file.Close();
 }
-} // namespace
+} // namespace fileio
 
 long gCFileIO::SaveMemFile(gCMemFile* memory, gCFRelative* ref)
 {
-    return SaveMemoryAs(memory, ref);
+    return fileio::SaveMemoryAs(memory, ref);
 }
 
 long gCFileIO::SaveMemFile(gCMemFile* memory, gCFRef* ref)
 {
-    return SaveMemoryAs(memory, ref);
+    return fileio::SaveMemoryAs(memory, ref);
 }
 
 long gCFileIO::SaveMemFile(gCMemFile* memory, gCString name)
@@ -468,25 +469,25 @@ long gCFileIO::Verify(gCFRef& ref)
 {
     if (ref.Reference().IsEmpty())
         return 0;
-    return VerifyPath(ref.FileReference()) ? 1 : 0;
+    return fileio::VerifyPath(ref.FileReference()) ? 1 : 0;
 }
 
 long gCFileIO::Verify(gCFRelative& ref)
 {
     if (ref.Reference().IsEmpty())
         return 0;
-    return VerifyPath(ref.FileReference()) ? 1 : 0;
+    return fileio::VerifyPath(ref.FileReference()) ? 1 : 0;
 }
 
 long gCFileIO::Verify(gCFolderRef& folder)
 {
-    return VerifyPath(folder.Reference()) ? 1 : 0;
+    return fileio::VerifyPath(folder.Reference()) ? 1 : 0;
 }
 
 long gCFileIO::VerifyRelativeName(gCString name, long supportRoot)
 {
     gCFRelative ref(name, supportRoot);
-    return VerifyPath(ref.FileReference()) ? 1 : 0;
+    return fileio::VerifyPath(ref.FileReference()) ? 1 : 0;
 }
 
 long gCFileIO::VerifyRelativeFolderName(gCString name, long supportRoot)
@@ -497,9 +498,9 @@ long gCFileIO::VerifyRelativeFolderName(gCString name, long supportRoot)
     else
         CRootsService::Current()->GetApplicationRoot(root);
     name.Replace(u':', u'/');
-    if (!EndsWith(root, u'/') && name[0] != u'/')
+    if (!fileio::EndsWith(root, u'/') && name[0] != u'/')
         root += u'/';
-    else if (EndsWith(root, u'/') && name[0] == u'/')
+    else if (fileio::EndsWith(root, u'/') && name[0] == u'/')
         name = name.GetClipLeft(1);
     gCFolderRef folder(root + name);
     return Verify(folder);
@@ -547,19 +548,19 @@ long gCFileIO::FileDelete(gCFRef& ref)
 {
     if (ref.Reference().IsEmpty())
         return 0;
-    return RemoveFile(ref.FileReference());
+    return fileio::RemoveFile(ref.FileReference());
 }
 
 long gCFileIO::FileDelete(gCFRelative& ref)
 {
     if (ref.Reference().IsEmpty())
         return 0;
-    return RemoveFile(ref.FileReference());
+    return fileio::RemoveFile(ref.FileReference());
 }
 
 long gCFileIO::FileDelete(gCString path)
 {
-    return RemoveFile(path);
+    return fileio::RemoveFile(path);
 }
 
 long gCFileIO::FileDelete(gCFolderRef& folder, gCString name)
@@ -577,7 +578,7 @@ long gCFileIO::FileRelativePathDelete(gCString name)
     gCFRelative ref(name, 0);
     if (!ref.IsValid())
         return 0;
-    return RemoveFile(ref.FileReference());
+    return fileio::RemoveFile(ref.FileReference());
 }
 
 long gCFileIO::FolderDelete(gCFolderRef folder)
@@ -588,7 +589,7 @@ long gCFileIO::FolderDelete(gCFolderRef folder)
     if (CocoaIsProtectedPath(path.c_str(), path.GetLength()))
         return 6;
     CocoaRemoveFile(path.c_str(), path.GetLength());
-    return VerifyPath(path) ? 16 : 0;
+    return fileio::VerifyPath(path) ? 16 : 0;
 }
 
 long gCFileIO::RemoveRelativeFolder(gCString)
@@ -616,7 +617,7 @@ long gCFileIO::FileCopy(gCFRef& source, gCFolderRef& folder, long refuseExisting
 {
     if (!folder.IsValid())
         return 6;
-    return FileCopy(source.FileReference(), Joinable(folder.Reference()) + source.FullName(),
+    return FileCopy(source.FileReference(), fileio::Joinable(folder.Reference()) + source.FullName(),
                     refuseExisting);
 }
 
@@ -624,7 +625,7 @@ long gCFileIO::FileCopy(gCFRelative& source, gCFolderRef& folder, long refuseExi
 {
     if (!folder.IsValid())
         return 6;
-    return FileCopy(source.FileReference(), Joinable(folder.Reference()) + source.FullName(),
+    return FileCopy(source.FileReference(), fileio::Joinable(folder.Reference()) + source.FullName(),
                     refuseExisting);
 }
 
@@ -650,7 +651,7 @@ long gCFileIO::ByteCopy(gCStream& source, gCStream& target)
     return 0;
 }
 
-namespace
+namespace fileio
 {
 template <class T> void ReleaseAll(gCArray<T*>& items)
 {
@@ -737,7 +738,7 @@ long CopyFolder(gCFolderRef& source, gCFolderRef& target, long recursive,
     ReleaseAll(folders);
     return result;
 }
-} // namespace
+} // namespace fileio
 
 long gCFileIO::FolderCopy(gCFolderRef& source, gCFolderRef& target, long recursive)
 {
@@ -747,13 +748,13 @@ long gCFileIO::FolderCopy(gCFolderRef& source, gCFolderRef& target, long recursi
         return 8;
     if (!source.Exists())
         return 0;
-    const std::string from = CanonicalFolder(source.Reference());
+    const std::string from = fileio::CanonicalFolder(source.Reference());
     if (!from.empty() && target.IsInside(&source))
         return 6;
     std::set<std::string> chain;
     if (!from.empty())
         chain.insert(from);
-    return CopyFolder(source, target, recursive, chain);
+    return fileio::CopyFolder(source, target, recursive, chain);
 }
 
 // ---------------------------------------------------------------------------
@@ -776,7 +777,7 @@ long gCFileIO::FileMove(gCString source, gCString target)
                : 6;
 }
 
-namespace
+namespace fileio
 {
 long MoveInto(const gCString& source, const gCString& ownName, gCFolderRef& folder,
               const gCString& name)
@@ -788,16 +789,16 @@ long MoveInto(const gCString& source, const gCString& ownName, gCFolderRef& fold
         return 6;
     return gCFileIO::FileMove(source, Joinable(folder.Reference()) + leaf);
 }
-} // namespace
+} // namespace fileio
 
 long gCFileIO::FileMove(gCFRef& source, gCFolderRef& folder, gCString name)
 {
-    return MoveInto(source.FileReference(), source.FullName(), folder, name);
+    return fileio::MoveInto(source.FileReference(), source.FullName(), folder, name);
 }
 
 long gCFileIO::FileMove(gCFRelative& source, gCFolderRef& folder, gCString name)
 {
-    return MoveInto(source.FileReference(), source.FullName(), folder, name);
+    return fileio::MoveInto(source.FileReference(), source.FullName(), folder, name);
 }
 
 // ---------------------------------------------------------------------------
@@ -805,29 +806,29 @@ long gCFileIO::FileMove(gCFRelative& source, gCFolderRef& folder, gCString name)
 
 long gCFileIO::URLExecute(gCString url)
 {
-    if (!IsURL(url))
+    if (!fileio::IsURL(url))
         return 9;
     return CLauncherService::Current()->OpenURL(url) == 0 ? 0 : 9;
 }
 
 long gCFileIO::OSExecute(gCString path, gCString)
 {
-    return Launch(path);
+    return fileio::Launch(path);
 }
 
 long gCFileIO::OSExecute(gCFRef& ref, gCString)
 {
-    return Launch(ref.FileReference());
+    return fileio::Launch(ref.FileReference());
 }
 
 long gCFileIO::OSExecute(gCFRelative& ref, gCString)
 {
-    return Launch(ref.FileReference());
+    return fileio::Launch(ref.FileReference());
 }
 
 long gCFileIO::OSExecute(gCFolderRef& folder, gCString)
 {
-    return Launch(folder.Reference());
+    return fileio::Launch(folder.Reference());
 }
 
 // ---------------------------------------------------------------------------
@@ -841,9 +842,9 @@ long gCFileIO::GetDirectoryContents(gCFolderRef& folder, gCArray<gCFRef*>* files
     gCString path = folder.Reference();
     path.Replace(u':', u'/');
     const gCString item =
-        EndsWith(path, u'/') && path.GetLength() > 1 ? path.GetLeft(path.GetLength() - 1) : path;
+        fileio::EndsWith(path, u'/') && path.GetLength() > 1 ? path.GetLeft(path.GetLength() - 1) : path;
     // Nothing there: 9; a file where the folder should be: 17 below.
-    if (!VerifyPath(item))
+    if (!fileio::VerifyPath(item))
         return 9;
     // A folder that is a link lists what it points to.
     const std::string native = CNativePath::FromString(item);
@@ -854,10 +855,10 @@ long gCFileIO::GetDirectoryContents(gCFolderRef& folder, gCArray<gCFRef*>* files
         if (gCFPath::GetFSRefFromPath(item, &target) == 0)
         {
             folder.m_FSRef = target;
-            path = Joinable(target.m_csPath);
+            path = fileio::Joinable(target.m_csPath);
         }
     }
-    path = Joinable(path);
+    path = fileio::Joinable(path);
 
     char16_t** names = nullptr;
     char* flags = nullptr;
@@ -920,7 +921,7 @@ long gCFileIO::MakeFolder(gCFolderRef& folder)
     if (!folder.IsValid())
         return 8;
     if (Verify(folder))
-        return IsFolderPath(folder.Reference()) ? 0 : 24;
+        return fileio::IsFolderPath(folder.Reference()) ? 0 : 24;
     return folder.Create();
 }
 
@@ -943,7 +944,7 @@ long gCFileIO::InitFolderRef(gCFolderRef& folder)
         answer.aPaths.empty() || answer.aPaths.front().IsEmpty())
         return 2;
     const gCString chosen = answer.aPaths.front();
-    if (!IsFolderPath(chosen))
+    if (!fileio::IsFolderPath(chosen))
         return 24;
     return folder.SetFolderReference(chosen);
 }
@@ -995,39 +996,39 @@ long gCFileIO::GetVolumeList(gCArray<gCVolumeRef*>& volumes)
 
 long gCFileIO::GetOSUserDocumentsFolder(gCFolderRef* folder)
 {
-    SetFound(folder, UserFolder("XDG_DOCUMENTS_DIR", "Documents"), false);
+    fileio::SetFound(folder, fileio::UserFolder("XDG_DOCUMENTS_DIR", "Documents"), false);
     return 0;
 }
 
 long gCFileIO::GetOSUserPrefsFolder(gCFolderRef* folder)
 {
-    const std::string base = XdgBase("XDG_CONFIG_HOME", ".config");
+    const std::string base = fileio::XdgBase("XDG_CONFIG_HOME", ".config");
     if (!base.empty())
-        SetFound(folder, base + "/Pigmora", false);
+        fileio::SetFound(folder, base + "/Pigmora", false);
     return 0;
 }
 
 long gCFileIO::GetOSUserMusicFolder(gCFolderRef* folder)
 {
-    return SetFound(folder, UserFolder("XDG_MUSIC_DIR", "Music"), true);
+    return fileio::SetFound(folder, fileio::UserFolder("XDG_MUSIC_DIR", "Music"), true);
 }
 
 long gCFileIO::GetOSUserImagesFolder(gCFolderRef* folder)
 {
-    return SetFound(folder, UserFolder("XDG_PICTURES_DIR", "Pictures"), true);
+    return fileio::SetFound(folder, fileio::UserFolder("XDG_PICTURES_DIR", "Pictures"), true);
 }
 
 long gCFileIO::GetOSUserApplicationSupportFolder(gCFolderRef* folder)
 {
-    const std::string base = XdgBase("XDG_DATA_HOME", ".local/share");
+    const std::string base = fileio::XdgBase("XDG_DATA_HOME", ".local/share");
     if (base.empty())
         return 24;
-    return SetFound(folder, base + "/Pigmora", false);
+    return fileio::SetFound(folder, base + "/Pigmora", false);
 }
 
 long gCFileIO::FileCreateNew(const gCString& path)
 {
-    return CreateExclusive(path, 0600);
+    return fileio::CreateExclusive(path, 0600);
 }
 
 long gCFileIO::GetOSTemporaryFolder(gCFolderRef* folder)
@@ -1040,19 +1041,19 @@ long gCFileIO::GetOSTemporaryFolder(gCFolderRef* folder)
         base.pop_back();
     const std::string own = base + "/Pigmora-" + std::to_string(geteuid());
     if (mkdir(own.c_str(), 0700) == 0 || errno == EEXIST)
-        if (IsPrivateFolder(own))
-            return SetFound(folder, own, true);
+        if (fileio::IsPrivateFolder(own))
+            return fileio::SetFound(folder, own, true);
     // Someone else's, or not private: a fresh one of our own, kept for the
     // rest of the run.
     static std::mutex guard;
     static std::string fresh;
     std::lock_guard<std::mutex> lock(guard);
-    if (fresh.empty() || !IsPrivateFolder(fresh))
+    if (fresh.empty() || !fileio::IsPrivateFolder(fresh))
     {
         std::string pattern = base + "/Pigmora-XXXXXX";
         if (!mkdtemp(pattern.data()))
             return 24;
         fresh = pattern;
     }
-    return SetFound(folder, fresh, true);
+    return fileio::SetFound(folder, fresh, true);
 }

@@ -17,7 +17,8 @@
 #include "gCPathStrings.h"
 #include "gCocoaFileIO.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace folderref
 {
 enum
 {
@@ -94,7 +95,7 @@ std::string Canonical(const gCString& path)
         text.push_back('/');
     return text;
 }
-} // namespace
+} // namespace folderref
 
 gCFolderRef::gCFolderRef() : gCBasePath(gCString(), kFPathFolder) {}
 
@@ -130,7 +131,7 @@ long gCFolderRef::SetReference(gCString text)
     }
     text.Replace(u':', u'/');
     text.Replace(u'\\', u'/');
-    if (!EndsWith(text, u'/'))
+    if (!folderref::EndsWith(text, u'/'))
         text += u'/';
     m_csPath = text;
     return 0;
@@ -161,11 +162,11 @@ long gCFolderRef::SetRelativeReference(gCString name, long supportRoot)
     }
     name.Replace(u':', u'/');
     name.Replace(u'\\', u'/');
-    if (!EndsWith(name, u'/'))
+    if (!folderref::EndsWith(name, u'/'))
         name += u'/';
-    if (name[0] == u'/' && EndsWith(root, u'/'))
+    if (name[0] == u'/' && folderref::EndsWith(root, u'/'))
         root = root.GetLeft(root.GetLength() - 1);
-    else if (name[0] != u'/' && !EndsWith(root, u'/'))
+    else if (name[0] != u'/' && !folderref::EndsWith(root, u'/'))
         root += u'/';
     return SetReference(root + name);
 }
@@ -184,41 +185,41 @@ long gCFolderRef::ReplaceComponent(const gCString& value, int which)
 {
     if (!IsValid())
         return 8;
-    if (value.IsEmpty() || (which == kReplaceName && !IsPlainName(value)))
+    if (value.IsEmpty() || (which == folderref::kReplaceName && !folderref::IsPlainName(value)))
         return 6;
-    const bool folderText = EndsWith(m_csPath, u'/');
-    const gCString working = WithoutOneSlash(m_csPath);
+    const bool folderText = folderref::EndsWith(m_csPath, u'/');
+    const gCString working = folderref::WithoutOneSlash(m_csPath);
     gCString volume = VolumeFromString(working);
     gCString folder = PathFromStringNoVolume(working);
     // The last component whole: a folder's "extension" is part of its name.
     gCString name = NameFromStringWithExtension(working);
-    if (which == kReplaceName)
+    if (which == folderref::kReplaceName)
         name = value;
-    else if (which == kReplaceVolume)
+    else if (which == folderref::kReplaceVolume)
         volume = value;
     else
         folder = value;
     gCString joined = MakeMacPathFromComponents(volume, folder, name, gCString());
     if (joined.IsEmpty())
         return 6;
-    if (folderText && !EndsWith(joined, u'/'))
+    if (folderText && !folderref::EndsWith(joined, u'/'))
         joined += u'/';
     return SetReference(joined);
 }
 
 long gCFolderRef::SetName(const gCString& name)
 {
-    return ReplaceComponent(name, kReplaceName);
+    return ReplaceComponent(name, folderref::kReplaceName);
 }
 
 long gCFolderRef::SetVolume(const gCString& volume)
 {
-    return ReplaceComponent(volume, kReplaceVolume);
+    return ReplaceComponent(volume, folderref::kReplaceVolume);
 }
 
 long gCFolderRef::SetPath(const gCString& path)
 {
-    return ReplaceComponent(path, kReplacePath);
+    return ReplaceComponent(path, folderref::kReplacePath);
 }
 
 // ---------------------------------------------------------------------------
@@ -226,12 +227,12 @@ long gCFolderRef::SetPath(const gCString& path)
 
 gCString gCFolderRef::Name() const
 {
-    return IsValid() ? NameFromString(WithoutOneSlash(m_csPath)) : gCString();
+    return IsValid() ? NameFromString(folderref::WithoutOneSlash(m_csPath)) : gCString();
 }
 
 gCString gCFolderRef::Path() const
 {
-    return IsValid() ? PathFromString(WithoutOneSlash(m_csPath)) : gCString();
+    return IsValid() ? PathFromString(folderref::WithoutOneSlash(m_csPath)) : gCString();
 }
 
 gCString gCFolderRef::Volume() const
@@ -241,7 +242,7 @@ gCString gCFolderRef::Volume() const
 
 gCString gCFolderRef::FullName() const
 {
-    return IsValid() ? NameFromStringWithExtension(WithoutOneSlash(m_csPath)) : gCString();
+    return IsValid() ? NameFromStringWithExtension(folderref::WithoutOneSlash(m_csPath)) : gCString();
 }
 
 gCString gCFolderRef::GetPathFromFSRef(const FSRef& ref)
@@ -251,7 +252,7 @@ gCString gCFolderRef::GetPathFromFSRef(const FSRef& ref)
     struct stat info;
     if (stat(CNativePath::FromString(ref.m_csPath).c_str(), &info) != 0)
         return gCString();
-    return S_ISDIR(info.st_mode) ? Joinable(ref.m_csPath) : ref.m_csPath;
+    return S_ISDIR(info.st_mode) ? folderref::Joinable(ref.m_csPath) : ref.m_csPath;
 }
 
 FSRef* gCFolderRef::FRef()
@@ -275,11 +276,11 @@ long gCFolderRef::Create()
     if (!IsValid())
         return 8;
     if (gCFileIO::Verify(*this))
-        return IsFolder(m_csPath) ? 0 : 24;
+        return folderref::IsFolder(m_csPath) ? 0 : 24;
     gCFolderRef parent;
     if (GetParentDirectory(parent) != 0)
         return 2;
-    const gCString folder = WithoutFinalSlash(m_csPath);
+    const gCString folder = folderref::WithoutFinalSlash(m_csPath);
     if (!CocoaCreateFolder(folder.c_str(), folder.GetLength()))
         return 24;
     // The folder is made; its cached reference only saves a later look-up.
@@ -289,7 +290,7 @@ long gCFolderRef::Create()
 
 long gCFolderRef::IsWritable()
 {
-    if (!IsValid() || !IsFolder(m_csPath))
+    if (!IsValid() || !folderref::IsFolder(m_csPath))
         return 0;
     // A name no file has yet, taken by creating the file exclusively.
     static std::atomic<uint32_t> counter{0};
@@ -340,7 +341,7 @@ long gCFolderRef::GetParentDirectory(gCFolderRef& parent)
     if (!IsValid())
         return 2;
     const gCString candidate = RemoveLastComponentFromPath(m_csPath);
-    if (candidate.IsEmpty() || candidate == WithoutFinalSlash(m_csPath))
+    if (candidate.IsEmpty() || candidate == folderref::WithoutFinalSlash(m_csPath))
         return 2;
     return parent.SetFolderReference(candidate);
 }
@@ -374,12 +375,12 @@ void gCFolderRef::GetParentFolder(gCFolderRef& parent)
 
 gCFolderRef* gCFolderRef::GetChildFolder(const gCString& name)
 {
-    if (!IsValid() || !StaysInside(name))
+    if (!IsValid() || !folderref::StaysInside(name))
         return nullptr;
     gCFolderRef* child = new gCFolderRef;
     if (!child)
         return nullptr;
-    if (child->SetFolderReference(Joinable(m_csPath) + name) != 0)
+    if (child->SetFolderReference(folderref::Joinable(m_csPath) + name) != 0)
     {
         delete child;
         return nullptr;
@@ -389,12 +390,12 @@ gCFolderRef* gCFolderRef::GetChildFolder(const gCString& name)
 
 long gCFolderRef::GetChildFolder(const gCString& name, gCFolderRef& child)
 {
-    if (!StaysInside(name))
+    if (!folderref::StaysInside(name))
     {
         child.Invalidate();
         return 6;
     }
-    const long result = child.SetFolderReference(Joinable(m_csPath) + name);
+    const long result = child.SetFolderReference(folderref::Joinable(m_csPath) + name);
     if (result != 0)
         child.Invalidate();
     return result;
@@ -402,7 +403,7 @@ long gCFolderRef::GetChildFolder(const gCString& name, gCFolderRef& child)
 
 gCFRef* gCFolderRef::GetFileRef(gCString name)
 {
-    if (!IsValid() || !StaysInside(name))
+    if (!IsValid() || !folderref::StaysInside(name))
         return nullptr;
     name.Replace(u':', u'/');
     name.Replace(u'\\', u'/');
@@ -410,7 +411,7 @@ gCFRef* gCFolderRef::GetFileRef(gCString name)
     if (!file)
         return nullptr;
     // A reference that cannot hold its path is no reference: none is given.
-    if (file->SetFileReference(Joinable(m_csPath) + name))
+    if (file->SetFileReference(folderref::Joinable(m_csPath) + name))
     {
         delete file;
         return nullptr;
@@ -420,19 +421,19 @@ gCFRef* gCFolderRef::GetFileRef(gCString name)
 
 long gCFolderRef::GetFileRef(const gCString& name, gCFRef& file)
 {
-    if (!StaysInside(name))
+    if (!folderref::StaysInside(name))
     {
         file.Invalidate();
         return 6;
     }
-    return file.SetFileReference(Joinable(m_csPath) + name);
+    return file.SetFileReference(folderref::Joinable(m_csPath) + name);
 }
 
 long gCFolderRef::IsInside(gCFolderRef* other)
 {
     if (!other || !IsValid() || !other->IsValid())
         return 0;
-    const std::string mine = Canonical(m_csPath);
-    const std::string theirs = Canonical(other->m_csPath);
+    const std::string mine = folderref::Canonical(m_csPath);
+    const std::string theirs = folderref::Canonical(other->m_csPath);
     return mine.size() >= theirs.size() && mine.compare(0, theirs.size(), theirs) == 0 ? 1 : 0;
 }

@@ -4,7 +4,8 @@
 #include "gCFileIO.h"
 #include "gCMemFile.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace resourceindex
 {
 // 'vers', as the tag field holds it.
 constexpr uint32_t kVersionTag = 0x76657273;
@@ -16,7 +17,7 @@ void StripLineEnd(gCString& text)
     if (n > 0 && text[n - 1] == u'\n')
         text.RemoveChar(n - 1, 1);
 }
-} // namespace
+} // namespace resourceindex
 
 gCResourceIndex::~gCResourceIndex()
 {
@@ -52,7 +53,7 @@ long gCResourceIndex::SetupIndex(gCFile* file)
         // over chunks already read, or anywhere.
         if (r == 0 && (size < 0 || size > length - payload))
             r = 23;
-        if (r == 0 && uint32_t(tag) == kVersionTag)
+        if (r == 0 && uint32_t(tag) == resourceindex::kVersionTag)
         {
             delete entry;
             entry = nullptr;
@@ -67,7 +68,7 @@ long gCResourceIndex::SetupIndex(gCFile* file)
             r = memory.ReadInt32(entry->m_nID);
             if (r == 0)
                 r = memory.ReadString2(entry->m_csName);
-            StripLineEnd(entry->m_csName);
+            resourceindex::StripLineEnd(entry->m_csName);
         }
         if (r == 0)
             r = memory.SetFilePos(payload + size);

@@ -6,7 +6,8 @@
 #include "gCResourceIndex.h"
 #include "gCResourceObject.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace resourceobjectfindblock
 {
 void StripLineEnd(gCString& text)
 {
@@ -146,15 +147,15 @@ long Locate(gCResourceObject& object, uint32_t type, const Key& key, gCFile*& fi
     }
     return object.FindBlock(type, key, file);
 }
-} // namespace
+} // namespace resourceobjectfindblock
 
 long gCResourceObject::FindBlock(uint32_t type, int32_t id, gCFile* file)
 {
     if (!file)
-        file = ApplicationResourceFile();
+        file = resourceobjectfindblock::ApplicationResourceFile();
     int32_t foundID = 0;
     gCString foundName;
-    if (long r = ScanChunks(file, type, id, nullptr, foundID, foundName))
+    if (long r = resourceobjectfindblock::ScanChunks(file, type, id, nullptr, foundID, foundName))
         return r;
     m_nResourceID = foundID;
     m_csName = foundName;
@@ -164,10 +165,10 @@ long gCResourceObject::FindBlock(uint32_t type, int32_t id, gCFile* file)
 long gCResourceObject::FindBlock(uint32_t type, const gCString& name, gCFile* file)
 {
     if (!file)
-        file = ApplicationResourceFile();
+        file = resourceobjectfindblock::ApplicationResourceFile();
     int32_t foundID = 0;
     gCString foundName;
-    if (long r = ScanChunks(file, type, 0, &name, foundID, foundName))
+    if (long r = resourceobjectfindblock::ScanChunks(file, type, 0, &name, foundID, foundName))
         return r;
     m_nResourceID = foundID;
     m_csName = name;
@@ -177,11 +178,11 @@ long gCResourceObject::FindBlock(uint32_t type, const gCString& name, gCFile* fi
 long gCResourceObject::LocateFromRes(uint32_t type, int32_t id, gCFile*& file,
                                      gCResourceIndex* index, long withoutApp)
 {
-    return Locate(*this, type, id, file, index, withoutApp);
+    return resourceobjectfindblock::Locate(*this, type, id, file, index, withoutApp);
 }
 
 long gCResourceObject::LocateFromRes(uint32_t type, const gCString& name, gCFile*& file,
                                      gCResourceIndex* index, long withoutApp)
 {
-    return Locate(*this, type, name, file, index, withoutApp);
+    return resourceobjectfindblock::Locate(*this, type, name, file, index, withoutApp);
 }

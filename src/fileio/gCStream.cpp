@@ -7,7 +7,8 @@
 static_assert(std::endian::native == std::endian::little,
               "streams copy values as they lie in memory, which must be little-endian");
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace stream
 {
 constexpr char16_t kCR = 13;
 constexpr char16_t kLF = 10;
@@ -45,48 +46,48 @@ template <class T, class Read> long ReadFlipped(T& value, Read read)
         value = Reversed(raw);
     return result;
 }
-} // namespace
+} // namespace stream
 
 gCStream::~gCStream() = default;
 
 long gCStream::ReadInt16Flip(int16_t& value)
 {
-    return ReadFlipped(value, [this](int16_t& v) { return ReadInt16(v); });
+    return stream::ReadFlipped(value, [this](int16_t& v) { return ReadInt16(v); });
 }
 
 long gCStream::ReadInt32Flip(int32_t& value)
 {
-    return ReadFlipped(value, [this](int32_t& v) { return ReadInt32(v); });
+    return stream::ReadFlipped(value, [this](int32_t& v) { return ReadInt32(v); });
 }
 
 long gCStream::ReadInt64Flip(int64_t& value)
 {
-    return ReadFlipped(value, [this](int64_t& v) { return ReadInt64(v); });
+    return stream::ReadFlipped(value, [this](int64_t& v) { return ReadInt64(v); });
 }
 
 long gCStream::ReadUint16Flip(uint16_t& value)
 {
-    return ReadFlipped(value, [this](uint16_t& v) { return ReadUint16(v); });
+    return stream::ReadFlipped(value, [this](uint16_t& v) { return ReadUint16(v); });
 }
 
 long gCStream::ReadUint32Flip(uint32_t& value)
 {
-    return ReadFlipped(value, [this](uint32_t& v) { return ReadUint32(v); });
+    return stream::ReadFlipped(value, [this](uint32_t& v) { return ReadUint32(v); });
 }
 
 long gCStream::ReadUint64Flip(uint64_t& value)
 {
-    return ReadFlipped(value, [this](uint64_t& v) { return ReadUint64(v); });
+    return stream::ReadFlipped(value, [this](uint64_t& v) { return ReadUint64(v); });
 }
 
 long gCStream::ReadRealFlip(float& value)
 {
-    return ReadFlipped(value, [this](float& v) { return ReadReal(v); });
+    return stream::ReadFlipped(value, [this](float& v) { return ReadReal(v); });
 }
 
 long gCStream::ReadReal64Flip(double& value)
 {
-    return ReadFlipped(value, [this](double& v) { return ReadReal64(v); });
+    return stream::ReadFlipped(value, [this](double& v) { return ReadReal64(v); });
 }
 
 long gCStream::WriteUnicodeEndianID()
@@ -96,65 +97,65 @@ long gCStream::WriteUnicodeEndianID()
 
 long gCStream::ReadPoint(gCPoint& point)
 {
-    return InOrder([this](int32_t& v) { return ReadInt32(v); }, point.x, point.y);
+    return stream::InOrder([this](int32_t& v) { return ReadInt32(v); }, point.x, point.y);
 }
 
 long gCStream::ReadRPoint(gCRPoint& point)
 {
-    return InOrder([this](float& v) { return ReadReal(v); }, point.x, point.y);
+    return stream::InOrder([this](float& v) { return ReadReal(v); }, point.x, point.y);
 }
 
 long gCStream::Read3Point(C3Point& point)
 {
-    return InOrder([this](int32_t& v) { return ReadInt32(v); }, point.x, point.y, point.z);
+    return stream::InOrder([this](int32_t& v) { return ReadInt32(v); }, point.x, point.y, point.z);
 }
 
 long gCStream::Read3RPoint(C3RPoint& point)
 {
-    return InOrder([this](float& v) { return ReadReal(v); }, point.x, point.y, point.z);
+    return stream::InOrder([this](float& v) { return ReadReal(v); }, point.x, point.y, point.z);
 }
 
 long gCStream::ReadRect(gCRect& rect)
 {
-    return InOrder([this](int32_t& v) { return ReadInt32(v); }, rect.top, rect.left, rect.bottom,
+    return stream::InOrder([this](int32_t& v) { return ReadInt32(v); }, rect.top, rect.left, rect.bottom,
                    rect.right);
 }
 
 long gCStream::ReadRRect(gCRRect& rect)
 {
-    return InOrder([this](float& v) { return ReadReal(v); }, rect.top, rect.left, rect.bottom,
+    return stream::InOrder([this](float& v) { return ReadReal(v); }, rect.top, rect.left, rect.bottom,
                    rect.right);
 }
 
 long gCStream::WritePoint(const gCPoint& point)
 {
-    return InOrder([this](int32_t v) { return WriteInt32(v); }, point.x, point.y);
+    return stream::InOrder([this](int32_t v) { return WriteInt32(v); }, point.x, point.y);
 }
 
 long gCStream::WriteRPoint(const gCRPoint& point)
 {
-    return InOrder([this](float v) { return WriteReal(v); }, point.x, point.y);
+    return stream::InOrder([this](float v) { return WriteReal(v); }, point.x, point.y);
 }
 
 long gCStream::Write3Point(const C3Point& point)
 {
-    return InOrder([this](int32_t v) { return WriteInt32(v); }, point.x, point.y, point.z);
+    return stream::InOrder([this](int32_t v) { return WriteInt32(v); }, point.x, point.y, point.z);
 }
 
 long gCStream::Write3RPoint(const C3RPoint& point)
 {
-    return InOrder([this](float v) { return WriteReal(v); }, point.x, point.y, point.z);
+    return stream::InOrder([this](float v) { return WriteReal(v); }, point.x, point.y, point.z);
 }
 
 long gCStream::WriteRect(const gCRect& rect)
 {
-    return InOrder([this](int32_t v) { return WriteInt32(v); }, rect.top, rect.left, rect.bottom,
+    return stream::InOrder([this](int32_t v) { return WriteInt32(v); }, rect.top, rect.left, rect.bottom,
                    rect.right);
 }
 
 long gCStream::WriteRRect(const gCRRect& rect)
 {
-    return InOrder([this](float v) { return WriteReal(v); }, rect.top, rect.left, rect.bottom,
+    return stream::InOrder([this](float v) { return WriteReal(v); }, rect.top, rect.left, rect.bottom,
                    rect.right);
 }
 
@@ -200,13 +201,13 @@ long gCStream::ReadPairedLine(gCString& line)
             if (m_fFlipUnicode)
                 unit = char16_t(unit << 8 | unit >> 8);
             int64_t end = -1;
-            if (previous == kCR)
+            if (previous == stream::kCR)
             {
-                text.back() = kLF;
-                end = unit == kLF ? i + 1 : i;
+                text.back() = stream::kLF;
+                end = unit == stream::kLF ? i + 1 : i;
             }
-            else if (previous == kLF)
-                end = unit == kCR ? i + 1 : i;
+            else if (previous == stream::kLF)
+                end = unit == stream::kCR ? i + 1 : i;
             else if (unit == 0xFEFF)
                 continue;
             else if (unit == 0)
@@ -231,7 +232,7 @@ long gCStream::ReadPairedLine(gCString& line)
             }
             previous = unit;
         }
-        if (text.size() > kMaxLineUnits)
+        if (text.size() > stream::kMaxLineUnits)
             return 5;
         offset += got;
         if (got < int64_t(sizeof(chunk)))
@@ -239,8 +240,8 @@ long gCStream::ReadPairedLine(gCString& line)
     }
     if (!anything)
         return 16;
-    if (previous == kCR)
-        text.back() = kLF;
+    if (previous == stream::kCR)
+        text.back() = stream::kLF;
     line = text.c_str();
     return 0;
 }

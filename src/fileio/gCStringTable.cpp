@@ -4,7 +4,8 @@
 #include "gCFileIO.h"
 #include "gCMemFile.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace stringtable
 {
 // The line readers hand a line back with its end as one LF.
 void StripLineEnd(gCString& text)
@@ -35,7 +36,7 @@ long ReadRecord(gCStream& stream, ReadLine readLine, uint32_t& id, gCString& nam
     StripLineEnd(text);
     return r;
 }
-} // namespace
+} // namespace stringtable
 
 gCStringTable::~gCStringTable() = default;
 
@@ -130,7 +131,7 @@ long gCStringTable::AppendFromRes(gCFile* file, long replace)
         uint32_t id = 0;
         gCString name;
         gCString text;
-        if (long r = ReadRecord(
+        if (long r = stringtable::ReadRecord(
                 memory, [&](gCString& line) { return memory.ReadString2(line); }, id, name, text))
             return r;
         // Only the id makes two records one entry: matching names as well
@@ -277,7 +278,7 @@ long gCStringTable::GetIDByName(const gCString& name, uint32_t& id) const
 // ---------------------------------------------------------------------------
 // One entry straight from a file
 
-namespace
+namespace stringtable
 {
 template <class Matches> gCString FindInFile(gCFile* file, long field, Matches matches)
 {
@@ -295,17 +296,17 @@ template <class Matches> gCString FindInFile(gCFile* file, long field, Matches m
             return gCStringTable::SelectField(text, field);
     }
 }
-} // namespace
+} // namespace stringtable
 
 gCString gCStringTable::FindFromFile(gCFile* file, uint32_t id, long field)
 {
-    return FindInFile(file, field,
+    return stringtable::FindInFile(file, field,
                       [id](uint32_t recordID, const gCString&) { return recordID == id; });
 }
 
 gCString gCStringTable::FindFromFile(gCFile* file, const gCString& name, long field)
 {
-    return FindInFile(file, field,
+    return stringtable::FindInFile(file, field,
                       [&name](uint32_t, const gCString& recordName) { return recordName == name; });
 }
 

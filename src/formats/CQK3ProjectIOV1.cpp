@@ -22,7 +22,8 @@
 
 using namespace ProjectIO;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace projectiov1
 {
 constexpr int64_t kBlockHeaderBytes = 12;
 
@@ -206,7 +207,7 @@ long ReadV1Setting(gCStream& stream, uint32_t tag)
         (tag == CQK3ProjectIO::tagV1PaperShine ? layers->m_rPaperShine : layers->m_rPaperReflect) = value;
     return 0;
 }
-} // namespace
+} // namespace projectiov1
 
 long CQK3ProjectIO::ParseV1Block(gCStream& stream, uint32_t tag, uint64_t length)
 {
@@ -220,12 +221,12 @@ long CQK3ProjectIO::ParseV1Block(gCStream& stream, uint32_t tag, uint64_t length
         // One document per file.
         if (project->m_nWidth != 0 || project->m_nHeight != 0)
             return 17;
-        return ReadDocumentBlock(stream, *project, Canvas());
+        return ReadDocumentBlock(stream, *project, projectiov1::Canvas());
     case tagColour:
     case tagCurrentTool:
     case tagV1ToolSize:
     case tagV1StrokeCount:
-        return ReadV1Setting(stream, tag);
+        return projectiov1::ReadV1Setting(stream, tag);
     case tagV1Ignored:
         return 0;
     default:
@@ -238,20 +239,20 @@ long CQK3ProjectIO::ParseV1Block(gCStream& stream, uint32_t tag, uint64_t length
     case tagV1PaperDepth:
     case tagV1PaperShine:
     case tagV1PaperReflect:
-        return ReadV1Setting(stream, tag);
+        return projectiov1::ReadV1Setting(stream, tag);
     case tagV1CellColours:
-        return ReadCellPicture(stream, length, ECellPart::kColour);
+        return projectiov1::ReadCellPicture(stream, length, projectiov1::ECellPart::kColour);
     case tagV1CellHeights:
-        return ReadCellPicture(stream, length, ECellPart::kHeight);
+        return projectiov1::ReadCellPicture(stream, length, projectiov1::ECellPart::kHeight);
     case tagV1CellShine:
-        return ReadCellPicture(stream, length, ECellPart::kShine);
+        return projectiov1::ReadCellPicture(stream, length, projectiov1::ECellPart::kShine);
     case tagTracingShown:
     case tagTracingAutoTrace:
     case tagTracingPicture:
     case tagTracingFitMode:
     {
         gCProgress quiet(0, gCString(), 1);
-        return ParseBlock(stream, tag, length, project, Canvas(), quiet);
+        return ParseBlock(stream, tag, length, project, projectiov1::Canvas(), quiet);
     }
     default:
         return 0;
@@ -263,7 +264,7 @@ long CQK3ProjectIO::ImportFirstGeneration(gCStream& file, CProjectInfo& request)
     CProjectInfo* project = CurrentProject();
     if (!project)
         return 6;
-    if (CCanvasFace* canvas = Canvas())
+    if (CCanvasFace* canvas = projectiov1::Canvas())
         (void)canvas->ProcessData(msgClearTracingImage, nullptr, 0, 1); // nothing to clear is fine
     project->m_nWidth = project->m_nHeight = 0;
     project->m_csName = request.m_csName;
@@ -278,11 +279,11 @@ long CQK3ProjectIO::ImportFirstGeneration(gCStream& file, CProjectInfo& request)
         const int64_t at = file.GetFilePos();
         uint32_t tag = 0;
         int64_t size = 0;
-        if (total - at < kBlockHeaderBytes || file.ReadUint32(tag) != 0 || file.ReadInt64(size) != 0)
+        if (total - at < projectiov1::kBlockHeaderBytes || file.ReadUint32(tag) != 0 || file.ReadInt64(size) != 0)
             break;
-        if (size <= 0 || size > total - at - kBlockHeaderBytes)
+        if (size <= 0 || size > total - at - projectiov1::kBlockHeaderBytes)
             break;
-        const int64_t next = at + kBlockHeaderBytes + size;
+        const int64_t next = at + projectiov1::kBlockHeaderBytes + size;
         long r = 0;
         {
             CBlockStream body(file, at, next);

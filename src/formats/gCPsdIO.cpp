@@ -11,7 +11,6 @@
 #include "gCMemFile.h"
 #include "gCStream.h"
 
-using PsdBytes::Remaining;
 
 gCPsdIO::CTextLayerData::CTextLayerData() = default;
 gCPsdIO::CTextLayerData::~CTextLayerData() = default;
@@ -31,7 +30,8 @@ void gCPsdIO::CLayerRecordList::DeleteAll()
     RemoveAll();
 }
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace psdio
 {
 constexpr uint32_t k8BPS = gCPsdIO::FourCC("8BPS");
 
@@ -133,11 +133,11 @@ long SkipSection(gCStream& stream)
     uint32_t length = 0;
     if (long r = stream.ReadUint32Flip(length))
         return r;
-    if (length > uint64_t(Remaining(stream)))
+    if (length > uint64_t(PsdBytes::Remaining(stream)))
         return 17;
     return stream.SetFilePos(stream.GetFilePos() + int64_t(length));
 }
-} // namespace
+} // namespace psdio
 
 long gCPsdIO::TypeOf(gCStream& stream)
 {
@@ -147,7 +147,7 @@ long gCPsdIO::TypeOf(gCStream& stream)
         signature = 0;
     // Put back for the next type test, whatever the read did.
     (void)stream.SetFilePos(at);
-    return signature == k8BPS ? 1 : 0;
+    return signature == psdio::k8BPS ? 1 : 0;
 }
 
 long gCPsdIO::ReadHeader(gCStream& stream, SHeader& header)
@@ -155,7 +155,7 @@ long gCPsdIO::ReadHeader(gCStream& stream, SHeader& header)
     uint32_t signature = 0;
     if (long r = stream.ReadUint32Flip(signature))
         return r;
-    if (signature != k8BPS)
+    if (signature != psdio::k8BPS)
         return 17;
     uint16_t version = 0;
     if (long r = stream.ReadUint16Flip(version))
@@ -200,20 +200,20 @@ long gCPsdIO::ReadImage(gCStream& stream, CImageBase* image)
     SHeader header;
     if (long r = ReadHeader(stream, header))
         return r;
-    if (!Affordable(header, image->GetBytesPerPixel(), Remaining(stream)))
+    if (!psdio::Affordable(header, image->GetBytesPerPixel(), PsdBytes::Remaining(stream)))
         return 17;
     if (long r = image->SetSize(header.nWidth, header.nHeight))
         return r;
     // Colour mode data and image resources.
     for (int section = 0; section < 2; ++section)
-        if (long r = SkipSection(stream))
+        if (long r = psdio::SkipSection(stream))
             return r;
 
     uint32_t layerAndMask = 0;
     if (long r = stream.ReadUint32Flip(layerAndMask))
         return r;
     const int64_t sectionStart = stream.GetFilePos();
-    if (layerAndMask > uint64_t(Remaining(stream)))
+    if (layerAndMask > uint64_t(PsdBytes::Remaining(stream)))
         return 17;
     const int64_t sectionEnd = sectionStart + int64_t(layerAndMask);
     // Only whether the merged image carries its transparency is learnt from
@@ -235,7 +235,7 @@ long gCPsdIO::ReadImage(gCStream& stream, CImageBase* image)
             CLayerRecordList records;
             if (long r = ReadLayerRecords(stream, records, header.nColourMode, mergedAlpha))
                 return r;
-            blendedOverWhite = mergedAlpha && !OwnSingleImage(records);
+            blendedOverWhite = mergedAlpha && !psdio::OwnSingleImage(records);
             if (long r = stream.SetFilePos(infoStart + int64_t(layerInfo)))
                 return r;
         }
@@ -246,11 +246,11 @@ long gCPsdIO::ReadImage(gCStream& stream, CImageBase* image)
                                mergedAlpha))
         return r;
     if (blendedOverWhite && image->GetBytesPerPixel() == 4)
-        UnblendImage(*image);
+        psdio::UnblendImage(*image);
     return 0;
 }
 
-namespace
+namespace psdio
 {
 // Every stored byte s at every alpha a, divided back from white: the colour
 // adds s − (255 − a) above the white that shows through, and that is a / 255
@@ -269,14 +269,14 @@ struct SUnblendTable
     }
     uint8_t aColour[256 * 256] = {};
 };
-} // namespace
+} // namespace psdio
 
 uint32_t gCPsdIO::UnblendWhite(uint32_t pixel)
 {
     const uint32_t a = pixel >> 24;
     if (a == 0 || a == 255)
         return pixel;
-    static const SUnblendTable table;
+    static const psdio::SUnblendTable table;
     const uint8_t* row = table.aColour + (a << 8);
     return (pixel & 0xFF000000u) | uint32_t(row[(pixel >> 16) & 0xFF]) << 16 |
            uint32_t(row[(pixel >> 8) & 0xFF]) << 8 | row[pixel & 0xFF];
@@ -324,7 +324,7 @@ long gCPsdIO::ReadFlatImage(gCStream& stream, CImageBase* image, uint16_t colour
     if (compression == 1)
     {
         const uint64_t entries = uint64_t(channels) * uint64_t(height);
-        if (entries * 2 > uint64_t(Remaining(stream)))
+        if (entries * 2 > uint64_t(PsdBytes::Remaining(stream)))
             return 16;
         CMemBlockT<uint16_t> counts;
         if (!counts.Resize((unsigned long)entries, 0))
@@ -333,7 +333,7 @@ long gCPsdIO::ReadFlatImage(gCStream& stream, CImageBase* image, uint16_t colour
             return r;
         for (int32_t p = 0; p < planes; ++p)
         {
-            const PlaneProc proc = ProcFor(bytesPerPixel, colourMode, p);
+            const psdio::PlaneProc proc = psdio::ProcFor(bytesPerPixel, colourMode, p);
             for (int32_t y = 0; y < height; ++y)
             {
                 const uint16_t count = PsdBytes::Swap16(counts.m_pData[size_t(p) * size_t(height) + size_t(y)]);
@@ -346,7 +346,7 @@ long gCPsdIO::ReadFlatImage(gCStream& stream, CImageBase* image, uint16_t colour
     }
     for (int32_t p = 0; p < planes; ++p)
     {
-        const PlaneProc proc = ProcFor(bytesPerPixel, colourMode, p);
+        const psdio::PlaneProc proc = psdio::ProcFor(bytesPerPixel, colourMode, p);
         for (int32_t y = 0; y < height; ++y)
         {
             if (long r = stream.ReadBlock(row.m_pData, int64_t(row.m_nCount)))
@@ -415,7 +415,7 @@ long gCPsdIO::ReadUniString(gCStream& stream, gCString& text, uint32_t maxCount)
         return 0;
     if (count == 0xFFFFFFFFu)
         return 5;
-    if (uint64_t(count) * 2 > uint64_t(Remaining(stream)))
+    if (uint64_t(count) * 2 > uint64_t(PsdBytes::Remaining(stream)))
         return 16;
     CMemBlockT<char16_t> units;
     if (!units.Resize((unsigned long)count + 1, 0))
@@ -435,7 +435,7 @@ long gCPsdIO::ProcessImageResourceChunk(gCStream& stream, uint16_t id, uint32_t 
 {
     if (length == 0)
         return 5;
-    if (length > uint64_t(Remaining(stream)))
+    if (length > uint64_t(PsdBytes::Remaining(stream)))
         return 16;
     CMemBlock data;
     if (!data.Resize(length, 0))

@@ -7,9 +7,9 @@
 #include "gCPsdIO.h"
 #include "gCStream.h"
 
-using PsdBytes::Remaining;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace psdiolayers
 {
 constexpr uint32_t k8BIM = gCPsdIO::FourCC("8BIM");
 // A record without channels or extra data: bounds, channel count, blend
@@ -80,7 +80,7 @@ long ReadSection(gCStream& stream, gCPsdIO::CLayerRecord& record, uint32_t lengt
 // A type tool block is kept whole, header and data, for the text reader.
 long CopyTextBlock(gCStream& stream, gCPsdIO::CLayerRecord& record, uint32_t key, uint32_t length)
 {
-    if (length > uint64_t(Remaining(stream)))
+    if (length > uint64_t(PsdBytes::Remaining(stream)))
         return 17;
     if (!record.m_pTextData)
     {
@@ -219,7 +219,7 @@ long ReadRecord(gCStream& stream, gCPsdIO::CLayerRecord& record, uint16_t colour
     if (r || extra == 0)
         return r;
     // Refused before anything inside it is read or allocated.
-    if (extra > uint64_t(Remaining(stream)))
+    if (extra > uint64_t(PsdBytes::Remaining(stream)))
         return 17;
     const int64_t start = stream.GetFilePos(), end = start + int64_t(extra);
     r = SkipInside(stream, end); // layer mask data
@@ -233,7 +233,7 @@ long ReadRecord(gCStream& stream, gCPsdIO::CLayerRecord& record, uint16_t colour
         return r;
     return stream.SetFilePos(end);
 }
-} // namespace
+} // namespace psdiolayers
 
 long gCPsdIO::ReadLayerRecords(gCStream& stream, CLayerRecordList& records, uint16_t colourMode,
                                int32_t& mergedAlpha)
@@ -248,7 +248,7 @@ long gCPsdIO::ReadLayerRecords(gCStream& stream, CLayerRecordList& records, uint
         return 0;
     // A count the bytes cannot hold is damage, refused before anything is
     // made for it: a few bytes could otherwise claim 32767 layers.
-    if (uint64_t(count) * kSmallestRecord > uint64_t(Remaining(stream)))
+    if (uint64_t(count) * psdiolayers::kSmallestRecord > uint64_t(PsdBytes::Remaining(stream)))
         return 17;
     if (long r = records.SetSize(count, -1))
         return r;
@@ -264,7 +264,7 @@ long gCPsdIO::ReadLayerRecords(gCStream& stream, CLayerRecordList& records, uint
     for (long k = 0; k < count; ++k)
     {
         bool ended = false;
-        if (long r = ReadRecord(stream, *records.GetData()[k], colourMode, ended))
+        if (long r = psdiolayers::ReadRecord(stream, *records.GetData()[k], colourMode, ended))
             return r;
         if (ended)
         {

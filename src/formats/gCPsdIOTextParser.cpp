@@ -11,7 +11,8 @@
 #include "PsdBytes.h"
 #include "gCStream.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace psdiotextparser
 {
 bool IsBlank(char16_t c)
 {
@@ -118,7 +119,7 @@ constexpr SKey kKeys[24] = {
     {u"/Rendered", false, kSkip},
     {u"/StrokeColor", false, kSkip},
 };
-} // namespace
+} // namespace psdiotextparser
 
 gCPsdIOTextParser::gCPsdIOTextParser()
 {
@@ -200,7 +201,7 @@ bool gCPsdIOTextParser::ReadLine(std::u16string& line)
             break;
         }
     }
-    line = Trim(line);
+    line = psdiotextparser::Trim(line);
     return true;
 }
 
@@ -244,7 +245,7 @@ long gCPsdIOTextParser::ParseTextBlock(gCStream& stream, CRichText& text, long l
 
 long gCPsdIOTextParser::ParseLine(const std::u16string& line, CRichText& text)
 {
-    if (StartsWith(line, u"<<"))
+    if (psdiotextparser::StartsWith(line, u"<<"))
     {
         if (m_aStatusStack.Add(m_Status))
             return 5;
@@ -252,15 +253,15 @@ long gCPsdIOTextParser::ParseLine(const std::u16string& line, CRichText& text)
             m_Status.m_nStatus = statusFontSetEntry;
         return 0;
     }
-    if (StartsWith(line, u">>"))
+    if (psdiotextparser::StartsWith(line, u">>"))
         return PopStatus(text);
-    for (const SKey& key : kKeys)
+    for (const psdiotextparser::SKey& key : psdiotextparser::kKeys)
     {
         const size_t length = std::char_traits<char16_t>::length(key.sKey);
-        if (!StartsWith(line, key.sKey) || (line.size() > length && line[length] != u' '))
+        if (!psdiotextparser::StartsWith(line, key.sKey) || (line.size() > length && line[length] != u' '))
             continue;
         size_t at = length;
-        while (at < line.size() && IsBlank(line[at]))
+        while (at < line.size() && psdiotextparser::IsBlank(line[at]))
             ++at;
         const std::u16string rest = line.substr(at);
         if (key.fProperty)
@@ -268,9 +269,9 @@ long gCPsdIOTextParser::ParseLine(const std::u16string& line, CRichText& text)
             SetProperty(key.nValue, rest, text);
             return 0;
         }
-        if (key.nValue == kSkip)
+        if (key.nValue == psdiotextparser::kSkip)
             SkipBlock();
-        else if (key.nValue == kRunArray)
+        else if (key.nValue == psdiotextparser::kRunArray)
             m_Status.m_nStatus = m_Status.m_nStatus == statusStyleRun       ? statusStyleRunArray
                                  : m_Status.m_nStatus == statusParagraphRun ? statusParagraphRunArray
                                                                             : statusRunArray;
@@ -287,9 +288,9 @@ void gCPsdIOTextParser::SkipBlock()
     std::u16string line;
     while (ReadLine(line))
     {
-        if (StartsWith(line, u"<<"))
+        if (psdiotextparser::StartsWith(line, u"<<"))
             ++depth;
-        else if (StartsWith(line, u">>"))
+        else if (psdiotextparser::StartsWith(line, u">>"))
         {
             if (--depth <= 0)
                 return;
@@ -306,27 +307,27 @@ void gCPsdIOTextParser::SetProperty(long property, const std::u16string& value, 
         if (status == statusEngine)
         {
             text.Reset();
-            text.m_csText = gCString(StringValue(value).c_str());
+            text.m_csText = gCString(psdiotextparser::StringValue(value).c_str());
         }
         return;
     case 7:
         if (status == statusStyleRunArray)
         {
-            const std::vector<std::string> parts = ArrayParts(value);
+            const std::vector<std::string> parts = psdiotextparser::ArrayParts(value);
             if (long(parts.size()) != text.m_aCharProps.GetSize())
                 return;
             int32_t first = 0;
             for (size_t k = 0; k < parts.size(); ++k)
             {
                 text.m_aCharProps.GetData()[k].m_nFirstChar = first;
-                first += Int32Of(parts[k]);
+                first += psdiotextparser::Int32Of(parts[k]);
             }
         }
         return;
     case 11:
         if (status == statusParagraphRun || status == statusParagraphRunArray)
         {
-            const int32_t v = Int32Of(Narrow(Trim(value)));
+            const int32_t v = psdiotextparser::Int32Of(psdiotextparser::Narrow(psdiotextparser::Trim(value)));
             if (v == 0)
                 m_ParaProp.m_eAlignment = CRichText::eAlignLeft;
             else if (v == 1)
@@ -337,11 +338,11 @@ void gCPsdIOTextParser::SetProperty(long property, const std::u16string& value, 
         return;
     case 1:
         if (status == statusStyleSheetData)
-            m_CharProp.m_nFont = Int32Of(Narrow(Trim(value)));
+            m_CharProp.m_nFont = psdiotextparser::Int32Of(psdiotextparser::Narrow(psdiotextparser::Trim(value)));
         return;
     case 2:
         if (status == statusStyleSheetData)
-            m_CharProp.m_rSize = float(std::strtod(Narrow(Trim(value)).c_str(), nullptr));
+            m_CharProp.m_rSize = float(std::strtod(psdiotextparser::Narrow(psdiotextparser::Trim(value)).c_str(), nullptr));
         return;
     case 3:
     case 4:
@@ -355,12 +356,12 @@ void gCPsdIOTextParser::SetProperty(long property, const std::u16string& value, 
         return;
     case 8:
         if (status == statusFontSetEntry)
-            m_FontItem.m_csName = gCString(StringValue(value).c_str());
+            m_FontItem.m_csName = gCString(psdiotextparser::StringValue(value).c_str());
         return;
     case 6:
         if (status == statusFillColour)
         {
-            const std::vector<std::string> parts = ArrayParts(value);
+            const std::vector<std::string> parts = psdiotextparser::ArrayParts(value);
             if (parts.size() < 3)
                 return;
             uint32_t c[4] = {};
@@ -411,7 +412,7 @@ long gCPsdIOTextParser::PopStatus(CRichText& text)
     return 0;
 }
 
-namespace
+namespace psdiotextparser
 {
 // A length byte (the length modulo 256) and the name's 8-bit bytes.
 long WritePascal(gCStream& stream, const gCString& name)
@@ -422,7 +423,7 @@ long WritePascal(gCStream& stream, const gCString& name)
         return r;
     return length ? stream.WriteBlock(ascii.c_str(), length) : 0;
 }
-} // namespace
+} // namespace psdiotextparser
 
 long gCPsdIOTextParser::WriteTextToPhotoshopV5(gCStream& stream, const CRichText& source)
 {
@@ -464,7 +465,7 @@ long gCPsdIOTextParser::WriteTextToPhotoshopV5(gCStream& stream, const CRichText
             return r;
         const gCString* names[] = {&fontName, &family, &style};
         for (const gCString* name : names)
-            if (long r = WritePascal(stream, *name))
+            if (long r = psdiotextparser::WritePascal(stream, *name))
                 return r;
         if (long r = WriteFields(stream, {U16(0), U32(0)}))
             return r;
@@ -520,7 +521,7 @@ long gCPsdIOTextParser::WriteTextToPhotoshopV5(gCStream& stream, const CRichText
                                 U16((colour & 0xFF) * 257), U16(0), U8(1)});
 }
 
-namespace
+namespace psdiotextparser
 {
 const char* const kParagraphProperties =
     " /Properties  <<  /Justification 0 /FirstLineIndent 0.0 /StartIndent 0.0 /EndIndent 0.0 /SpaceBefore 0.0 "
@@ -727,7 +728,7 @@ void WriteRenderedLines(CEngineOut& out, CRichText& text, const std::vector<long
         leadingSum += h;
     }
 }
-} // namespace
+} // namespace psdiotextparser
 
 long gCPsdIOTextParser::WriteTextToPhotoshopEngineDataBlock(gCStream& stream, const CRichText& source)
 {
@@ -757,13 +758,13 @@ long gCPsdIOTextParser::WriteTextToPhotoshopEngineDataBlock(gCStream& stream, co
         return fonts + long(extra.size()) - 1;
     };
 
-    CEngineOut out(stream);
+    psdiotextparser::CEngineOut out(stream);
     out.Text(" <<  /EngineDict  <<  /Editor  <<  /Text ").String(characters, true);
     out.Text("  >>  /ParagraphRun  <<  /DefaultRunData  <<  /ParagraphSheet  <<  /DefaultStyleSheet 1");
-    out.Text(kParagraphProperties).Text(" /Adjustments  <<  /Axis [ 1.0 0.0 1.0 ]  /XY [ 0.0 0.0 ]   >>   >>  /RunArray [ ");
+    out.Text(psdiotextparser::kParagraphProperties).Text(" /Adjustments  <<  /Axis [ 1.0 0.0 1.0 ]  /XY [ 0.0 0.0 ]   >>   >>  /RunArray [ ");
     for (size_t p = 0; p < starts.size(); ++p)
         out.Text(" <<  /ParagraphSheet  <<  /DefaultStyleSheet 1")
-            .Text(kParagraphProperties)
+            .Text(psdiotextparser::kParagraphProperties)
             .Text(" /Adjustments  <<  /Axis [ 1.0 0.0 1.0 ]  /XY [ 0.0 0.0 ]   >>   >>  ");
     out.Text("]  /RunLengthArray [ ");
     for (size_t p = 0; p < starts.size(); ++p)
@@ -781,7 +782,7 @@ long gCPsdIOTextParser::WriteTextToPhotoshopEngineDataBlock(gCStream& stream, co
     for (long i = 0; i < runs; ++i)
     {
         const CRichText::CCharProp& run = source.m_aCharProps.GetData()[i];
-        const std::string faux = " /FauxBold " + Flag(run.m_fBold) + " /FauxItalic " + Flag(run.m_fItalic) +
+        const std::string faux = " /FauxBold " + psdiotextparser::Flag(run.m_fBold) + " /FauxItalic " + psdiotextparser::Flag(run.m_fItalic) +
                                  " /AutoLeading false ";
         out.Text(" <<  /StyleSheet  <<  /StyleSheetData  <<  /AutoKerning true");
         out.Int(" /Font %ld", fontIndex(run)).Format(" /FontSize %.1f", double(run.m_rSize));
@@ -790,7 +791,7 @@ long gCPsdIOTextParser::WriteTextToPhotoshopEngineDataBlock(gCStream& stream, co
         // italic on the way back.
         out.Text(faux).Text(faux).Format("/Leading %.1f ", double(run.m_rSize));
         out.Text("/Tracking 0 /HorizontalScale 1.0 /VerticalScale 1.0 /BaselineShift 0.0 /FontCaps 0 /FontBaseline 0");
-        out.Text(" /Underline " + Flag(run.m_fUnderline));
+        out.Text(" /Underline " + psdiotextparser::Flag(run.m_fUnderline));
         out.Text(" /YUnderline 0 /Strikethrough false /Ligatures true /DLigatures false /OldStyleFigures false "
                  "/ProportionalNumbers true /BaselineDirection 1 /Tsume 0.0 /StyleRunAlignment 2 /Language 0 "
                  "/WariChuLineCount 1 /WariChuScale 1.0 /WariChuWidowPercentage 25 /WariChuOrphanPercentage 25 "
@@ -813,16 +814,16 @@ long gCPsdIOTextParser::WriteTextToPhotoshopEngineDataBlock(gCStream& stream, co
              "[ 1.0 0.0 0.0 0.0 ]   >>  /AlignLineHeightToGridFlags false  >>  /AntiAlias 3 "
              "/UseFractionalGlyphWidths true /Rendered  <<  /Version 1 /Shapes  <<  /WritingDirection 0 /Children [  "
              "<<  /ShapeType 0 /Procession 0 /Lines  <<  /WritingDirection 0 /Children [ ");
-    WriteRenderedLines(out, text, starts, fontIndex);
+    psdiotextparser::WriteRenderedLines(out, text, starts, fontIndex);
     out.Text(" ]   >>  /Cookie  <<  /Photoshop  <<  /ShapeType 0 /PointBase [ 0.0 0.0 ]  /Base  <<  /ShapeType 0 "
              "/TransformPoint0 [ 1.0 0.0 ]  /TransformPoint1 [ 0.0 1.0 ]  /TransformPoint2 [ 0.0 0.0 ]   >>   >>   "
              ">>   >>  ]   >>   >>   >>  ");
     out.Text("/ResourceDict  ").Text("<<  /KinsokuSet [  <<  /Name ").String(gCString(u"PhotoshopKinsokuHard"), false);
-    out.Block(" /NoStart ", kHardNoStart).Block(" /NoEnd ", kHardNoEnd).Block(" /Keep ", kKeep);
-    out.Block(" /Hanging ", kHanging);
+    out.Block(" /NoStart ", psdiotextparser::kHardNoStart).Block(" /NoEnd ", psdiotextparser::kHardNoEnd).Block(" /Keep ", psdiotextparser::kKeep);
+    out.Block(" /Hanging ", psdiotextparser::kHanging);
     out.Text("  >>   <<  /Name ").String(gCString(u"PhotoshopKinsokuSoft"), false);
-    out.Block(" /NoStart ", kSoftNoStart).Block(" /NoEnd ", kSoftNoEnd).Block(" /Keep ", kKeep);
-    out.Block(" /Hanging ", kHanging);
+    out.Block(" /NoStart ", psdiotextparser::kSoftNoStart).Block(" /NoEnd ", psdiotextparser::kSoftNoEnd).Block(" /Keep ", psdiotextparser::kKeep);
+    out.Block(" /Hanging ", psdiotextparser::kHanging);
     out.Text("  >>  ]  /MojiKumiSet [ ");
     for (int i = 1; i <= 4; ++i)
     {
@@ -831,7 +832,7 @@ long gCPsdIOTextParser::WriteTextToPhotoshopEngineDataBlock(gCStream& stream, co
         out.Text(" <<  /InternalName ").String(name, false).Text("  >>  ");
     }
     out.Text("]  /TheNormalStyleSheet 0 /TheNormalParagraphSheet 0 /ParagraphSheetSet [  <<  /Name ");
-    out.String(gCString(u"Default"), false).Text(" /DefaultStyleSheet 0").Text(kParagraphProperties);
+    out.String(gCString(u"Default"), false).Text(" /DefaultStyleSheet 0").Text(psdiotextparser::kParagraphProperties);
     out.Text(" ]  /StyleSheetSet [  <<  /Name ").String(gCString(u"Normal"), false).Text(" /StyleSheetData  << ");
     out.Int(" /Font %ld", fonts);
     out.Text(" /FontSize 18.0 /FauxBold false /FauxItalic false /AutoLeading true /Leading 27.0 /Tracking 0 "
@@ -846,12 +847,12 @@ long gCPsdIOTextParser::WriteTextToPhotoshopEngineDataBlock(gCStream& stream, co
         out.Text(" <<  /Name ")
             .String(source.m_aFontTable[f].m_csName, false)
             .Text(" /Script 0 /FontType 1 /Synthetic 0 ")
-            .Text(kMetrics);
+            .Text(psdiotextparser::kMetrics);
     for (const SExtraFontID& e : extra)
     {
         const CRichText::CFontTableItem* base = text.GetFont(e.nBase);
         out.Text(" <<  /Name ").String(base ? base->m_csName : gCString(), false);
-        out.Int(" /Script 0 /FontType 1 /Synthetic %ld ", e.nVariant).Text(kMetrics);
+        out.Int(" /Script 0 /FontType 1 /Synthetic %ld ", e.nVariant).Text(psdiotextparser::kMetrics);
     }
     out.Text(" <<  /Name ").String(gCString(u"TimesNewRomanPSMT"), false);
     out.Text(" /Script 0 /FontType 1 /Synthetic 0 /FontMetrics  <<  /FontSize 1.0 /SpaceGlyphWidth 0.25000 "

@@ -22,7 +22,8 @@ using PsdBytes::Write16;
 using PsdBytes::Write32;
 using PsdBytes::WriteFields;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace psdiowrite
 {
 constexpr uint32_t k8BIM = gCPsdIO::FourCC("8BIM");
 
@@ -286,7 +287,7 @@ long WriteLayerSection(gCStream& stream, CImageBase* image, bool transparent)
         r = PsdBytes::Patch32(stream, section, uint32_t(stream.GetFilePos() - section - 4));
     return r;
 }
-} // namespace
+} // namespace psdiowrite
 
 long gCPsdIO::WriteImage(gCStream& stream, CImageBase* image, const CPSDResolutionInfo& resolution)
 {
@@ -305,28 +306,28 @@ long gCPsdIO::WriteImage(gCStream& stream, CImageBase* image, const CPSDResoluti
         CImNav8 nav(grey);
         if (!nav.m_pPixels)
             return 5;
-        long r = WriteHeader(stream, image, 1);
+        long r = psdiowrite::WriteHeader(stream, image, 1);
         if (!r)
-            r = WriteResources(stream, image, resolution);
+            r = psdiowrite::WriteResources(stream, image, resolution);
         if (!r)
-            r = WriteLayerSection(stream, image, false);
-        const SBytePlane plane{nav};
+            r = psdiowrite::WriteLayerSection(stream, image, false);
+        const psdiowrite::SBytePlane plane{nav};
         if (!r)
-            r = WriteImageData(stream, &plane, 1);
+            r = psdiowrite::WriteImageData(stream, &plane, 1);
         return r;
     }
     CImNav nav(colour);
     if (!nav.m_pPixels)
         return 5;
     const bool transparent = nav.HasTransparency() != 0;
-    long r = WriteHeader(stream, image, transparent ? 4 : 3);
+    long r = psdiowrite::WriteHeader(stream, image, transparent ? 4 : 3);
     if (!r)
-        r = WriteResources(stream, image, resolution);
+        r = psdiowrite::WriteResources(stream, image, resolution);
     if (!r)
-        r = WriteLayerSection(stream, image, transparent);
-    const SPixelPlane planes[4] = {{nav, 16}, {nav, 8}, {nav, 0}, {nav, 24}};
+        r = psdiowrite::WriteLayerSection(stream, image, transparent);
+    const psdiowrite::SPixelPlane planes[4] = {{nav, 16}, {nav, 8}, {nav, 0}, {nav, 24}};
     if (!r)
-        r = WriteImageData(stream, planes, transparent ? 4 : 3);
+        r = psdiowrite::WriteImageData(stream, planes, transparent ? 4 : 3);
     return r;
 }
 
@@ -334,15 +335,15 @@ long gCPsdIO::WriteImageResource(gCStream& stream, uint16_t id, CImageBase* imag
                                  const CPSDResolutionInfo& resolution)
 {
     gCMemFile data;
-    if (long r = WriteResourceData(data, id, image, resolution))
+    if (long r = psdiowrite::WriteResourceData(data, id, image, resolution))
         return r;
     if (data.GetSize() % 2)
         if (long r = data.WriteUint8(0))
             return r;
     // An empty name is its length byte and one pad byte.
-    if (long r = WriteFields(stream, {U32(k8BIM), U16(id), U16(0), U32(uint32_t(data.GetSize()))}))
+    if (long r = WriteFields(stream, {U32(psdiowrite::k8BIM), U16(id), U16(0), U32(uint32_t(data.GetSize()))}))
         return r;
-    return WriteMemory(stream, data);
+    return psdiowrite::WriteMemory(stream, data);
 }
 
 long gCPsdIO::WriteLayerInfo(gCStream& stream, CImageBase* image, CLayerRecord& record)
@@ -366,7 +367,7 @@ long gCPsdIO::WriteLayerInfo(gCStream& stream, CImageBase* image, CLayerRecord& 
             return r2;
     }
     // Opacity, clipping, flags and filler.
-    if (long r = WriteFields(stream, {U32(k8BIM), U32(FourCC("norm")), U8(255), U8(0), U8(8), U8(0)}))
+    if (long r = WriteFields(stream, {U32(psdiowrite::k8BIM), U32(FourCC("norm")), U8(255), U8(0), U8(8), U8(0)}))
         return r;
     // Extra data: no mask, no blending ranges, the name as a Pascal string
     // of 12 bytes.
@@ -377,7 +378,7 @@ long gCPsdIO::WriteLayerInfo(gCStream& stream, CImageBase* image, CLayerRecord& 
     if (!r)
         r = Write32(stream, uint32_t(extra.GetSize()));
     if (!r)
-        r = WriteMemory(stream, extra);
+        r = psdiowrite::WriteMemory(stream, extra);
     return r;
 }
 
@@ -395,8 +396,8 @@ long gCPsdIO::WriteLayerPixelData(gCStream& stream, CImageBase* image, CLayerRec
     {
         // The rows' packed lengths, counted once: their sum decides whether
         // the channel is packed, and they make its row table.
-        const SPixelPlane plane{nav, kLayerShift[c]};
-        const uint64_t packed = RowLengths(plane, lengths);
+        const psdiowrite::SPixelPlane plane{nav, psdiowrite::kLayerShift[c]};
+        const uint64_t packed = psdiowrite::RowLengths(plane, lengths);
         if (packed == 0)
             return 5;
         const bool pack = packed < raw;
@@ -405,7 +406,7 @@ long gCPsdIO::WriteLayerPixelData(gCStream& stream, CImageBase* image, CLayerRec
             return r;
         if (long r = Write16(stream, pack ? 1 : 0))
             return r;
-        if (long r = pack ? WritePackedChannel(stream, plane, lengths.m_pData) : WriteRawRows(stream, plane))
+        if (long r = pack ? psdiowrite::WritePackedChannel(stream, plane, lengths.m_pData) : psdiowrite::WriteRawRows(stream, plane))
             return r;
     }
     return 0;
@@ -413,13 +414,13 @@ long gCPsdIO::WriteLayerPixelData(gCStream& stream, CImageBase* image, CLayerRec
 
 long gCPsdIO::WriteChannel(gCStream& stream, CImNav& nav, int32_t channel, long packed)
 {
-    const SPixelPlane plane{nav, kLayerShift[channel & 3]};
+    const psdiowrite::SPixelPlane plane{nav, psdiowrite::kLayerShift[channel & 3]};
     if (!packed)
-        return WriteRawRows(stream, plane);
+        return psdiowrite::WriteRawRows(stream, plane);
     CMemBlockT<uint16_t> lengths;
-    if (RowLengths(plane, lengths) == 0)
+    if (psdiowrite::RowLengths(plane, lengths) == 0)
         return 5;
-    return WritePackedChannel(stream, plane, lengths.m_pData);
+    return psdiowrite::WritePackedChannel(stream, plane, lengths.m_pData);
 }
 
 long gCPsdIO::WriteUniString(gCStream& stream, const gCString& text)

@@ -13,7 +13,8 @@
 #include "gCMemFile.h"
 #include "gCStream.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace qkptgio
 {
 constexpr char kHeaderLine[] = "Solvane Design Project file. ";
 constexpr int64_t kHeaderLength = sizeof kHeaderLine - 1;
@@ -106,7 +107,7 @@ long ReadPicture(gCStream& stream, int64_t length, CImageBase* image, uint32_t p
         return r;
     return Composite(image, decoded, paper);
 }
-} // namespace
+} // namespace qkptgio
 
 gCQKPtgIO::~gCQKPtgIO() = default;
 
@@ -114,15 +115,15 @@ long gCQKPtgIO::ReadFileVersion(gCStream& stream)
 {
     // Per call, so that two threads may ask at once.
     char buffer[32] = {};
-    if (Remaining(stream) < kHeaderLength + 1)
+    if (qkptgio::Remaining(stream) < qkptgio::kHeaderLength + 1)
         return -2;
-    if (stream.ReadBlock(buffer, kHeaderLength) != 0 ||
-        std::memcmp(buffer, kHeaderLine, size_t(kHeaderLength)) != 0)
+    if (stream.ReadBlock(buffer, qkptgio::kHeaderLength) != 0 ||
+        std::memcmp(buffer, qkptgio::kHeaderLine, size_t(qkptgio::kHeaderLength)) != 0)
         return -2;
     char lineEnd[2];
     if (stream.ReadBlock(lineEnd, 2) != 0)
         return -2;
-    if (Remaining(stream) < 10)
+    if (qkptgio::Remaining(stream) < 10)
         return -1;
     const int64_t line = stream.GetFilePos();
     std::memset(buffer, 0, sizeof buffer);
@@ -166,11 +167,11 @@ long gCQKPtgIO::ReadImage(gCStream& stream, CImageBase* image)
     {
         uint32_t tag = 0;
         int64_t length = 0;
-        if (long r = ReadBlockHead(stream, tag, length))
+        if (long r = qkptgio::ReadBlockHead(stream, tag, length))
             return r;
         // A damaged block structure ends the scan: what follows cannot be
         // trusted to be blocks.
-        if (!Sound(length, stream))
+        if (!qkptgio::Sound(length, stream))
             break;
         const int64_t body = stream.GetFilePos();
         if (tag == kTagPaperColour && length >= 4)
@@ -186,16 +187,16 @@ long gCQKPtgIO::ReadImage(gCStream& stream, CImageBase* image)
             uint32_t next = 0;
             int64_t nextLength = 0;
             if (stream.SetFilePos(body + length) == 0 &&
-                ReadBlockHead(stream, next, nextLength) == 0 && next == kTagComposite &&
-                Sound(nextLength, stream))
-                return ReadPicture(stream, nextLength, image, paper, hasPaper);
+                qkptgio::ReadBlockHead(stream, next, nextLength) == 0 && next == kTagComposite &&
+                qkptgio::Sound(nextLength, stream))
+                return qkptgio::ReadPicture(stream, nextLength, image, paper, hasPaper);
             if (long r = stream.SetFilePos(body))
                 return r;
-            return ReadPicture(stream, length, image, paper, hasPaper);
+            return qkptgio::ReadPicture(stream, length, image, paper, hasPaper);
         }
         else if ((generation == 2 && tag == kTagComposite) ||
                  (generation == 1 && tag == kTagFirstGenerationPicture))
-            return ReadPicture(stream, length, image, paper, hasPaper);
+            return qkptgio::ReadPicture(stream, length, image, paper, hasPaper);
         if (long r = stream.SetFilePos(body + length))
             return r;
     }

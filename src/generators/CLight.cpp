@@ -10,7 +10,8 @@
 #include "gCRecordReader.h"
 #include "gCStream.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace light
 {
 // Halves away from zero. Values beyond an int32 (or not numbers) saturate
 // (0 for not a number) rather than overflow the conversion.
@@ -72,7 +73,7 @@ bool IsBehind(const CLight& light)
 {
     return light.m_ptDirection.z < 0.0f;
 }
-} // namespace
+} // namespace light
 
 // --- Settings ---
 
@@ -130,7 +131,7 @@ void CLight::SetDirection(const C3RPoint& direction)
         hy /= half;
         hz /= half;
     }
-    m_ptHalf = C3Point(Nearest(hx * 65536.0f), Nearest(hy * 65536.0f), Nearest(hz * 65536.0f));
+    m_ptHalf = C3Point(light::Nearest(hx * 65536.0f), light::Nearest(hy * 65536.0f), light::Nearest(hz * 65536.0f));
     SetDiffuseStrength(m_rDiffuseStrength);
 }
 
@@ -146,29 +147,29 @@ void CLight::SetColour(CPixel colour)
 void CLight::SetDiffuseStrength(float strength)
 {
     m_rDiffuseStrength = strength;
-    m_ptDiffuse = C3Point(Nearest(m_ptDirection.x * 65536.0f * strength),
-                          Nearest(m_ptDirection.y * 65536.0f * strength),
-                          Nearest(m_ptDirection.z * 65536.0f * strength));
+    m_ptDiffuse = C3Point(light::Nearest(m_ptDirection.x * 65536.0f * strength),
+                          light::Nearest(m_ptDirection.y * 65536.0f * strength),
+                          light::Nearest(m_ptDirection.z * 65536.0f * strength));
 }
 
 void CLight::SetPhongStrength(float strength)
 {
     m_rPhongStrength = strength;
-    m_nPhongStrength = Nearest(strength * 65536.0f);
+    m_nPhongStrength = light::Nearest(strength * 65536.0f);
 }
 
 void CLight::SetPhongSize(float size)
 {
     m_rPhongTightness = 1.0f - size;
-    m_nPhongExponent = Nearest(m_rPhongTightness * m_rPhongTightness * 256.0f + 1.0f);
+    m_nPhongExponent = light::Nearest(m_rPhongTightness * m_rPhongTightness * 256.0f + 1.0f);
 }
 
 void CLight::UpdateAmbient()
 {
     const float k = float(m_pxAmbientColour.A() + 1);
-    m_nAmbientR = Nearest(float(m_pxAmbientColour.R()) * k * m_rAmbientStrength);
-    m_nAmbientG = Nearest(float(m_pxAmbientColour.G()) * k * m_rAmbientStrength);
-    m_nAmbientB = Nearest(float(m_pxAmbientColour.B()) * k * m_rAmbientStrength);
+    m_nAmbientR = light::Nearest(float(m_pxAmbientColour.R()) * k * m_rAmbientStrength);
+    m_nAmbientG = light::Nearest(float(m_pxAmbientColour.G()) * k * m_rAmbientStrength);
+    m_nAmbientB = light::Nearest(float(m_pxAmbientColour.B()) * k * m_rAmbientStrength);
 }
 
 void CLight::SetAmbientColour(CPixel colour)
@@ -206,7 +207,7 @@ CPixel CLight::LightPixel(gCArray<CLight>& lights, const C3Point& normal, CPixel
                        cB = ((sB * lB) >> 8) + 1;
         if (light.m_nPhongStrength != 0)
         {
-            const int32_t k = Dot(normal, light.m_ptHalf) >> 14;
+            const int32_t k = light::Dot(normal, light.m_ptHalf) >> 14;
             uint32_t w = 0;
             if (k > 0)
             {
@@ -232,7 +233,7 @@ CPixel CLight::LightPixel(gCArray<CLight>& lights, const C3Point& normal, CPixel
                 }
             }
         }
-        int32_t d = Dot(normal, light.m_ptDiffuse) >> 14;
+        int32_t d = light::Dot(normal, light.m_ptDiffuse) >> 14;
         if (d < 0)
             d = 0;
         const uint32_t h = uint32_t(d) + 1;
@@ -330,12 +331,12 @@ void CLight::RenderSphere(CImNav& nav, gCArray<CLight>& lights)
 {
     if (!nav.m_pPixels)
         return;
-    const CGeometry g(nav.m_nWidth, nav.m_nHeight);
+    const light::CGeometry g(nav.m_nWidth, nav.m_nHeight);
     if (!(g.rs > 0.0f))
         return;
     int32_t top, bottom, left, right;
-    if (!Span(g.cy - (g.rs + 1.0f), g.cy + (g.rs + 1.0f), nav.m_nHeight, top, bottom) ||
-        !Span(g.cx - (g.rs + 1.0f), g.cx + (g.rs + 1.0f), nav.m_nWidth, left, right))
+    if (!light::Span(g.cy - (g.rs + 1.0f), g.cy + (g.rs + 1.0f), nav.m_nHeight, top, bottom) ||
+        !light::Span(g.cx - (g.rs + 1.0f), g.cx + (g.rs + 1.0f), nav.m_nWidth, left, right))
         return;
     const float inner = g.rs * g.rs, outer = (g.rs + 1.0f) * (g.rs + 1.0f);
     for (int32_t y = top; y <= bottom; ++y)
@@ -349,16 +350,16 @@ void CLight::RenderSphere(CImNav& nav, gCArray<CLight>& lights)
             const float q2 = dx * dx + dy * dy;
             if (q2 > outer)
                 continue;
-            const int32_t nx = Nearest((fx - g.cx) * 16384.0f / g.rs);
-            const int32_t ny = Nearest((g.cy - fy) * 16384.0f / g.rs);
+            const int32_t nx = light::Nearest((fx - g.cx) * 16384.0f / g.rs);
+            const int32_t ny = light::Nearest((g.cy - fy) * 16384.0f / g.rs);
             if (q2 <= inner)
             {
-                const int32_t nz = Nearest(std::sqrt(inner - q2) * 16384.0f / g.rs);
+                const int32_t nz = light::Nearest(std::sqrt(inner - q2) * 16384.0f / g.rs);
                 row[x] = LightPixel(lights, C3Point(nx, ny, nz), m_pxSphereColour);
             }
             else
             {
-                const int32_t w = Clamp255(Nearest((g.rs + 1.0f - std::sqrt(q2)) * 255.0f));
+                const int32_t w = light::Clamp255(light::Nearest((g.rs + 1.0f - std::sqrt(q2)) * 255.0f));
                 row[x].Blend255(uint32_t(w),
                                 LightPixel(lights, C3Point(nx, ny, 0), m_pxSphereColour));
             }
@@ -370,10 +371,10 @@ void CLight::DrawFrame(CImNav& nav)
 {
     if (!nav.m_pPixels)
         return;
-    const CGeometry g(nav.m_nWidth, nav.m_nHeight);
+    const light::CGeometry g(nav.m_nWidth, nav.m_nHeight);
     const float ri = g.rg - g.t / 2.0f, ro = g.rg + g.t / 2.0f;
     int32_t top, bottom;
-    if (!Span(g.cy - ro, g.cy + ro, nav.m_nHeight, top, bottom))
+    if (!light::Span(g.cy - ro, g.cy + ro, nav.m_nHeight, top, bottom))
         return;
     const CPixel ring = m_pxGeoColour;
     for (int32_t y = top; y <= bottom; ++y)
@@ -401,7 +402,7 @@ void CLight::DrawFrame(CImNav& nav)
         for (const auto& span : spans)
         {
             int32_t first, last;
-            if (!Span(span[0], span[1], nav.m_nWidth, first, last))
+            if (!light::Span(span[0], span[1], nav.m_nWidth, first, last))
                 continue;
             for (int32_t x = first; x <= last; ++x)
             {
@@ -410,10 +411,10 @@ void CLight::DrawFrame(CImNav& nav)
                 if (q < ri || q > ro)
                     continue;
                 if (q > ro - 1.0f)
-                    row[x].Blend255(uint32_t(Clamp255(255 - Nearest((q - (ro - 1.0f)) * 255.0f))),
+                    row[x].Blend255(uint32_t(light::Clamp255(255 - light::Nearest((q - (ro - 1.0f)) * 255.0f))),
                                     ring);
                 else if (q < ri + 1.0f)
-                    row[x].Blend255(uint32_t(Clamp255(255 - Nearest((ri + 1.0f - q) * 255.0f))),
+                    row[x].Blend255(uint32_t(light::Clamp255(255 - light::Nearest((ri + 1.0f - q) * 255.0f))),
                                     ring);
                 else
                     row[x] = ring;
@@ -426,12 +427,12 @@ void CLight::DrawWires(CImNav& nav, gCArray<CLight>& lights, long behind)
 {
     if (!nav.m_pPixels)
         return;
-    const CGeometry g(nav.m_nWidth, nav.m_nHeight);
+    const light::CGeometry g(nav.m_nWidth, nav.m_nHeight);
     const CLight* list = lights.GetData();
     for (long i = 0; i < lights.GetSize(); ++i)
     {
         const CLight& light = list[i];
-        if (IsBehind(light) != (behind != 0))
+        if (light::IsBehind(light) != (behind != 0))
             continue;
         CLine::LineRaw(g.X(light, g.rg), g.Y(light, g.rg), g.X(light, g.rs), g.Y(light, g.rs),
                        CPixel(0xFF000000), &nav);
@@ -443,13 +444,13 @@ void CLight::DrawGlobes(CImNav& nav, gCArray<CLight>& lights, long selected, lon
 {
     if (!nav.m_pPixels)
         return;
-    const CGeometry g(nav.m_nWidth, nav.m_nHeight);
+    const light::CGeometry g(nav.m_nWidth, nav.m_nHeight);
     const float rb = g.rb;
     const CLight* list = lights.GetData();
     for (long i = 0; i < lights.GetSize(); ++i)
     {
         const CLight& light = list[i];
-        const bool isBehind = IsBehind(light);
+        const bool isBehind = light::IsBehind(light);
         if (isBehind != (behind != 0))
             continue;
         const CPixel base =
@@ -458,8 +459,8 @@ void CLight::DrawGlobes(CImNav& nav, gCArray<CLight>& lights, long selected, lon
         const bool glow = i == selected;
         const float reach = glow ? 2.0f * rb : rb + 1.0f;
         int32_t top, bottom, left, right;
-        if (!Span(py - reach - 1.0f, py + reach + 1.0f, nav.m_nHeight, top, bottom) ||
-            !Span(px - reach - 1.0f, px + reach + 1.0f, nav.m_nWidth, left, right))
+        if (!light::Span(py - reach - 1.0f, py + reach + 1.0f, nav.m_nHeight, top, bottom) ||
+            !light::Span(px - reach - 1.0f, px + reach + 1.0f, nav.m_nWidth, left, right))
             continue;
         const CPixel outline = i == highlighted ? CPixel(0xFFFFFFFF)
                                : isBehind       ? CPixel(0xFF808080)
@@ -484,7 +485,7 @@ void CLight::DrawGlobes(CImNav& nav, gCArray<CLight>& lights, long selected, lon
                     }
                     const float z = (q - rb) * 3.5f / rb;
                     const uint32_t weight =
-                        uint32_t(Clamp255(Nearest(255.0f * std::exp(-0.5f * z * z))));
+                        uint32_t(light::Clamp255(light::Nearest(255.0f * std::exp(-0.5f * z * z))));
                     CPixel lit = pixel;
                     AddGlow(&lit, base, 512);
                     const uint32_t alpha = ((weight + 1) * (base.Value() >> 8)) >> 24;
@@ -497,11 +498,11 @@ void CLight::DrawGlobes(CImNav& nav, gCArray<CLight>& lights, long selected, lon
                 else if (q <= rb)
                 {
                     CPixel edge = base;
-                    edge.Blend255(uint32_t(Clamp255(255 - Nearest((rb - q) * 255.0f))), outline);
+                    edge.Blend255(uint32_t(light::Clamp255(255 - light::Nearest((rb - q) * 255.0f))), outline);
                     pixel = edge;
                 }
                 else
-                    pixel.Blend255(uint32_t(Clamp255(Nearest((rb + 1.0f - q) * 255.0f))), outline);
+                    pixel.Blend255(uint32_t(light::Clamp255(light::Nearest((rb + 1.0f - q) * 255.0f))), outline);
             }
         }
     }
@@ -509,14 +510,14 @@ void CLight::DrawGlobes(CImNav& nav, gCArray<CLight>& lights, long selected, lon
 
 long CLight::GetHitObject(const gCPoint& point, gCArray<CLight>& lights, gCRect rect)
 {
-    const CGeometry g(rect.Width(), rect.Height());
+    const light::CGeometry g(rect.Width(), rect.Height());
     const float x = float(point.x - rect.left), y = float(point.y - rect.top);
     const auto distance = [x, y](float px, float py)
     { return std::sqrt((px - x) * (px - x) + (py - y) * (py - y)); };
     const CLight* list = lights.GetData();
     long hit = -1;
     for (long i = 0; i < lights.GetSize(); ++i)
-        if (!IsBehind(list[i]) && distance(g.X(list[i], g.rg), g.Y(list[i], g.rg)) < g.rb)
+        if (!light::IsBehind(list[i]) && distance(g.X(list[i], g.rg), g.Y(list[i], g.rg)) < g.rb)
             hit = i;
     if (hit >= 0)
         return hit;
@@ -524,7 +525,7 @@ long CLight::GetHitObject(const gCPoint& point, gCArray<CLight>& lights, gCRect 
     if (centre < g.rs)
         return kHitSphere;
     for (long i = 0; i < lights.GetSize(); ++i)
-        if (IsBehind(list[i]) && distance(g.X(list[i], g.rg), g.Y(list[i], g.rg)) < g.rb)
+        if (light::IsBehind(list[i]) && distance(g.X(list[i], g.rg), g.Y(list[i], g.rg)) < g.rb)
             hit = i;
     if (hit >= 0)
         return hit;
@@ -535,7 +536,7 @@ void CLight::MoveLight(long index, const gCPoint& point, gCArray<CLight>& lights
 {
     if (index < 0 || index >= lights.GetSize())
         return;
-    const CGeometry g(rect.Width(), rect.Height());
+    const light::CGeometry g(rect.Width(), rect.Height());
     float mx = float(point.x - rect.left) - g.cx;
     float my = float(point.y - rect.top) - g.cy;
     float u = g.rg * g.rg - mx * mx - my * my;
@@ -551,7 +552,7 @@ void CLight::MoveLight(long index, const gCPoint& point, gCArray<CLight>& lights
     }
     CLight& light = lights.GetData()[index];
     float z = std::sqrt(u);
-    if (IsBehind(light))
+    if (light::IsBehind(light))
         z = -z;
     light.SetDirection(C3RPoint(mx, -my, z));
 }

@@ -33,7 +33,8 @@
 using frisket::AddressOf;
 using CXFormParams = CXFormOverlayManagerFace::CXFormParams;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace frisketpointer
 {
 constexpr long kMoveTool = 4910;
 constexpr long kRotateTool = 4911;
@@ -128,7 +129,7 @@ void Restore(CFrisketWidget* stencil, const SFrisketPlacement& p)
     (void)stencil->SetOrigin(p.m_ptOrigin, 0);
     (void)stencil->SetPin(p.m_ptPin, 0);
 }
-} // namespace
+} // namespace frisketpointer
 
 // What a drag keeps from its press to its release.
 struct CQK3FrisketManager::SPointerDrag
@@ -160,7 +161,7 @@ void CQK3FrisketManager::LogStencils() const
     {
         const CFrisketWidget* stencil = m_aFriskets[i];
         const float half = stencil->Extent().x * 0.5f;
-        const float theta = stencil->Rotation() * kTurn;
+        const float theta = stencil->Rotation() * frisketpointer::kTurn;
         const gCRPoint c = stencil->Centre();
         const gCRPoint first = TranslateCanvasToFrisket(
             gCRPoint(c.x - half * std::cos(theta), c.y - half * std::sin(theta)));
@@ -192,7 +193,7 @@ void CQK3FrisketManager::InstallPointerHandlers(CFrisketWidget* stencil)
 // ---------------------------------------------------------------------------
 // The common drag frame
 
-namespace
+namespace frisketpointer
 {
 gCPoint PointerInView(const CBackdrop* backdrop)
 {
@@ -201,19 +202,19 @@ gCPoint PointerInView(const CBackdrop* backdrop)
         backdrop->DesktopToLocal(at);
     return at;
 }
-} // namespace
+} // namespace frisketpointer
 
 void CQK3FrisketManager::BeginDrag(SPointerDrag& drag) const
 {
     CFrisketWidget* stencil = drag.m_pStencil;
     drag.m_pBackdrop = stencil->Backdrop();
     drag.m_fModal = drag.m_pBackdrop && drag.m_pBackdrop->DoSoftModal(stencil) == 0;
-    drag.m_ptStart = PointerInView(drag.m_pBackdrop);
+    drag.m_ptStart = frisketpointer::PointerInView(drag.m_pBackdrop);
     drag.m_Start = stencil->Placement();
     drag.m_rcOldArea = stencil->ClientAreaInCanvas();
     drag.m_rcOldRect = WidgetRectInView(stencil);
     (void)stencil->MakeActive(0);
-    Lift(stencil, 1);
+    frisketpointer::Lift(stencil, 1);
     const float w = m_pCanvas ? float(m_pCanvas->m_nWidth) : 0.0f;
     const float h = m_pCanvas ? float(m_pCanvas->m_nHeight) : 0.0f;
     drag.m_ptPin =
@@ -225,9 +226,9 @@ void CQK3FrisketManager::BeginDrag(SPointerDrag& drag) const
 
 gCPoint CQK3FrisketManager::DragPass(SPointerDrag& drag) const
 {
-    if (App())
-        (void)App()->AppHeartbeat(); // its answer concerns the idle work only
-    const gCPoint at = PointerInView(drag.m_pBackdrop);
+    if (frisketpointer::App())
+        (void)frisketpointer::App()->AppHeartbeat(); // its answer concerns the idle work only
+    const gCPoint at = frisketpointer::PointerInView(drag.m_pBackdrop);
     drag.m_pStencil->BoostPin();
     return at;
 }
@@ -237,14 +238,14 @@ void CQK3FrisketManager::CommitPass(SPointerDrag& drag, const SFrisketPlacement&
 {
     CFrisketWidget* stencil = drag.m_pStencil;
     const SFrisketPlacement after = stencil->Placement();
-    if (SamePlacement(before, after))
+    if (frisketpointer::SamePlacement(before, after))
         return;
     if (!drag.m_fSaved)
     {
         // The undo log keeps the stencil as it was before this pass.
-        Restore(stencil, before);
+        frisketpointer::Restore(stencil, before);
         Protect(stencil);
-        Restore(stencil, after);
+        frisketpointer::Restore(stencil, after);
         drag.m_fSaved = true;
     }
     if (rebuild)
@@ -257,14 +258,14 @@ long CQK3FrisketManager::EndDrag(SPointerDrag& drag)
     if (drag.m_fSaved)
         (void)MergeCurrentAndTempLayer(); // without memory the paint stays pending, as before the
                                           // drag
-    Lift(stencil, 0);
+    frisketpointer::Lift(stencil, 0);
     if (drag.m_fPlacing)
         (void)SetBackboneData(kMsgProtectLoaded, this,
                               AddressOf(static_cast<CFrisketWidgetFace*>(stencil))); // a notice
     long result = 0;
-    if (MasksPaint(stencil->Mode()))
+    if (frisketpointer::MasksPaint(stencil->Mode()))
         result = MaskArea(stencil->ClientAreaInCanvas(), drag.m_rcOldArea);
-    if (GuidesStrokes(stencil->Mode()))
+    if (frisketpointer::GuidesStrokes(stencil->Mode()))
         if (long r = OutlineArea(WidgetRectInView(stencil), drag.m_rcOldRect); r && !result)
             result = r;
     if (drag.m_fModal)
@@ -278,7 +279,7 @@ long CQK3FrisketManager::EndDrag(SPointerDrag& drag)
 // ---------------------------------------------------------------------------
 // The operations of a pass; each changes the stencil without rebuilding it.
 
-namespace
+namespace frisketpointer
 {
 struct SView
 {
@@ -333,7 +334,7 @@ void StretchOp(CFrisketWidget* stencil, const SFrisketPlacement& start, const gC
 {
     (void)stencil->SetAspect(start.m_rAspect + float(d.x) * kAspectPerPixel, 0);
 }
-} // namespace
+} // namespace frisketpointer
 
 // ---------------------------------------------------------------------------
 // The handlers
@@ -348,9 +349,9 @@ long CQK3FrisketManager::FriskClickProc(void* context, CWidget* widget, CWidget*
     const long tool = self->CurrentToolType();
     if (stencil->Type() == CFrisketWidget::kTypeRuler && stencil->PointInGrip(point) >= 0)
         return FriskMoveProc(context, widget, handled, point);
-    if (!KeyHeld(&CAppBase::IsAltKeyDown) && !KeyHeld(&CAppBase::IsCtrlKeyDown) && !SpaceHeld())
+    if (!frisketpointer::KeyHeld(&CAppBase::IsAltKeyDown) && !frisketpointer::KeyHeld(&CAppBase::IsCtrlKeyDown) && !frisketpointer::SpaceHeld())
     {
-        if (tool != kMoveTool)
+        if (tool != frisketpointer::kMoveTool)
             return 0;
         if (self->m_fPlacing)
             if (CBackdrop* backdrop = stencil->Backdrop())
@@ -373,9 +374,9 @@ long CQK3FrisketManager::FriskMoveProc(void* context, CWidget* widget, CWidget*&
         stencil->Type() == CFrisketWidget::kTypeRuler ? stencil->PointInGrip(point) : -1;
     const bool placing = self->m_fPlacing != 0;
     const bool forced =
-        tool == kMoveTool || tool == kRotateTool || tool == kZoomTool || placing || grip >= 0;
-    if (!forced && !KeyHeld(&CAppBase::IsAltKeyDown) && !KeyHeld(&CAppBase::IsCtrlKeyDown) &&
-        !SpaceHeld())
+        tool == frisketpointer::kMoveTool || tool == frisketpointer::kRotateTool || tool == frisketpointer::kZoomTool || placing || grip >= 0;
+    if (!forced && !frisketpointer::KeyHeld(&CAppBase::IsAltKeyDown) && !frisketpointer::KeyHeld(&CAppBase::IsCtrlKeyDown) &&
+        !frisketpointer::SpaceHeld())
         return 0;
     handled = stencil;
     if (placing)
@@ -388,40 +389,40 @@ long CQK3FrisketManager::FriskMoveProc(void* context, CWidget* widget, CWidget*&
     // A stencil being placed is recorded as loaded when it lands.
     drag.m_fSaved = placing;
     self->BeginDrag(drag);
-    const SView view = ViewOf(self->m_pCanvas);
+    const frisketpointer::SView view = frisketpointer::ViewOf(self->m_pCanvas);
     // The grabbed end of a ruler keeps its distance from the pointer.
     bool endTaken = false;
     gCRPoint endOffset;
-    while (App() && App()->LButtonStillDown())
+    while (frisketpointer::App() && frisketpointer::App()->LButtonStillDown())
     {
         const gCPoint at = self->DragPass(drag);
         const gCPoint d(at.x - drag.m_ptStart.x, at.y - drag.m_ptStart.y);
-        const bool alt = KeyHeld(&CAppBase::IsAltKeyDown), ctrl = KeyHeld(&CAppBase::IsCtrlKeyDown);
-        const bool shift = KeyHeld(&CAppBase::IsShiftKeyDown);
+        const bool alt = frisketpointer::KeyHeld(&CAppBase::IsAltKeyDown), ctrl = frisketpointer::KeyHeld(&CAppBase::IsCtrlKeyDown);
+        const bool shift = frisketpointer::KeyHeld(&CAppBase::IsShiftKeyDown);
         const SFrisketPlacement before = stencil->Placement();
         if (grip < 0)
         {
-            if (SpaceHeld() || tool == kMoveTool || placing)
-                MoveOp(stencil, drag.m_Start, d, view, shift);
-            else if (alt || tool == kRotateTool)
-                RotateOp(stencil, drag.m_Start, drag.m_ptPin, drag.m_rA0, at, shift);
-            else if (ctrl || tool == kZoomTool)
+            if (frisketpointer::SpaceHeld() || tool == frisketpointer::kMoveTool || placing)
+                frisketpointer::MoveOp(stencil, drag.m_Start, d, view, shift);
+            else if (alt || tool == frisketpointer::kRotateTool)
+                frisketpointer::RotateOp(stencil, drag.m_Start, drag.m_ptPin, drag.m_rA0, at, shift);
+            else if (ctrl || tool == frisketpointer::kZoomTool)
             {
                 if (shift)
-                    StretchOp(stencil, drag.m_Start, d);
+                    frisketpointer::StretchOp(stencil, drag.m_Start, d);
                 else
-                    ScaleOp(stencil, drag.m_Start, d);
+                    frisketpointer::ScaleOp(stencil, drag.m_Start, d);
             }
             self->CommitPass(drag, before, 1);
             continue;
         }
         if (!alt)
-            RotateOp(stencil, drag.m_Start, drag.m_ptPin, drag.m_rA0, at, false);
+            frisketpointer::RotateOp(stencil, drag.m_Start, drag.m_ptPin, drag.m_rA0, at, false);
         if (!ctrl)
         {
             const float scale = stencil->Scale();
             const float length = stencil->RulerLength() * scale;
-            const float theta = stencil->Rotation() * kTurn;
+            const float theta = stencil->Rotation() * frisketpointer::kTurn;
             const float k = grip == 0 ? 0.5f : -0.5f;
             const gCRPoint dir(std::cos(theta), std::sin(theta));
             const gCRPoint centre = stencil->Centre();
@@ -468,9 +469,9 @@ long CQK3FrisketManager::FriskRButtonProc(void* context, CWidget* widget, CWidge
     SPointerDrag drag;
     drag.m_pStencil = stencil;
     self->BeginDrag(drag);
-    const SView view = ViewOf(self->m_pCanvas);
+    const frisketpointer::SView view = frisketpointer::ViewOf(self->m_pCanvas);
     bool dragging = false;
-    while (App() && App()->RButtonStillDown())
+    while (frisketpointer::App() && frisketpointer::App()->RButtonStillDown())
     {
         const gCPoint at = self->DragPass(drag);
         if (!dragging)
@@ -488,35 +489,35 @@ long CQK3FrisketManager::FriskRButtonProc(void* context, CWidget* widget, CWidge
             continue;
         }
         const gCPoint d(at.x - drag.m_ptStart.x, at.y - drag.m_ptStart.y);
-        const bool ctrl = KeyHeld(&CAppBase::IsCtrlKeyDown),
-                   shift = KeyHeld(&CAppBase::IsShiftKeyDown);
+        const bool ctrl = frisketpointer::KeyHeld(&CAppBase::IsCtrlKeyDown),
+                   shift = frisketpointer::KeyHeld(&CAppBase::IsShiftKeyDown);
         const SFrisketPlacement before = stencil->Placement();
-        if (KeyHeld(&CAppBase::IsAltKeyDown))
-            RotateOp(stencil, drag.m_Start, drag.m_ptPin, drag.m_rA0, at, shift);
+        if (frisketpointer::KeyHeld(&CAppBase::IsAltKeyDown))
+            frisketpointer::RotateOp(stencil, drag.m_Start, drag.m_ptPin, drag.m_rA0, at, shift);
         else if (ctrl && shift)
         {
-            Lift(stencil, 0);
+            frisketpointer::Lift(stencil, 0);
             if (drag.m_fModal)
                 (void)drag.m_pBackdrop->EndModal();
             // The command deletes the stencil: nothing here may touch it
             // afterwards.
             if (CQK3UIManagerFace* ui = CQK3UIManagerFace::Current())
-                (void)ui->ExecuteCommand(long(kRemoveSpecificStencil),
+                (void)ui->ExecuteCommand(long(frisketpointer::kRemoveSpecificStencil),
                                          AddressOf(static_cast<CFrisketWidgetFace*>(stencil)), self,
                                          1); // the command tells its own failures
             return 0;
         }
         else if (ctrl)
-            ScaleOp(stencil, drag.m_Start, d);
+            frisketpointer::ScaleOp(stencil, drag.m_Start, d);
         else
-            MoveOp(stencil, drag.m_Start, d, view, shift);
+            frisketpointer::MoveOp(stencil, drag.m_Start, d, view, shift);
         self->CommitPass(drag, before, 1);
     }
     if (dragging)
         return self->EndDrag(drag);
 
     // A right click: the stencil's menu.
-    Lift(stencil, 0);
+    frisketpointer::Lift(stencil, 0);
     if (drag.m_fModal)
         (void)drag.m_pBackdrop->EndModal();
     return self->PopupStencilMenu(stencil);
@@ -537,16 +538,16 @@ long CQK3FrisketManager::PopupStencilMenu(CFrisketWidget* stencil)
     info.m_nMenuID = info.m_nTextListID;
     info.m_fOnlyTheseTicks = 1;
     if (!stencil->Visible())
-        info.m_aTicked.push_back(kItemHidden);
+        info.m_aTicked.push_back(frisketpointer::kItemHidden);
     if (stencil->Mode() >= 0 && stencil->Mode() <= 2)
-        info.m_aTicked.push_back(kItemModes[stencil->Mode()]);
+        info.m_aTicked.push_back(frisketpointer::kItemModes[stencil->Mode()]);
     if (ruler)
     {
-        info.m_aDisabled.assign(std::begin(kItemsNotForRulers), std::end(kItemsNotForRulers));
+        info.m_aDisabled.assign(std::begin(frisketpointer::kItemsNotForRulers), std::end(frisketpointer::kItemsNotForRulers));
         if (stencil->Unit01() >= 0 && stencil->Unit01() <= 3)
-            info.m_aTicked.push_back(kItemFirstUnits[stencil->Unit01()]);
+            info.m_aTicked.push_back(frisketpointer::kItemFirstUnits[stencil->Unit01()]);
         if (stencil->Unit23() >= 0 && stencil->Unit23() <= 3)
-            info.m_aTicked.push_back(kItemSecondUnits[stencil->Unit23()]);
+            info.m_aTicked.push_back(frisketpointer::kItemSecondUnits[stencil->Unit23()]);
     }
     return menus->DoPopupMenu(&info, stencil);
 }
@@ -576,16 +577,16 @@ long CQK3FrisketManager::GestureProc(void* context, CWidget* widget, CWidget*& h
         crMaskAreaInCanvas = stencil->ClientAreaInCanvas();
         crOutlineAreaInBackdrop = WidgetRectInView(stencil);
         (void)stencil->MakeActive(0);
-        Lift(stencil, 1);
+        frisketpointer::Lift(stencil, 1);
         fStateSaved = false;
         return 0;
     }
-    const SView view = ViewOf(self->m_pCanvas);
+    const frisketpointer::SView view = frisketpointer::ViewOf(self->m_pCanvas);
     const float scale = rOrigScale * data.m_rMagnification;
     float rotation = std::fmod(rOrigRotation - data.m_rRotation, 1.0f);
     if (rotation < 0.0f)
         rotation += 1.0f;
-    const float b = -kTurn * view.r;
+    const float b = -frisketpointer::kTurn * view.r;
     const gCRPoint origin(ptOrigin.x + (data.m_rX * std::cos(b) - data.m_rY * std::sin(b)) / view.z,
                           ptOrigin.y +
                               (data.m_rX * std::sin(b) + data.m_rY * std::cos(b)) / view.z);
@@ -617,11 +618,11 @@ long CQK3FrisketManager::GestureProc(void* context, CWidget* widget, CWidget*& h
         return 0;
     if (fStateSaved)
         (void)self->MergeCurrentAndTempLayer(); // without memory the paint stays pending
-    Lift(stencil, 0);
+    frisketpointer::Lift(stencil, 0);
     long result = 0;
-    if (MasksPaint(stencil->Mode()))
+    if (frisketpointer::MasksPaint(stencil->Mode()))
         result = self->MaskArea(stencil->ClientAreaInCanvas(), crMaskAreaInCanvas);
-    if (GuidesStrokes(stencil->Mode()))
+    if (frisketpointer::GuidesStrokes(stencil->Mode()))
         if (long r = self->OutlineArea(WidgetRectInView(stencil), crOutlineAreaInBackdrop);
             r && !result)
             result = r;
@@ -698,10 +699,10 @@ long CQK3FrisketManager::XFormCallbackProc(void* object, int64_t cookie, CXFormP
         crOutlineAreaInBackdrop = WidgetRectInView(stencil);
         break;
     case 2:
-        Lift(stencil, 1);
+        frisketpointer::Lift(stencil, 1);
         break;
     case 4:
-        Lift(stencil, 0);
+        frisketpointer::Lift(stencil, 0);
         break;
     case 8:
         if ((index + 1) % count != index)
@@ -764,9 +765,9 @@ long CQK3FrisketManager::XFormCallbackProc(void* object, int64_t cookie, CXFormP
     {
         if (fStateSaved)
             (void)self->MergeCurrentAndTempLayer(); // without memory the paint stays pending
-        if (MasksPaint(stencil->Mode()))
+        if (frisketpointer::MasksPaint(stencil->Mode()))
             result = self->MaskArea(stencil->ClientAreaInCanvas(), crMaskAreaInCanvas);
-        if (GuidesStrokes(stencil->Mode()))
+        if (frisketpointer::GuidesStrokes(stencil->Mode()))
             if (long r = self->OutlineArea(WidgetRectInView(stencil), crOutlineAreaInBackdrop);
                 r && !result)
                 result = r;

@@ -10,7 +10,8 @@
 #include "CImage16.h"
 #include "CImage8.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace gaussianpyramid
 {
 // Ring rows of 8- and 16-bit images need not be aligned for wider entries.
 inline uint32_t Load16(const unsigned char* p)
@@ -99,7 +100,7 @@ void SafeN(int n, uint32_t threshold, int shift, uint32_t* alpha, uint32_t* red,
             blue[k] = uint32_t(b / sum);
         }
 }
-} // namespace
+} // namespace gaussianpyramid
 
 CGaussianPyramid::CGaussianPyramid()
 {
@@ -117,26 +118,26 @@ void CGaussianPyramid::SetKernelWeight(float weight)
     // The sums are unsigned: outside 0 to 0.5 a weight would turn negative.
     const float k = weight < 0.0f ? 0.0f : weight > 0.5f ? 0.5f : weight;
     const float a = k * -0.5f + 0.25f;
-    m_nRowOuter = RoundHalfAway(257.0f * a);
+    m_nRowOuter = gaussianpyramid::RoundHalfAway(257.0f * a);
     m_nRowInner = 64;
     m_nRowCentre = 129 - 2 * m_nRowOuter;
-    m_nColOuter = RoundHalfAway(256.0f * a);
+    m_nColOuter = gaussianpyramid::RoundHalfAway(256.0f * a);
     m_nColInner = 64;
     m_nColCentre = 128 - 2 * m_nColOuter;
     const float t = 256.0f * (1.0f + a);
-    m_nShortColInner = RoundHalfAway(0.25f * t);
-    m_nShortColOuter = RoundHalfAway(t * a);
+    m_nShortColInner = gaussianpyramid::RoundHalfAway(0.25f * t);
+    m_nShortColOuter = gaussianpyramid::RoundHalfAway(t * a);
     m_nShortColCentre = 256 - m_nShortColOuter - 2 * m_nShortColInner;
 }
 
 void CGaussianPyramid::SafeFive(uint32_t* alpha, uint32_t* red, uint32_t* green, uint32_t* blue)
 {
-    SafeN(5, 8, 3, alpha, red, green, blue);
+    gaussianpyramid::SafeN(5, 8, 3, alpha, red, green, blue);
 }
 
 void CGaussianPyramid::SafeThree(uint32_t* alpha, uint32_t* red, uint32_t* green, uint32_t* blue)
 {
-    SafeN(3, 4, 2, alpha, red, green, blue);
+    gaussianpyramid::SafeN(3, 4, 2, alpha, red, green, blue);
 }
 
 void CGaussianPyramid::BuildRow(void* bufferRow, long first, long count, long row,
@@ -206,7 +207,7 @@ void CGaussianPyramid::BuildRow(void* bufferRow, long first, long count, long ro
         {
             if (i < 0 || i >= w)
                 return 0;
-            return wide ? Load16(src + 2 * ptrdiff_t(i)) : src[i];
+            return wide ? gaussianpyramid::Load16(src + 2 * ptrdiff_t(i)) : src[i];
         };
         for (int32_t x = x0; x < x1; ++x)
         {
@@ -214,9 +215,9 @@ void CGaussianPyramid::BuildRow(void* bufferRow, long first, long count, long ro
             const uint32_t v =
                 outer * (at(c - 2) + at(c + 2)) + inner * (at(c - 1) + at(c + 1)) + centre * at(c);
             if (wide)
-                Store32(out + 4 * ptrdiff_t(x), v);
+                gaussianpyramid::Store32(out + 4 * ptrdiff_t(x), v);
             else
-                Store16(out + 2 * ptrdiff_t(x), v);
+                gaussianpyramid::Store16(out + 2 * ptrdiff_t(x), v);
         }
     }
 }
@@ -262,9 +263,9 @@ void CGaussianPyramid::FilterColumns8(unsigned char* const ring[5], void* out, i
     for (int32_t x = x0; x < x1; ++x)
     {
         const ptrdiff_t o = 2 * ptrdiff_t(x);
-        const uint32_t v = outer * Load16(ring[0] + o) +
-                           inner * (Load16(ring[1] + o) + Load16(ring[3] + o)) +
-                           centre * Load16(ring[2] + o);
+        const uint32_t v = outer * gaussianpyramid::Load16(ring[0] + o) +
+                           inner * (gaussianpyramid::Load16(ring[1] + o) + gaussianpyramid::Load16(ring[3] + o)) +
+                           centre * gaussianpyramid::Load16(ring[2] + o);
         d[x] = (unsigned char)(v >> 16);
     }
 }
@@ -280,13 +281,13 @@ void CGaussianPyramid::FilterColumns16(unsigned char* const ring[5], void* out, 
     for (int32_t x = x0; x < x1; ++x)
     {
         const ptrdiff_t o = 4 * ptrdiff_t(x);
-        const uint64_t v = outer * Load32(ring[0] + o) +
-                           inner * (uint64_t(Load32(ring[1] + o)) + Load32(ring[3] + o)) +
-                           centre * Load32(ring[2] + o);
+        const uint64_t v = outer * gaussianpyramid::Load32(ring[0] + o) +
+                           inner * (uint64_t(gaussianpyramid::Load32(ring[1] + o)) + gaussianpyramid::Load32(ring[3] + o)) +
+                           centre * gaussianpyramid::Load32(ring[2] + o);
         uint64_t value = v / (257u * 256u);
         if (value > 65535)
             value = 65535;
-        Store16(d + 2 * ptrdiff_t(x), uint32_t(value));
+        gaussianpyramid::Store16(d + 2 * ptrdiff_t(x), uint32_t(value));
     }
 }
 
@@ -300,7 +301,7 @@ long CGaussianPyramid::MakeLevel(CImageBase* source, CImageBase* destination, CI
         return 6;
     if (bits != 8 && bits != 16 && bits != 32)
         return 6;
-    CImNavBase* navs[3] = {NewNavigator(source), NewNavigator(destination), NewNavigator(work)};
+    CImNavBase* navs[3] = {gaussianpyramid::NewNavigator(source), gaussianpyramid::NewNavigator(destination), gaussianpyramid::NewNavigator(work)};
     long result = 0;
     for (CImNavBase* nav : navs)
         if (!nav || !nav->IsLocked() || !nav->m_pPixels)
@@ -310,7 +311,7 @@ long CGaussianPyramid::MakeLevel(CImageBase* source, CImageBase* destination, CI
         CImNavBase& src = *navs[0];
         CImNavBase& dst = *navs[1];
         CImNavBase& ring = *navs[2];
-        const int32_t entryBytes = EntryBytes(src.m_nBytesPerPixel);
+        const int32_t entryBytes = gaussianpyramid::EntryBytes(src.m_nBytesPerPixel);
         // The ring holds one filtered row in each of its five rows.
         if (ring.m_nHeight < 5 || int64_t(ring.m_nWidth) * ring.m_nBytesPerPixel <
                                       int64_t((src.m_nWidth + 1) / 2) * entryBytes)
@@ -395,7 +396,7 @@ long CGaussianPyramid::BuildPyramid(CImageBase* image)
     int32_t w = width, h = height;
     for (;;)
     {
-        CImageBase* level = NewImage(bits, (w + 1) / 2, (h + 1) / 2);
+        CImageBase* level = gaussianpyramid::NewImage(bits, (w + 1) / 2, (h + 1) / 2);
         if (!level)
             return 5;
         m_apLevel[m_nLevelCount++] = level;
@@ -404,7 +405,7 @@ long CGaussianPyramid::BuildPyramid(CImageBase* image)
         w = level->GetWidth();
         h = level->GetHeight();
     }
-    CImageBase* work = NewImage(bits, width + 1, 5);
+    CImageBase* work = gaussianpyramid::NewImage(bits, width + 1, 5);
     if (!work)
         return 5;
     long result = MakeLevel(image, m_apLevel[0], work);
@@ -429,7 +430,7 @@ long CGaussianPyramid::UpdatePyramid(CImageBase* image, gCRect rect)
         !m_pUpdateBuffer->HasPixels())
     {
         delete m_pUpdateBuffer;
-        m_pUpdateBuffer = NewImage(bits, width + 1, 5);
+        m_pUpdateBuffer = gaussianpyramid::NewImage(bits, width + 1, 5);
         if (!m_pUpdateBuffer)
             return 5;
     }
@@ -471,7 +472,7 @@ long CGaussianPyramid::HoldPyramid(long)
         for (long k = 0; k < m_nLevelCount; ++k)
         {
             if (!m_apNavigator[k])
-                m_apNavigator[k] = NewNavigator(m_apLevel[k]);
+                m_apNavigator[k] = gaussianpyramid::NewNavigator(m_apLevel[k]);
             if (!m_apNavigator[k] || !m_apNavigator[k]->m_pPixels)
                 return 25;
         }

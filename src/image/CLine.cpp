@@ -7,7 +7,8 @@
 #include "CImage.h"
 #include "CWidgetFace.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace line
 {
 // Halves away from zero.
 inline int64_t Nearest(float v)
@@ -150,14 +151,14 @@ long Outcode(float x, float y, float xmin, float ymin, float xmax, float ymax)
         code |= 4;
     return code;
 }
-} // namespace
+} // namespace line
 
 long CLine::Clip(float& x0, float& y0, float& x1, float& y1, const gCRect& rect)
 {
     const float xmin = float(rect.left), xmax = float(rect.right - 1);
     const float ymin = float(rect.top), ymax = float(rect.bottom - 1);
-    long c0 = Outcode(x0, y0, xmin, ymin, xmax, ymax);
-    long c1 = Outcode(x1, y1, xmin, ymin, xmax, ymax);
+    long c0 = line::Outcode(x0, y0, xmin, ymin, xmax, ymax);
+    long c1 = line::Outcode(x1, y1, xmin, ymin, xmax, ymax);
     // Each move puts a point on an edge; a handful always settles it.
     for (int round = 0; round < 16; ++round)
     {
@@ -191,13 +192,13 @@ long CLine::Clip(float& x0, float& y0, float& x1, float& y1, const gCRect& rect)
         {
             x0 = x;
             y0 = y;
-            c0 = Outcode(x0, y0, xmin, ymin, xmax, ymax);
+            c0 = line::Outcode(x0, y0, xmin, ymin, xmax, ymax);
         }
         else
         {
             x1 = x;
             y1 = y;
-            c1 = Outcode(x1, y1, xmin, ymin, xmax, ymax);
+            c1 = line::Outcode(x1, y1, xmin, ymin, xmax, ymax);
         }
     }
     return 2;
@@ -212,7 +213,7 @@ void CLine::Line(float x0, float y0, float x1, float y1, CPixel colour, CImNav* 
 
 void CLine::LineRaw(float x0, float y0, float x1, float y1, CPixel colour, CImNav* nav)
 {
-    WuLine(x0, y0, x1, y1, colour, nav, SBlendWeights{colour.A()});
+    line::WuLine(x0, y0, x1, y1, colour, nav, line::SBlendWeights{colour.A()});
 }
 
 void CLine::AlphaLine(float x0, float y0, float x1, float y1, CPixel colour, CImNav* nav)
@@ -224,7 +225,7 @@ void CLine::AlphaLine(float x0, float y0, float x1, float y1, CPixel colour, CIm
 
 void CLine::AlphaLineRaw(float x0, float y0, float x1, float y1, CPixel colour, CImNav* nav)
 {
-    WuLine(x0, y0, x1, y1, colour, nav, SAlphaWeights{colour.A()});
+    line::WuLine(x0, y0, x1, y1, colour, nav, line::SAlphaWeights{colour.A()});
 }
 
 void CLine::InvalidateLine(gCRPoint p0, gCRPoint p1, float thickness, CWidgetFace* widget, long redraw)
@@ -247,7 +248,7 @@ void CLine::InvalidateLine(gCRPoint p0, gCRPoint p1, float thickness, CWidgetFac
             std::swap(mi0, mi1);
         }
         const float dMa = ma1 - ma0, dMi = mi1 - mi0;
-        const float s = float(Nearest(ma0 - (h - 1.0f)));
+        const float s = float(line::Nearest(ma0 - (h - 1.0f)));
         const float e = ma1;
         float step = length + thickness + 2.0f;
         if (dMi != 0.0f)
@@ -262,7 +263,7 @@ void CLine::InvalidateLine(gCRPoint p0, gCRPoint p1, float thickness, CWidgetFac
         {
             const float ma = minorAt(a), mb = minorAt(b);
             const int32_t lo = int32_t((ma < mb ? ma : mb) - h);
-            const int32_t hi = int32_t(Nearest((ma > mb ? ma : mb) + h + 0.5f));
+            const int32_t hi = int32_t(line::Nearest((ma > mb ? ma : mb) + h + 0.5f));
             const gCRect rect = xMajor ? gCRect(int32_t(a), lo, int32_t(b), hi)
                                        : gCRect(lo, int32_t(a), hi, int32_t(b));
             widget->InvalidateArea(rect, 0);
@@ -271,12 +272,12 @@ void CLine::InvalidateLine(gCRPoint p0, gCRPoint p1, float thickness, CWidgetFac
         if (step > 0.0f)
             for (long m = 1; s + float(m) * step < e; ++m)
             {
-                const float b = float(Nearest(s + float(m) * step));
+                const float b = float(line::Nearest(s + float(m) * step));
                 if (b > a)
                     piece(a, b);
                 a = b > a ? b : a;
             }
-        const float last = float(Nearest(e + h + 0.5f));
+        const float last = float(line::Nearest(e + h + 0.5f));
         if (last > a)
             piece(a, last);
     }
@@ -327,15 +328,15 @@ void CLine::RenderDashedLine(CPixel colour1, CPixel colour2, gCRPoint p0, gCRPoi
         {
             cx = (float(y) - y0) * (dx / dy) + x0;
             from = int64_t(cx - hw);
-            to = Nearest(hw + cx + 1.5f);
+            to = line::Nearest(hw + cx + 1.5f);
             if (std::fabs(dx) > std::fabs(dy))
             {
-                const int64_t lo = Nearest(x0 < x1 ? x0 : x1);
-                const int64_t hi = Nearest((x0 > x1 ? x0 : x1) + 1.0f);
+                const int64_t lo = line::Nearest(x0 < x1 ? x0 : x1);
+                const int64_t hi = line::Nearest((x0 > x1 ? x0 : x1) + 1.0f);
                 from = from > lo ? from : lo;
                 to = to < hi ? to : hi;
             }
-            else if (y < Nearest(y0) || y > Nearest(y1))
+            else if (y < line::Nearest(y0) || y > line::Nearest(y1))
                 continue;
         }
         from = from > 0 ? from : 0;
@@ -344,12 +345,12 @@ void CLine::RenderDashedLine(CPixel colour1, CPixel colour2, gCRPoint p0, gCRPoi
         for (int64_t x = from; x < to; ++x)
         {
             int64_t coverage =
-                flat ? Nearest((1.0 - std::fabs(double(y) - double(y1))) * 256.0)
-                     : Nearest((1.0 - std::fabs((double(x) - double(cx)) * double(sine))) * 256.0);
+                flat ? line::Nearest((1.0 - std::fabs(double(y) - double(y1))) * 256.0)
+                     : line::Nearest((1.0 - std::fabs((double(x) - double(cx)) * double(sine))) * 256.0);
             coverage = coverage < 0 ? 0 : coverage > 256 ? 256 : coverage;
             const double t = std::fabs(cosine) < 0.3f ? (double(fy) - double(y)) / double(sine)
                                                       : (double(fx) - double(x)) / double(cosine);
-            const int64_t k = Nearest(t);
+            const int64_t k = line::Nearest(t);
             const CPixel c = ((k < 0 ? -k : k) & 8) ? colour1 : colour2;
             const uint32_t v = (c.Value() >> 8) * uint32_t(coverage);
             CPixel src = c;

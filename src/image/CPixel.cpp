@@ -8,7 +8,8 @@
 
 #include "CColourSpace.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace pixel
 {
 // Half away from zero, then toward zero.
 long RoundHalfAway(double v)
@@ -26,7 +27,7 @@ uint32_t Channel(uint32_t value, int shift)
 {
     return (value >> shift) & 0xFF;
 }
-} // namespace
+} // namespace pixel
 
 // Filled when the program is built, so that no thread ever races to fill it.
 alignas(64) constinit const std::array<uint16_t, 65537> CPixel::kOverReciprocal = []
@@ -40,9 +41,9 @@ alignas(64) constinit const std::array<uint16_t, 65537> CPixel::kOverReciprocal 
 void CPixel::CGammaTable::SetGamma(double gamma)
 {
     for (int i = 0; i < 256; ++i)
-        m_aToLinear[i] = uint16_t(RoundHalfAway(4095.0 * std::pow(i / 255.0, gamma)));
+        m_aToLinear[i] = uint16_t(pixel::RoundHalfAway(4095.0 * std::pow(i / 255.0, gamma)));
     for (int i = 0; i < 4096; ++i)
-        m_aFromLinear[i] = uint8_t(RoundHalfAway(255.0 * std::pow(i / 4095.0, 1.0 / gamma)));
+        m_aFromLinear[i] = uint8_t(pixel::RoundHalfAway(255.0 * std::pow(i / 4095.0, 1.0 / gamma)));
     // The split form holds where each 16 entries past the first 256 climb
     // by at most two steps; a steeper curve is looked up whole.
     m_fSplit = true;
@@ -117,13 +118,13 @@ void CPixel::AlphaBlendWide(uint32_t opacity, CPixel src)
     uint32_t result = (ao >> 8) << 24;
     for (int shift = 0; shift < 24; shift += 8)
     {
-        uint32_t c = (k * (Channel(m_nValue, shift) * dw + Channel(src.m_nValue, shift) * t)) >> 24;
+        uint32_t c = (k * (pixel::Channel(m_nValue, shift) * dw + pixel::Channel(src.m_nValue, shift) * t)) >> 24;
         result |= (c > 255 ? 255 : c) << shift;
     }
     m_nValue = result;
 }
 
-namespace
+namespace pixel
 {
 // Eight pixels of OverRow at once, each lane the same integer steps as
 // AlphaBlend255 (the special alphas chosen by mask rather than by branch).
@@ -198,13 +199,13 @@ const bool kHaveAvx2 = []
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
 }();
-} // namespace
+} // namespace pixel
 
 void CPixel::OverRow(CPixel* dst, const CPixel* top, const CPixel* bottom, int32_t count)
 {
-    if (kHaveAvx2 && !Overlaps(dst, top, count) && !Overlaps(dst, bottom, count))
+    if (pixel::kHaveAvx2 && !pixel::Overlaps(dst, top, count) && !pixel::Overlaps(dst, bottom, count))
     {
-        OverRowAvx2(dst, top, bottom, count);
+        pixel::OverRowAvx2(dst, top, bottom, count);
         return;
     }
     for (int32_t i = 0; i < count; ++i)
@@ -236,14 +237,14 @@ void CPixel::AlphaMasked(uint32_t t, CPixel src)
         m_nValue = Colour() | (((65535 - t * 257) * da) >> 16) << 24;
         return;
     }
-    const uint32_t h = Step16(da, sa, big);
+    const uint32_t h = pixel::Step16(da, sa, big);
     const uint32_t back = 16777216u / (h + 1);
     uint32_t result = h << 24;
     for (int shift = 0; shift < 24; shift += 8)
     {
-        const uint32_t dc = (Channel(m_nValue, shift) * (da + 1)) >> 8;
-        const uint32_t sc = (Channel(src.m_nValue, shift) * (sa + 1)) >> 8;
-        const uint32_t c = (Step16(dc, sc, big) * back) >> 16;
+        const uint32_t dc = (pixel::Channel(m_nValue, shift) * (da + 1)) >> 8;
+        const uint32_t sc = (pixel::Channel(src.m_nValue, shift) * (sa + 1)) >> 8;
+        const uint32_t c = (pixel::Step16(dc, sc, big) * back) >> 16;
         result |= (c > 255 ? 255 : c) << shift;
     }
     m_nValue = result;
@@ -255,7 +256,7 @@ CPixel CPixel::LerpPixel256(CPixel a, CPixel b, uint32_t t)
         return CPixel(a.Colour() | Step(a.A(), b.A(), t) << 24);
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8)
-        result |= StepTrunc(Channel(a.m_nValue, shift), Channel(b.m_nValue, shift), t) << shift;
+        result |= StepTrunc(pixel::Channel(a.m_nValue, shift), pixel::Channel(b.m_nValue, shift), t) << shift;
     return CPixel(result);
 }
 

@@ -7,7 +7,8 @@
 #include "CImage.h"
 #include "CImageBase.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace roundedrect
 {
 // Halves away from zero; values beyond the range of an int32 saturate.
 int32_t Nearest(float v)
@@ -114,7 +115,7 @@ uint32_t ScaleAlpha(uint32_t pixel, uint32_t m)
 {
     return ((pixel >> 8) * m) >> 24;
 }
-} // namespace
+} // namespace roundedrect
 
 long CRoundedRect::RoundedRect(CImageBase* image, float radius, CPixel colour, uint32_t corners,
                                float inset)
@@ -135,7 +136,7 @@ long CRoundedRect::RoundedRect(CImNavBase* nav, float radius, CPixel colour, uin
     const int32_t bpp = nav->m_nBytesPerPixel;
     if (bpp != 4 && bpp != 1)
         return 0;
-    const CShape shape(nav->m_nWidth, nav->m_nHeight, radius, corners, inset);
+    const roundedrect::CShape shape(nav->m_nWidth, nav->m_nHeight, radius, corners, inset);
     const uint32_t a = colour.A();
     const uint32_t rgb = colour.Colour();
     unsigned char* base = static_cast<unsigned char*>(nav->m_pPixels);
@@ -151,10 +152,10 @@ long CRoundedRect::RoundedRect(CImNavBase* nav, float radius, CPixel colour, uin
                 float f;
                 const bool inside = shape.CornerCoverage(x, y, f);
                 if (bpp == 4)
-                    row32[x] = inside ? rgb | ScaleAlpha(colour, Multiplier(f)) << 24 : 0;
+                    row32[x] = inside ? rgb | roundedrect::ScaleAlpha(colour, roundedrect::Multiplier(f)) << 24 : 0;
                 else
                 {
-                    const int32_t v = inside ? Nearest(f * float(a)) : 0;
+                    const int32_t v = inside ? roundedrect::Nearest(f * float(a)) : 0;
                     row[x] = (unsigned char)(v >= 255 ? 255 : v < 0 ? 0 : v);
                 }
             }
@@ -176,12 +177,12 @@ long CRoundedRect::RoundedRect(CImNavBase* nav, float radius, CPixel colour, uin
             const float ex = shape.EdgeX(x);
             if (bpp == 4)
             {
-                const uint64_t cover = uint64_t(uint32_t(Nearest(ex * 16777216.0f)));
+                const uint64_t cover = uint64_t(uint32_t(roundedrect::Nearest(ex * 16777216.0f)));
                 row32[x] = rgb | uint32_t((cover * a) >> 24) << 24;
             }
             else
             {
-                const int32_t v = Nearest(ex * float(a));
+                const int32_t v = roundedrect::Nearest(ex * float(a));
                 row[x] = (unsigned char)(v >= 255 ? 255 : v < 0 ? 0 : v);
             }
         }
@@ -203,7 +204,7 @@ long CRoundedRect::RoundedRectAlpha(CImNav* nav, float radius, uint32_t corners,
 {
     if (!nav || !nav->m_pPixels)
         return 6;
-    const CShape shape(nav->m_nWidth, nav->m_nHeight, radius, corners, inset);
+    const roundedrect::CShape shape(nav->m_nWidth, nav->m_nHeight, radius, corners, inset);
     for (int32_t y = 0; y < nav->m_nHeight; ++y)
     {
         CPixel* row = nav->Row(y);
@@ -214,7 +215,7 @@ long CRoundedRect::RoundedRectAlpha(CImNav* nav, float radius, uint32_t corners,
                 float f;
                 const uint32_t p = row[x];
                 if (shape.CornerCoverage(x, y, f))
-                    row[x] = (p & 0x00FFFFFF) | ScaleAlpha(p, Multiplier(f)) << 24;
+                    row[x] = (p & 0x00FFFFFF) | roundedrect::ScaleAlpha(p, roundedrect::Multiplier(f)) << 24;
                 else
                     row[x] = p & 0x00FFFFFF;
             }
@@ -228,7 +229,7 @@ long CRoundedRect::RoundedRectAlpha(CImNav* nav, float radius, uint32_t corners,
             if (fx < inset + 1.0f || fx > float(nav->m_nWidth - 1) - inset)
             {
                 const uint32_t p = row[x];
-                row[x] = (p & 0x00FFFFFF) | ScaleAlpha(p, Multiplier(shape.EdgeX(x))) << 24;
+                row[x] = (p & 0x00FFFFFF) | roundedrect::ScaleAlpha(p, roundedrect::Multiplier(shape.EdgeX(x))) << 24;
             }
         }
     }

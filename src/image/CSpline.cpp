@@ -5,14 +5,15 @@
 #include "CImNav.h"
 #include "CImageBase.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace spline
 {
 // Halves away from zero; the caller has checked the range.
 int64_t Nearest(float v)
 {
     return int64_t(v > 0.0f ? v + 0.5f : v - 0.5f);
 }
-} // namespace
+} // namespace spline
 
 gCRPoint CSpline::HermiteCurve(const gCRPoint& p0, const gCRPoint& p1, const gCRPoint& t0,
                                const gCRPoint& t1, float s)
@@ -44,8 +45,8 @@ void CSpline::DrawSpline(const gCRPoint& p0, const gCRPoint& p1, const gCRPoint&
         // they are turned into pixel positions.
         if (std::fabs(q.x) < 1.0e9f && std::fabs(q.y) < 1.0e9f)
         {
-            const int64_t x = Nearest(q.x) + offsetX;
-            const int64_t y = Nearest(q.y) + offsetY;
+            const int64_t x = spline::Nearest(q.x) + offsetX;
+            const int64_t y = spline::Nearest(q.y) + offsetY;
             if (x >= 0 && y >= 0 && x < nav->m_nWidth && y < nav->m_nHeight &&
                 (q.x != last.x || q.y != last.y))
             {

@@ -5,17 +5,17 @@
 
 namespace
 {
-constinit CServiceSlot<CAlertService, CHeadlessAlertService> g_Slot;
+constinit CServiceSlot<CAlertService, CHeadlessAlertService> g_AlertSlot;
 } // namespace
 
 CAlertService::~CAlertService() = default;
 
 CAlertService* CAlertService::Current()
 {
-    return g_Slot.Current();
+    return g_AlertSlot.Current();
 }
 
 CAlertService* CAlertService::Install(CAlertService* service)
 {
-    return g_Slot.Install(service);
+    return g_AlertSlot.Install(service);
 }

@@ -5,7 +5,7 @@
 
 namespace
 {
-constinit CServiceSlot<CAudioService, CNullAudioService> g_Slot;
+constinit CServiceSlot<CAudioService, CNullAudioService> g_AudioSlot;
 } // namespace
 
 CAudioQueueClient::~CAudioQueueClient() = default;
@@ -16,10 +16,10 @@ CAudioService::~CAudioService() = default;
 
 CAudioService* CAudioService::Current()
 {
-    return g_Slot.Current();
+    return g_AudioSlot.Current();
 }
 
 CAudioService* CAudioService::Install(CAudioService* service)
 {
-    return g_Slot.Install(service);
+    return g_AudioSlot.Install(service);
 }

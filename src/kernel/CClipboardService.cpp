@@ -5,7 +5,7 @@
 
 namespace
 {
-constinit CServiceSlot<CClipboardService, CHeadlessClipboardService> g_Slot;
+constinit CServiceSlot<CClipboardService, CHeadlessClipboardService> g_ClipboardSlot;
 } // namespace
 
 CClipboardService::~CClipboardService() = default;
@@ -17,10 +17,10 @@ long CClipboardService::WritePDFPage(const CImageCodecService::SPixels&, std::ve
 
 CClipboardService* CClipboardService::Current()
 {
-    return g_Slot.Current();
+    return g_ClipboardSlot.Current();
 }
 
 CClipboardService* CClipboardService::Install(CClipboardService* service)
 {
-    return g_Slot.Install(service);
+    return g_ClipboardSlot.Install(service);
 }

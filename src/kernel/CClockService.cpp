@@ -5,17 +5,17 @@
 
 namespace
 {
-constinit CServiceSlot<CClockService, CHeadlessClockService> g_Slot;
+constinit CServiceSlot<CClockService, CHeadlessClockService> g_ClockSlot;
 } // namespace
 
 CClockService::~CClockService() = default;
 
 CClockService* CClockService::Current()
 {
-    return g_Slot.Current();
+    return g_ClockSlot.Current();
 }
 
 CClockService* CClockService::Install(CClockService* service)
 {
-    return g_Slot.Install(service);
+    return g_ClockSlot.Install(service);
 }

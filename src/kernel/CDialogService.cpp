@@ -5,7 +5,7 @@
 
 namespace
 {
-constinit CServiceSlot<CDialogService, CHeadlessDialogService> g_Slot;
+constinit CServiceSlot<CDialogService, CHeadlessDialogService> g_DialogSlot;
 
 bool IsPathSeparator(char16_t unit)
 {
@@ -75,10 +75,10 @@ gCString CDialogService::WithTypeExtension(const gCString& path,
 
 CDialogService* CDialogService::Current()
 {
-    return g_Slot.Current();
+    return g_DialogSlot.Current();
 }
 
 CDialogService* CDialogService::Install(CDialogService* service)
 {
-    return g_Slot.Install(service);
+    return g_DialogSlot.Install(service);
 }

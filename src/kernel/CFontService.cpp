@@ -5,17 +5,17 @@
 
 namespace
 {
-constinit CServiceSlot<CFontService, CHeadlessFontService> g_Slot;
+constinit CServiceSlot<CFontService, CHeadlessFontService> g_FontSlot;
 } // namespace
 
 CFontService::~CFontService() = default;
 
 CFontService* CFontService::Current()
 {
-    return g_Slot.Current();
+    return g_FontSlot.Current();
 }
 
 CFontService* CFontService::Install(CFontService* service)
 {
-    return g_Slot.Install(service);
+    return g_FontSlot.Install(service);
 }

@@ -5,17 +5,17 @@
 
 namespace
 {
-constinit CServiceSlot<CGLSurfaceService, CHeadlessGLSurfaceService> g_Slot;
+constinit CServiceSlot<CGLSurfaceService, CHeadlessGLSurfaceService> g_GLSurfaceSlot;
 } // namespace
 
 CGLSurfaceService::~CGLSurfaceService() = default;
 
 CGLSurfaceService* CGLSurfaceService::Current()
 {
-    return g_Slot.Current();
+    return g_GLSurfaceSlot.Current();
 }
 
 CGLSurfaceService* CGLSurfaceService::Install(CGLSurfaceService* service)
 {
-    return g_Slot.Install(service);
+    return g_GLSurfaceSlot.Install(service);
 }

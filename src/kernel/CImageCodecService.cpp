@@ -5,7 +5,7 @@
 
 namespace
 {
-constinit CServiceSlot<CImageCodecService, CHeadlessImageCodecService> g_Slot;
+constinit CServiceSlot<CImageCodecService, CHeadlessImageCodecService> g_ImageCodecSlot;
 } // namespace
 
 CImageCodecService::CDecodeTarget::~CDecodeTarget() = default;
@@ -34,10 +34,10 @@ bool CImageCodecService::DeclaredSize(const void*, uint64_t, int32_t*, int32_t*)
 
 CImageCodecService* CImageCodecService::Current()
 {
-    return g_Slot.Current();
+    return g_ImageCodecSlot.Current();
 }
 
 CImageCodecService* CImageCodecService::Install(CImageCodecService* service)
 {
-    return g_Slot.Install(service);
+    return g_ImageCodecSlot.Install(service);
 }

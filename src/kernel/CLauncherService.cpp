@@ -5,17 +5,17 @@
 
 namespace
 {
-constinit CServiceSlot<CLauncherService, CHeadlessLauncherService> g_Slot;
+constinit CServiceSlot<CLauncherService, CHeadlessLauncherService> g_LauncherSlot;
 } // namespace
 
 CLauncherService::~CLauncherService() = default;
 
 CLauncherService* CLauncherService::Current()
 {
-    return g_Slot.Current();
+    return g_LauncherSlot.Current();
 }
 
 CLauncherService* CLauncherService::Install(CLauncherService* service)
 {
-    return g_Slot.Install(service);
+    return g_LauncherSlot.Install(service);
 }

@@ -5,17 +5,17 @@
 
 namespace
 {
-constinit CServiceSlot<CRootsService, CExecutableRootsService> g_Slot;
+constinit CServiceSlot<CRootsService, CExecutableRootsService> g_RootsSlot;
 } // namespace
 
 CRootsService::~CRootsService() = default;
 
 CRootsService* CRootsService::Current()
 {
-    return g_Slot.Current();
+    return g_RootsSlot.Current();
 }
 
 CRootsService* CRootsService::Install(CRootsService* service)
 {
-    return g_Slot.Install(service);
+    return g_RootsSlot.Install(service);
 }

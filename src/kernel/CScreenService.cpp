@@ -5,7 +5,7 @@
 
 namespace
 {
-constinit CServiceSlot<CScreenService, CHeadlessScreenService> g_Slot;
+constinit CServiceSlot<CScreenService, CHeadlessScreenService> g_ScreenSlot;
 } // namespace
 
 CScreenService::~CScreenService() = default;
@@ -20,10 +20,10 @@ bool CScreenService::OnScreen(gCPoint point)
 
 CScreenService* CScreenService::Current()
 {
-    return g_Slot.Current();
+    return g_ScreenSlot.Current();
 }
 
 CScreenService* CScreenService::Install(CScreenService* service)
 {
-    return g_Slot.Install(service);
+    return g_ScreenSlot.Install(service);
 }

@@ -17,7 +17,8 @@
 #include "CQtWindowController.h"
 #include "gCErrors.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace qtwindow
 {
 // Half away from zero.
 long Round(double value)
@@ -119,7 +120,7 @@ QWindow* FocusAfterHiding(const QWindow* hiding)
     QWindow* handle = main->m_pController->windowHandle();
     return handle != hiding ? handle : nullptr;
 }
-} // namespace
+} // namespace qtwindow
 
 CQtWindow::CQtWindow() = default;
 
@@ -161,7 +162,7 @@ gCRRect CQtWindow::QtToFenwix(gCRRect& rect)
 
 gCRRect CQtWindow::TotalDesktopArea()
 {
-    if (!HasScreens())
+    if (!qtwindow::HasScreens())
         return gCRRect();
     const QList<QScreen*> screens = QGuiApplication::screens();
     QRect area = screens.first()->geometry();
@@ -173,7 +174,7 @@ gCRRect CQtWindow::TotalDesktopArea()
 
 gCRect CQtWindow::DesktopRect(CWindowBase* window)
 {
-    if (!HasScreens())
+    if (!qtwindow::HasScreens())
         return gCRect();
     if (!window)
         window = CWindowBase::AppWindow();
@@ -187,16 +188,16 @@ gCRect CQtWindow::DesktopRect(CWindowBase* window)
     }
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    return screen ? RectOf(screen->geometry()) : gCRect();
+    return screen ? qtwindow::RectOf(screen->geometry()) : gCRect();
 }
 
 gCRect CQtWindow::DesktopRectForPoint(gCPoint point)
 {
-    if (!HasScreens())
+    if (!qtwindow::HasScreens())
         return gCRect();
     for (QScreen* screen : QGuiApplication::screens())
     {
-        const gCRect r = RectOf(screen->geometry());
+        const gCRect r = qtwindow::RectOf(screen->geometry());
         if (r.left <= point.x && point.x <= r.right && r.top <= point.y && point.y <= r.bottom)
             return r;
     }
@@ -218,7 +219,7 @@ long CQtWindow::MakeWindow(long flags, gCRPoint size, gCRPoint position, gCStrin
         app->StopHeartbeat();
     long menuHidden = 0;
     const gCRRect target = GetWindowTargetSizeAndPosition(flags, size, &position, menuHidden);
-    const gCRect screen = DesktopRectForPoint(gCPoint(int32_t(Round(position.x)), int32_t(Round(position.y))));
+    const gCRect screen = DesktopRectForPoint(gCPoint(int32_t(qtwindow::Round(position.x)), int32_t(qtwindow::Round(position.y))));
     PlatformSetOSMenuHidden(menuHidden, 1);
     m_fCreated = 0;
     if (m_pController)
@@ -231,8 +232,8 @@ long CQtWindow::MakeWindow(long flags, gCRPoint size, gCRPoint position, gCStrin
 
     // The frame, title bar included, gets the target size; no larger than
     // the screen of the position when it lies on one.
-    long width = Round(target.Width());
-    long height = Round(target.Height());
+    long width = qtwindow::Round(target.Width());
+    long height = qtwindow::Round(target.Height());
     if (!screen.IsEmpty())
     {
         width = std::min<long>(width, screen.Width());
@@ -251,7 +252,7 @@ long CQtWindow::MakeWindow(long flags, gCRPoint size, gCRPoint position, gCStrin
         return 0;
     }
     m_pController->m_nOldStyle = style ? style : int(CQtWindowController::kStandard);
-    m_pController->SetContentRect(QRectOf(Round(target.left), Round(target.top), width, height));
+    m_pController->SetContentRect(qtwindow::QRectOf(qtwindow::Round(target.left), qtwindow::Round(target.top), width, height));
     SetViewBackbufferSize(width, height);
 
     // Without a default root installed the window stays without one and
@@ -304,7 +305,7 @@ gCRRect CQtWindow::GetWindowTargetSizeAndPosition(long flags, gCRPoint size, gCR
     gCRect desk;
     if (position)
     {
-        desk = DesktopRectForPoint(gCPoint(int32_t(Round(position->x)), int32_t(Round(position->y))));
+        desk = DesktopRectForPoint(gCPoint(int32_t(qtwindow::Round(position->x)), int32_t(qtwindow::Round(position->y))));
         if (desk.top == desk.bottom || desk.left == desk.right)
             desk = DesktopRect(nullptr);
     }
@@ -324,8 +325,8 @@ gCRRect CQtWindow::GetWindowTargetSizeAndPosition(long flags, gCRPoint size, gCR
     {
         if (flags & kFractionalSize)
         {
-            w = Round(std::clamp(size.x, 0.0f, 1.0f) * float(deskWidth));
-            h = Round(std::clamp(size.y, 0.0f, 1.0f) * float(deskHeight));
+            w = qtwindow::Round(std::clamp(size.x, 0.0f, 1.0f) * float(deskWidth));
+            h = qtwindow::Round(std::clamp(size.y, 0.0f, 1.0f) * float(deskHeight));
         }
         else
         {
@@ -363,8 +364,8 @@ gCRRect CQtWindow::GetWindowTargetSizeAndPosition(long flags, gCRPoint size, gCR
     if (flags & kCentreH)
         x = float(desk.left + deskWidth / 2 - w / 2);
     else if (position)
-        x = (flags & kFractionalPos) ? float(Round(float(deskWidth) * position->x) + desk.left)
-                                     : float(Round(position->x));
+        x = (flags & kFractionalPos) ? float(qtwindow::Round(float(deskWidth) * position->x) + desk.left)
+                                     : float(qtwindow::Round(position->x));
     else if (m_pBackdrop)
         x = float(here.x);
     result.left += x;
@@ -374,8 +375,8 @@ gCRRect CQtWindow::GetWindowTargetSizeAndPosition(long flags, gCRPoint size, gCR
     if (flags & kCentreV)
         y = float(desk.top + deskHeight / 2 - h / 2);
     else if (position)
-        y = (flags & kFractionalPos) ? float(desk.top + Round(float(deskHeight) * position->y))
-                                     : float(Round(position->y));
+        y = (flags & kFractionalPos) ? float(desk.top + qtwindow::Round(float(deskHeight) * position->y))
+                                     : float(qtwindow::Round(position->y));
     else if (m_pBackdrop)
         y = float(here.y);
     result.top += y;
@@ -391,23 +392,23 @@ long CQtWindow::SetWindowSizeAndPosition(long flags, gCRPoint size, gCRPoint* po
     if (m_pController)
     {
         FenwixToQt(target);
-        const long left = Round(target.left);
-        const long top = Round(target.top);
-        const long width = Round(target.right) - left;
-        const long height = Round(target.bottom) - top;
+        const long left = qtwindow::Round(target.left);
+        const long top = qtwindow::Round(target.top);
+        const long width = qtwindow::Round(target.right) - left;
+        const long height = qtwindow::Round(target.bottom) - top;
         if (flags & kFullScreen)
         {
             // A window already frameless keeps the style it had before.
             if (m_pController->Style() != 0)
                 m_pController->m_nOldStyle = m_pController->Style();
             m_pController->SetStyle(0);
-            m_pController->SetContentRect(QRectOf(left, top, width, height));
+            m_pController->SetContentRect(qtwindow::QRectOf(left, top, width, height));
         }
         else
         {
             m_pController->SetStyle(m_pController->m_nOldStyle);
             const QMargins frame = m_pController->FrameMargins();
-            m_pController->SetContentRect(QRectOf(left, top, width, height) - frame);
+            m_pController->SetContentRect(qtwindow::QRectOf(left, top, width, height) - frame);
         }
     }
     if (m_pBackdrop)
@@ -426,12 +427,12 @@ long CQtWindow::SetDisplayMode(long width, long height, long)
     {
         // Centred on the desktop rectangle, wherever its screen lies.
         if (m_pController)
-            m_pController->SetContentRect(QRectOf(desk.left + (desk.Width() - cw) / 2,
+            m_pController->SetContentRect(qtwindow::QRectOf(desk.left + (desk.Width() - cw) / 2,
                                                   desk.top + (desk.Height() - ch) / 2, cw, ch));
     }
     else
     {
-        if (CAppQt* app = App())
+        if (CAppQt* app = qtwindow::App())
         {
             app->SetMBarWasHidden(1);
             app->HideMBar();
@@ -439,7 +440,7 @@ long CQtWindow::SetDisplayMode(long width, long height, long)
         if (m_pController)
         {
             const QRect client = m_pController->ContentRect();
-            m_pController->SetContentRect(QRectOf(client.left(), client.top(), cw, ch));
+            m_pController->SetContentRect(qtwindow::QRectOf(client.left(), client.top(), cw, ch));
         }
     }
     // A frameless window gives its menu bar the top of the area.
@@ -461,7 +462,7 @@ long CQtWindow::SetPosition(long x, long y, long)
     if (!m_pController)
         return 0;
     const QRect client = m_pController->ContentRect();
-    m_pController->SetContentRect(QRectOf(x, y, client.width(), client.height()));
+    m_pController->SetContentRect(qtwindow::QRectOf(x, y, client.width(), client.height()));
     return 0;
 }
 
@@ -469,7 +470,7 @@ long CQtWindow::SetPosition(float x, float y, long flag)
 {
     // Fractions of the window's own screen, from that screen's top left.
     const gCRect desk = DesktopRect(this);
-    return SetPosition(desk.left + Round(float(desk.Width()) * x), desk.top + Round(float(desk.Height()) * y),
+    return SetPosition(desk.left + qtwindow::Round(float(desk.Width()) * x), desk.top + qtwindow::Round(float(desk.Height()) * y),
                        flag);
 }
 
@@ -485,7 +486,7 @@ gCRect CQtWindow::ClientArea()
 {
     if (!m_pController)
         return gCRect();
-    return RectOf(m_pController->ContentRect());
+    return qtwindow::RectOf(m_pController->ContentRect());
 }
 
 long CQtWindow::CentreWindow(long flag)
@@ -499,7 +500,7 @@ long CQtWindow::SetSizeAndPosition(long x, long y, long width, long height, long
 {
     if (!m_pController)
         return 10;
-    m_pController->SetContentRect(QRectOf(x, y, width, height));
+    m_pController->SetContentRect(qtwindow::QRectOf(x, y, width, height));
     return 0;
 }
 
@@ -516,7 +517,7 @@ long CQtWindow::SetSize(long width, long height, long)
     if (m_pController)
     {
         const QRect client = m_pController->ContentRect();
-        m_pController->SetContentRect(QRectOf(client.left(), client.top(), width, height));
+        m_pController->SetContentRect(qtwindow::QRectOf(client.left(), client.top(), width, height));
     }
     return 0;
 }
@@ -536,9 +537,9 @@ long CQtWindow::ShowWindow(long show)
         // it is too.
         if (!m_pController->PassesInput())
         {
-            FollowFocus();
+            qtwindow::FollowFocus();
             m_pController->activateWindow();
-            FocusAsked() = m_pController->windowHandle();
+            qtwindow::FocusAsked() = m_pController->windowHandle();
         }
     }
     else
@@ -550,11 +551,11 @@ long CQtWindow::ShowWindow(long show)
         // open meanwhile closes. The window that had the focus before this
         // one (the dialog under a prompt) takes it back before this one
         // goes, or else the painting's window does.
-        if (HoldsFocus(m_pController))
-            if (QWindow* next = FocusAfterHiding(m_pController->windowHandle()))
+        if (qtwindow::HoldsFocus(m_pController))
+            if (QWindow* next = qtwindow::FocusAfterHiding(m_pController->windowHandle()))
             {
                 next->requestActivate();
-                FocusAsked() = next;
+                qtwindow::FocusAsked() = next;
             }
         m_pController->hide();
     }

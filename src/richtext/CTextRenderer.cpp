@@ -13,7 +13,8 @@
 #include "TextLayoutSupport.h"
 #include "gCFont.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace textrenderer
 {
 constexpr long kChunk = 64;
 
@@ -53,7 +54,7 @@ void Colour(const CImNavBase& nav, long left, long top, long right, long bottom,
         }
     }
 }
-} // namespace
+} // namespace textrenderer
 
 CTextRenderer::CTextRenderer() : m_csFontName(u"Helvetica") {}
 
@@ -188,7 +189,7 @@ long CTextRenderer::DrawInto(const gCString& text, CImageBase& image, SArea area
     // Colours whatever the text may have covered: from the origin to the
     // image's end, which after fitting lies beyond the area cleared.
     if (bytes == 4 && area.nLeft < nav.m_nWidth && area.nTop < nav.m_nHeight)
-        Colour(nav, area.nLeft, area.nTop, nav.m_nWidth, nav.m_nHeight, m_pxColour);
+        textrenderer::Colour(nav, area.nLeft, area.nTop, nav.m_nWidth, nav.m_nHeight, m_pxColour);
     return 0;
 }
 
@@ -240,20 +241,20 @@ long CTextRenderer::CalcBreakCharPos(const char16_t* text, long width)
     const long narrowed = width - 2;
     // The positions of one chunk, made for this call: two scans never share
     // them.
-    std::vector<long> positions(size_t(kChunk) + 1);
+    std::vector<long> positions(size_t(textrenderer::kChunk) + 1);
     long offset = 0;
     long result = -1;
     for (long start = 0;;)
     {
         long end = start;
         long chunkBreak = -1;
-        while (end - start < kChunk && !IsLineEnd(text[end]))
+        while (end - start < textrenderer::kChunk && !textrenderer::IsLineEnd(text[end]))
         {
-            if (!IsLetter(text[end]) && IsBreakCharacter(text[end]))
+            if (!textrenderer::IsLetter(text[end]) && textrenderer::IsBreakCharacter(text[end]))
                 chunkBreak = end + 1;
             ++end;
         }
-        const bool atLineEnd = IsLineEnd(text[end]);
+        const bool atLineEnd = textrenderer::IsLineEnd(text[end]);
         const long count = end - start;
         std::fill(positions.begin(), positions.end(), 0);
         // The chunk alone, ended by a 0 where its line end or its 65th
@@ -276,7 +277,7 @@ long CTextRenderer::CalcBreakCharPos(const char16_t* text, long width)
         {
             if (positions[size_t(k) + 1] + offset >= narrowed)
                 return result >= 0 ? result : start + k;
-            if (IsBreakCharacter(text[start + k]))
+            if (textrenderer::IsBreakCharacter(text[start + k]))
                 result = start + k + 1;
         }
         return result >= 0 ? result : end;

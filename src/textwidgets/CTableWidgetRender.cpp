@@ -27,7 +27,8 @@ long CTableWidget::DiscardRenderImages()
     return 0;
 }
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace tablewidgetrender
 {
 // A new image of the size, or null when it cannot be made.
 std::unique_ptr<CImage> NewScratch(long width, long height)
@@ -41,7 +42,7 @@ std::unique_ptr<CImage> NewScratch(long width, long height)
         return nullptr;
     return image;
 }
-} // namespace
+} // namespace tablewidgetrender
 
 long CTableWidget::CreateRenderImages()
 {
@@ -49,11 +50,11 @@ long CTableWidget::CreateRenderImages()
     for (long c = 0; c < m_aColumns.GetSize(); ++c)
     {
         const long w = DrawnColumnWidth(c);
-        std::unique_ptr<CImage> content = NewScratch(std::max<long>(1, w - m_nColumnEdgeBuffer), m_nRowHeight);
+        std::unique_ptr<CImage> content = tablewidgetrender::NewScratch(std::max<long>(1, w - m_nColumnEdgeBuffer), m_nRowHeight);
         if (!content || m_aimContent.Add(content.get()))
             return 5;
         content.release();
-        std::unique_ptr<CImage> cell = NewScratch(std::max<long>(1, w), m_nRowHeight);
+        std::unique_ptr<CImage> cell = tablewidgetrender::NewScratch(std::max<long>(1, w), m_nRowHeight);
         if (!cell || m_aimCell.Add(cell.get()))
             return 5;
         cell.release();
@@ -221,14 +222,14 @@ long CTableWidget::RenderFades(CImage* content, const CColumnInfo& info)
     return 0;
 }
 
-namespace
+namespace tablewidgetrender
 {
 long RoundHalfAway(double v)
 {
     return long(v > 0 ? v + 0.5 : v - 0.5);
 }
 
-} // namespace
+} // namespace tablewidgetrender
 
 long CTableWidget::DrawPicture(CImage* picture, CImage* content, long justify)
 {
@@ -240,8 +241,8 @@ long CTableWidget::DrawPicture(CImage* picture, CImage* content, long justify)
     if (iw > cw || ih > ch)
     {
         const double f = std::min(double(cw) / double(iw), double(ch) / double(ih));
-        w = RoundHalfAway(double(iw) * f);
-        h = RoundHalfAway(double(ih) * f);
+        w = tablewidgetrender::RoundHalfAway(double(iw) * f);
+        h = tablewidgetrender::RoundHalfAway(double(ih) * f);
     }
     if (w <= 0 || h <= 0)
         return 0;

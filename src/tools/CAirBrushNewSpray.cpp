@@ -23,7 +23,8 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace airbrushnewspray
 {
 constexpr float kTurn = 6.2831855f;
 
@@ -37,7 +38,7 @@ float Distance(const gCRPoint& a, const gCRPoint& b)
 {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
 }
-} // namespace
+} // namespace airbrushnewspray
 
 long CAirBrushNew::StrokeStart(CLayerNavs*, gCRect& area)
 {
@@ -124,7 +125,7 @@ long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
     const CStrokePoint& p1 = m_segEnd.m_Point;
     const float X = p1.m_rX, Y = p1.m_rY;
     m_ptDrawn = gCRPoint(X, Y);
-    m_rStepDistance = Distance(m_ptLastDrawn, m_ptDrawn);
+    m_rStepDistance = airbrushnewspray::Distance(m_ptLastDrawn, m_ptDrawn);
     m_nSegmentKind = kSegmentBody;
     CStrokePoint averaged = p1;
     averaged.m_rPressure = std::clamp((p0.m_rPressure + p1.m_rPressure) / 2.0f, 0.0f, 1.0f);
@@ -135,11 +136,11 @@ long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
     if (A > 0.95f)
     {
         // An upright stylus sprays along the stroke.
-        w = std::atan2(m_segEnd.m_ptTangent.y, m_segEnd.m_ptTangent.x) / kTurn;
+        w = std::atan2(m_segEnd.m_ptTangent.y, m_segEnd.m_ptTangent.x) / airbrushnewspray::kTurn;
         if (m_fReversed)
             w += 0.5f;
     }
-    const float theta = (1.5f - w) * kTurn;
+    const float theta = (1.5f - w) * airbrushnewspray::kTurn;
     const float s = std::sin(theta), c = std::cos(theta);
     const float r = ToolPixelSize(averaged) / 2.0f;
 
@@ -191,7 +192,7 @@ long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
         if (m_rSpatter > 0.0f)
             StrokeSpatterChunk(navs, X, Y, r, s, c, G, I);
     }
-    m_rStrokeLength += Distance(m_ptLastDrawn, m_ptDrawn);
+    m_rStrokeLength += airbrushnewspray::Distance(m_ptLastDrawn, m_ptDrawn);
     m_ptLastDrawn = m_ptDrawn;
     return 2;
 }
@@ -204,7 +205,7 @@ void CAirBrushNew::ChunkThreadEntry(void* data)
         tool->StrokeMainChunk(tool->m_aThreadData.GetData()[k]);
 }
 
-namespace
+namespace airbrushnewspray
 {
 // What a row of the main spot needs, fixed for the segment. The hardness
 // curve's two factors 1/b - 2 are worked out once here, as each cell's
@@ -373,7 +374,7 @@ void SpotColumns(const SSpotRow& p, float ty, int32_t width, int32_t& x0, int32_
     x0 = int32_t(std::clamp(first, 0.0, double(width)));
     x1 = int32_t(std::clamp(last + 1.0, 0.0, double(width)));
 }
-} // namespace
+} // namespace airbrushnewspray
 
 bool CAirBrushNew::m_fVectorRows = true;
 
@@ -383,7 +384,7 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
     const gCRect& rc = band.m_rcSegment;
     const float r = band.m_rRadius;
     const float X = m_segEnd.m_Point.m_rX, Y = m_segEnd.m_Point.m_rY;
-    SSpotRow p;
+    airbrushnewspray::SSpotRow p;
     p.k = 199.9975f / r;
     p.cx = X - float(rc.left);
     const float cy = Y - float(rc.top);
@@ -399,7 +400,7 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
     p.gauss = m_rAirGauss;
     const bool clone = m_nType == kCloneBrush;
     const bool cloneCounts = clone && (m_rHardnessSetting > 0.9f || (m_rSize < 0.2f && m_rHardnessSetting > 0.5f));
-    const bool vector = m_fVectorRows && kHaveAvx2;
+    const bool vector = m_fVectorRows && airbrushnewspray::kHaveAvx2;
     const int32_t width = rc.right - rc.left;
     std::vector<int32_t> amounts(static_cast<size_t>(std::max(width, 0)) + 8);
     // One walk for each column of tiles the spot reaches, so that each holds
@@ -418,13 +419,13 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
         const int32_t docY = rc.top + y;
         const float ty = (cy - float(y)) * p.k;
         int32_t x0, x1;
-        SpotColumns(p, ty, width, x0, x1);
+        airbrushnewspray::SpotColumns(p, ty, width, x0, x1);
         if (x0 >= x1)
             continue;
         if (vector)
-            SpotRowAvx2(p, ty, x0, x1, amounts.data());
+            airbrushnewspray::SpotRowAvx2(p, ty, x0, x1, amounts.data());
         else
-            SpotRowPortable(p, ty, x0, x1, amounts.data());
+            airbrushnewspray::SpotRowPortable(p, ty, x0, x1, amounts.data());
         int32_t changedLeft = INT32_MAX, changedRight = -1;
         // The row is walked a tile's run at a time: once the run's first
         // value is had, the tile exists and the rest of the run follows it.
@@ -446,7 +447,7 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
                 // Without a mask or the clone brush's spans every cell with
                 // an amount is grown alike.
                 int32_t first = INT32_MAX, last = -1;
-                const int32_t done = AccumulateAvx2(values, &amounts[size_t(x - x0)], runEnd - x, first, last);
+                const int32_t done = airbrushnewspray::AccumulateAvx2(values, &amounts[size_t(x - x0)], runEnd - x, first, last);
                 if (last >= 0)
                 {
                     changedLeft = std::min(changedLeft, rc.left + x + first);
@@ -471,7 +472,7 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
                 if (n == 0)
                     continue;
                 const uint16_t before = *values;
-                const uint16_t after = Accumulate(before, n);
+                const uint16_t after = airbrushnewspray::Accumulate(before, n);
                 if (after != before)
                 {
                     *values = after;
@@ -503,7 +504,7 @@ void CAirBrushNew::StrokeSpatterChunk(CLayerNavs* navs, float X, float Y, float 
         const long chosen = Nint(float(kParticleCount - 1) * Draw());
         CImage16& image = m_aParticle[size_t(std::clamp<long>(chosen, 0, kParticleCount - 1))];
         const float E = std::sqrt(Draw()) * (r - f);
-        const float F = kTurn * Draw();
+        const float F = airbrushnewspray::kTurn * Draw();
         float sinF, cosF;
         LutSinCos(F, sinF, cosF);
         const float dx = E * sinF, dy = E * cosF;
@@ -524,7 +525,7 @@ void CAirBrushNew::StrokeSpatterChunk(CLayerNavs* navs, float X, float Y, float 
         if (left >= right || top >= bottom)
             continue;
         float sinPhi, cosPhi;
-        LutSinCos(kTurn * Draw(), sinPhi, cosPhi);
+        LutSinCos(airbrushnewspray::kTurn * Draw(), sinPhi, cosPhi);
         CImNav16 particle(&image);
         if (!particle.IsLocked() || particle.m_nWidth <= 0)
             return;
@@ -558,7 +559,7 @@ void CAirBrushNew::StrokeSpatterChunk(CLayerNavs* navs, float X, float Y, float 
                 if (n == 0)
                     continue;
                 const uint16_t before = *value;
-                *value = Accumulate(before, n);
+                *value = airbrushnewspray::Accumulate(before, n);
                 if (*value != before)
                 {
                     changedLeft = std::min(changedLeft, x);

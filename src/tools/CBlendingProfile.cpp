@@ -10,7 +10,8 @@
 #include "CColourSpace.h"
 #include "CPaintCell.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace blendingprofile
 {
 // A byte as a real 0..1, exactly as float(i) / 255 gives it.
 struct SUnitTable
@@ -210,7 +211,7 @@ inline void LerpBody(CPaintCell& cell, const CPaintCell& other, uint32_t weight)
     cell.m_nShine = uint8_t((cell.m_nShine & 1u) | gloss);
     cell.m_nMetal = uint8_t(CPixel::Step(cell.m_nMetal, other.m_nMetal, weight));
 }
-} // namespace
+} // namespace blendingprofile
 
 // ---------------------------------------------------------------------------
 // Colours
@@ -218,7 +219,7 @@ inline void LerpBody(CPaintCell& cell, const CPaintCell& other, uint32_t weight)
 CPixel CBlendingProfile::Blend(CPixel a, CPixel b) const
 {
     const uint32_t aa = a.A(), ab = b.A();
-    if (SameRGB(a, b))
+    if (blendingprofile::SameRGB(a, b))
     {
         if (ab == 255)
             return b;
@@ -239,10 +240,10 @@ CPixel CBlendingProfile::Blend(CPixel a, CPixel b) const
         return b;
     if (m_fRealBlending)
         return RealBlend(a, b);
-    const float fa = kUnit[aa], fb = kUnit[ab];
+    const float fa = blendingprofile::kUnit[aa], fb = blendingprofile::kUnit[ab];
     const float wa = fa * (1.0f - fb);
     const float fo = 1.0f - (1.0f - fa) * (1.0f - fb);
-    return CPixel(YCCMix(a, b, wa, fb, fo) | AlphaByte(Nint(255.0f * fo)));
+    return CPixel(blendingprofile::YCCMix(a, b, wa, fb, fo) | blendingprofile::AlphaByte(blendingprofile::Nint(255.0f * fo)));
 }
 
 // Pigment-like mixing of two partly covering colours of different RGB.
@@ -251,8 +252,8 @@ CPixel CBlendingProfile::RealBlend(CPixel a, CPixel b) const
     SRealMix m;
     m.a = a;
     m.b = b;
-    m.ca = HLS(a);
-    m.cb = HLS(b);
+    m.ca = blendingprofile::HLS(a);
+    m.cb = blendingprofile::HLS(b);
     // Greys, black and white have no hue to mix by.
     if (m.ca.s == 0.0f || m.cb.s == 0.0f || m.ca.l == 0.0f || m.ca.l == 1.0f || m.cb.l == 0.0f || m.cb.l == 1.0f)
     {
@@ -263,22 +264,22 @@ CPixel CBlendingProfile::RealBlend(CPixel a, CPixel b) const
     const uint32_t ao16 = 65535 - (((65535 - a.A() * 257) * (65535 - a16b)) >> 16);
     m.alpha = ao16 >> 8;
     m.k = 1.0f - float(a16b) / float(ao16);
-    const float cha = Chroma(m.ca), chb = Chroma(m.cb);
+    const float cha = blendingprofile::Chroma(m.ca), chb = blendingprofile::Chroma(m.cb);
     m.cm = chb + m.k * (cha - chb);
     m.lm = m.cb.l + m.k * (m.ca.l - m.cb.l);
     m.sm = m.cb.s + m.k * (m.ca.s - m.cb.s);
-    m.sa = Sector(m.ca.h);
-    m.sb = Sector(m.cb.h);
-    return Neighbours(m.sa, m.sb) ? MixCloseHues(m) : MixDistantHues(m);
+    m.sa = blendingprofile::Sector(m.ca.h);
+    m.sb = blendingprofile::Sector(m.cb.h);
+    return blendingprofile::Neighbours(m.sa, m.sb) ? MixCloseHues(m) : MixDistantHues(m);
 }
 
 // Close hues mix along the circle; the pure hues laid over each other say
 // how much brightness the mix loses.
 CPixel CBlendingProfile::MixCloseHues(const SRealMix& m) const
 {
-    CPixel pure = FromHLS(m.a.A(), m.ca.h, 0.5f, 1.0f);
-    pure.AlphaBlend255(m.b.A(), FromHLS(m.b.A(), m.cb.h, 0.5f, 1.0f));
-    const SHLS mixed = HLS(pure);
+    CPixel pure = blendingprofile::FromHLS(m.a.A(), m.ca.h, 0.5f, 1.0f);
+    pure.AlphaBlend255(m.b.A(), blendingprofile::FromHLS(m.b.A(), m.cb.h, 0.5f, 1.0f));
+    const blendingprofile::SHLS mixed = blendingprofile::HLS(pure);
     const float l = mixed.l < 0.5f ? 2.0f * m.lm * mixed.l : m.lm;
     float ha = m.ca.h, hb = m.cb.h;
     bool raised = false;
@@ -296,7 +297,7 @@ CPixel CBlendingProfile::MixCloseHues(const SRealMix& m) const
     if (raised && h >= 1.0f)
         h -= 1.0f;
     const float s = std::min(1.0f, m.cm * mixed.s / (1.0f - 2.0f * std::fabs(0.5f - l)));
-    return FromHLS(m.alpha, h, l, s);
+    return blendingprofile::FromHLS(m.alpha, h, l, s);
 }
 
 // Distant hues take their mix from the table: the mix of the two sectors,
@@ -305,36 +306,36 @@ CPixel CBlendingProfile::MixCloseHues(const SRealMix& m) const
 // that mix (k = 0.5) to a (k = 1).
 CPixel CBlendingProfile::MixDistantHues(const SRealMix& m) const
 {
-    const float* m1 = m_aSectorLUT[m.sb].m_aEntries[Mod6(m.sa - m.sb) - 2];
-    const SLean na = Lean(m.ca.h, m.sa), nb = Lean(m.cb.h, m.sb);
-    const float* m2 = Neighbours(na.m_nNeighbour, nb.m_nNeighbour)
+    const float* m1 = m_aSectorLUT[m.sb].m_aEntries[blendingprofile::Mod6(m.sa - m.sb) - 2];
+    const blendingprofile::SLean na = blendingprofile::Lean(m.ca.h, m.sa), nb = blendingprofile::Lean(m.cb.h, m.sb);
+    const float* m2 = blendingprofile::Neighbours(na.m_nNeighbour, nb.m_nNeighbour)
                           ? m_aSectorLUT[na.m_nNeighbour].m_aEntries[3]
-                          : m_aSectorLUT[nb.m_nNeighbour].m_aEntries[Mod6(na.m_nNeighbour - nb.m_nNeighbour) - 2];
+                          : m_aSectorLUT[nb.m_nNeighbour].m_aEntries[blendingprofile::Mod6(na.m_nNeighbour - nb.m_nNeighbour) - 2];
     const float t = nb.m_rDistance + m.k * (na.m_rDistance - nb.m_rDistance);
-    const SHLS table = HLS(m1[0] + t * (m2[0] - m1[0]), m1[1] + t * (m2[1] - m1[1]), m1[2] + t * (m2[2] - m1[2]));
+    const blendingprofile::SHLS table = blendingprofile::HLS(m1[0] + t * (m2[0] - m1[0]), m1[1] + t * (m2[1] - m1[1]), m1[2] + t * (m2[2] - m1[2]));
     const float lt = m.lm < 0.5f ? 2.0f * table.l * m.lm : table.l + 2.0f * table.l * (m.lm - 0.5f);
     // A bright table colour can push the lightness past white; kept within
     // it, or the bytes of the colour would wrap.
     const float l = std::clamp(m.lm + m.cm * (lt - m.lm), 0.0f, 1.0f);
-    const CPixel p = FromHLS(255, table.h, l, m.sm * table.s);
+    const CPixel p = blendingprofile::FromHLS(255, table.h, l, m.sm * table.s);
 
     CPixel q;
     float lq;
     if (m.k <= 0.5f)
     {
-        q = SameRGB(m.b, p) ? m.b : LerpRGB(m.b, p, Nint(512.0f * m.k));
+        q = blendingprofile::SameRGB(m.b, p) ? m.b : blendingprofile::LerpRGB(m.b, p, blendingprofile::Nint(512.0f * m.k));
         lq = m.cb.l + 2.0f * m.k * (l - m.cb.l);
     }
     else
     {
-        q = SameRGB(p, m.a) ? p : LerpRGB(p, m.a, Nint(512.0f * (m.k - 0.5f)));
+        q = blendingprofile::SameRGB(p, m.a) ? p : blendingprofile::LerpRGB(p, m.a, blendingprofile::Nint(512.0f * (m.k - 0.5f)));
         lq = l + (2.0f * m.k - 1.0f) * (m.ca.l - l);
     }
     q.SetAlpha(m.alpha);
     const uint32_t hi = std::max({q.R(), q.G(), q.B()}), lo = std::min({q.R(), q.G(), q.B()});
     if (float(hi + lo) / 512.0f > lq)
     {
-        const SHLS c = HLS(q);
+        const blendingprofile::SHLS c = blendingprofile::HLS(q);
         q.SetHLS(c.h, lq, c.s);
     }
     return q;
@@ -344,13 +345,13 @@ CPixel CBlendingProfile::LerpPixel(CPixel a, CPixel b, float t) const
 {
     const uint32_t aa = a.A(), ab = b.A();
     if (aa == 0)
-        return ab == 0 ? CPixel(0) : CPixel(b.Colour() | AlphaByte(Nint(float(ab) * t)));
+        return ab == 0 ? CPixel(0) : CPixel(b.Colour() | blendingprofile::AlphaByte(blendingprofile::Nint(float(ab) * t)));
     if (ab == 0)
-        return CPixel(a.Colour() | AlphaByte(Nint(float(aa) * (1.0f - t))));
+        return CPixel(a.Colour() | blendingprofile::AlphaByte(blendingprofile::Nint(float(aa) * (1.0f - t))));
     if (!m_fRealBlending)
-        return CPixel::LerpPixel256(a, b, uint32_t(Nint(256.0f * t)));
-    const CPixel c = Blend(CPixel(a.Colour() | 0xFF000000u), CPixel(b.Colour() | AlphaByte(Nint(255.0f * t))));
-    return CPixel(c.Colour() | AlphaByte(Nint(float(aa) + t * (float(ab) - float(aa)))));
+        return CPixel::LerpPixel256(a, b, uint32_t(blendingprofile::Nint(256.0f * t)));
+    const CPixel c = Blend(CPixel(a.Colour() | 0xFF000000u), CPixel(b.Colour() | blendingprofile::AlphaByte(blendingprofile::Nint(255.0f * t))));
+    return CPixel(c.Colour() | blendingprofile::AlphaByte(blendingprofile::Nint(float(aa) + t * (float(ab) - float(aa)))));
 }
 
 CPixel CBlendingProfile::WaterBlend(CPixel under, CPixel wash, CPixel target, float t) const
@@ -367,15 +368,15 @@ CPixel CBlendingProfile::WaterBlend(CPixel under, CPixel wash, CPixel target, fl
         m = Blend(under, wash);
     else
 #if defined(__SSE2__)
-        m = CPixel(YCCMixVector(under, wash, 1.0f - kUnit[aw], kUnit[aw], 1.0f) | 0xFF000000u);
+        m = CPixel(blendingprofile::YCCMixVector(under, wash, 1.0f - blendingprofile::kUnit[aw], blendingprofile::kUnit[aw], 1.0f) | 0xFF000000u);
 #else
-        m = CPixel(YCCMix(under, wash, 1.0f - kUnit[aw], kUnit[aw], 1.0f) | 0xFF000000u);
+        m = CPixel(blendingprofile::YCCMix(under, wash, 1.0f - blendingprofile::kUnit[aw], blendingprofile::kUnit[aw], 1.0f) | 0xFF000000u);
 #endif
     if (m_fRealBlending)
         return LerpPixel(m, target, t);
-    if (SameRGB(m, target))
+    if (blendingprofile::SameRGB(m, target))
         return m;
-    return LerpRGB(m, target, Nint(256.0f * t));
+    return blendingprofile::LerpRGB(m, target, blendingprofile::Nint(256.0f * t));
 }
 
 // ---------------------------------------------------------------------------
@@ -401,15 +402,15 @@ void CBlendingProfile::Blend(CPaintCell& cell, CPixel p, long gloss, long metall
     // paint by its coverage; over a thin one they are weighted by how much
     // each side contributes to the coverage.
     bool pulled = false;
-    if (SameRGB(cell.m_pxColour, p))
+    if (blendingprofile::SameRGB(cell.m_pxColour, p))
     {
         const uint32_t ao16 = 65535 - (((65535 - a16c) * (65535 - a16p)) >> 16);
         cell.m_pxColour = CPixel(cell.m_pxColour.Colour() | (ao16 >> 8) << 24);
     }
     else if (!m_fRealBlending && ac == 255)
     {
-        const float fp = kUnit[ap];
-        cell.m_pxColour = CPixel(YCCMix(cell.m_pxColour, p, 1.0f - fp, fp, 1.0f) | 0xFF000000u);
+        const float fp = blendingprofile::kUnit[ap];
+        cell.m_pxColour = CPixel(blendingprofile::YCCMix(cell.m_pxColour, p, 1.0f - fp, fp, 1.0f) | 0xFF000000u);
         pulled = true;
     }
     else
@@ -437,37 +438,37 @@ void CBlendingProfile::Blend(CPaintCell& cell, CPixel p, long gloss, long metall
 
 void CBlendingProfile::LerpAB(CPaintCell& cell, const CPaintCell& other, float t) const
 {
-    if (AtEnd(cell, other, t))
+    if (blendingprofile::AtEnd(cell, other, t))
         return;
     const CPixel c = cell.m_pxColour, o = other.m_pxColour;
     const uint32_t ac = c.A(), ao = o.A();
     if (ac == 0)
-        cell.m_pxColour = ao == 0 ? CPixel(0) : CPixel(o.Colour() | AlphaByte(Nint(float(ao) * t)));
+        cell.m_pxColour = ao == 0 ? CPixel(0) : CPixel(o.Colour() | blendingprofile::AlphaByte(blendingprofile::Nint(float(ao) * t)));
     else if (ao == 0)
-        cell.m_pxColour = CPixel(c.Colour() | AlphaByte(Nint(float(ac) * (1.0f - t))));
+        cell.m_pxColour = CPixel(c.Colour() | blendingprofile::AlphaByte(blendingprofile::Nint(float(ac) * (1.0f - t))));
     else
     {
-        const float fc = kUnit[ac], fo = kUnit[ao];
+        const float fc = blendingprofile::kUnit[ac], fo = blendingprofile::kUnit[ao];
         const float f = fc + t * (fo - fc);
         // The other's share of the colour, by what each side covers.
         const float share = t * fo / f;
         uint32_t rgb;
         if (m_fRealBlending)
-            rgb = Blend(CPixel(c.Colour() | 0xFF000000u), CPixel(o.Colour() | AlphaByte(Nint(255.0f * share))))
+            rgb = Blend(CPixel(c.Colour() | 0xFF000000u), CPixel(o.Colour() | blendingprofile::AlphaByte(blendingprofile::Nint(255.0f * share))))
                       .Colour();
         else
-            rgb = SameRGB(c, o) ? c.Colour() : LerpRGB(c, o, Nint(256.0f * share)).Colour();
-        cell.m_pxColour = CPixel(rgb | AlphaByte(Nint(255.0f * f)));
+            rgb = blendingprofile::SameRGB(c, o) ? c.Colour() : blendingprofile::LerpRGB(c, o, blendingprofile::Nint(256.0f * share)).Colour();
+        cell.m_pxColour = CPixel(rgb | blendingprofile::AlphaByte(blendingprofile::Nint(255.0f * f)));
     }
-    LerpBody(cell, other, uint32_t(Nint(256.0f * t)));
+    blendingprofile::LerpBody(cell, other, uint32_t(blendingprofile::Nint(256.0f * t)));
 }
 
 void CBlendingProfile::PaintLerpAB(CPaintCell& cell, const CPaintCell& other, float t) const
 {
-    if (AtEnd(cell, other, t))
+    if (blendingprofile::AtEnd(cell, other, t))
         return;
     const uint32_t h = cell.m_nHeight, ho = other.m_nHeight;
-    LerpBody(cell, other, uint32_t(Nint(256.0f * t)));
+    blendingprofile::LerpBody(cell, other, uint32_t(blendingprofile::Nint(256.0f * t)));
     // Height 32 is the border between thin and thick paint, and counts as
     // either.
     float share = t;

@@ -8,7 +8,8 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace chalknew
 {
 constexpr CToolBase::CStylusInputEffect kPressureEffects[] = {{CToolBase::kSettingSize, 0.0f}};
 constexpr CToolBase::CStylusInputEffect kWheelEffects[] = {{CToolBase::kSettingSize, 1.0f}};
@@ -16,7 +17,7 @@ constexpr SSetting kSettings[] = {
     {CToolBase::kSettingWeight, CToolProperty::kSliderAlt},
     {CToolBase::kSettingSize, CToolProperty::kSize},
 };
-} // namespace
+} // namespace chalknew
 
 CChalkNew::CChalkNew()
 {
@@ -25,15 +26,15 @@ CChalkNew::CChalkNew()
 
 void CChalkNew::SetupInputEffects()
 {
-    (void)SetSettingAffectedByInput(kInputPressure, kPressureEffects, 1);
-    (void)SetSettingAffectedByInput(kInputWheel, kWheelEffects, 1);
+    (void)SetSettingAffectedByInput(kInputPressure, chalknew::kPressureEffects, 1);
+    (void)SetSettingAffectedByInput(kInputWheel, chalknew::kWheelEffects, 1);
     (void)SetSettingAffectedByInput(kInputRotation, nullptr, 0);
     (void)SetSettingAffectedByInput(kInputTilt, nullptr, 0);
 }
 
 long CChalkNew::GetPropertyList(gCArray<CToolProperty*>* list)
 {
-    return AppendProperties(list, kSettings, int(std::size(kSettings)));
+    return AppendProperties(list, chalknew::kSettings, int(std::size(chalknew::kSettings)));
 }
 
 long CChalkNew::SetToolProperty(uint32_t id, float value)

@@ -18,7 +18,8 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace clonebrush
 {
 constexpr CToolBase::CStylusInputEffect kPressureEffects[] = {
     {CToolBase::kSettingWeight, 1.0f},
@@ -49,7 +50,7 @@ gCPoint Rounded(float x, float y)
 {
     return gCPoint(int32_t(std::lround(x)), int32_t(std::lround(y)));
 }
-} // namespace
+} // namespace clonebrush
 
 CCloneBrush::CCloneBrush()
 {
@@ -101,10 +102,10 @@ long CCloneBrush::ToolUnselected()
 
 void CCloneBrush::SetupInputEffects()
 {
-    (void)SetSettingAffectedByInput(kInputPressure, kPressureEffects, 3);
-    (void)SetSettingAffectedByInput(kInputWheel, kWheelEffects, 3);
+    (void)SetSettingAffectedByInput(kInputPressure, clonebrush::kPressureEffects, 3);
+    (void)SetSettingAffectedByInput(kInputWheel, clonebrush::kWheelEffects, 3);
     (void)SetSettingAffectedByInput(kInputRotation, nullptr, 0);
-    (void)SetSettingAffectedByInput(kInputTilt, kTiltEffects, 1);
+    (void)SetSettingAffectedByInput(kInputTilt, clonebrush::kTiltEffects, 1);
 }
 
 void CCloneBrush::CalcInputEffectsBeforeStrokeSegment()
@@ -175,7 +176,7 @@ long CCloneBrush::Heartbeat()
         return 0;
     CWidget* view = canvas->m_pCanvasWidget;
 
-    const gCPoint current = Rounded(m_segEnd.m_Point.m_rX, m_segEnd.m_Point.m_rY);
+    const gCPoint current = clonebrush::Rounded(m_segEnd.m_Point.m_rX, m_segEnd.m_Point.m_rY);
     gCRPoint p;
     if (!HasSourceObject() || !SourceSet() || AltDown())
     {
@@ -201,7 +202,7 @@ long CCloneBrush::Heartbeat()
         {
             const gCRPoint at =
                 m_pSourceReference->GetUnTranslatedLocation(gCRPoint(float(q.x), float(q.y)), 1);
-            gCPoint d = Rounded(at.x, at.y);
+            gCPoint d = clonebrush::Rounded(at.x, at.y);
             m_pSourceReference->PanelLocalToDesktop(d);
             view->DesktopToLocal(d);
             p = gCRPoint(float(d.x), float(d.y));
@@ -244,7 +245,7 @@ long CCloneBrush::ToolDown(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& poin
     {
         // The press sample itself: a stroke without hover (a script, a
         // touch) has no earlier point to take the offset from.
-        m_ptDestination = Rounded(point.m_rX, point.m_rY);
+        m_ptDestination = clonebrush::Rounded(point.m_rX, point.m_rY);
         if (long r = ScriptCloneSourceChange())
             return r;
     }
@@ -275,7 +276,7 @@ long CCloneBrush::StrokeEnd(CLayerNavs* navs, gCRect& area)
         return StrokeMain(navs, area);
     // No source yet, or Alt held: the stroke's last point becomes the
     // source; the next press records it with its destination.
-    m_ptSource = Rounded(m_segEnd.m_Point.m_rX, m_segEnd.m_Point.m_rY);
+    m_ptSource = clonebrush::Rounded(m_segEnd.m_Point.m_rX, m_segEnd.m_Point.m_rY);
     m_ptDestination = gCPoint(kUnset, kUnset);
     if (m_pCanvas->Type() == CCanvas::kDocumentCanvas)
     {
@@ -327,7 +328,7 @@ long CCloneBrush::SetCloneSourceFromScript(CQK3ReferencePanelFace* panel, const 
         m_pSourceCanvas = canvas;
         m_pSourceReference = nullptr;
     }
-    m_ptSource = Rounded(source.x, source.y);
+    m_ptSource = clonebrush::Rounded(source.x, source.y);
     m_ptDestination = destination;
     return 0;
 }
@@ -367,12 +368,12 @@ long CCloneBrush::ProcessLocalData(uint32_t id, const void*, int64_t value, long
 
 long CCloneBrush::GetPropertyList(gCArray<CToolProperty*>* list)
 {
-    if (long r = AppendProperties(list, kLeadingSettings, int(std::size(kLeadingSettings))))
+    if (long r = AppendProperties(list, clonebrush::kLeadingSettings, int(std::size(clonebrush::kLeadingSettings))))
         return r;
     if (!m_fSampleActiveLayerOnly)
-        if (long r = AppendProperties(list, kCompositeSettings, int(std::size(kCompositeSettings))))
+        if (long r = AppendProperties(list, clonebrush::kCompositeSettings, int(std::size(clonebrush::kCompositeSettings))))
             return r;
-    return AppendProperties(list, kSizeSetting, 1);
+    return AppendProperties(list, clonebrush::kSizeSetting, 1);
 }
 
 long CCloneBrush::SetToolProperty(uint32_t id, float value)

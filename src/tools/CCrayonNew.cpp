@@ -8,7 +8,8 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace crayonnew
 {
 constexpr CToolBase::CStylusInputEffect kPressureEffects[] = {{CToolBase::kSettingSize, 0.0f}};
 constexpr CToolBase::CStylusInputEffect kWheelEffects[] = {{CToolBase::kSettingSize, 1.0f},
@@ -26,7 +27,7 @@ int32_t TowardByLoad(int32_t v, int32_t t)
     const int32_t d = (t - v) * 180;
     return v + (d >= 0 ? (d + 127) / 256 : -((127 - d) / 256));
 }
-} // namespace
+} // namespace crayonnew
 
 CCrayonNew::CCrayonNew()
 {
@@ -44,8 +45,8 @@ void CCrayonNew::ResetTool()
 void CCrayonNew::SetupInputEffects()
 {
     // Fixed lists of a few entries.
-    (void)SetSettingAffectedByInput(kInputPressure, kPressureEffects, 1);
-    (void)SetSettingAffectedByInput(kInputWheel, kWheelEffects, 2);
+    (void)SetSettingAffectedByInput(kInputPressure, crayonnew::kPressureEffects, 1);
+    (void)SetSettingAffectedByInput(kInputWheel, crayonnew::kWheelEffects, 2);
     (void)SetSettingAffectedByInput(kInputRotation, nullptr, 0);
     (void)SetSettingAffectedByInput(kInputTilt, nullptr, 0);
 }
@@ -69,7 +70,7 @@ long CCrayonNew::LoadLocalToolData(gCStream& stream, long length)
 
 long CCrayonNew::GetPropertyList(gCArray<CToolProperty*>* list)
 {
-    return AppendProperties(list, kSettings, int(std::size(kSettings)));
+    return AppendProperties(list, crayonnew::kSettings, int(std::size(crayonnew::kSettings)));
 }
 
 long CCrayonNew::SetToolProperty(uint32_t id, float value)
@@ -147,8 +148,8 @@ void CCrayonNew::LoadToolHead()
     for (CHeadCell& cell : m_segEnd.m_aHead)
     {
         cell.m_pxColour = m_BlendProfile.Blend(c, AlphaScaled(cell.m_pxColour, 181));
-        cell.m_nMetallicity = uint8_t(TowardByLoad(cell.m_nMetallicity, m));
-        cell.m_nGloss = uint8_t(TowardByLoad(cell.m_nGloss, gt));
+        cell.m_nMetallicity = uint8_t(crayonnew::TowardByLoad(cell.m_nMetallicity, m));
+        cell.m_nGloss = uint8_t(crayonnew::TowardByLoad(cell.m_nGloss, gt));
         cell.m_nHeightLoad = 0;
     }
 }

@@ -12,7 +12,8 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace erasernew
 {
 constexpr CToolBase::CStylusInputEffect kPressureEffects[] = {{CToolBase::kSettingWeight, 1.0f},
                                                               {CToolBase::kSettingSize, 0.0f},
@@ -32,7 +33,7 @@ CStickerLayerFace* StickerLayer(const CLayerNavs* navs)
         return nullptr;
     return dynamic_cast<CStickerLayerFace*>(navs->m_pLayer);
 }
-} // namespace
+} // namespace erasernew
 
 CEraserNew::CEraserNew()
 {
@@ -48,8 +49,8 @@ void CEraserNew::ResetTool()
 void CEraserNew::SetupInputEffects()
 {
     // Fixed lists of a few entries.
-    (void)SetSettingAffectedByInput(kInputPressure, kPressureEffects, 3);
-    (void)SetSettingAffectedByInput(kInputWheel, kWheelEffects, 3);
+    (void)SetSettingAffectedByInput(kInputPressure, erasernew::kPressureEffects, 3);
+    (void)SetSettingAffectedByInput(kInputWheel, erasernew::kWheelEffects, 3);
     (void)SetSettingAffectedByInput(kInputRotation, nullptr, 0);
     (void)SetSettingAffectedByInput(kInputTilt, nullptr, 0);
 }
@@ -74,7 +75,7 @@ long CEraserNew::LoadLocalToolData(gCStream& stream, long length)
 
 long CEraserNew::GetPropertyList(gCArray<CToolProperty*>* list)
 {
-    return AppendProperties(list, kSettings, int(std::size(kSettings)));
+    return AppendProperties(list, erasernew::kSettings, int(std::size(erasernew::kSettings)));
 }
 
 long CEraserNew::SetToolProperty(uint32_t id, float value)
@@ -187,7 +188,7 @@ long CEraserNew::PutToSurface(CPaintCell& C, long, const gCRPoint& position, flo
 
 long CEraserNew::StickerSegment(CLayerNavs* navs, gCRect& area)
 {
-    CStickerLayerFace* layer = StickerLayer(navs);
+    CStickerLayerFace* layer = erasernew::StickerLayer(navs);
     const CStrokePoint& e = m_segEnd.m_Point;
     m_ptDrawn = gCRPoint(e.m_rX, e.m_rY);
     m_rStepDistance = StrokeGeometry::Length(StrokeGeometry::Sub(m_ptDrawn, m_ptLastDrawn));
@@ -208,7 +209,7 @@ long CEraserNew::StickerSegment(CLayerNavs* navs, gCRect& area)
 
 long CEraserNew::StrokeStart(CLayerNavs* navs, gCRect& area)
 {
-    if (!StickerLayer(navs))
+    if (!erasernew::StickerLayer(navs))
         return CToolBase::StrokeStart(navs, area);
     const CStrokePoint& e = m_segEnd.m_Point;
     m_ptLastDrawn = m_ptDrawn = gCRPoint(e.m_rX, e.m_rY);
@@ -218,10 +219,10 @@ long CEraserNew::StrokeStart(CLayerNavs* navs, gCRect& area)
 
 long CEraserNew::StrokeMain(CLayerNavs* navs, gCRect& area)
 {
-    return StickerLayer(navs) ? StickerSegment(navs, area) : CToolBase::StrokeMain(navs, area);
+    return erasernew::StickerLayer(navs) ? StickerSegment(navs, area) : CToolBase::StrokeMain(navs, area);
 }
 
 long CEraserNew::StrokeEnd(CLayerNavs* navs, gCRect& area)
 {
-    return StickerLayer(navs) ? StrokeMain(navs, area) : CToolBase::StrokeEnd(navs, area);
+    return erasernew::StickerLayer(navs) ? StrokeMain(navs, area) : CToolBase::StrokeEnd(navs, area);
 }

@@ -21,7 +21,8 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace glittergun
 {
 constexpr float kTwoPi = 6.2831855f;
 
@@ -107,7 +108,7 @@ int32_t Wrapped(int64_t a, int64_t b)
 {
     return int32_t(uint32_t(uint64_t(a) * uint64_t(b)));
 }
-} // namespace
+} // namespace glittergun
 
 // What a spray shares with its flakes.
 struct CGlitterGun::SSpray
@@ -155,8 +156,8 @@ void CGlitterGun::ResetTool()
 void CGlitterGun::SetupInputEffects()
 {
     // Fixed lists of four entries.
-    (void)SetSettingAffectedByInput(kInputPressure, kPressureEffects, 4);
-    (void)SetSettingAffectedByInput(kInputWheel, kWheelEffects, 4);
+    (void)SetSettingAffectedByInput(kInputPressure, glittergun::kPressureEffects, 4);
+    (void)SetSettingAffectedByInput(kInputWheel, glittergun::kWheelEffects, 4);
     (void)SetSettingAffectedByInput(kInputRotation, nullptr, 0);
     (void)SetSettingAffectedByInput(kInputTilt, nullptr, 0);
 }
@@ -183,16 +184,16 @@ float CGlitterGun::ToolPixelSize(const CTabletPoint& point)
 float CGlitterGun::CursorRotation(const CTabletPoint& point)
 {
     const gCRPoint& n = m_segEnd.m_ptNormal;
-    float a = std::atan2(-n.x, n.y) / kTwoPi + 0.75f;
+    float a = std::atan2(-n.x, n.y) / glittergun::kTwoPi + 0.75f;
     if (a > 1.0f)
         a -= 1.0f;
     if (point.m_rTiltAltitude > 0.95f)
         a += m_fReversed ? 0.75f : 0.25f;
     const CCanvas* canvas = StrokeCanvas();
-    float r = std::fmod((1.5f - a - (canvas ? canvas->m_rRotation : 0.0f)) * kTwoPi, kTwoPi);
+    float r = std::fmod((1.5f - a - (canvas ? canvas->m_rRotation : 0.0f)) * glittergun::kTwoPi, glittergun::kTwoPi);
     if (r < 0.0f)
-        r += kTwoPi;
-    return r < kTwoPi ? r : 0.0f;
+        r += glittergun::kTwoPi;
+    return r < glittergun::kTwoPi ? r : 0.0f;
 }
 
 long CGlitterGun::StrokeStart(CLayerNavs*, gCRect& area)
@@ -224,11 +225,11 @@ void CGlitterGun::SprayArea(SSpray& spray)
     if (spray.T > 0.95f)
     {
         // An upright stylus sprays along the stroke.
-        direction = std::atan2(m_segEnd.m_ptTangent.y, m_segEnd.m_ptTangent.x) / kTwoPi;
+        direction = std::atan2(m_segEnd.m_ptTangent.y, m_segEnd.m_ptTangent.x) / glittergun::kTwoPi;
         if (m_fReversed)
             direction += 0.5f;
     }
-    const float a = (1.5f - direction) * kTwoPi;
+    const float a = (1.5f - direction) * glittergun::kTwoPi;
     spray.c = std::cos(a);
     spray.s = std::sin(a);
     spray.px = e.m_rX;
@@ -246,12 +247,12 @@ void CGlitterGun::SprayArea(SSpray& spray)
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
     }
-    spray.left = RoundInt(spray.px + minX);
-    spray.top = RoundInt(spray.py + minY);
-    spray.right = RoundInt(spray.px + maxX);
-    spray.bottom = RoundInt(spray.py + maxY);
+    spray.left = glittergun::RoundInt(spray.px + minX);
+    spray.top = glittergun::RoundInt(spray.py + minY);
+    spray.right = glittergun::RoundInt(spray.px + maxX);
+    spray.bottom = glittergun::RoundInt(spray.py + maxY);
     spray.r = FlakeRadius();
-    const int32_t grow = RoundInt(1.5f * spray.r + 3.0f);
+    const int32_t grow = glittergun::RoundInt(1.5f * spray.r + 3.0f);
     spray.work = gCRect(std::max(0, spray.left - grow), std::max(0, spray.top - grow),
                         std::min(spray.width, spray.right + grow), std::min(spray.height, spray.bottom + grow));
 }
@@ -295,7 +296,7 @@ long CGlitterGun::StrokeMain(CLayerNavs* navs, gCRect& area)
         // The attempts count over the box before it was widened and clipped.
         const float density = (m_rSegDensity * m_rSegDensity + 0.02f) / 50.0f;
         const long n = Nint(density * float(spray.right - spray.left) * float(spray.bottom - spray.top));
-        spray.metal = RoundInt(255.0f * CurrentMetallicity());
+        spray.metal = glittergun::RoundInt(255.0f * CurrentMetallicity());
         spray.preserve = navs->m_pLayer && navs->m_pLayer->LayerPreserveTransparency();
         spray.paper = navs->m_pPaper && navs->m_pPaper->m_nWidth > 0 && navs->m_pPaper->m_nHeight > 0 ? navs->m_pPaper : nullptr;
         spray.gs = spray.paper ? navs->m_nPaperDepth : 0;
@@ -326,8 +327,8 @@ bool CGlitterGun::CornerHeights(CLayerNavs* navs, const SSpray& spray, SFlake& f
     {
         const float x = local[k][0] * f.cosine - local[k][1] * f.sine + f.X;
         const float y = local[k][0] * f.sine + local[k][1] * f.cosine + f.Y;
-        f.cx[k] = RoundInt(x);
-        f.cy[k] = RoundInt(y);
+        f.cx[k] = glittergun::RoundInt(x);
+        f.cy[k] = glittergun::RoundInt(y);
         minX = std::min(minX, f.cx[k]);
         maxX = std::max(maxX, f.cx[k]);
         minY = std::min(minY, f.cy[k]);
@@ -434,7 +435,7 @@ long CGlitterGun::Attempt(CLayerNavs* navs, SSpray& spray)
     if (long(Draw16()) >= theta)
         return 0;
 
-    const float phi = float(Draw16()) * kTwoPi / 65535.0f;
+    const float phi = float(Draw16()) * glittergun::kTwoPi / 65535.0f;
     LutSinCos(phi, f.sine, f.cosine);
     if (!CornerHeights(navs, spray, f))
         return 0;
@@ -511,8 +512,8 @@ long CGlitterGun::PaintFlake(CLayerNavs* navs, const SSpray& spray, const SFlake
             if (shape == kBlob)
             {
                 const int64_t row = y - spray.work.top, column = x - spray.work.left;
-                const long n1 = m_Random.Cloud16(Wrapped(row + c2, 200000), Wrapped(column + c1, 200000));
-                const long n2 = m_Random.Cloud16(Wrapped(row + c1, 200000), Wrapped(column + c2, 200000));
+                const long n1 = m_Random.Cloud16(glittergun::Wrapped(row + c2, 200000), glittergun::Wrapped(column + c1, 200000));
+                const long n2 = m_Random.Cloud16(glittergun::Wrapped(row + c1, 200000), glittergun::Wrapped(column + c2, 200000));
                 // 32786, not the middle 32768: blobs drift a little, as
                 // strokes laid before show them.
                 dy += float(32786 - n1) * 0.0002f;
@@ -520,7 +521,7 @@ long CGlitterGun::PaintFlake(CLayerNavs* navs, const SSpray& spray, const SFlake
             }
             const float U = dx * f.cosine + dy * f.sine, W = dy * f.cosine - dx * f.sine;
             float alpha = 0.0f;
-            if (!FlakeCoverage(shape, U, W, r, alpha))
+            if (!glittergun::FlakeCoverage(shape, U, W, r, alpha))
                 continue;
             const int32_t G = paper ? paper->Row(y % paper->m_nHeight)[x % paper->m_nWidth] : 0;
             // The grain turned over under a negative strength (not for the
@@ -539,9 +540,9 @@ long CGlitterGun::PaintFlake(CLayerNavs* navs, const SSpray& spray, const SFlake
             const int64_t c = cell->m_nHeight, c0 = c - std::min<int64_t>(c, 40);
             if (!dome)
             {
-                const int64_t target = std::clamp<int64_t>(PlaneHeight(f.H, U, W, r) - grainTerm, 0, 65535);
-                LayCell(*cell, colour, int32_t(Nint(255.0f * alpha)), spray,
-                        [&](int64_t w) { return Lerp(c, target, w); });
+                const int64_t target = std::clamp<int64_t>(glittergun::PlaneHeight(f.H, U, W, r) - grainTerm, 0, 65535);
+                glittergun::LayCell(*cell, colour, int32_t(Nint(255.0f * alpha)), spray,
+                        [&](int64_t w) { return glittergun::Lerp(c, target, w); });
                 continue;
             }
             const int64_t hb = std::clamp<int64_t>(foot + Nint(15.0f * (r2 - (U * U + W * W))) - grainTerm, 0, 65535);
@@ -552,7 +553,7 @@ long CGlitterGun::PaintFlake(CLayerNavs* navs, const SSpray& spray, const SFlake
             const int64_t e = hb - c0;
             if (e < 80 && c > 40)
                 alpha = alpha * float(e) / 80.0f;
-            LayCell(*cell, colour, int32_t(Nint(255.0f * alpha)), spray,
+            glittergun::LayCell(*cell, colour, int32_t(Nint(255.0f * alpha)), spray,
                     [&](int64_t w) { return c0 + (e * w + 127) / 256; });
         }
     cells.Unlock();

@@ -20,7 +20,8 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace glooppen
 {
 constexpr float kTwoPi = 6.2831855f;
 
@@ -46,7 +47,7 @@ void PaperJob(void* data)
     auto* job = static_cast<SPaperJob*>(data);
     job->result = job->tool->CalcPaperExtents(job->navs, job->area, job->size, job->first, job->rows, 1);
 }
-} // namespace
+} // namespace glooppen
 
 CGloopPen::CGloopPen()
 {
@@ -57,7 +58,7 @@ CGloopPen::CGloopPen()
 void CGloopPen::SetDefaults()
 {
     m_nBlendMode = kDefaultBlendMode;
-    std::copy(std::begin(kLook), std::end(kLook), m_arMergeParams + 1);
+    std::copy(std::begin(glooppen::kLook), std::end(glooppen::kLook), m_arMergeParams + 1);
 }
 
 void CGloopPen::ResetTool()
@@ -69,8 +70,8 @@ void CGloopPen::ResetTool()
 void CGloopPen::SetupInputEffects()
 {
     // Fixed lists of two entries.
-    (void)SetSettingAffectedByInput(kInputPressure, kPressureEffects, 2);
-    (void)SetSettingAffectedByInput(kInputWheel, kWheelEffects, 2);
+    (void)SetSettingAffectedByInput(kInputPressure, glooppen::kPressureEffects, 2);
+    (void)SetSettingAffectedByInput(kInputWheel, glooppen::kWheelEffects, 2);
     (void)SetSettingAffectedByInput(kInputRotation, nullptr, 0);
     (void)SetSettingAffectedByInput(kInputTilt, nullptr, 0);
 }
@@ -117,14 +118,14 @@ long CGloopPen::StampPaperExtents(CLayerNavs* navs, const gCRect& stamp, float s
         const long jobs = CWorkSplit::Jobs(rows, int64_t(rows) * std::max(area.right - area.left, 0));
         if (jobs > 1)
         {
-            SPaperJob work[CWorkSplit::kMostJobs];
+            glooppen::SPaperJob work[CWorkSplit::kMostJobs];
             const long per = CWorkSplit::RowsPerJob(rows, jobs);
             CThreadGroup group(CThreadPool::GetApplicationPool());
             long started = 0, result = 0;
             for (long row = 0; row < rows && started < jobs; row += per, ++started)
             {
-                work[started] = SPaperJob{this, navs, area, size, row, std::min(per, rows - row), 0};
-                if (long r = group.RunThread(PaperJob, &work[started]))
+                work[started] = glooppen::SPaperJob{this, navs, area, size, row, std::min(per, rows - row), 0};
+                if (long r = group.RunThread(glooppen::PaperJob, &work[started]))
                 {
                     result = r;
                     break;
@@ -221,11 +222,11 @@ long CGloopPen::StrokeMain(CLayerNavs* navs, gCRect& area)
     float direction = e.m_rTiltDirection;
     if (T > 0.95f)
     {
-        direction = std::atan2(m_segEnd.m_ptTangent.y, m_segEnd.m_ptTangent.x) / kTwoPi;
+        direction = std::atan2(m_segEnd.m_ptTangent.y, m_segEnd.m_ptTangent.x) / glooppen::kTwoPi;
         if (m_fReversed)
             direction += 0.5f;
     }
-    const float a = (1.5f - direction) * kTwoPi, c = std::cos(a), s = std::sin(a);
+    const float a = (1.5f - direction) * glooppen::kTwoPi, c = std::cos(a), s = std::sin(a);
     float A = m_rSegStrength * kFullAmplitude;
     if (m_rPixelSize < 3.0f)
         A *= m_rPixelSize / 3.0f;
@@ -384,7 +385,7 @@ long CGloopPen::GetPropertyList(gCArray<CToolProperty*>* list)
     return AppendProperties(list, kSettings, int(std::size(kSettings)));
 }
 
-namespace
+namespace glooppen
 {
 // The merge parameter a setting stores, or -1.
 int MergeParameterOf(uint32_t id)
@@ -405,7 +406,7 @@ int MergeParameterOf(uint32_t id)
         return -1;
     }
 }
-} // namespace
+} // namespace glooppen
 
 long CGloopPen::SetToolProperty(uint32_t id, float value)
 {
@@ -415,7 +416,7 @@ long CGloopPen::SetToolProperty(uint32_t id, float value)
         SetToolWeight(value);
     else if (id == CBlendModeSetting::kSettingID)
         (void)CBlendModeSetting::ModeFromValue(value, m_nBlendMode); // a value off the list keeps the mode
-    else if (const int k = MergeParameterOf(id); k >= 0)
+    else if (const int k = glooppen::MergeParameterOf(id); k >= 0)
         m_arMergeParams[k] = value;
     return 0;
 }
@@ -428,7 +429,7 @@ float CGloopPen::GetToolProperty(uint32_t id)
         return ToolWeight();
     if (id == CBlendModeSetting::kSettingID)
         return CBlendModeSetting::ValueOfMode(m_nBlendMode);
-    if (const int k = MergeParameterOf(id); k >= 0)
+    if (const int k = glooppen::MergeParameterOf(id); k >= 0)
         return m_arMergeParams[k];
     return 0.0f;
 }

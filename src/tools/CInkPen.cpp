@@ -24,7 +24,8 @@ const CToolBase::CStylusInputEffect CInkPen::sWheelEffect[3] = {
     {CToolBase::kSettingSize, 1.0f}, {CInkPen::kSettingNibAspect, 0.0f}, {CToolBase::kSettingToolAngle, 0.0f}};
 const CToolBase::CStylusInputEffect CInkPen::sRotationEffect[1] = {{CToolBase::kSettingToolAngle, 1.0f}};
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace inkpen
 {
 constexpr float kTurn = 6.2831855f;
 constexpr float kPi = 3.1415927f;
@@ -54,7 +55,7 @@ float Distance(const gCRPoint& a, const gCRPoint& b)
 {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
 }
-} // namespace
+} // namespace inkpen
 
 CInkPen::CInkPen()
 {
@@ -93,7 +94,7 @@ float CInkPen::RotatedAngle(const CTabletPoint& point) const
         const float r = point.m_rRotation;
         a -= e > 0.0f ? e * r : 1.0f + e * r;
     }
-    return Wrapped(a);
+    return inkpen::Wrapped(a);
 }
 
 void CInkPen::CalcInputEffectsBeforeStrokeSegment()
@@ -129,7 +130,7 @@ void CInkPen::CalcInputEffectsBeforeStrokeSegment()
             d = 2.0f - d;
         // A nib that turns fast becomes rounder.
         m_rSegAspect += (1.0f - m_rSegAspect) * std::min(1.0f, 4.0f * d);
-        a = Wrapped(a);
+        a = inkpen::Wrapped(a);
     }
     m_rSegAngle = a;
     m_rPrevSegAngle = a;
@@ -153,7 +154,7 @@ float CInkPen::ToolAdvance(float size)
 
 float CInkPen::CursorRotation(const CTabletPoint&)
 {
-    return (1.0f - RotatedAngle(m_segEnd.m_Point)) * kPi;
+    return (1.0f - RotatedAngle(m_segEnd.m_Point)) * inkpen::kPi;
 }
 
 // --- Settings ---
@@ -162,7 +163,7 @@ long CInkPen::GetPropertyList(gCArray<CToolProperty*>* list)
 {
     if (!list)
         return 0;
-    return AppendProperties(list, kSettings, int(std::size(kSettings)));
+    return AppendProperties(list, inkpen::kSettings, int(std::size(inkpen::kSettings)));
 }
 
 long CInkPen::SetToolProperty(uint32_t id, float x)
@@ -331,7 +332,7 @@ long CInkPen::StrokeMain(CLayerNavs* navs, gCRect& area, long extentsOnly, long 
     if (!extentsOnly)
     {
         m_ptDrawn = at;
-        m_rStepDistance = Distance(m_ptDrawn, m_ptLastDrawn);
+        m_rStepDistance = inkpen::Distance(m_ptDrawn, m_ptLastDrawn);
         if (!m_fRedrawing)
             if (long r = m_aStrokePoints.Add(static_cast<const CTabletPoint&>(current)))
                 return r;
@@ -346,8 +347,8 @@ long CInkPen::StrokeMain(CLayerNavs* navs, gCRect& area, long extentsOnly, long 
     if (CVTLBackboneFace* backbone = CVTLBackboneFace::Current())
         if (CPaintSymmetryManagerFace* symmetry = backbone->SymmetryManager())
             rotation = symmetry->AdjustRotation(m_nCopyIndex, rotation);
-    const float g = (1.5f - rotation) * kTurn;
-    const float phi = g - kPi / 2.0f;
+    const float g = (1.5f - rotation) * inkpen::kTurn;
+    const float phi = g - inkpen::kPi / 2.0f;
     const float c = std::cos(phi), s = std::sin(phi);
     // A line thinner than 2 pixels is drawn 2 pixels wide and fainter.
     const float M = m_fAntiAlias && m_rPixelSize < 2.0f ? m_rPixelSize * 0.5f * 65535.0f : 65535.0f;
@@ -366,7 +367,7 @@ long CInkPen::StrokeMain(CLayerNavs* navs, gCRect& area, long extentsOnly, long 
     }
     if (!extentsOnly)
     {
-        m_rStrokeLength += Distance(m_ptLastDrawn, m_ptDrawn);
+        m_rStrokeLength += inkpen::Distance(m_ptLastDrawn, m_ptDrawn);
         m_ptLastDrawn = m_ptDrawn;
     }
     return 2;
@@ -468,9 +469,9 @@ void CInkPen::StrokeMainChunk(CLayerNavs* navs, const gCRect& stamp, long firstR
                     q = 1.0f;
                 else
                 {
-                    float theta = std::atan2(-dx, dy) + g - kTurn;
+                    float theta = std::atan2(-dx, dy) + g - inkpen::kTurn;
                     if (theta < 0.0f)
-                        theta += kTurn;
+                        theta += inkpen::kTurn;
                     float sn, cs;
                     LutSinCos(theta, sn, cs);
                     const float rho2 = h2 * W2 / (h2 * cs * cs + W2 * sn * sn);

@@ -5,7 +5,8 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace oilpaintnew
 {
 constexpr CToolBase::CStylusInputEffect kPressureEffects[] = {{CToolBase::kSettingSize, 1.0f}};
 constexpr CToolBase::CStylusInputEffect kWheelEffects[] = {{CToolBase::kSettingSize, 0.0f},
@@ -26,7 +27,7 @@ constexpr SSetting kSettings[] = {
     {COilPaintNew::kSettingSquareEnds, CToolProperty::kToggle},
     {CToolBase::kSettingSize, CToolProperty::kSize},
 };
-} // namespace
+} // namespace oilpaintnew
 
 COilPaintNew::COilPaintNew()
 {
@@ -50,9 +51,9 @@ void COilPaintNew::SetupInputEffects()
 {
     // Fixed lists of a few entries: the copies cannot fail for want of memory
     // in any way the tool could answer.
-    (void)SetSettingAffectedByInput(kInputPressure, kPressureEffects, 1);
-    (void)SetSettingAffectedByInput(kInputWheel, kWheelEffects, 4);
-    (void)SetSettingAffectedByInput(kInputRotation, kRotationEffects, 1);
+    (void)SetSettingAffectedByInput(kInputPressure, oilpaintnew::kPressureEffects, 1);
+    (void)SetSettingAffectedByInput(kInputWheel, oilpaintnew::kWheelEffects, 4);
+    (void)SetSettingAffectedByInput(kInputRotation, oilpaintnew::kRotationEffects, 1);
     (void)SetSettingAffectedByInput(kInputTilt, nullptr, 0);
 }
 
@@ -87,7 +88,7 @@ long COilPaintNew::LoadLocalToolData(gCStream& stream, long length)
 
 long COilPaintNew::GetPropertyList(gCArray<CToolProperty*>* list)
 {
-    return AppendProperties(list, kSettings, int(std::size(kSettings)));
+    return AppendProperties(list, oilpaintnew::kSettings, int(std::size(oilpaintnew::kSettings)));
 }
 
 long COilPaintNew::SetToolProperty(uint32_t id, float value)

@@ -11,7 +11,8 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace oilpaintnewpaint
 {
 constexpr float kTwoPi = 6.2831855f;
 
@@ -20,7 +21,7 @@ int32_t TowardByte(int32_t v, int32_t w, int32_t k)
 {
     return std::clamp(RoundedLerp(v, w, k), 0, 255);
 }
-} // namespace
+} // namespace oilpaintnewpaint
 
 float COilPaintNew::SmoothedRotation(float barrel, float extra, float previous) const
 {
@@ -70,7 +71,7 @@ float COilPaintNew::ToolPixelSize(const CTabletPoint& point)
         const float h = SmoothedRotation(point.m_rRotation, point.m_rTiltDirection, m_rWidthRotation);
         m_rWidthRotation = h;
         const float theta = std::atan2(m_segEnd.m_ptTangent.x, m_segEnd.m_ptTangent.y);
-        float m = 0.5f + 0.5f * std::cos(2.0f * (kTwoPi * h + theta));
+        float m = 0.5f + 0.5f * std::cos(2.0f * (oilpaintnewpaint::kTwoPi * h + theta));
         if (m_nSegmentIndex > 0)
             m = m_nSegmentIndex == m_nWidthSegment ? m_rWidthModulation : 0.1f * m + 0.9f * m_rWidthModulation;
         m_rWidthModulation = m;
@@ -91,7 +92,7 @@ float COilPaintNew::CursorRotation(const CTabletPoint& point)
     const float e = InputEffect(kInputRotation, kSettingToolAngle);
     if (e > kNoEffect)
         r += InputTerm(e, point.m_rRotation);
-    return kTwoPi * Frac(r);
+    return oilpaintnewpaint::kTwoPi * Frac(r);
 }
 
 void COilPaintNew::LoadToolHead()
@@ -212,8 +213,8 @@ inline void COilPaintNew::MixCell(const SPickUp& pass, const CPaintCell* surface
     auto takeFinish = [&](int32_t q)
     {
         const int32_t gloss = C.m_nShine & 0xFE, metal = C.m_nMetal;
-        head->m_nGloss = wasEmpty ? gloss : TowardByte(head->m_nGloss, gloss, q);
-        head->m_nMetallicity = wasEmpty ? metal : TowardByte(head->m_nMetallicity, metal, q);
+        head->m_nGloss = wasEmpty ? gloss : oilpaintnewpaint::TowardByte(head->m_nGloss, gloss, q);
+        head->m_nMetallicity = wasEmpty ? metal : oilpaintnewpaint::TowardByte(head->m_nMetallicity, metal, q);
     };
     bool dryPick = false;
     if (m_rPaintLoad <= 0.0f && W <= 2)

@@ -9,7 +9,8 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paintroller
 {
 constexpr CToolBase::CStylusInputEffect kPressureEffects[] = {{CToolBase::kSettingSize, 0.0f}};
 constexpr CToolBase::CStylusInputEffect kWheelEffects[] = {{CToolBase::kSettingSize, 0.0f},
@@ -37,7 +38,7 @@ int32_t Moved(uint32_t v, long d)
 {
     return int32_t(v + uint32_t(d));
 }
-} // namespace
+} // namespace paintroller
 
 CPaintRoller::CPaintRoller()
 {
@@ -58,8 +59,8 @@ void CPaintRoller::ResetTool()
 void CPaintRoller::SetupInputEffects()
 {
     // Fixed lists of a few entries.
-    (void)SetSettingAffectedByInput(kInputPressure, kPressureEffects, 1);
-    (void)SetSettingAffectedByInput(kInputWheel, kWheelEffects, 2);
+    (void)SetSettingAffectedByInput(kInputPressure, paintroller::kPressureEffects, 1);
+    (void)SetSettingAffectedByInput(kInputWheel, paintroller::kWheelEffects, 2);
     (void)SetSettingAffectedByInput(kInputRotation, nullptr, 0);
     (void)SetSettingAffectedByInput(kInputTilt, nullptr, 0);
 }
@@ -132,7 +133,7 @@ void CPaintRoller::MixCellFromSurface(const CPaintCell* surface, CHeadCell* head
     {
         const int64_t r = Nint(std::min(double(W), 30.0 * double(R) * double(s)));
         const int64_t rest = R - r;
-        head->m_nHeightLoad = LoadWord(r, rest);
+        head->m_nHeightLoad = paintroller::LoadWord(r, rest);
         if (rest > 0 && head->m_pxColour.A() > 0)
             head->m_pxColour.SetAlpha(255);
         return;
@@ -140,7 +141,7 @@ void CPaintRoller::MixCellFromSurface(const CPaintCell* surface, CHeadCell* head
     const CPaintCell& c = *surface;
     const int64_t H = c.IsWet() ? 256 * int64_t(c.m_nHeight) : 0, P3 = H / 3;
     const int64_t r = Nint(std::min(double(W), double(R) * double(s) * (dab ? 30.0 : 1.0)));
-    head->m_nHeightLoad = LoadWord(r, P3 + R - r);
+    head->m_nHeightLoad = paintroller::LoadWord(r, P3 + R - r);
     const int64_t w = Nint(double(s) * double(c.m_pxColour.A()));
     const int64_t a0 = head->m_pxColour.A();
     if (H >= 3 && w != 0)
@@ -173,7 +174,7 @@ float CPaintRoller::Ragged(float q, float t, float y, float width) const
     float b0, b1, f;
     if (m_nSegmentKind == kSegmentSingleDab)
     {
-        X = Moved(pos, Nint((0.8f * width + 40.0f) * t));
+        X = paintroller::Moved(pos, Nint((0.8f * width + 40.0f) * t));
         Y = int32_t(Nint(2.0f * m_rNoiseScale * y * width));
         b0 = 0.3f * (1.0f - m_rPaintLoad) + 0.1f;
         b1 = b0 + 0.23f;
@@ -184,7 +185,7 @@ float CPaintRoller::Ragged(float q, float t, float y, float width) const
     {
         const bool start = m_nSegmentKind == kSegmentStartCap || m_nSegmentKind == kSegmentCornerIn;
         const float u = start ? 1.0f - t : t;
-        X = Moved(pos, Nint(40.0f * t));
+        X = paintroller::Moved(pos, Nint(40.0f * t));
         Y = int32_t(Nint(m_rNoiseScale * y * width));
         b0 = 0.5f;
         b1 = 0.73f;
@@ -201,7 +202,7 @@ long CPaintRoller::PutToSurface(CPaintCell& cell, long grain, const gCRPoint& po
     if (m_nSegmentKind == kSegmentSingleDab)
     {
         const uint32_t pos = m_nSmoothNoiseX;
-        const float n = float(Noise(Moved(pos, Nint(500000.0f * t)), int32_t(Nint(100000.0f * y))));
+        const float n = float(Noise(paintroller::Moved(pos, Nint(500000.0f * t)), int32_t(Nint(100000.0f * y))));
         yr = std::clamp(yr + (n - 32768.0f) / 524287.0f, 0.0f, 1.0f);
     }
     CPaintCell head;
@@ -277,7 +278,7 @@ long CPaintRoller::GetPropertyList(gCArray<CToolProperty*>* list)
 {
     if (!list)
         return 0;
-    return AppendProperties(list, kSettings, int(std::size(kSettings)));
+    return AppendProperties(list, paintroller::kSettings, int(std::size(paintroller::kSettings)));
 }
 
 long CPaintRoller::SetToolProperty(uint32_t id, float value)

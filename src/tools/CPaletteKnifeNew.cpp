@@ -15,7 +15,8 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paletteknifenew
 {
 constexpr long kHighestMode = 4;
 
@@ -97,7 +98,7 @@ int64_t AddressValue(const void* p)
 {
     return int64_t(reinterpret_cast<intptr_t>(p));
 }
-} // namespace
+} // namespace paletteknifenew
 
 CPaletteKnifeNew::CPaletteKnifeNew()
 {
@@ -133,9 +134,9 @@ void CPaletteKnifeNew::SetupInputEffects()
 {
     // Fixed lists of a few entries: the copies cannot fail for want of memory
     // in any way the tool could answer.
-    (void)SetSettingAffectedByInput(kInputPressure, kPressureEffects, uint32_t(std::size(kPressureEffects)));
-    (void)SetSettingAffectedByInput(kInputWheel, kWheelEffects, uint32_t(std::size(kWheelEffects)));
-    (void)SetSettingAffectedByInput(kInputRotation, kRotationEffects, uint32_t(std::size(kRotationEffects)));
+    (void)SetSettingAffectedByInput(kInputPressure, paletteknifenew::kPressureEffects, uint32_t(std::size(paletteknifenew::kPressureEffects)));
+    (void)SetSettingAffectedByInput(kInputWheel, paletteknifenew::kWheelEffects, uint32_t(std::size(paletteknifenew::kWheelEffects)));
+    (void)SetSettingAffectedByInput(kInputRotation, paletteknifenew::kRotationEffects, uint32_t(std::size(paletteknifenew::kRotationEffects)));
     (void)SetSettingAffectedByInput(kInputTilt, nullptr, 0);
 }
 
@@ -233,12 +234,12 @@ long CPaletteKnifeNew::GetPropertyList(gCArray<CToolProperty*>* list)
 {
     if (!list)
         return 0;
-    for (const SKnifeSetting& s : kSettings)
+    for (const paletteknifenew::SKnifeSetting& s : paletteknifenew::kSettings)
     {
-        if (!Shown(s.m_eShown, m_nBlendType, m_fUseToolAngle != 0))
+        if (!paletteknifenew::Shown(s.m_eShown, m_nBlendType, m_fUseToolAngle != 0))
             continue;
         auto* property = s.m_nID == kSettingMode
-                             ? new CToolProperty(s.m_nID, s.m_nKind, int32_t(kHighestMode + 1), kModeTextList, kModeControl)
+                             ? new CToolProperty(s.m_nID, s.m_nKind, int32_t(paletteknifenew::kHighestMode + 1), kModeTextList, kModeControl)
                              : new CToolProperty(s.m_nID, s.m_nKind);
         if (long r = list->Add(property))
         {
@@ -275,13 +276,13 @@ long CPaletteKnifeNew::SetToolProperty(uint32_t id, float value)
         break;
     case kSettingMode:
     {
-        const long mode = std::isnan(value) ? 0 : std::clamp(Nint(std::clamp(value, -1.0e6f, 1.0e6f)), 0L, kHighestMode);
+        const long mode = std::isnan(value) ? 0 : std::clamp(Nint(std::clamp(value, -1.0e6f, 1.0e6f)), 0L, paletteknifenew::kHighestMode);
         m_nBlendType = int32_t(mode);
         SettingsChanged(kSettingMode);
         if (SpeaksForCopies())
         {
             int32_t hide = m_fAutoClean || mode > kModeAngledBlade;
-            (void)SetUIData(msgAutoCleanState, this, AddressValue(&hide)); // a notice
+            (void)SetUIData(msgAutoCleanState, this, paletteknifenew::AddressValue(&hide)); // a notice
         }
         break;
     }
@@ -381,7 +382,7 @@ long CPaletteKnifeNew::LoadLocalToolData(gCStream& stream, long length)
         return r;
     // Stored data older than the soft modes marks the angled blade with a
     // negative mode.
-    m_nBlendType = mode < 0 ? int32_t(kModeAngledBlade) : std::min<int32_t>(mode, int32_t(kHighestMode));
+    m_nBlendType = mode < 0 ? int32_t(kModeAngledBlade) : std::min<int32_t>(mode, int32_t(paletteknifenew::kHighestMode));
     auto more = [&] { return stream.GetFilePos() - start < length; };
     if (more())
         if (long r = ReadUnitReal(stream, m_rBlurAmount))

@@ -10,7 +10,8 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paletteknifenewblade
 {
 // The pick-up value of the symmetric blade at a across it (−0.94 .. 0.94)
 // for a tool size: smaller heads hold on to less of what they pick up.
@@ -25,12 +26,12 @@ int32_t TowardByte(int32_t v, int32_t w, int32_t k)
 {
     return std::clamp(RoundedLerp(v, w, k), 0, 255);
 }
-} // namespace
+} // namespace paletteknifenewblade
 
 void CPaletteKnifeNew::RebuildFlatPickUp()
 {
     for (int32_t i = 0; i < kHeadCells; ++i)
-        m_aHeadPairs[i][1] = SymmetricPickUp(float(i - 60) / 60.0f * 0.94f, m_rSegToolSize);
+        m_aHeadPairs[i][1] = paletteknifenewblade::SymmetricPickUp(float(i - 60) / 60.0f * 0.94f, m_rSegToolSize);
 }
 
 void CPaletteKnifeNew::CalcInputEffectsBeforeStrokeSegment()
@@ -94,7 +95,7 @@ void CPaletteKnifeNew::SetupDerivedTool()
     {
         const float a = (float(i) - 59.5f) / 59.5f * 0.94f, b = 0.9025f - a * a;
         m_aHeadPairs[i][0] = b / (1.0f - 0.9361702f * (1.0f - b));
-        m_aHeadPairs[i][1] = SymmetricPickUp(a, m_rSegToolSize);
+        m_aHeadPairs[i][1] = paletteknifenewblade::SymmetricPickUp(a, m_rSegToolSize);
     }
 }
 
@@ -210,8 +211,8 @@ void CPaletteKnifeNew::MixCellFromSurface(const CPaintCell* surface, CHeadCell* 
         {
             head->m_pxColour = m_BlendProfile.Blend(head->m_pxColour, taken);
             const int32_t k = int32_t((uint64_t(D) * 8454401u) >> 23);
-            head->m_nMetallicity = TowardByte(head->m_nMetallicity, s.m_nMetal, k);
-            head->m_nGloss = TowardByte(head->m_nGloss, s.m_nShine & 0xFE, k);
+            head->m_nMetallicity = paletteknifenewblade::TowardByte(head->m_nMetallicity, s.m_nMetal, k);
+            head->m_nGloss = paletteknifenewblade::TowardByte(head->m_nGloss, s.m_nShine & 0xFE, k);
         }
     }
     const int64_t old = before.A();
@@ -310,7 +311,7 @@ long CPaletteKnifeNew::PutToSurface(CPaintCell& cell, long grain, const gCRPoint
         if (cell.m_nHeight == 0 && V == 0 && cell.m_pxColour.A() != 0)
         {
             const int32_t F = int32_t(Nint(k * float(b) * a / 20.0f));
-            cell.m_pxColour.SetAlpha(uint32_t(TowardByte(int32_t(cell.m_pxColour.A()), int32_t(h.m_pxColour.A()), F)));
+            cell.m_pxColour.SetAlpha(uint32_t(paletteknifenewblade::TowardByte(int32_t(cell.m_pxColour.A()), int32_t(h.m_pxColour.A()), F)));
         }
     }
     else

@@ -9,7 +9,8 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace pennew
 {
 constexpr CToolBase::CStylusInputEffect kPressureEffects[] = {{CPenNew::kSettingWetness, 0.0f}};
 constexpr CToolBase::CStylusInputEffect kWheelEffects[] = {{CToolBase::kSettingSize, 1.0f},
@@ -28,7 +29,7 @@ float Bias(float a, float k)
 {
     return a / ((1.0f / k - 2.0f) * (1.0f - a) + 1.0f);
 }
-} // namespace
+} // namespace pennew
 
 CPenNew::CPenNew()
 {
@@ -46,8 +47,8 @@ void CPenNew::ResetTool()
 void CPenNew::SetupInputEffects()
 {
     // Fixed lists of a few entries.
-    (void)SetSettingAffectedByInput(kInputPressure, kPressureEffects, 1);
-    (void)SetSettingAffectedByInput(kInputWheel, kWheelEffects, 3);
+    (void)SetSettingAffectedByInput(kInputPressure, pennew::kPressureEffects, 1);
+    (void)SetSettingAffectedByInput(kInputWheel, pennew::kWheelEffects, 3);
     (void)SetSettingAffectedByInput(kInputRotation, nullptr, 0);
     (void)SetSettingAffectedByInput(kInputTilt, nullptr, 0);
 }
@@ -74,7 +75,7 @@ long CPenNew::LoadLocalToolData(gCStream& stream, long length)
 
 long CPenNew::GetPropertyList(gCArray<CToolProperty*>* list)
 {
-    return AppendProperties(list, kSettings, int(std::size(kSettings)));
+    return AppendProperties(list, pennew::kSettings, int(std::size(pennew::kSettings)));
 }
 
 long CPenNew::SetToolProperty(uint32_t id, float value)
@@ -158,14 +159,14 @@ void CPenNew::SetupDerivedTool()
         if (m_fSolidInk)
         {
             const float a = 0.9409f - (0.97f * u) * (0.97f * u);
-            m_aHeadPairs[i][1] = 1.0f - 0.95f * Bias(a, 0.12f * m_rSize + 0.84f);
-            m_aHeadPairs[i][0] = Bias(a, deposit);
+            m_aHeadPairs[i][1] = 1.0f - 0.95f * pennew::Bias(a, 0.12f * m_rSize + 0.84f);
+            m_aHeadPairs[i][0] = pennew::Bias(a, deposit);
         }
         else
         {
             const float a = 1.0f - u * u;
             m_aHeadPairs[i][1] = 1.0f - 0.95f * a / ((1.0f - a) * -0.75f + 1.0f);
-            m_aHeadPairs[i][0] = Bias(a, deposit);
+            m_aHeadPairs[i][0] = pennew::Bias(a, deposit);
         }
     }
 }

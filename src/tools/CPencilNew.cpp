@@ -9,14 +9,15 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace pencilnew
 {
 constexpr float kTwoPi = 6.2831855f;
 
 constexpr CToolBase::CStylusInputEffect kPressureEffects[] = {{CToolBase::kSettingSize, 0.0f}};
 constexpr CToolBase::CStylusInputEffect kWheelEffects[] = {{CToolBase::kSettingSize, 0.0f},
                                                            {CPencilNew::kSettingSoftness, 1.0f}};
-} // namespace
+} // namespace pencilnew
 
 CPencilNew::CPencilNew()
 {
@@ -35,8 +36,8 @@ void CPencilNew::ResetTool()
 void CPencilNew::SetupInputEffects()
 {
     // Fixed lists of a few entries.
-    (void)SetSettingAffectedByInput(kInputPressure, kPressureEffects, 1);
-    (void)SetSettingAffectedByInput(kInputWheel, kWheelEffects, 2);
+    (void)SetSettingAffectedByInput(kInputPressure, pencilnew::kPressureEffects, 1);
+    (void)SetSettingAffectedByInput(kInputWheel, pencilnew::kWheelEffects, 2);
     (void)SetSettingAffectedByInput(kInputRotation, nullptr, 0);
     (void)SetSettingAffectedByInput(kInputTilt, nullptr, 0);
 }
@@ -204,7 +205,7 @@ long CPencilNew::HeadModeStep(int kind, CLayerNavs* navs, gCRect& area)
     if (!(m_rTilt > 0.1f && e.m_rTiltAltitude < 0.95f))
         return base();
     // The lead's line follows the tilt instead of lying across the stroke.
-    const float theta = kTwoPi * (1.5f - e.m_rTiltDirection);
+    const float theta = pencilnew::kTwoPi * (1.5f - e.m_rTiltDirection);
     const gCRPoint startNormal = m_segStart.m_ptNormal, endNormal = m_segEnd.m_ptNormal;
     m_segStart.m_ptNormal = m_segEnd.m_ptNormal = gCRPoint(std::sin(theta), std::cos(theta));
     m_fReversed = 0;

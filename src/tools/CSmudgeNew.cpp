@@ -18,13 +18,14 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace smudgenew
 {
 constexpr SSetting kSettings[] = {
     {CToolBase::kSettingWeight, CToolProperty::kSliderAlt},
     {CToolBase::kSettingSize, CToolProperty::kSize},
 };
-} // namespace
+} // namespace smudgenew
 
 CPaintCell CSmudgeNew::EmptyMarker()
 {
@@ -75,7 +76,7 @@ long CSmudgeNew::GetPropertyList(gCArray<CToolProperty*>* list)
 {
     if (!list)
         return 0;
-    return AppendProperties(list, kSettings, int(std::size(kSettings)));
+    return AppendProperties(list, smudgenew::kSettings, int(std::size(smudgenew::kSettings)));
 }
 
 long CSmudgeNew::SetToolProperty(uint32_t id, float value)

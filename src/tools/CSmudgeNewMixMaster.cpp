@@ -21,7 +21,8 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace smudgenewmixmaster
 {
 constexpr float kTwoPi = 6.2831855f;
 // The mask's centre (and radius) in 16.16: (50 − 1)/2.
@@ -40,7 +41,7 @@ void TableSinCos(float angle, float& sine, float& cosine)
     sine = a.rSin + (b.rSin - a.rSin) * f;
     cosine = a.rCos + (b.rCos - a.rCos) * f;
 }
-} // namespace
+} // namespace smudgenewmixmaster
 
 // What the mixing of one particle's pixels needs: the dab, the particle,
 // the turned mask and the strengths.
@@ -67,8 +68,8 @@ struct CSmudgeNew::SFrame
     // The mix weight at a pixel inside both circles; 0 leaves it.
     float Weight(const CImNav16& mask, float D, float u, float v) const
     {
-        const int32_t mx = int32_t(Nint(kMaskCentre + kMaskCentre * (m_rCos * u - m_rSin * v)));
-        const int32_t my = int32_t(Nint(kMaskCentre + kMaskCentre * (m_rSin * u + m_rCos * v)));
+        const int32_t mx = int32_t(Nint(smudgenewmixmaster::kMaskCentre + smudgenewmixmaster::kMaskCentre * (m_rCos * u - m_rSin * v)));
+        const int32_t my = int32_t(Nint(smudgenewmixmaster::kMaskCentre + smudgenewmixmaster::kMaskCentre * (m_rSin * u + m_rCos * v)));
         const uint32_t m = mask.SubSample(mx, my);
         if (m == 0)
             return 0.0f;
@@ -122,7 +123,7 @@ long CSmudgeNew::BuildSubParticle()
                     m += kThird;
                 const float t = float(kSixth - m);
                 float sine, cosine;
-                TableSinCos(t < 0.0f ? t + kTwoPi : t, sine, cosine);
+                smudgenewmixmaster::TableSinCos(t < 0.0f ? t + smudgenewmixmaster::kTwoPi : t, sine, cosine);
                 const float q = float(std::cos(kSixth)) / cosine;
                 float D;
                 if (g <= 0.5f)
@@ -150,9 +151,9 @@ long CSmudgeNew::BuildSubParticle()
 gCRPoint CSmudgeNew::DrawOffset(float reach)
 {
     const float rho = m_Random.NextReal() * reach;
-    const float theta = m_Random.NextReal() * kTwoPi;
+    const float theta = m_Random.NextReal() * smudgenewmixmaster::kTwoPi;
     float sine, cosine;
-    TableSinCos(theta, sine, cosine);
+    smudgenewmixmaster::TableSinCos(theta, sine, cosine);
     return gCRPoint(rho * sine, rho * cosine);
 }
 
@@ -220,7 +221,7 @@ CSmudgeNew::SFrame CSmudgeNew::Frame(const SParticle& particle, const gCRPoint& 
     f.m_rStrength = strength;
     f.m_rEdge = m_rSegEdgeSoftness;
     f.m_ptDest = particle.m_ptDest;
-    TableSinCos(particle.m_rMaskAngle, f.m_rSin, f.m_rCos);
+    smudgenewmixmaster::TableSinCos(particle.m_rMaskAngle, f.m_rSin, f.m_rCos);
     return f;
 }
 
@@ -296,7 +297,7 @@ long CSmudgeNew::DoBlendTypeMixMasterSingleThread(CLayerNavs* navs, gCRect& area
         const gCRPoint to = DrawOffset(h - P);
         if (!PlaceParticle(particle, dab, from, to, P, width, height))
             continue;
-        particle.m_rMaskAngle = m_Random.NextReal() * kTwoPi;
+        particle.m_rMaskAngle = m_Random.NextReal() * smudgenewmixmaster::kTwoPi;
         if (long e = MixParticleDirect(navs, particle, Frame(particle, dab, h, P, k), top, bottom))
             return e;
     }
@@ -397,7 +398,7 @@ long CSmudgeNew::MixMasterParticleChunk(SMixMasterParticleThreadData& data)
             std::lock_guard<CMutex> lock(m_mutex);
             from = DrawOffset(h - P);
             to = DrawOffset(h - P);
-            particle.m_rMaskAngle = m_Random.NextReal() * kTwoPi;
+            particle.m_rMaskAngle = m_Random.NextReal() * smudgenewmixmaster::kTwoPi;
         }
         if (!PlaceParticle(particle, dab, from, to, P, width, height))
             continue;

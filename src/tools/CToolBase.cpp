@@ -7,7 +7,8 @@
 #include "CPaintSymmetryManagerFace.h"
 #include "CVTLBackboneFace.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace toolbase
 {
 // One turn in radians, in single precision as every turn is converted.
 constexpr float kTurn = 6.2831855f;
@@ -20,7 +21,7 @@ float ReducedAngle(float radians)
         r += kTurn;
     return r < kTurn ? r : 0.0f;
 }
-} // namespace
+} // namespace toolbase
 
 CToolBase::CToolBase()
 {
@@ -91,22 +92,22 @@ void CToolBase::LoadToolHead()
 float CToolBase::CursorRotation(const CTabletPoint&)
 {
     const gCRPoint& normal = m_segEnd.m_ptNormal;
-    float a = std::atan2(-normal.x, normal.y) / kTurn + 0.75f;
+    float a = std::atan2(-normal.x, normal.y) / toolbase::kTurn + 0.75f;
     if (a > 1.0f)
         a -= 1.0f;
     const CCanvas* canvas = StrokeCanvas();
     const float viewTurns = canvas ? canvas->m_rRotation : 0.0f;
-    return ReducedAngle((1.5f - a - viewTurns) * kTurn);
+    return toolbase::ReducedAngle((1.5f - a - viewTurns) * toolbase::kTurn);
 }
 
 float CToolBase::SingleDabRotation(const CTabletPoint& point)
 {
     float a;
     if (point.m_rTiltAltitude > 0.95f)
-        a = std::atan2(m_segEnd.m_ptTangent.y, m_segEnd.m_ptTangent.x) / kTurn + 0.25f;
+        a = std::atan2(m_segEnd.m_ptTangent.y, m_segEnd.m_ptTangent.x) / toolbase::kTurn + 0.25f;
     else
         a = point.m_rTiltDirection;
-    return (1.5f - a) * kTurn;
+    return (1.5f - a) * toolbase::kTurn;
 }
 
 CPixel CToolBase::CurrentColour()

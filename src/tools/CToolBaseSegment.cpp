@@ -20,7 +20,8 @@
 
 using namespace StrokeGeometry;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace toolbasesegment
 {
 constexpr float kTurn = 6.2831855f;
 // |nS + nE|² of two unit normals 30° and 20° apart.
@@ -92,7 +93,7 @@ long RunRowJobs(gCArray<Job>& jobs, long count, long rows, void (*entry)(void*),
             return r;
     return 0;
 }
-} // namespace
+} // namespace toolbasesegment
 
 float CToolBase::HalfWidth(const CStrokePoint& point)
 {
@@ -175,14 +176,14 @@ long CToolBase::StrokeMain(CLayerNavs* navs, gCRect& area)
         const float q = Dot(b, b);
         const gCRPoint m = Unit(b);
         const gCRPoint d = Sub(pe, ps);
-        if (q < kTurn30)
+        if (q < toolbasesegment::kTurn30)
         {
             const gCRPoint normals[4] = {Unit(Add(nS, m)), m, Unit(Add(nE, m)), nE};
             for (int k = 1; k <= 4; ++k)
                 if (long r = RenderPiece(navs, Add(ps, Mul(d, float(k) / 4.0f)), normals[k - 1], h, area))
                     return r;
         }
-        else if (q < kTurn20)
+        else if (q < toolbasesegment::kTurn20)
         {
             if (long r = RenderPiece(navs, Mid(ps, pe), m, h, area))
                 return r;
@@ -232,7 +233,7 @@ long CToolBase::StrokeEnd(CLayerNavs* navs, gCRect& area)
         float a;
         if (m_fUseToolAngle)
         {
-            a = (1.5f - e.m_rTiltDirection + CalcLockedRotation()) * kTurn;
+            a = (1.5f - e.m_rTiltDirection + CalcLockedRotation()) * toolbasesegment::kTurn;
             m_segStart.m_ptNormal = m_segEnd.m_ptNormal;
             m_segEnd.m_ptNormal = gCRPoint(std::cos(a), -std::sin(a));
         }
@@ -311,7 +312,7 @@ long CToolBase::RenderSegment(CLayerNavs* navs, gCRect& area)
 void CToolBase::AdvanceDrawnPosition(const gCRPoint& position)
 {
     m_ptDrawn = position;
-    if (m_ptLastDrawn.x == kNoDrawnPosition)
+    if (m_ptLastDrawn.x == toolbasesegment::kNoDrawnPosition)
         m_ptLastDrawn = position;
     m_rStepDistance = Length(Sub(m_ptDrawn, m_ptLastDrawn));
     if (m_nType != kPaintTube)
@@ -353,7 +354,7 @@ long CToolBase::PaperExtents(CLayerNavs* navs, float h)
         const long jobs = flat ? 1 : CWorkSplit::Jobs(rows, int64_t(rows) * std::max(box.right - box.left, 0));
         if (jobs > 1)
         {
-            if (long r = RunRowJobs(m_aPaperExtentsThreadData, jobs, rows, PaperExtentsThreadEntry,
+            if (long r = toolbasesegment::RunRowJobs(m_aPaperExtentsThreadData, jobs, rows, PaperExtentsThreadEntry,
                                     [&](long first, long count) {
                                         return SPaperExtentsThreadData{this, navs, box, 2.0f * h, int32_t(first),
                                                                        int32_t(count), 1, 0};
@@ -400,12 +401,12 @@ long CToolBase::TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint&
         return r;
     const long rows = end - first;
     const int64_t cells =
-        int64_t(rows) * Columns(m_segStart.m_ptLeft, m_segStart.m_ptRight, m_segEnd.m_ptLeft, m_segEnd.m_ptRight);
+        int64_t(rows) * toolbasesegment::Columns(m_segStart.m_ptLeft, m_segStart.m_ptRight, m_segEnd.m_ptLeft, m_segEnd.m_ptRight);
     const long jobs = CWorkSplit::Jobs(rows, cells * std::max<int64_t>(1, TraverseCellWeight()));
     if (jobs < 2)
         return TraverseSegmentChunk(navs, mode, crossing, first, end);
     // Every job's failure counts, the first in row order.
-    return RunRowJobs(m_aRenderSegThreadData, jobs, rows, TraverseSegmentChunkThreadEntry,
+    return toolbasesegment::RunRowJobs(m_aRenderSegThreadData, jobs, rows, TraverseSegmentChunkThreadEntry,
                       [&](long row, long count) {
                           return SRenderSegThreadData{this, navs, mode, crossing, int32_t(first + row),
                                                       int32_t(first + row + count), 0};

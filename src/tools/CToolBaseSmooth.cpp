@@ -12,7 +12,8 @@
 
 using namespace StrokeGeometry;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace toolbasesmooth
 {
 constexpr float kTurn = 6.2831855f;
 // A continuous-flow tool's standing point repeats at most this often.
@@ -68,19 +69,19 @@ gCRPoint Perpendicular(const gCRPoint& t)
 {
     return gCRPoint(-t.y, t.x);
 }
-} // namespace
+} // namespace toolbasesmooth
 
 void CToolBase::ComputeNormals()
 {
     if (m_fUseToolAngle)
     {
-        const float a = (1.75f - m_segEnd.m_Point.m_rTiltDirection + CalcLockedRotation()) * kTurn;
+        const float a = (1.75f - m_segEnd.m_Point.m_rTiltDirection + CalcLockedRotation()) * toolbasesmooth::kTurn;
         m_segStart.m_ptNormal = m_segEnd.m_ptNormal;
         m_segEnd.m_ptNormal = gCRPoint(std::sin(a), std::cos(a));
         return;
     }
-    m_segStart.m_ptNormal = Perpendicular(m_segStart.m_ptTangent);
-    m_segEnd.m_ptNormal = Perpendicular(m_segEnd.m_ptTangent);
+    m_segStart.m_ptNormal = toolbasesmooth::Perpendicular(m_segStart.m_ptTangent);
+    m_segEnd.m_ptNormal = toolbasesmooth::Perpendicular(m_segEnd.m_ptTangent);
 }
 
 void CToolBase::ProducePoint(CStrokePoint x)
@@ -93,28 +94,28 @@ void CToolBase::ProducePoint(CStrokePoint x)
     CStrokePoint& n = m_aWindow[2];
     if (m_nSegmentIndex > 0 && TurnsSharply(n, m, o))
         n.m_fBreak = 1;
-    const gCRPoint e = Pos(m_segEnd.m_Point);
+    const gCRPoint e = toolbasesmooth::Pos(m_segEnd.m_Point);
     gCRPoint& tS = m_segStart.m_ptTangent;
     gCRPoint& tE = m_segEnd.m_ptTangent;
     if (o.m_fBreak || m.m_fBreak || n.m_fBreak)
     {
         tS = tE;
-        tE = Sub(Pos(o), e);
+        tE = Sub(toolbasesmooth::Pos(o), e);
     }
     else
     {
         if (!m_fPathRecursion)
-            m = Midpoint(n, o, n);
+            m = toolbasesmooth::Midpoint(n, o, n);
         tS = tE;
         if (m_nSegmentIndex > 0)
         {
-            tE = Add(Sub(Pos(o), e), Mul(tS, DirectionSmoothing()));
+            tE = Add(Sub(toolbasesmooth::Pos(o), e), Mul(tS, DirectionSmoothing()));
         }
         else
         {
             o = m;
-            m = Midpoint(n, o, n);
-            tE = Sub(Pos(n), Pos(o));
+            m = toolbasesmooth::Midpoint(n, o, n);
+            tE = Sub(toolbasesmooth::Pos(n), toolbasesmooth::Pos(o));
             tS = tE;
         }
     }
@@ -129,22 +130,22 @@ void CToolBase::ProducePoint(CStrokePoint x)
 int CToolBase::WalkSpan(const CStrokePoint (&p)[4], long i, float t, float advance, float scale)
 {
     const float s0 = std::max(1.0f, scale) / 10000.0f;
-    const float d = Length(Sub(Curve(p, 0.375f + s0), Curve(p, 0.375f)));
+    const float d = Length(Sub(toolbasesmooth::Curve(p, 0.375f + s0), toolbasesmooth::Curve(p, 0.375f)));
     // About a fortieth of a screen pixel along the curve per step.
     const float step = (d == 0.0f ? 1000000.0f : s0 / d) / (40.0f * scale);
-    float a = Length(Sub(Pos(p[2]), Pos(p[1]))) < 0.0002f ? std::max(0.0f, 1.0f - 0.9f * step) : t;
+    float a = Length(Sub(toolbasesmooth::Pos(p[2]), toolbasesmooth::Pos(p[1]))) < 0.0002f ? std::max(0.0f, 1.0f - 0.9f * step) : t;
     if (a < 1.0f)
     {
         float walked = m_rStepCarry;
-        gCRPoint previous = Curve(p, a);
+        gCRPoint previous = toolbasesmooth::Curve(p, a);
         for (;;)
         {
-            const gCRPoint x = Curve(p, a);
+            const gCRPoint x = toolbasesmooth::Curve(p, a);
             walked += Length(Sub(x, previous));
             if (walked >= advance)
             {
                 m_rSplinePos = float(i) + a;
-                CStrokePoint point = Between(p[1], p[2], x, a);
+                CStrokePoint point = toolbasesmooth::Between(p[1], p[2], x, a);
                 point.m_nReserved = 0;
                 ProducePoint(point);
                 return 1;
@@ -161,7 +162,7 @@ int CToolBase::WalkSpan(const CStrokePoint (&p)[4], long i, float t, float advan
         m_rStepCarry = walked;
     }
     m_rSplinePos = float(i + 1);
-    if (ContinuousFlowRegulation() == 1 || m_fPathRecursion || m_timLastEmit.ElapsedMilliSeconds() < kStandingMs)
+    if (ContinuousFlowRegulation() == 1 || m_fPathRecursion || m_timLastEmit.ElapsedMilliSeconds() < toolbasesmooth::kStandingMs)
         return 0;
     // Paint keeps flowing where the stylus stands; symmetry copies take
     // turns, so that each copy's standing paint flows alike.
@@ -176,7 +177,7 @@ int CToolBase::DabSpan(const CStrokePoint (&p)[4], long i, float t, float advanc
 {
     const float minimum = m_nType == kOilBrush || m_nType == kPaletteKnife ? 1.1f : 0.5f;
     const float spacing = scale > 1.0f ? std::max(minimum, advance / scale) : advance;
-    const float d = Length(Sub(Pos(p[2]), Pos(p[1])));
+    const float d = Length(Sub(toolbasesmooth::Pos(p[2]), toolbasesmooth::Pos(p[1])));
     const float carry = m_rStepCarry;
     if (spacing <= d + carry && d > 0.0f)
     {
@@ -200,7 +201,7 @@ int CToolBase::DabSpan(const CStrokePoint (&p)[4], long i, float t, float advanc
         }
         m_rSplinePos = float(i) + u;
         m_rStepCarry = 0.0f;
-        CStrokePoint point = Between(p[1], p[2], Curve(p, u), u);
+        CStrokePoint point = toolbasesmooth::Between(p[1], p[2], toolbasesmooth::Curve(p, u), u);
         point.m_nReserved = p[1].m_nReserved || p[2].m_nReserved;
         ProducePoint(point);
         return 1;
@@ -273,7 +274,7 @@ long CToolBase::MouseMove(CCanvas* canvas, CTabletPoint& sample)
         std::fill(std::begin(m_aWindow), std::end(m_aWindow), s);
         m_fHoverStarted = 1;
     }
-    const gCRPoint e = Pos(m_segEnd.m_Point);
+    const gCRPoint e = toolbasesmooth::Pos(m_segEnd.m_Point);
     if (std::sqrt(Distance2(s, m_segEnd.m_Point)) * scale > 0.901f)
     {
         ShiftHoverWindow();
@@ -283,11 +284,11 @@ long CToolBase::MouseMove(CCanvas* canvas, CTabletPoint& sample)
         first.m_rX = s.m_rX;
         first.m_rY = s.m_rY;
         first.m_fBreak = 0;
-        gCRPoint move = Sub(Pos(s), e);
+        gCRPoint move = Sub(toolbasesmooth::Pos(s), e);
         if (Distance2(third, second) < 1.42f * 1.42f && Distance2(second, s) < 1.42f * 1.42f)
         {
-            second = Midpoint(third, first, third);
-            move = Sub(Pos(s), Pos(third));
+            second = toolbasesmooth::Midpoint(third, first, third);
+            move = Sub(toolbasesmooth::Pos(s), toolbasesmooth::Pos(third));
         }
         m_segEnd.m_ptTangent = Unit(Add(move, Mul(m_segStart.m_ptTangent, 8.0f)));
     }
@@ -321,21 +322,21 @@ void CToolBase::HoverBuffered(const CTabletPoint& sample, float scale)
         m_ptLast = s;
         if (m_nSegmentIndex > 0 && TurnsSharply(second, third, s))
             third.m_fBreak = 1;
-        const gCRPoint e = Pos(m_segEnd.m_Point);
+        const gCRPoint e = toolbasesmooth::Pos(m_segEnd.m_Point);
         if (first.m_fBreak || second.m_fBreak || third.m_fBreak)
         {
-            m_segEnd.m_ptTangent = Sub(Pos(s), e);
+            m_segEnd.m_ptTangent = Sub(toolbasesmooth::Pos(s), e);
         }
         else
         {
-            second = Midpoint(third, s, third);
-            m_segEnd.m_ptTangent = Add(Sub(Pos(s), e), Mul(m_segStart.m_ptTangent, 8.0f));
+            second = toolbasesmooth::Midpoint(third, s, third);
+            m_segEnd.m_ptTangent = Add(Sub(toolbasesmooth::Pos(s), e), Mul(m_segStart.m_ptTangent, 8.0f));
         }
         m_segEnd.m_ptTangent = Unit(m_segEnd.m_ptTangent);
         if (m_segStart.m_ptTangent.x == 0.0f && m_segStart.m_ptTangent.y == 0.0f)
             m_segStart.m_ptTangent = m_segEnd.m_ptTangent;
-        m_segStart.m_ptNormal = Perpendicular(m_segStart.m_ptTangent);
-        m_segEnd.m_ptNormal = Perpendicular(m_segEnd.m_ptTangent);
+        m_segStart.m_ptNormal = toolbasesmooth::Perpendicular(m_segStart.m_ptTangent);
+        m_segEnd.m_ptNormal = toolbasesmooth::Perpendicular(m_segEnd.m_ptTangent);
         m_segEnd.m_Point = first;
         if (first.m_fBreak)
             m_fReversed = !m_fReversed;
@@ -346,7 +347,7 @@ void CToolBase::HoverBuffered(const CTabletPoint& sample, float scale)
     }
     if ((m_segStart.m_Point.m_rTiltAltitude + m_segEnd.m_Point.m_rTiltAltitude) / 2.0f <= 0.98f)
     {
-        const float a = (1.75f - m_segEnd.m_Point.m_rTiltDirection) * kTurn;
+        const float a = (1.75f - m_segEnd.m_Point.m_rTiltDirection) * toolbasesmooth::kTurn;
         m_segEnd.m_ptNormal = gCRPoint(std::sin(a), std::cos(a));
     }
 }

@@ -22,7 +22,8 @@
 
 using namespace StrokeGeometry;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace toolbasetraverse
 {
 constexpr float kNone = -1.0e7f;
 
@@ -278,7 +279,7 @@ struct SRowChange
 {
     int32_t y, left, right;
 };
-} // namespace
+} // namespace toolbasetraverse
 
 void CToolBase::AATest(long& count, long allowed, float y, const gCRPoint& p0, const gCRPoint& p1,
                        const gCRPoint& param0, const gCRPoint& param1, float width, float slope, CAACalcVar& left,
@@ -287,7 +288,7 @@ void CToolBase::AATest(long& count, long allowed, float y, const gCRPoint& p0, c
     if (count >= allowed)
         return;
     const float x = YIntersection(p0, p1, y);
-    if (x == kNone)
+    if (x == toolbasetraverse::kNone)
         return;
     const float t = (y - p0.y) / (p1.y - p0.y);
     const gCRPoint param(param0.x + (param1.x - param0.x) * t, param0.y + (param1.y - param0.y) * t);
@@ -309,7 +310,7 @@ void CToolBase::AATest(long& count, long allowed, float y, const gCRPoint& p0, c
 
 void CToolBase::SegmentRows(int32_t mapHeight, int32_t& first, int32_t& end) const
 {
-    Rows(m_segStart.m_ptLeft, m_segStart.m_ptRight, m_segEnd.m_ptLeft, m_segEnd.m_ptRight, mapHeight, first, end);
+    toolbasetraverse::Rows(m_segStart.m_ptLeft, m_segStart.m_ptRight, m_segEnd.m_ptLeft, m_segEnd.m_ptRight, mapHeight, first, end);
 }
 
 long CToolBase::CopyMaskedTiles(CLayerNavs* navs)
@@ -337,7 +338,7 @@ long CToolBase::CopyMaskedTiles(CLayerNavs* navs)
             {
                 const uint16_t* row = mask->Row(y);
                 for (int32_t x = std::max(left, tx * kSize); !partly && x < std::min(right, (tx + 1) * kSize); ++x)
-                    partly = PartlyMasked(row[x]);
+                    partly = toolbasetraverse::PartlyMasked(row[x]);
             }
             if (!partly)
                 continue;
@@ -363,7 +364,7 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
     if (!navs || !navs->m_pLayerCells || !navs->m_pPaper)
         return 5;
     CPaintCellMap* map = navs->m_pLayerCells->m_pMap;
-    const SQuad q = Quad(*this, mode, crossing, map->Height());
+    const toolbasetraverse::SQuad q = toolbasetraverse::Quad(*this, mode, crossing, map->Height());
     CPaintCellNav cells(map, nullptr);
     CImNav16* mask = navs->m_pScratchCells ? navs->m_pMask : nullptr;
     const bool preserve = navs->m_pLayer && navs->m_pLayer->LayerPreserveTransparency();
@@ -371,12 +372,12 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
     const CPixel paper = manager ? manager->m_pxPaperColour : CPixel(0xFFFFFFFFu);
     const CPaperGrain grain(*navs, m_pCanvas);
     const gCRPoint startLine = Sub(q.sr, q.sl), endLine = Sub(q.er, q.el);
-    std::vector<SRowChange> changes;
+    std::vector<toolbasetraverse::SRowChange> changes;
     const int32_t from = std::max(int32_t(firstRow), q.first), to = std::min(int32_t(endRow), q.end);
     for (int32_t y = from; y < to; ++y)
     {
-        SSpan s;
-        if (!Span(q, y, map->Width(), s))
+        toolbasetraverse::SSpan s;
+        if (!toolbasetraverse::Span(q, y, map->Width(), s))
             continue;
         const uint16_t* maskRow = mask && y < mask->m_nHeight ? mask->Row(y) : nullptr;
         // The paper's two rows and vertical fraction, taken once a row.
@@ -388,7 +389,7 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
         cells.StartAt(s.first, y);
         for (int32_t x = s.first; x < s.end; ++x, px = grain.StepX(px))
         {
-            const bool masked = maskRow && x < mask->m_nWidth && Openness(maskRow[x]) <= 254;
+            const bool masked = maskRow && x < mask->m_nWidth && toolbasetraverse::Openness(maskRow[x]) <= 254;
             CPaintCell* cell = cells.GetNext(masked ? 1 : 0);
             if (masked || !cell)
                 continue;
@@ -398,9 +399,9 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
             const CPaintCell before = *cell;
             m_nPutCellX = x;
             m_nPutCellY = y;
-            (void)PutToSurface(*cell, grainRow.At(px), position, width, Coverage(s, x)); // its answer is not used
+            (void)PutToSurface(*cell, grainRow.At(px), position, width, toolbasetraverse::Coverage(s, x)); // its answer is not used
             if (preserve)
-                PreserveTransparency(before, *cell, paper);
+                toolbasetraverse::PreserveTransparency(before, *cell, paper);
             if (cell->m_pxColour.Value() != before.m_pxColour.Value() || cell->SecondWord() != before.SecondWord())
             {
                 changedLeft = std::min(changedLeft, x);
@@ -417,7 +418,7 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
     // what the lighting of the changed heights reaches.
     std::lock_guard<CMutex> lock(m_mutex);
     const int32_t lastColumn = map->Width() - 1;
-    for (const SRowChange& c : changes)
+    for (const toolbasetraverse::SRowChange& c : changes)
     {
         const int32_t left = c.left > 0 ? c.left - 1 : c.left, right = c.right < lastColumn ? c.right + 1 : c.right;
         for (int32_t row = c.y - 1; row <= c.y + 1; ++row)

@@ -11,14 +11,15 @@
 #include "CPaintCellNav.h"
 #include "CToolBase.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace transitwriter
 {
 // What a mask value leaves of the paint: 65025 where nothing is masked.
 int32_t Openness(uint16_t v)
 {
     return (255 - (v & 255)) * (255 - (v >> 8));
 }
-} // namespace
+} // namespace transitwriter
 
 CTransitWriter::CTransitWriter(CToolBase& tool, CLayerNavs* navs) : m_Tool(tool), m_pNavs(navs)
 {
@@ -35,7 +36,7 @@ bool CTransitWriter::MayWrite(int32_t x, int32_t y)
 {
     if (!m_pMask || x < 0 || y < 0 || x >= m_pMask->m_nWidth || y >= m_pMask->m_nHeight)
         return true;
-    const int32_t open = Openness(m_pMask->Row(y)[x]);
+    const int32_t open = transitwriter::Openness(m_pMask->Row(y)[x]);
     if (open < 255)
         return false;
     if (open < 65025)

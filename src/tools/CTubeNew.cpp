@@ -10,7 +10,8 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace tubenew
 {
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kPi = 3.1415927f;
@@ -56,7 +57,7 @@ float RimProfile(float d)
 {
     return d <= 1.0f ? 1.0f - 10.0f * (d - 0.9f) : 0.0f;
 }
-} // namespace
+} // namespace tubenew
 
 CTubeNew::CTubeNew()
 {
@@ -72,7 +73,7 @@ void CTubeNew::SetupInputEffects()
 {
     // Fixed lists: the copies cannot fail in any way the tool could answer.
     (void)SetSettingAffectedByInput(kInputPressure, nullptr, 0);
-    (void)SetSettingAffectedByInput(kInputWheel, kWheelEffects, 1);
+    (void)SetSettingAffectedByInput(kInputWheel, tubenew::kWheelEffects, 1);
     (void)SetSettingAffectedByInput(kInputRotation, nullptr, 0);
     (void)SetSettingAffectedByInput(kInputTilt, nullptr, 0);
 }
@@ -95,7 +96,7 @@ void CTubeNew::SetupDerivedTool()
         const float d = float(i - 60);
         m_aHeadPairs[i][1] = std::sqrt(3600.0f - d * d) / 60.0f;
         m_aHeadPairs[i][0] = 1.0f;
-        m_rCrossProfile[i] = 1.0f - (0.5f * std::cos(kTwoPi * float(i) / 119.0f) + 0.5f);
+        m_rCrossProfile[i] = 1.0f - (0.5f * std::cos(tubenew::kTwoPi * float(i) / 119.0f) + 0.5f);
     }
     // The deposit ramps up over c cells at each side of the head.
     for (int32_t i = 0; i < c && i < kHeadCells / 2; ++i)
@@ -127,8 +128,8 @@ uint32_t CTubeNew::Noise2(int32_t u, int32_t w) const
 
 float CTubeNew::HeapNoise(float x, float y, float width) const
 {
-    const long n = m_Random.SCloud16(NoiseArg(200.0 * double(m_nStrokeNum) + 10000.0 * double(x) * double(width)),
-                                     NoiseArg(10000.0 * double(y) * double(width)));
+    const long n = m_Random.SCloud16(tubenew::NoiseArg(200.0 * double(m_nStrokeNum) + 10000.0 * double(x) * double(width)),
+                                     tubenew::NoiseArg(10000.0 * double(y) * double(width)));
     return float(n - 32768) / 196608.0f;
 }
 
@@ -138,14 +139,14 @@ void CTubeNew::ShapeByKind(SShape& s, float x, float y, float width, uint32_t v,
     switch (m_nSegmentKind)
     {
     case kSegmentBody:
-        s.m_rPush = std::min(1.0f, cov * Bias(semicircle, 0.45f) / 285.0f);
+        s.m_rPush = std::min(1.0f, cov * tubenew::Bias(semicircle, 0.45f) / 285.0f);
         return;
     case kSegmentStartCap:
     case kSegmentCornerIn:
     case kSegmentCornerOut:
     {
         const float along = m_nSegmentKind == kSegmentCornerOut ? 7.0f * x : 7.0f * (1.0f - x);
-        s.m_rProfile = Gated(s.m_rProfile, Gauss(3.5f * (y - 0.5f)) * Gauss(along));
+        s.m_rProfile = tubenew::Gated(s.m_rProfile, tubenew::Gauss(3.5f * (y - 0.5f)) * tubenew::Gauss(along));
         break;
     }
     default:
@@ -153,56 +154,56 @@ void CTubeNew::ShapeByKind(SShape& s, float x, float y, float width, uint32_t v,
         // The end of the stroke: a round, noisy heap, highest in its middle.
         const float d = std::hypot(2.0f * x - 1.0f, 2.0f * y - 1.0f) + HeapNoise(x, y, width);
         if (d <= 0.9f)
-            s.m_nHeap += Nint(4.0 * double(s.m_nHeap) * (1.0 - double(Bias(d / 0.9f, 0.75f))));
+            s.m_nHeap += Nint(4.0 * double(s.m_nHeap) * (1.0 - double(tubenew::Bias(d / 0.9f, 0.75f))));
         else if (x > 0.5f)
-            s.m_rProfile = RimProfile(d);
+            s.m_rProfile = tubenew::RimProfile(d);
         break;
     }
     }
-    s.m_rPush = std::min(1.0f, cov * Bias(s.m_rProfile, 0.8f) / 255.0f);
+    s.m_rPush = std::min(1.0f, cov * tubenew::Bias(s.m_rProfile, 0.8f) / 255.0f);
 }
 
 void CTubeNew::ShapeSingleDab(SShape& s, float x, float y, float width, uint32_t v, float P, int64_t& height) const
 {
-    const float hi = kSizeHigh;
+    const float hi = tubenew::kSizeHigh;
     const float d = std::hypot(2.0f * x - 1.0f, 2.0f * y - 1.0f);
     const float phi = std::atan2(2.0f * x - 1.0f, 2.0f * y - 1.0f);
     const double twist = 200.0 * double(m_nStrokeNum) +
                          double(phi) * (double(100.0f - std::min(width, hi)) * 50000.0 + 500000.0);
     // The radius, roughened and twisted by the angle.
-    const float e = d + HeapNoise(x, y, width) + (float(Noise1(NoiseArg(twist))) - 32768.0f) * d / 1572864.0f;
+    const float e = d + HeapNoise(x, y, width) + (float(Noise1(tubenew::NoiseArg(twist))) - 32768.0f) * d / 1572864.0f;
     if (e <= 0.9f)
     {
         const float t = e / 0.9f;
         const double heap = double(s.m_nHeap);
-        int64_t h = Nint(4.0 * heap * (1.0 - double(Bias(t, 0.75f))));
+        int64_t h = Nint(4.0 * heap * (1.0 - double(tubenew::Bias(t, 0.75f))));
         if (P > 0.5f)
-            h += Nint(double(2.0f * P - 1.0f) * 4.0 * heap * double(Bias(t, 0.12f)) * double(1.0f - Bias(t, 0.08f)));
+            h += Nint(double(2.0f * P - 1.0f) * 4.0 * heap * double(tubenew::Bias(t, 0.12f)) * double(1.0f - tubenew::Bias(t, 0.08f)));
         s.m_nHeap = h;
     }
     else
     {
-        s.m_rProfile = RimProfile(e);
+        s.m_rProfile = tubenew::RimProfile(e);
         s.m_nHeap = 0;
     }
-    const float c = (1.0f + std::cos(kPi * std::min(e, 1.0f))) / 2.0000009536743164f;
-    height -= Nint(double(height) * double(std::min(1.0f, float(v) * Bias(c, 0.8f) / 255.0f)));
+    const float c = (1.0f + std::cos(tubenew::kPi * std::min(e, 1.0f))) / 2.0000009536743164f;
+    height -= Nint(double(height) * double(std::min(1.0f, float(v) * tubenew::Bias(c, 0.8f) / 255.0f)));
 }
 
 int64_t CTubeNew::Ridged(int64_t heap, float x, float y, float width, float P) const
 {
     const double L = double(m_rStrokeLength) + double(m_rStepDistance) * double(x);
     const float s = std::min(1.0f, m_rSize);
-    const float n = float(Noise1(NoiseArg(double(5000.0f - 3500.0f * s) * L))) / 300000.0f;
+    const float n = float(Noise1(tubenew::NoiseArg(double(5000.0f - 3500.0f * s) * L))) / 300000.0f;
     float sine, cosine;
     LutSinCos(1.4f * (y - 0.5f), sine, cosine);
     // A ridge coordinate whose lines curve across the band.
     const double q = L + double(width) * double(cosine + n);
-    const float r = float(Noise1(NoiseArg(8000.0 * q - double(3000.0f * s))));
+    const float r = float(Noise1(tubenew::NoiseArg(8000.0 * q - double(3000.0f * s))));
     const float S = float(std::sin(q / double(3.5f * s + 0.5f)));
     const float m = (3.0f - 2.0f * std::fabs(S)) * S * S;
-    const float grainNoise = float(Noise2(NoiseArg(300.0 * L), NoiseArg(double(20000.0f * (y - 0.5f) * width))));
-    double Hd = 512.0 * double(Bias(grainNoise / 65535.0f, 0.8f));
+    const float grainNoise = float(Noise2(tubenew::NoiseArg(300.0 * L), tubenew::NoiseArg(double(20000.0f * (y - 0.5f) * width))));
+    double Hd = 512.0 * double(tubenew::Bias(grainNoise / 65535.0f, 0.8f));
     if (P > 0.5f)
         Hd += double(heap) * double(m) * double(r / 65536.0f) * 0.25 * double(P - 0.5f);
     return std::max<int64_t>(0, Nint(Hd) + heap);
@@ -215,7 +216,7 @@ long CTubeNew::PutToSurface(CPaintCell& cell, long grain, const gCRPoint& positi
     float h0 = 0.0f, h1 = 0.0f;
     GetToolHeadCell(h0, h1, yr, width);
     const float hi = SizeHighLimit();
-    const float T = Bias(GetToolHeadArrayVal(m_rCrossProfile, yr, width), std::min(width, hi) * 0.045f / hi + 0.95f);
+    const float T = tubenew::Bias(GetToolHeadArrayVal(m_rCrossProfile, yr, width), std::min(width, hi) * 0.045f / hi + 0.95f);
     const CPixel colour = m_pxSegColour;
     const float P = Clamp01(m_segStart.m_Point.m_rPressure + (m_segEnd.m_Point.m_rPressure - m_segStart.m_Point.m_rPressure) * x);
     const bool dab = m_nSegmentKind == kSegmentSingleDab;
@@ -273,7 +274,7 @@ long CTubeNew::PutToSurface(CPaintCell& cell, long grain, const gCRPoint& positi
 
 long CTubeNew::GetPropertyList(gCArray<CToolProperty*>* list)
 {
-    return AppendProperties(list, kSettings, int(std::size(kSettings)));
+    return AppendProperties(list, tubenew::kSettings, int(std::size(tubenew::kSettings)));
 }
 
 long CTubeNew::SetToolProperty(uint32_t id, float value)

@@ -22,7 +22,8 @@
 
 using namespace HeadTool;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace watercolour
 {
 constexpr CToolBase::CStylusInputEffect kPressureEffects[] = {{CToolBase::kSettingSize, 1.0f},
                                                               {CWaterColour::kSettingThinning, 0.0f},
@@ -47,7 +48,7 @@ float Distance(const gCRPoint& a, const gCRPoint& b)
 {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
 }
-} // namespace
+} // namespace watercolour
 
 CWaterColour::CWaterColour()
 {
@@ -73,8 +74,8 @@ void CWaterColour::ResetTool()
 
 void CWaterColour::SetupInputEffects()
 {
-    (void)SetSettingAffectedByInput(kInputPressure, kPressureEffects, 3);
-    (void)SetSettingAffectedByInput(kInputWheel, kWheelEffects, 4);
+    (void)SetSettingAffectedByInput(kInputPressure, watercolour::kPressureEffects, 3);
+    (void)SetSettingAffectedByInput(kInputWheel, watercolour::kWheelEffects, 4);
     (void)SetSettingAffectedByInput(kInputRotation, nullptr, 0);
     (void)SetSettingAffectedByInput(kInputTilt, nullptr, 0);
 }
@@ -258,7 +259,7 @@ long CWaterColour::MakeDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRect
     return 0;
 }
 
-namespace
+namespace watercolour
 {
 // The wait for work already running on other threads, a band's time at
 // most: spun, then yielded.
@@ -268,7 +269,7 @@ template <class Done> void WaitUntil(Done done)
         if (!CThreadWait::Spin(std::min(round, 1 << 20)))
             std::this_thread::yield();
 }
-} // namespace
+} // namespace watercolour
 
 void CWaterColour::SegmentThreadEntry(void* data)
 {
@@ -322,7 +323,7 @@ void CWaterColour::RunBlobRecords(SSegmentWork& work)
         }
         if (!ready)
         {
-            WaitUntil([&work] { return work.m_nSampleDone.load(std::memory_order_acquire) >= work.m_nSample; });
+            watercolour::WaitUntil([&work] { return work.m_nSampleDone.load(std::memory_order_acquire) >= work.m_nSample; });
             for (long i = 0; i < work.m_nSample; ++i)
                 failed = failed || records[i].m_nResult != 0;
             ready = true;
@@ -392,7 +393,7 @@ long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
                 break; // no job: what is left runs here
         r = MakeDiffuseMap(navs, b, rect);
         RunSegmentTasks(work);
-        WaitUntil([&work] { return work.m_nTasksDone.load(std::memory_order_acquire) >= work.m_nTasks; });
+        watercolour::WaitUntil([&work] { return work.m_nTasksDone.load(std::memory_order_acquire) >= work.m_nTasks; });
         FinishPaperExtents(first);
         if (m_nWellBlurResult)
             r = m_nWellBlurResult;
@@ -419,7 +420,7 @@ long CWaterColour::StrokeMain(CLayerNavs* navs, gCRect& area)
 {
     const CStrokePoint& p1 = m_segEnd.m_Point;
     m_ptDrawn = gCRPoint(p1.m_rX, p1.m_rY);
-    m_rStepDistance = Distance(m_ptDrawn, m_ptLastDrawn);
+    m_rStepDistance = watercolour::Distance(m_ptDrawn, m_ptLastDrawn);
     if (p1.m_fBreak)
         m_fReversed = !m_fReversed;
     m_nSegmentKind = kSegmentBody;
@@ -438,7 +439,7 @@ long CWaterColour::StrokeMain(CLayerNavs* navs, gCRect& area)
         if (long r = bands >= 2 ? SplitSegment(navs, b, rect, bands) : PaintSegment(navs, b, rect))
             return r;
     }
-    m_rStrokeLength += Distance(m_ptLastDrawn, m_ptDrawn);
+    m_rStrokeLength += watercolour::Distance(m_ptLastDrawn, m_ptDrawn);
     m_ptLastDrawn = m_ptDrawn;
     return 2;
 }
@@ -449,7 +450,7 @@ long CWaterColour::GetPropertyList(gCArray<CToolProperty*>* list)
 {
     if (!list)
         return 6;
-    for (const SSetting& s : kSettings)
+    for (const SSetting& s : watercolour::kSettings)
     {
         // Purity means nothing while the paint is dry.
         if (s.m_nID == kSettingPurity && m_fDryPaint)

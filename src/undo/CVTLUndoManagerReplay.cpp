@@ -33,11 +33,13 @@
 // redo at its end, so a replay that stops part way never leaves the log
 // pointing inside a record.
 
-namespace
-{
 using UndoFile::kBlockSide;
 using UndoFile::kItemHeadBytes;
 using UndoFile::ReadHeader;
+
+// Named, so that its helpers never meet another file's in a unity build.
+namespace undoreplay
+{
 constexpr int64_t kPaintCellBytes = CVTLUndoManager::kBlockItemBytes - kItemHeadBytes;
 constexpr int64_t kMaskBytes = CVTLUndoManager::kMaskItemBytes - kItemHeadBytes;
 // The title of the sticker replay's progress in the application's strings.
@@ -143,7 +145,7 @@ gCString TrimmedPath(const gCString& text)
         ++first;
     return gCString(path.substr(first).c_str());
 }
-} // namespace
+} // namespace undoreplay
 
 long CVTLUndoManager::DoUndoRedo(long undo)
 {
@@ -173,23 +175,23 @@ long CVTLUndoManager::DoUndoRedo(long undo)
     bool endStep = false;
     switch (m_Header.m_nType)
     {
-    case kTypeStroke:
+    case undoreplay::kTypeStroke:
         result = ReplayStroke(undo, endStep);
         break;
-    case kTypeSelection:
-    case kTypeSelectionMoved:
+    case undoreplay::kTypeSelection:
+    case undoreplay::kTypeSelectionMoved:
         result = ProcessSelectionUndoBuffer(undo);
         break;
-    case kTypeStickerAdded:
-    case kTypeStickerDeleted:
-    case kTypeStickerChanged:
-    case kTypeStickerZOrder:
+    case undoreplay::kTypeStickerAdded:
+    case undoreplay::kTypeStickerDeleted:
+    case undoreplay::kTypeStickerChanged:
+    case undoreplay::kTypeStickerZOrder:
         result = ProcessStickerInstanceBuffer(undo);
         break;
-    case kTypeColouredPaper:
+    case undoreplay::kTypeColouredPaper:
         result = ProcessColouredBitmapPaperChange(*stream, undo);
         break;
-    case kTypePaper:
+    case undoreplay::kTypePaper:
         result = ProcessPaperChange(*stream);
         break;
     default:
@@ -256,7 +258,7 @@ void CVTLUndoManager::CheckForAutoUndoEvents()
     if (!CanUndo())
         return;
     const int32_t type = PeekUndoRecordType();
-    if (type == kTypeLayerAutoAdded || type == kTypeLayerTypeFixed || type == kTypeBeforeClear)
+    if (type == undoreplay::kTypeLayerAutoAdded || type == undoreplay::kTypeLayerTypeFixed || type == undoreplay::kTypeBeforeClear)
         (void)DoUndoRedo(1); // the step's callers never look at its result either
 }
 
@@ -349,7 +351,7 @@ long CVTLUndoManager::ProcessStrokeUndoBuffer(gCArray<gCRect>& squares, gCRect& 
         const long written = [&] {
             if (long r = m_UndoFile.SetFilePos(position + kItemHeadBytes))
                 return r;
-            return m_UndoFile.WriteBlock(m_aReplayBlock + kItemHeadBytes, kPaintCellBytes);
+            return m_UndoFile.WriteBlock(m_aReplayBlock + kItemHeadBytes, undoreplay::kPaintCellBytes);
         }();
         if (result == 0)
             result = written;
@@ -377,7 +379,7 @@ long CVTLUndoManager::ProcessStrokeUndoBuffer(gCArray<gCRect>& squares, gCRect& 
 long CVTLUndoManager::DoUndoRedo(uint8_t* item, gCRect& square, CPaintCellNav& nav)
 {
     int32_t column = 0, row = 0;
-    square = BlockSquare(item, nav.m_pMap->Width(), nav.m_pMap->Height(), column, row);
+    square = undoreplay::BlockSquare(item, nav.m_pMap->Width(), nav.m_pMap->Height(), column, row);
     if (square.IsEmpty())
         return 0;
     CPaintCell* stored = reinterpret_cast<CPaintCell*>(item + kItemHeadBytes);
@@ -420,7 +422,7 @@ long CVTLUndoManager::ProcessSelectionUndoBuffer(long undo)
             if (result != 0)
                 break;
             int32_t column = 0, row = 0;
-            const gCRect square = BlockSquare(m_aReplayMask, mask.m_nWidth, mask.m_nHeight, column, row);
+            const gCRect square = undoreplay::BlockSquare(m_aReplayMask, mask.m_nWidth, mask.m_nHeight, column, row);
             uint8_t* bytes = m_aReplayMask + kItemHeadBytes;
             for (int32_t y = square.top; y < square.bottom; ++y)
             {
@@ -435,7 +437,7 @@ long CVTLUndoManager::ProcessSelectionUndoBuffer(long undo)
             }
             result = m_UndoFile.SetFilePos(position + kItemHeadBytes);
             if (result == 0)
-                result = m_UndoFile.WriteBlock(bytes, kMaskBytes);
+                result = m_UndoFile.WriteBlock(bytes, undoreplay::kMaskBytes);
         }
     }
     if (result != 0)
@@ -472,7 +474,7 @@ long CVTLUndoManager::ProcessSelectionUndoBuffer(long undo)
 long CVTLUndoManager::ProcessStickerInstanceBuffer(long undo)
 {
     const int32_t type = m_Header.m_nType;
-    if (type < kTypeStickerAdded || type > kTypeStickerZOrder)
+    if (type < undoreplay::kTypeStickerAdded || type > undoreplay::kTypeStickerZOrder)
         return 6;
     CLayerManager* layers = LayerManager();
     CLayerBase* base = layers ? layers->Layer(m_Header.m_nValue) : nullptr;
@@ -482,16 +484,16 @@ long CVTLUndoManager::ProcessStickerInstanceBuffer(long undo)
     const bool replaced = !stickers || base->LayerType() != CLayerBase::kLayerSticker;
     if (replaced)
     {
-        stickers = ReplaceByStickerLayer(*layers, base);
+        stickers = undoreplay::ReplaceByStickerLayer(*layers, base);
         if (!stickers)
             return 6;
     }
 
     m_pCanvas->ResetInvLut();
-    const gCString title = StringOf(esProgressRestoringStickers);
+    const gCString title = undoreplay::StringOf(undoreplay::esProgressRestoringStickers);
     const int64_t count = m_Header.m_nCount;
     gCProgress progress(long(2 * count), title, 0);
-    const bool zOrder = type == kTypeStickerZOrder;
+    const bool zOrder = type == undoreplay::kTypeStickerZOrder;
     const int64_t unit = CountUnit(type);
     const int64_t start = m_UndoFile.GetFilePos();
     CRegion region;
@@ -500,15 +502,15 @@ long CVTLUndoManager::ProcessStickerInstanceBuffer(long undo)
     {
         const int64_t k = undo ? count - 1 - n : n;
         const int64_t at = start + k * unit;
-        SStickerItem item;
+        undoreplay::SStickerItem item;
         if (long r = m_UndoFile.SetFilePos(at))
             return r;
-        if (long r = ReadStickerItem(m_UndoFile, zOrder, item))
+        if (long r = undoreplay::ReadStickerItem(m_UndoFile, zOrder, item))
             return r;
-        const bool insert = (type == kTypeStickerAdded) != (undo != 0);
+        const bool insert = (type == undoreplay::kTypeStickerAdded) != (undo != 0);
         long done = 0;
         gCRect bounds;
-        if (type == kTypeStickerAdded || type == kTypeStickerDeleted)
+        if (type == undoreplay::kTypeStickerAdded || type == undoreplay::kTypeStickerDeleted)
         {
             if (insert)
                 done = stickers->InsertStickerInstance(item.m_Param, item.m_nIndex, bounds, 0);
@@ -526,7 +528,7 @@ long CVTLUndoManager::ProcessStickerInstanceBuffer(long undo)
                     stickers->MoveStickerInstance(from, undo ? item.m_nIndex : item.m_nNewIndex);
                 if (done == 0)
                 {
-                    if (long r = RewriteStickerParam(m_UndoFile, at, previous))
+                    if (long r = undoreplay::RewriteStickerParam(m_UndoFile, at, previous))
                         return r;
                 }
             }
@@ -572,7 +574,7 @@ long CVTLUndoManager::ProcessColouredBitmapPaperChange(gCStream& stream, long)
     gCString text;
     if (m_Header.m_nCount <= 4 || stream.ReadString(text) != 0)
         return 0; // the record names no side file: nothing to restore
-    const gCString path = TrimmedPath(text);
+    const gCString path = undoreplay::TrimmedPath(text);
     // Only a side file of this history is opened, whatever the record says.
     bool listed = false;
     for (long k = 0; k < m_aSideFileNames.GetSize() && !listed; ++k)
@@ -624,7 +626,7 @@ long CVTLUndoManager::ProcessPaperChange(gCStream& stream)
     gCString text;
     if (m_Header.m_nCount <= 4 || stream.ReadString(text) != 0)
         return 0; // the record names no side file: nothing to restore
-    const gCString path = TrimmedPath(text);
+    const gCString path = undoreplay::TrimmedPath(text);
     // Only a side file of this history is opened, whatever the record says.
     bool listed = false;
     for (long k = 0; k < m_aSideFileNames.GetSize() && !listed; ++k)

@@ -9,7 +9,8 @@
 #include "CWidget.h"
 #include "EffectDraw.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace widgeteffectgradient
 {
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kPi = 3.1415927f;
@@ -28,7 +29,7 @@ int64_t RoundAway(float v)
 {
     return int64_t(v > 0.0f ? v + 0.5f : v - 0.5f);
 }
-} // namespace
+} // namespace widgeteffectgradient
 
 // The table entries of one owner size: prepared once per draw or cache
 // fill, then asked row by row.
@@ -40,18 +41,18 @@ public:
     {
         if (m_nType == kLinear && !m_fFlat)
         {
-            const float theta = effect.m_rAngle * kTwoPi;
+            const float theta = effect.m_rAngle * widgeteffectgradient::kTwoPi;
             const float s = std::sin(theta), c = std::cos(theta);
             const float b = std::fabs(float(h) * c) + std::fabs(float(w) * s);
             if (b > 0.0f)
             {
-                m_nSX = RoundAway(-s / b * 65535.0f * 4095.0f);
-                m_nSY = RoundAway(c / b * 65535.0f * 4095.0f);
+                m_nSX = widgeteffectgradient::RoundAway(-s / b * 65535.0f * 4095.0f);
+                m_nSY = widgeteffectgradient::RoundAway(c / b * 65535.0f * 4095.0f);
             }
             m_nStart = -(int64_t(w) * m_nSX) / 2 - (int64_t(h) * m_nSY) / 2 + k;
         }
-        m_nCX = int32_t(RoundAway(effect.m_rCentreX * float(w)));
-        m_nCY = int32_t(RoundAway(effect.m_rCentreY * float(h)));
+        m_nCX = int32_t(widgeteffectgradient::RoundAway(effect.m_rCentreX * float(w)));
+        m_nCY = int32_t(widgeteffectgradient::RoundAway(effect.m_rCentreY * float(h)));
         if (m_nType == kRadial)
         {
             const float a = std::max(effect.m_rCentreX, 1.0f - effect.m_rCentreX) * float(w);
@@ -61,11 +62,11 @@ public:
         }
         if (m_nType == kAngular)
         {
-            m_rTheta0 = (1.0f - effect.m_rAngle - 0.25f) * kTwoPi;
+            m_rTheta0 = (1.0f - effect.m_rAngle - 0.25f) * widgeteffectgradient::kTwoPi;
             if (m_rTheta0 < 0.0f)
-                m_rTheta0 += kTwoPi;
-            else if (m_rTheta0 > kTwoPi)
-                m_rTheta0 -= kTwoPi;
+                m_rTheta0 += widgeteffectgradient::kTwoPi;
+            else if (m_rTheta0 > widgeteffectgradient::kTwoPi)
+                m_rTheta0 -= widgeteffectgradient::kTwoPi;
         }
     }
 
@@ -80,7 +81,7 @@ public:
         {
             int64_t v = m_nStart + int64_t(y) * m_nSY + int64_t(x0) * m_nSX;
             for (int32_t i = 0; i < n; ++i, v += m_nSX)
-                out[i] = HeldEntry(v >> 16);
+                out[i] = widgeteffectgradient::HeldEntry(v >> 16);
             return;
         }
         const float dy = float(y - m_nCY);
@@ -88,13 +89,13 @@ public:
         {
             const float dx = float(x0 + i - m_nCX);
             if (m_nType == kRadial)
-                out[i] = HeldEntry(RoundAway(std::sqrt(dx * dx + dy * dy) * m_rScale));
+                out[i] = widgeteffectgradient::HeldEntry(widgeteffectgradient::RoundAway(std::sqrt(dx * dx + dy * dy) * m_rScale));
             else
             {
-                float theta = std::atan2(dy, dx) + m_rTheta0 + kPi;
-                if (theta > kTwoPi)
-                    theta -= kTwoPi;
-                out[i] = HeldEntry(RoundAway(theta * 651.7395f));
+                float theta = std::atan2(dy, dx) + m_rTheta0 + widgeteffectgradient::kPi;
+                if (theta > widgeteffectgradient::kTwoPi)
+                    theta -= widgeteffectgradient::kTwoPi;
+                out[i] = widgeteffectgradient::HeldEntry(widgeteffectgradient::RoundAway(theta * 651.7395f));
             }
         }
     }
@@ -112,7 +113,7 @@ private:
     float m_rTheta0 = 0.0f;
 };
 
-namespace
+namespace widgeteffectgradient
 {
 // The colours of row y for n pixels from local x0.
 void Colours(CGradient& gradient, const CWidgetEffectGradient::CSampler& sampler, int32_t y, int32_t x0, int32_t n,
@@ -127,7 +128,7 @@ void Colours(CGradient& gradient, const CWidgetEffectGradient::CSampler& sampler
     for (int32_t i = 0; i < n; ++i)
         out[i] = gradient.m_anLut[entries[size_t(i)]];
 }
-} // namespace
+} // namespace widgeteffectgradient
 
 CWidgetEffectGradient::CWidgetEffectGradient() : m_gradient(CPixel(0xFF000000u), CPixel(0xFFFFFFFFu)) {}
 
@@ -197,7 +198,7 @@ long CWidgetEffectGradient::WidgetChanged(CImage* image)
     if (!out.IsLocked() || !shape.IsLocked())
         return 5;
     out.Fill(CPixel(0u));
-    const CSampler sampler(*this, w, h, kCacheK);
+    const CSampler sampler(*this, w, h, widgeteffectgradient::kCacheK);
     if (!sampler.Paints())
         return 0;
     if (m_gradient.m_fDirty)
@@ -206,7 +207,7 @@ long CWidgetEffectGradient::WidgetChanged(CImage* image)
     std::vector<uint32_t> colours(static_cast<size_t>(w));
     for (int32_t y = 0; y < h; ++y)
     {
-        Colours(m_gradient, sampler, y, 0, w, entries, colours.data());
+        widgeteffectgradient::Colours(m_gradient, sampler, y, 0, w, entries, colours.data());
         CPixel* d = out.Row(y);
         for (int32_t x = 0; x < w; ++x)
         {
@@ -255,7 +256,7 @@ long CWidgetEffectGradient::RenderDirect(const gCRect& rect, CImage* image, uint
         return 5;
     const int32_t w = m_pWidget ? m_pWidget->Width() : m_rcArea.Width();
     const int32_t h = m_pWidget ? m_pWidget->Height() : m_rcArea.Height();
-    const CSampler sampler(*this, w, h, kDirectK);
+    const CSampler sampler(*this, w, h, widgeteffectgradient::kDirectK);
     const gCRect& area = target.area;
     if (!sampler.Paints() || area.IsEmpty() || w <= 0 || h <= 0)
         return 0;
@@ -267,7 +268,7 @@ long CWidgetEffectGradient::RenderDirect(const gCRect& rect, CImage* image, uint
     std::vector<uint32_t> colours(static_cast<size_t>(n));
     for (int32_t y = 0; y < area.Height(); ++y)
     {
-        Colours(m_gradient, sampler, area.top + y, area.left, n, entries, colours.data());
+        widgeteffectgradient::Colours(m_gradient, sampler, area.top + y, area.left, n, entries, colours.data());
         CPixel* d = target.nav.Row(y);
         for (int32_t x = 0; x < n; ++x)
             d[x] = mix(effectdraw::AtOpacity(CPixel(colours[size_t(x)]), opacity), d[x]);

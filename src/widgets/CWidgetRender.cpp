@@ -4,7 +4,8 @@
 #include "CWidget.h"
 #include "CWidgetEffectBase.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace widgetrender
 {
 gCRect Moved(gCRect rect, int32_t dx, int32_t dy)
 {
@@ -44,7 +45,7 @@ uint32_t EffectOpacity(const CWidgetEffectBase* effect)
     const int32_t o = effect->Opacity();
     return o < 0 ? 0 : o > 255 ? 255 : uint32_t(o);
 }
-} // namespace
+} // namespace widgetrender
 
 long CWidget::RenderArea(const gCRect&, CImage*, uint32_t)
 {
@@ -82,7 +83,7 @@ long CWidget::RenderEffectsOneArray(CWidgetEffectBase* const* slots, const gCRec
         for (long j = 0; j < exclusion.GetCount(); ++j)
             if (long r = parts.RemoveRect(exclusion.Rects()[j]))
                 return r;
-        const uint32_t a = Combine(EffectOpacity(effect), opacity);
+        const uint32_t a = widgetrender::Combine(widgetrender::EffectOpacity(effect), opacity);
         for (long j = 0; j < parts.GetCount(); ++j)
             if (long r = effect->RenderEffect(parts.Rects()[j], image, a))
                 return r;
@@ -101,7 +102,7 @@ long CWidget::NotifyPreRenderEffects(CWidgetEffectBase* const* slots, const gCRe
         const gCRect clipped = rect.Intersection(effect->Area());
         if (clipped.IsEmpty())
             continue;
-        if (long r = effect->PreRenderNotification(clipped, image, Combine(EffectOpacity(effect), opacity)))
+        if (long r = effect->PreRenderNotification(clipped, image, widgetrender::Combine(widgetrender::EffectOpacity(effect), opacity)))
             return r;
     }
     return 0;
@@ -131,7 +132,7 @@ gCRect CWidget::FromPassSpace(const gCRect& rect) const
     // (COriginShift), so that is the way back; LocalToParent may map
     // through a transform (a transform widget's container) and would put
     // the covered rectangle somewhere the pass never drew.
-    return Moved(rect, m_rcClient.left, m_rcClient.top);
+    return widgetrender::Moved(rect, m_rcClient.left, m_rcClient.top);
 }
 
 long CWidget::PassBackToFront(const gCRect& rect, CImage* image, uint32_t opacity, bool prepare)
@@ -143,15 +144,15 @@ long CWidget::PassBackToFront(const gCRect& rect, CImage* image, uint32_t opacit
     const gCRect area = rect.Intersection(m_rcTotal);
     if (area.IsEmpty())
         return 0;
-    const gCRect local = Moved(area, -m_rcClient.left, -m_rcClient.top);
-    COriginShift shift(image, m_rcClient);
-    const uint32_t t = Combine(opacity, m_nOpacity);
+    const gCRect local = widgetrender::Moved(area, -m_rcClient.left, -m_rcClient.top);
+    widgetrender::COriginShift shift(image, m_rcClient);
+    const uint32_t t = widgetrender::Combine(opacity, m_nOpacity);
     auto effects = [&](CWidgetEffectBase* const* slots, long (CWidget::*draw)(const gCRect&, CImage*, uint32_t))
     { return prepare ? NotifyPreRenderEffects(slots, local, image, t) : (this->*draw)(local, image, t); };
     if (long r = effects(m_apEffectU, &CWidget::RenderEffectsU))
         return r;
     // Children are cut off at this widget's own rectangle.
-    const gCRect clientPart = Moved(rect.Intersection(m_rcClient), -m_rcClient.left, -m_rcClient.top);
+    const gCRect clientPart = widgetrender::Moved(rect.Intersection(m_rcClient), -m_rcClient.left, -m_rcClient.top);
     if (!clientPart.IsEmpty())
         if (long r = prepare ? PreRenderNotification(clientPart, image, t) : DoRenderArea(clientPart, image, t))
             return r;
@@ -212,14 +213,14 @@ long CWidget::PassRenderAreaOpaque(const gCRect& rect, CImage* image, uint32_t o
         return 0;
     // Whatever is seen through a translucent widget must be drawn: it
     // covers nothing, and neither do its children when they fade with it.
-    const uint32_t t = Combine(opacity, m_nOpacity);
+    const uint32_t t = widgetrender::Combine(opacity, m_nOpacity);
     if (t < 255)
         return 0;
     const gCRect area = rect.Intersection(m_rcTotal);
     if (area.IsEmpty())
         return 0;
-    COriginShift shift(image, m_rcClient);
-    const gCRect local = Moved(area, -m_rcClient.left, -m_rcClient.top);
+    widgetrender::COriginShift shift(image, m_rcClient);
+    const gCRect local = widgetrender::Moved(area, -m_rcClient.left, -m_rcClient.top);
     // Content and children are drawn only inside the client rectangle: the
     // margins of the effects are left to the transparent pass.
     const gCRect search = local.Intersection(gCRect(0, 0, m_rcClient.Width(), m_rcClient.Height()));

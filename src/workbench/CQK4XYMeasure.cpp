@@ -27,7 +27,8 @@
 #include "MessageIds.h"
 #include "gCStringTable.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace xymeasure
 {
 int64_t At(const void* p)
 {
@@ -59,7 +60,7 @@ int32_t ToInt32(double value)
     return int32_t(std::clamp(value, double(std::numeric_limits<int32_t>::min()),
                               double(std::numeric_limits<int32_t>::max())));
 }
-} // namespace
+} // namespace xymeasure
 
 CQK4XYMeasure::CQK4XYMeasure() = default;
 
@@ -92,7 +93,7 @@ long CQK4XYMeasure::Round(float value)
     if (!(v == v))
         return 0;
     const double r = v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
-    return long(ToInt32(r));
+    return long(xymeasure::ToInt32(r));
 }
 
 float CQK4XYMeasure::PixelsToUnits(long pixels, long units, float dpi)
@@ -194,7 +195,7 @@ long CQK4XYMeasure::EditID(CWidget* editor) const
 {
     if (!editor)
         return -1;
-    for (int32_t id : kEdits)
+    for (int32_t id : xymeasure::kEdits)
         if (Editor(id) == editor)
             return id;
     return -1;
@@ -265,10 +266,10 @@ long CQK4XYMeasure::LocalSetup(int64_t creator)
     if (CWidget* strip = Find(kTopStripID))
     {
         CQK4TabControlData tabs(sizeMode ? kSizeTabsID : kPositionTabsID, -1);
-        if (CQK2Control* tab = adopt(new CQK4TabControl, Find(kTabHostID), At(&tabs), kTabHostID))
+        if (CQK2Control* tab = adopt(new CQK4TabControl, Find(kTabHostID), xymeasure::At(&tabs), kTabHostID))
         {
             float value = m_nSizingType == 1 ? 0.0f : 1.0f;
-            (void)tab->ProcessData(msgControlValue, this, At(&value), 1);
+            (void)tab->ProcessData(msgControlValue, this, xymeasure::At(&value), 1);
         }
         cursor = strip->ClientRect().bottom - 1;
     }
@@ -345,11 +346,11 @@ long CQK4XYMeasure::LocalSetup(int64_t creator)
         {
             long available = 0;
             if (m_Setup.m_fTrace)
-                (void)Notify(msgMeasureTrace, At(&available));
+                (void)Notify(msgMeasureTrace, xymeasure::At(&available));
             else
             {
                 void* tracing = nullptr;
-                (void)GetBackboneData(msgTracingImage, this, At(&tracing));
+                (void)GetBackboneData(msgTracingImage, this, xymeasure::At(&tracing));
                 available = tracing ? 1 : 0;
             }
             (void)SetTraceButtonActive(available ? 1 : 0, 0);
@@ -375,9 +376,9 @@ long CQK4XYMeasure::LocalSetup(int64_t creator)
                 row ? dynamic_cast<CTxWidget*>(row->FindByID(uint32_t(range.id))) : nullptr;
             if (!label)
                 continue;
-            gCString text = Whole(range.min);
+            gCString text = xymeasure::Whole(range.min);
             text += Text(kRangeSeparator, 0);
-            text += Whole(range.max);
+            text += xymeasure::Whole(range.max);
             (void)label->SetText(text, 1, 0);
             (void)label->SetVisibility(1, 0);
             const long space = long(row->Width()) - from;
@@ -386,7 +387,7 @@ long CQK4XYMeasure::LocalSetup(int64_t creator)
         }
     }
 
-    for (int32_t id : kEdits)
+    for (int32_t id : xymeasure::kEdits)
     {
         CWidget* widget = Find(id);
         if (!widget)
@@ -434,7 +435,7 @@ long CQK4XYMeasure::LocalSetup(int64_t creator)
     if (m_rDPI == -1.0f)
     {
         CProjectInfo* painting = nullptr;
-        (void)GetBackboneData(msgGetProjectInfo, this, At(&painting));
+        (void)GetBackboneData(msgGetProjectInfo, this, xymeasure::At(&painting));
         m_rDPI = painting ? painting->m_rResolution : 72.0f;
     }
     if (m_Setup.m_nUnits != -1)
@@ -488,8 +489,8 @@ long CQK4XYMeasure::UpdateSizeEdits(long inPixels, gCPoint value, long redraw)
 {
     if (!Editor(kPrintResolutionID) || !Editor(kPixelResolutionID))
         return 0;
-    SetEditText(kPrintResolutionID, Whole(Round(m_rDPI)));
-    SetEditText(kPixelResolutionID, Whole(Round(m_rDPI)));
+    SetEditText(kPrintResolutionID, xymeasure::Whole(Round(m_rDPI)));
+    SetEditText(kPixelResolutionID, xymeasure::Whole(Round(m_rDPI)));
     RefreshPercentActivity();
 
     gCPoint pixels;
@@ -520,7 +521,7 @@ long CQK4XYMeasure::UpdateSizeEdits(long inPixels, gCPoint value, long redraw)
             if (sizeMode)
                 outPixels[k] = Round(float(in[k]) / 100.0f * float(refs[k]));
             else
-                outPixels[k] = long(ToInt32(
+                outPixels[k] = long(xymeasure::ToInt32(
                     double(Round(float(std::labs(maxs[k] - mins[k])) * float(in[k]) / 100.0f)) +
                     double(mins[k])));
         }
@@ -537,9 +538,9 @@ long CQK4XYMeasure::UpdateSizeEdits(long inPixels, gCPoint value, long redraw)
     {
         const uint32_t id = sizeMode ? kPixelSummarySize : kPixelSummaryPosition;
         gCString text = Text(id, 0);
-        text += Whole(pixels.x);
+        text += xymeasure::Whole(pixels.x);
         text += Text(id, 1);
-        text += Whole(pixels.y);
+        text += xymeasure::Whole(pixels.y);
         text += gCString(u" ");
         text += Text(kPixels, 2);
         text += gCString(u".");
@@ -564,17 +565,17 @@ long CQK4XYMeasure::UpdateSizeEdits(long inPixels, gCPoint value, long redraw)
         Editor(kPixelHeightPercentID) && Editor(kPrintWidthID) && Editor(kPrintHeightID) &&
         Editor(kPrintWidthPercentID) && Editor(kPrintHeightPercentID))
     {
-        SetEditText(kPixelWidthID, Whole(pixels.x));
-        SetEditText(kPixelHeightID, Whole(pixels.y));
+        SetEditText(kPixelWidthID, xymeasure::Whole(pixels.x));
+        SetEditText(kPixelHeightID, xymeasure::Whole(pixels.y));
         SetEditText(kPrintWidthID, FormatTwoDecimals(ux));
         SetEditText(kPrintHeightID, FormatTwoDecimals(uy));
-        SetEditText(kPixelWidthPercentID, Whole(percent.x));
-        SetEditText(kPrintWidthPercentID, Whole(percent.x));
-        SetEditText(kPixelHeightPercentID, Whole(percent.y));
-        SetEditText(kPrintHeightPercentID, Whole(percent.y));
+        SetEditText(kPixelWidthPercentID, xymeasure::Whole(percent.x));
+        SetEditText(kPrintWidthPercentID, xymeasure::Whole(percent.x));
+        SetEditText(kPixelHeightPercentID, xymeasure::Whole(percent.y));
+        SetEditText(kPrintHeightPercentID, xymeasure::Whole(percent.y));
         m_ptPercent = percent;
         m_ptPixels = pixels;
-        (void)Notify(msgMeasureChanged, At(&m_ptPixels));
+        (void)Notify(msgMeasureChanged, xymeasure::At(&m_ptPixels));
         if (redraw && m_pRoot)
             (void)m_pRoot->InvalidateTotal(1);
     }
@@ -591,7 +592,7 @@ void CQK4XYMeasure::ShowUnits(long units)
     SetLabel(kUnitSuffix2ID, shortName);
     if (auto* caption = dynamic_cast<CTxWidget*>(Find(kUnitsCaptionID)))
     {
-        const gCString prefix = Prefix(Text(kUnitsPrefix, 0));
+        const gCString prefix = xymeasure::Prefix(Text(kUnitsPrefix, 0));
         gCString text = prefix;
         text += longName;
         (void)caption->SetText(text, 1, 0);
@@ -701,7 +702,7 @@ long CQK4XYMeasure::UpdateDPIOnLostFocus(long dpi, long redraw)
         return 0;
     const long clamped = std::clamp(dpi, kMinResolution, kMaxResolution);
     if (clamped != dpi)
-        SetEditText(kPrintResolutionID, Whole(clamped));
+        SetEditText(kPrintResolutionID, xymeasure::Whole(clamped));
     m_rDPI = float(clamped);
     gCPoint pixels = m_ptPixels;
     if (m_nSizingType == 0 && m_nUnits != 0)
@@ -746,7 +747,7 @@ long CQK4XYMeasure::ApplyEdit(long id)
     }
     case kPrintResolutionID:
     case kPixelResolutionID:
-        return UpdateDPIOnLostFocus(long(ToInt32(std::trunc(value))), 1);
+        return UpdateDPIOnLostFocus(long(xymeasure::ToInt32(std::trunc(value))), 1);
     default:
         return 0;
     }
@@ -772,7 +773,7 @@ long CQK4XYMeasure::SetSizingType(long type, long immediate, long redraw)
     if (CQK2Control* tab = GetLocalControl(kTabHostID))
     {
         float value = type == 1 ? 0.0f : 1.0f;
-        (void)tab->ProcessData(msgControlValue, this, At(&value), 1);
+        (void)tab->ProcessData(msgControlValue, this, xymeasure::At(&value), 1);
     }
     if (immediate || !CAppBase::m_pApp)
     {
@@ -1045,17 +1046,17 @@ void CQK4XYMeasure::ClickButton(CQK2Control* button)
         if (m_Setup.m_fTrace)
         {
             long available = 0;
-            (void)Notify(msgMeasureTrace, At(&available));
+            (void)Notify(msgMeasureTrace, xymeasure::At(&available));
             if (!available)
                 return;
             gCPoint size(-1, -1);
-            (void)Notify(msgMeasureSourceSize, At(&size));
+            (void)Notify(msgMeasureSourceSize, xymeasure::At(&size));
             if (size.x != -1)
                 (void)UpdateSizeEdits(1, size, 1);
             return;
         }
         CImage* tracing = nullptr;
-        (void)GetBackboneData(msgTracingImage, this, At(&tracing));
+        (void)GetBackboneData(msgTracingImage, this, xymeasure::At(&tracing));
         if (tracing)
             (void)UpdateSizeEdits(1, gCPoint(tracing->GetWidth(), tracing->GetHeight()), 1);
         return;

@@ -23,7 +23,8 @@
 #include "gCFolderRef.h"
 #include "gCStringTable.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace xymeasurepresets
 {
 int64_t Address(const void* p)
 {
@@ -52,12 +53,12 @@ void DeleteAll(gCArray<gCFRef*>& files)
         delete files[k];
     files.RemoveAll();
 }
-} // namespace
+} // namespace xymeasurepresets
 
 void CQK4XYMeasure::ReportError(long code, uint32_t text) const
 {
     if (CAppBase* app = CAppBase::m_pApp)
-        (void)app->ShowErrorMessage(code, TableText(text, 0));
+        (void)app->ShowErrorMessage(code, xymeasurepresets::TableText(text, 0));
 }
 
 void CQK4XYMeasure::ClearPresets()
@@ -104,7 +105,7 @@ long CQK4XYMeasure::SetupSizePresetList()
         if (m_pPresetMenu->Add(m_pPresetMenuBase->GetTextByIndex(k), m_pPresetMenuBase->ID(k)))
             return 24;
 
-    const gCString folderName = TableText(kPresetFolderText, 0);
+    const gCString folderName = xymeasurepresets::TableText(kPresetFolderText, 0);
     if (folderName.IsEmpty() || folderName[0] == u'%')
         return 24;
     // The shipped presets first, then the user's; each listing is sorted.
@@ -112,7 +113,7 @@ long CQK4XYMeasure::SetupSizePresetList()
     (void)ReadPresetFolder(kPresetKind, 0, files);
     if (ReadPresetFolder(kPresetKind, 1, files))
     {
-        DeleteAll(files);
+        xymeasurepresets::DeleteAll(files);
         return 0;
     }
     long result = 0;
@@ -127,10 +128,10 @@ long CQK4XYMeasure::SetupSizePresetList()
         }
         // Files that are not size presets are dropped by the reader; sizes
         // no painting can have are dropped here.
-        if (preset->ReadPreset(files[k]) != 0 || !Plausible(*preset) || m_aPresets.Add(preset))
+        if (preset->ReadPreset(files[k]) != 0 || !xymeasurepresets::Plausible(*preset) || m_aPresets.Add(preset))
             delete preset;
     }
-    DeleteAll(files);
+    xymeasurepresets::DeleteAll(files);
     if (result)
     {
         ClearPresets();
@@ -138,7 +139,7 @@ long CQK4XYMeasure::SetupSizePresetList()
     }
     if (m_aPresets.GetSize() > 0)
     {
-        if (m_pPresetMenu->Add(TableText(kPresetHeading, 0), int32_t(kPresetHeading)))
+        if (m_pPresetMenu->Add(xymeasurepresets::TableText(kPresetHeading, 0), int32_t(kPresetHeading)))
             return 24;
         for (long k = 0; k < m_aPresets.GetSize(); ++k)
             if (m_pPresetMenu->Add(m_aPresets[k]->m_csName, int32_t(k)))
@@ -249,7 +250,7 @@ long CQK4XYMeasure::GetFileRefForSizePreset(const gCString& name, gCFRef* out)
     if (CQK3FileLocationManager::GetUserFolderForID(kPresetKind, &folder, 1) ||
         !CQK3FileLocationManager::IsExistingFolder(folder))
         return 24;
-    const gCString extension = TableText(kPresetExtensionText, 0);
+    const gCString extension = xymeasurepresets::TableText(kPresetExtensionText, 0);
     gCString file = name;
     if (extension.IsEmpty() || extension[0] != u'.')
         file += gCString(u".");
@@ -264,11 +265,11 @@ long CQK4XYMeasure::AddSizePreset(gCFRef* file)
         CQK3UIManagerFace* ui = UIManager();
         if (!ui)
             return 0;
-        CQK3StringPromptSetup setup(kNamePromptTitle, gCPoint(-1, -1), TableText(uint32_t(kNamePromptText), 0),
+        CQK3StringPromptSetup setup(kNamePromptTitle, gCPoint(-1, -1), xymeasurepresets::TableText(uint32_t(kNamePromptText), 0),
                                     CQK3StringPromptSetup::kAnyText, gCString(), 0, 0);
         (void)setup.m_aCustomData.Add(CQK3StringPromptCustomData(kPromptKey, int64_t(kSaveSizeItem)));
         setup.m_pValidate = &CQK4XYMeasure::IsPresetNameValid;
-        return ui->ExecuteCommand(kShowStringPrompt, Address(&setup), this, 1);
+        return ui->ExecuteCommand(kShowStringPrompt, xymeasurepresets::Address(&setup), this, 1);
     }
     if (!Editor(kPrintWidthID) || !Editor(kPrintHeightID))
         return 22;
@@ -318,14 +319,14 @@ long CQK4XYMeasure::HandlePromptAnswer(const void* data, int64_t textAddress)
         return 2;
     CQK3YesNoDialogSetup setup;
     setup.m_nQuestionID = kOverwriteQuestion;
-    gCString message = TableText(kOverwriteText, 0);
+    gCString message = xymeasurepresets::TableText(kOverwriteText, 0);
     message += file.FullName();
-    message += TableText(kOverwriteText, 1);
+    message += xymeasurepresets::TableText(kOverwriteText, 1);
     (void)message.Replace(u'@', u'\r');
     setup.m_sMessage = message;
     setup.m_nFirstLabel = kOverwriteYes;
     setup.m_nSecondLabel = kOverwriteNo;
-    (void)ui->ExecuteCommand(kShowYesNoDialog, Address(&setup), this, 1);
+    (void)ui->ExecuteCommand(kShowYesNoDialog, xymeasurepresets::Address(&setup), this, 1);
     return 2;
 }
 

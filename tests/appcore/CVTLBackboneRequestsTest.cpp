@@ -5,7 +5,8 @@
 #include "MessageIds.h"
 #include "SDocResize.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace vtlbackbonerequeststest
 {
 std::vector<std::string> Texts(const gCArray<gCString>& list)
 {
@@ -14,7 +15,6 @@ std::vector<std::string> Texts(const gCArray<gCString>& list)
         texts.push_back(std::string(list[k].Ascii()));
     return texts;
 }
-} // namespace
 
 TEST_F(CBackboneTest, SelectingAToolFallsBackToTheOilBrush)
 {
@@ -530,8 +530,6 @@ TEST_F(CBackboneTest, ThePanesNoticesGoOnToTheInterface)
     }
 }
 
-namespace
-{
 // The script manager of a recording: it keeps the resizes and turns it is
 // asked to record.
 class CGeometryScript : public CFakeScriptManager
@@ -550,7 +548,6 @@ public:
     std::vector<SDocResize> m_aResizes;
     std::vector<long> m_aTurns;
 };
-} // namespace
 
 // A resize is recorded as applied, its resolution held to what a document
 // takes, and a quarter turn with its direction; nothing when not recording.
@@ -581,3 +578,5 @@ TEST_F(CBackboneTest, ResizesAndQuarterTurnsAreRecordedAsApplied)
     ASSERT_EQ(backbone->ProcessData(msgRotatePainting90, nullptr, 1, 1), 0);
     EXPECT_EQ(script->m_aTurns, (std::vector<long>{1, 0}));
 }
+
+} // namespace vtlbackbonerequeststest

@@ -13,7 +13,8 @@
 #include "SDocResize.h"
 #include "gCProgress.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace canvasdocopstest
 {
 // A paint layer that refuses to be resized or turned.
 class CRefusingLayer : public CLayer
@@ -329,4 +330,4 @@ TEST_F(CImportTest, TheImportRequestMarksThePaintingChanged)
     EXPECT_EQ(canvas.LayerCount(), 2);
     EXPECT_EQ(canvas.m_LayerManager.m_nActiveLayer, 0);
 }
-} // namespace
+} // namespace canvasdocopstest

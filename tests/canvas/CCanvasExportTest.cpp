@@ -18,7 +18,8 @@
 #include "gCFile.h"
 #include "gCProgress.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace canvasexporttest
 {
 // A renderer that runs the test's check at every render, before recording
 // it.
@@ -493,4 +494,4 @@ TEST_F(CCompositeExportTest, TheExportShowsAProgressOfThreeStepsUnderItsTitle)
     EXPECT_EQ(noter.m_aOpened, expected);
     app.RemoveMessageTarget(&noter);
 }
-} // namespace
+} // namespace canvasexporttest

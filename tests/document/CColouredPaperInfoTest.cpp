@@ -16,7 +16,8 @@
 #include "DocumentTestSupport.h"
 #include "gCMemFile.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace colouredpaperinfotest
 {
 constexpr int32_t kBlock = int32_t(CColouredPaperInfo::kBlockTag);
 constexpr int32_t kImage = int32_t(CColouredPaperInfo::kImageTag);
@@ -85,7 +86,6 @@ int64_t ReadSizeAt(gCMemFile& file, int64_t at)
     EXPECT_EQ(file.ReadInt64(size), 0);
     return size;
 }
-} // namespace
 
 TEST(CColouredPaperInfo, DefaultsAreNoImageHalfScaleNoOffsetFullOpacity)
 {
@@ -368,3 +368,5 @@ TEST(CColouredPaperInfo, NullStreamIsABadParameter)
     EXPECT_EQ(info.LoadData(nullptr, 100), 6);
     EXPECT_EQ(info.ParseLoadBlock(nullptr, kScale, 4), 6);
 }
+
+} // namespace colouredpaperinfotest

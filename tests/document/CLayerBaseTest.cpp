@@ -21,7 +21,8 @@
 #include "FailingMemory.h"
 #include "SDocResize.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layerbasetest
 {
 // A layer holding cells, as the paint layer does: its size is its map's and
 // hiding moves the map to its spill file.
@@ -619,4 +620,4 @@ TEST_F(LayerBaseTest, ConcurrentWalksKeepTheirOwnFactorsAndRows)
     EXPECT_EQ(stack.m_aLayers[6]->m_aRenderLayerInfo.GetSize(), 10);
     EXPECT_EQ(stack.m_aLayers[4]->m_aRenderLayerInfo.GetSize(), 10);
 }
-} // namespace
+} // namespace layerbasetest

@@ -14,7 +14,8 @@
 #include "CColourSpace.h"
 #include "CLayerBlend.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layerblendtest
 {
 using Proc = CLayerBlend::PixelBlendProc;
 
@@ -216,7 +217,6 @@ uint32_t DissolveDraw(uint32_t s)
     const uint32_t h = (s * 0x28908BD5u + 0x41C618B1u) * (s + 0x9E3779B9u);
     return ((h >> 16) ^ h) & 0xFF;
 }
-} // namespace
 
 // Every channel formula over all (base, top) pairs, in each colour position,
 // over bases of several alphas (the pull toward the top's colour) and tops of
@@ -740,8 +740,6 @@ TEST(CLayerBlend, ConcurrentDissolveThreadsDecideIndependently)
     EXPECT_EQ(wrong.load(), 0);
 }
 
-namespace
-{
 // The forms a row procedure can take: the vector loops with the gamma tables
 // in registers (where the processor has the permutes), the same in 32-byte
 // registers only, the vector loops with gathers, and the portable loops; set
@@ -805,7 +803,6 @@ std::vector<std::pair<uint32_t, uint32_t>> RowPairs(uint32_t seed, size_t count)
     }
     return pairs;
 }
-} // namespace
 
 // The row procedures give every mode's and kind's single procedure's bytes,
 // pixel for pixel (dissolve with the seed of each pixel), and leave the base
@@ -985,3 +982,5 @@ TEST(CLayerBlend, RowProceduresGiveEveryChannelPairsBytes)
             }
         }
 }
+
+} // namespace layerblendtest

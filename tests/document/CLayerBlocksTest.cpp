@@ -29,7 +29,8 @@
 #include "gCFile.h"
 #include "gCMemFile.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layerblockstest
 {
 using Bytes = std::vector<uint8_t>;
 
@@ -299,7 +300,6 @@ Bytes Params(float depth, float scale, gCRPoint offset, float opacity = 1.0f, bo
     Put(b, offset.y);
     return b;
 }
-} // namespace
 
 // --- Base block ---
 
@@ -959,3 +959,5 @@ TEST(LayerFactoryTest, MakesTheClassOfEachType)
     EXPECT_EQ(CLayerFactory::RegisterMaker(9, &CFakeStickerLayer::Make), nullptr);
     EXPECT_EQ(CLayerFactory::MakerFor(9), nullptr);
 }
+
+} // namespace layerblockstest

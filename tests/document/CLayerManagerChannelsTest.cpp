@@ -21,7 +21,8 @@
 #include "CUndoRecorderStub.h"
 #include "SLayerExport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermanagerchannelstest
 {
 CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t shine = 0, uint8_t metal = 0)
 {
@@ -342,4 +343,4 @@ TEST_F(LayerManagerChannelsTest, EveryCellOfEveryTileReachesItsPlace)
     (void)m_Metal.Unlock();
     EXPECT_EQ(wrong, 0);
 }
-} // namespace
+} // namespace layermanagerchannelstest

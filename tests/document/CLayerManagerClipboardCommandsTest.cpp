@@ -20,7 +20,8 @@
 #include "LayerClipboardTestSupport.h"
 #include "MessageIds.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermanagerclipboardcommandstest
 {
 constexpr long P = CLayerBase::kLayerPaint;
 constexpr long T = CLayerBase::kLayerText;
@@ -245,4 +246,4 @@ TEST_F(LayerClipboardCommandsTest, TextOverALockedOrTypedLayerIsRefusedOrPastedA
     EXPECT_EQ(m_UI.CountOf(msgNothingToCopy), 1);
     EXPECT_EQ(m_Backbone.CountOf(msgSelectTool), 0);
 }
-} // namespace
+} // namespace layermanagerclipboardcommandstest

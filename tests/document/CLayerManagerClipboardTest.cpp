@@ -29,7 +29,8 @@
 #include "SLayerExport.h"
 #include "CImage.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermanagerclipboardtest
 {
 constexpr long P = CLayerBase::kLayerPaint;
 
@@ -367,9 +368,9 @@ TEST_F(LayerClipboardTest, CutErasesSelectedCellsAndFadesPartlySelectedOnes)
     EXPECT_EQ(ColourAt(0, 12, 12), 0xFF112233u);
     EXPECT_EQ(m_Backbone.CountOf(msgLayerChanged), 1);
 }
-} // namespace
+} // namespace layermanagerclipboardtest
 
-namespace
+namespace layermanagerclipboardtest
 {
 TEST_F(LayerClipboardTest, CuttingStickersDeletesExactlyThoseOnCellsSelectedOverHalf)
 {
@@ -399,9 +400,9 @@ TEST_F(LayerClipboardTest, CuttingStickersDeletesExactlyThoseOnCellsSelectedOver
     EXPECT_EQ(stickers->m_aInstances[1].m_ptOrigin.x, 10.0f);
     EXPECT_EQ(stickers->m_nRendered, 1);
 }
-} // namespace
+} // namespace layermanagerclipboardtest
 
-namespace
+namespace layermanagerclipboardtest
 {
 TEST_F(LayerClipboardTest, AnUnreachableClipboardIsReportedByCopyAndPaste)
 {
@@ -412,9 +413,9 @@ TEST_F(LayerClipboardTest, AnUnreachableClipboardIsReportedByCopyAndPaste)
     EXPECT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 2);
     EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 1);
 }
-} // namespace
+} // namespace layermanagerclipboardtest
 
-namespace
+namespace layermanagerclipboardtest
 {
 TEST_F(LayerClipboardTest, CutProtectsEachChangedCellAndKeepsPaintWhoseUndoFails)
 {
@@ -430,9 +431,9 @@ TEST_F(LayerClipboardTest, CutProtectsEachChangedCellAndKeepsPaintWhoseUndoFails
     ASSERT_EQ(m_Manager.CutLayer(0), 0);
     EXPECT_EQ(ColourAt(0, 1, 1), 0xFF112233u);
 }
-} // namespace
+} // namespace layermanagerclipboardtest
 
-namespace
+namespace layermanagerclipboardtest
 {
 TEST_F(LayerClipboardTest, APasteIsShownLiveOverTheWholeViewAndAFailedRenderKeepsTheLayer)
 {
@@ -474,9 +475,9 @@ TEST_F(LayerClipboardTest, CuttingATextLayerWithASelectionChangesNothing)
     EXPECT_EQ(ColourAt(0, 3, 3), 0xFF112233u);
     EXPECT_TRUE(m_Undo.m_aRecords.empty());
 }
-} // namespace
+} // namespace layermanagerclipboardtest
 
-namespace
+namespace layermanagerclipboardtest
 {
 TEST_F(LayerClipboardTest, APastedLayerTakesItsSizeFromTheBlockWithinTheReadersBounds)
 {
@@ -513,4 +514,4 @@ TEST_F(LayerClipboardTest, APastedLayerTakesItsSizeFromTheBlockWithinTheReadersB
     EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 2);
     EXPECT_EQ(m_UI.CountOf(msgNothingToCopy), 1);
 }
-} // namespace
+} // namespace layermanagerclipboardtest

@@ -27,7 +27,8 @@
 #include "gCResourceObject.h"
 #include "gCString.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermanagercommandstest
 {
 constexpr long P = CLayerBase::kLayerPaint;
 constexpr long H = CLayerBase::kLayerGroupOpen;
@@ -557,9 +558,9 @@ TEST_F(LayerCommandsTest, OpeningParentsOpensEveryClosedGroupAbove)
     ASSERT_EQ(Set(0xFF001022, Ptr(&prop)), 0);
     EXPECT_EQ(m_Manager.Layer(0)->LayerType(), P);
 }
-} // namespace
+} // namespace layermanagercommandstest
 
-namespace
+namespace layermanagercommandstest
 {
 TEST_F(LayerCommandsTest, ARenameIsRecordedOnlyWhileRecording)
 {
@@ -717,4 +718,4 @@ TEST_F(LayerCommandsTest, PaperChangesAreRecordedBeforeTheyAreMadeAndProtected)
     ASSERT_EQ(m_Manager.ProcessData(0xFF001006, &info, 0, 1), 0);
     EXPECT_EQ(script.m_aLayerLines.size(), 2u);
 }
-} // namespace
+} // namespace layermanagercommandstest

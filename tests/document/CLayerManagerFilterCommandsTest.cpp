@@ -24,7 +24,8 @@
 using LayerFilterPixels::SWriteBack;
 using LayerFilterPixels::WriteBackCell;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermanagerfiltercommandstest
 {
 CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t shine = 0, uint8_t metal = 0)
 {
@@ -43,7 +44,6 @@ std::string Describe(const CPaintCell& c)
                   c.m_nMetal);
     return text;
 }
-} // namespace
 
 TEST(LayerFilterWriteBack, OneCellTable)
 {
@@ -99,8 +99,6 @@ TEST(LayerFilterWriteBack, PreservedTransparencyFillsLostCoverageWithPaper)
     EXPECT_NEAR(int(cell.m_pxColour.m_nValue & 0xFF), 0xFA / 2, 2);
 }
 
-namespace
-{
 // A paint layer whose cells cannot come back from disk.
 class CUnloadableLayer : public CLayer
 {
@@ -204,7 +202,6 @@ public:
     CScopedUIModule m_UIScope{&m_UI};
     CFakeFilterHost m_Host{m_Manager};
 };
-} // namespace
 
 TEST_F(FilterCommandsTest, PrepareCompletesTheHostsRecord)
 {
@@ -460,3 +457,5 @@ TEST_F(FilterCommandsTest, ALayerThatCannotLoadIsReportedAfterTheWrite)
         m_Manager.DeleteLayerNoUndo(2);
     }
 }
+
+} // namespace layermanagerfiltercommandstest

@@ -18,7 +18,8 @@
 #include "CUndoRecorderStub.h"
 #include "MessageIds.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermanagerimporttest
 {
 // An image of one colour.
 void FillImage(CImage& image, uint32_t colour)
@@ -139,9 +140,9 @@ TEST_F(LayerManagerImportTest, ReplacingIsRefusedOnLockedAndNonPaintLayers)
     m_Manager.SetActiveLayer(1);
     EXPECT_EQ(m_Manager.LoadPaintImage(&image, 0, 0), 6);
 }
-} // namespace
+} // namespace layermanagerimporttest
 
-namespace
+namespace layermanagerimporttest
 {
 TEST_F(LayerManagerImportTest, PaintingTheImageHoldsTheScaleWithinATenthToTen)
 {
@@ -187,9 +188,9 @@ TEST_F(LayerManagerImportTest, PaintedCellsAreWetAndAHalfClearPixelKeepsHalfTheR
         EXPECT_NEAR(cell.m_nHeight, 500, 60);
     }
 }
-} // namespace
+} // namespace layermanagerimporttest
 
-namespace
+namespace layermanagerimporttest
 {
 // A 15 × 15 picture: an opaque square of one colour in clear black, the
 // way pictures with a transparent surround are commonly stored. An odd side
@@ -246,4 +247,4 @@ TEST_F(LayerManagerImportTest, APictureInClearBlackPaintsNoDarkFringeAtAnyScale)
         EXPECT_EQ(dark, 0);
     }
 }
-} // namespace
+} // namespace layermanagerimporttest

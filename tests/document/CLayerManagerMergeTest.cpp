@@ -20,7 +20,8 @@
 #include "MessageIds.h"
 #include "SLayerProp.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermanagermergetest
 {
 constexpr int32_t kSide = 8;
 
@@ -610,4 +611,4 @@ TEST_F(LayerManagerMergeTest, GroupMergeRefusalsChangeNothing)
         EXPECT_TRUE(m_Undo.m_aCalls.empty());
     }
 }
-} // namespace
+} // namespace layermanagermergetest

@@ -16,7 +16,8 @@
 #include "CRecordingModule.h"
 #include "MessageIds.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermanagernamestest
 {
 constexpr long P = CLayerBase::kLayerPaint;
 constexpr long H = CLayerBase::kLayerGroupOpen;
@@ -228,4 +229,4 @@ TEST_F(LayerNamesTest, TheAlphaMapOfALayer)
         EXPECT_EQ(m_Manager.CreateAlphaMapFromLayer(index, 2, origin), nullptr);
     }
 }
-} // namespace
+} // namespace layermanagernamestest

@@ -26,7 +26,8 @@
 #include "DocumentTestSupport.h"
 #include "gCMemFile.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermanagerpapertest
 {
 constexpr int32_t kBlock = int32_t(CLayerManager::kBasePaperBlockTag);
 
@@ -697,4 +698,4 @@ TEST_F(PaperTest, CanvasInfoCommandReachesTheDocumentOrOneLayer)
     EXPECT_EQ(layer->PaperTextureScale(), 0.9f);
     EXPECT_EQ(m_Backbone.CountOf(msgDocumentModified), 2);
 }
-} // namespace
+} // namespace layermanagerpapertest

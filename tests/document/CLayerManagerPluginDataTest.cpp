@@ -24,7 +24,8 @@
 // A filter plug-in's pixel requests to the document, sent as the host sends
 // them: the composite, the selection mask, the filtered layer's buffers and
 // other layers' cells.
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermanagerplugindatatest
 {
 constexpr int32_t kW = 12, kH = 10;
 // Bytes the exchange has not touched.
@@ -180,7 +181,6 @@ protected:
     CImage16 m_Mask;
     CFakeFilterHost m_Host{m_Manager};
 };
-} // namespace
 
 // --- One to one ---
 
@@ -754,3 +754,5 @@ TEST_F(LayerManagerPluginDataTest, BuffersThatCannotTakeTheRequestAreLeftAlone)
             EXPECT_EQ(Bytes(Target()), target) << c.what << " set " << set;
         }
 }
+
+} // namespace layermanagerplugindatatest

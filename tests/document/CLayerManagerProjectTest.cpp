@@ -29,7 +29,8 @@
 #include "SDocResize.h"
 #include "gCPoint.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermanagerprojecttest
 {
 using imagetest::CGrfWriter;
 using imagetest::CImageTestApp;
@@ -553,4 +554,4 @@ TEST_F(CLayerManagerProjectTest, ParametersAreRecordedForTheLayerAskedOrTheTopOn
     AddLayers(1, 2, 2);
     EXPECT_EQ(m_Manager.ProtectLayerParamData(0), 0);
 }
-} // namespace
+} // namespace layermanagerprojecttest

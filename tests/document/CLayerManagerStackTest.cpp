@@ -21,7 +21,8 @@
 #include "CRecordingUndoRecorder.h"
 #include "MessageIds.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermanagerstacktest
 {
 using CRecord = CRecordingUndoRecorder::CRecord;
 
@@ -699,4 +700,4 @@ TEST_F(LayerStackTest, ReplacingRefusesWhatItCannotAndLeavesGroupsAndSameTypes)
         EXPECT_EQ(Stack(), before);
     }
 }
-} // namespace
+} // namespace layermanagerstacktest

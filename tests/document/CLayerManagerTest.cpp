@@ -24,7 +24,8 @@
 #include "gCMemory.h"
 #include "gCResourceObject.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermanagertest
 {
 using Log = std::vector<std::string>;
 
@@ -708,4 +709,4 @@ TEST(LayerProp, TheValueCarriesARealOrAWholePointer)
     prop.SetPointerValue(&local);
     EXPECT_EQ(prop.PointerValue<int>(), &local);
 }
-} // namespace
+} // namespace layermanagertest

@@ -21,7 +21,8 @@
 #include "CUndoRecorderStub.h"
 #include "MessageIds.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermanagerxformtest
 {
 CPaintCell Opaque()
 {
@@ -372,4 +373,4 @@ TEST_F(LayerManagerXFormTest, RasterisingAnswers)
         EXPECT_EQ(long(m_Backbone.m_aRequests.size()), c.applies + c.discards);
     }
 }
-} // namespace
+} // namespace layermanagerxformtest

@@ -20,7 +20,8 @@
 #include "CUndoRecorderStub.h"
 #include "gCProgress.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layermergetest
 {
 CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t shine = 0, uint8_t metal = 0)
 {
@@ -783,4 +784,4 @@ TEST_F(LayerMergeTest, ConcurrentRowsDissolveByTheirOwnPixels)
     other.join();
     EXPECT_EQ(together, alone);
 }
-} // namespace
+} // namespace layermergetest

@@ -22,7 +22,8 @@
 #include "MessageIds.h"
 #include "SDocResize.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layertest
 {
 CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t shine = 0, uint8_t metal = 0)
 {
@@ -713,4 +714,4 @@ TEST_F(LayerTest, DestroyingALayerHidesAndDetachesTheOverlayOnlyWhenItIsAttached
     }
     m_Backbone.m_pXFormOverlay = &m_Backbone.m_XFormOverlay;
 }
-} // namespace
+} // namespace layertest

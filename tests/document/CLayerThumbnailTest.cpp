@@ -19,7 +19,8 @@
 #include "ImagePixels.h"
 #include "gCMaths.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layerthumbnailtest
 {
 constexpr uint32_t kCheckerA = 0xFFF0F0F0u, kCheckerB = 0xFFE0E0E0u;
 
@@ -720,4 +721,4 @@ TEST_F(CLayerThumbnailTest, ThumbnailForPasteFitsTheLayerKeepingItsProportions)
         EXPECT_EQ(wrong, 0) << "pixels unlike the fitted layer over the checkerboard";
     }
 }
-} // namespace
+} // namespace layerthumbnailtest

@@ -19,7 +19,8 @@
 #include "CRecordingModule.h"
 #include "MessageIds.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layertransformtest
 {
 using CParams = CXFormOverlayManagerFace::CXFormParams;
 
@@ -395,4 +396,4 @@ TEST_F(LayerTransformTest, TransformResamplesTheCellsAndDropsEmptyTiles)
     // The first tile held only the moved cell.
     EXPECT_EQ(layer.PaintCellMap().GetTile(0, 1), nullptr);
 }
-} // namespace
+} // namespace layertransformtest

@@ -10,7 +10,8 @@
 #include "DocumentTestSupport.h"
 #include "FailingMemory.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace psfilterimagebuffertest
 {
 using DocumentTest::Describe;
 
@@ -19,7 +20,6 @@ void Set8(CPSFilterImageBuffer& b, int32_t x, int32_t y, uint8_t v)
 {
     b.m_pData[size_t(y) * size_t(b.m_nRowBytes) + size_t(x) * size_t(b.m_nPlanes)] = v;
 }
-} // namespace
 
 TEST(CPSFilterImageBuffer, NewBufferIsEmptyWithNoType)
 {
@@ -199,8 +199,6 @@ TEST(CPluginFilterRecords, PointersAndLayerIndicesAreCarriedWhole)
     EXPECT_TRUE(info.m_Bounds.IsEmpty());
 }
 
-namespace
-{
 // The sample as the rule gives it, one step at a time, for comparison.
 int32_t ReferenceSubSample(const CPSFilterImageBuffer& b, int32_t x, int32_t y)
 {
@@ -224,7 +222,6 @@ int32_t ReferenceSubSample(const CPSFilterImageBuffer& b, int32_t x, int32_t y)
     const int32_t xi = x >> 16, yi = y >> 16, fx = (x & 0xFFFF) >> 8, fy = (y & 0xFFFF) >> 8;
     return lerp(lerp(sample(xi, yi), sample(xi + 1, yi), fx), lerp(sample(xi, yi + 1), sample(xi + 1, yi + 1), fx), fy);
 }
-} // namespace
 
 TEST(CPSFilterImageBuffer, SubSampleAgreesWithTheRuleEverywhere)
 {
@@ -247,3 +244,5 @@ TEST(CPSFilterImageBuffer, SubSampleAgreesWithTheRuleEverywhere)
                     ASSERT_EQ(b.SubSample(x, y), ReferenceSubSample(b, x, y)) << "at " << x << ", " << y;
         }
 }
+
+} // namespace psfilterimagebuffertest

@@ -21,7 +21,8 @@
 #include "SDocResize.h"
 #include "gCFRef.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paintcellmapgeometrytest
 {
 using namespace DocumentTest;
 
@@ -696,4 +697,4 @@ TEST_F(PaintCellMapGeometry, ATurnThatRunsOutOfMemoryKeepsTheOldSize)
         EXPECT_GT(refusals, 3);
     }
 }
-} // namespace
+} // namespace paintcellmapgeometrytest

@@ -17,7 +17,8 @@
 #include "DocumentTestSupport.h"
 #include "FailingMemory.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paintcellmapplugintest
 {
 using namespace DocumentTest;
 
@@ -108,7 +109,6 @@ std::string Layout(int32_t type, int32_t planes, int32_t lo, int32_t hi)
     return "type " + std::to_string(type) + ", " + std::to_string(planes) + " planes, channels " +
            std::to_string(lo) + ".." + std::to_string(hi);
 }
-} // namespace
 
 // --- One to one: values ---
 
@@ -713,3 +713,5 @@ TEST(CPaintCellMapPlugin, ScaledGetWithoutScratchMemoryWritesNothing)
     for (unsigned long k = 0; k < buffer.m_nCount; ++k)
         ASSERT_EQ(buffer.m_pData[k], 0x5A) << "byte " << k;
 }
+
+} // namespace paintcellmapplugintest

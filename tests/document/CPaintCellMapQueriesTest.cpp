@@ -24,7 +24,8 @@
 #include "FailingMemory.h"
 #include "gCFRef.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paintcellmapqueriestest
 {
 using namespace DocumentTest;
 namespace fs = std::filesystem;
@@ -465,4 +466,4 @@ TEST_F(PaintCellMapQueriesTest, ATileCutOffTheSpillFileStaysAndTakesNoPart)
     EXPECT_EQ(map.CullEmptyBlocks(), 0);
     EXPECT_EQ(RawSlots(map), slots);
 }
-} // namespace
+} // namespace paintcellmapqueriestest

@@ -23,7 +23,8 @@
 #include "gCFile.h"
 #include "gCMemFile.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paintcellmaprowstest
 {
 using namespace DocumentTest;
 using Bytes = std::vector<unsigned char>;
@@ -866,4 +867,4 @@ TEST_F(PaintCellMapRowsTest, BadArgumentsGive6)
     EXPECT_EQ(map.LoadCompressedRow(file, nav, 9, row, used), 6);
     EXPECT_EQ(map.LoadUncompressedRow(file, file, nav, kColour, 12, 9, 2), 6);
 }
-} // namespace
+} // namespace paintcellmaprowstest

@@ -23,7 +23,8 @@
 #include "gCFRef.h"
 #include "gCFileIO.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paintcellmaptest
 {
 using namespace DocumentTest;
 namespace fs = std::filesystem;
@@ -791,4 +792,4 @@ TEST_F(PaintCellMapTest, CopyTileIntoASpilledMapGoesToTheFile)
         EXPECT_EQ(TileCount(map), c.growth ? 3 : 2);
     }
 }
-} // namespace
+} // namespace paintcellmaptest

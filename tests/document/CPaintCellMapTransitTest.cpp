@@ -30,7 +30,8 @@
 #include "gCMemory.h"
 #include "gCFRef.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paintcellmaptransittest
 {
 using CTile = CPaintCellMap::CPaintCellTile;
 constexpr int32_t kSide = CPaintCellMap::kTileSize;
@@ -991,4 +992,4 @@ TEST_F(PaintCellMapTransitTest, CloneMergeFromItsOwnLayerReadsRowsBeforeChanging
             EXPECT_EQ(uint32_t(CellAt(m_Map, x, 7)->m_pxColour) & 0xFFFFFF, uint32_t(x - shift)) << "column " << x;
     }
 }
-} // namespace
+} // namespace paintcellmaptransittest

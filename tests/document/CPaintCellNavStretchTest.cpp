@@ -17,7 +17,8 @@
 #include "ImagePixels.h"
 #include "gCMaths.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paintcellnavstretchtest
 {
 using namespace DocumentTest;
 
@@ -746,4 +747,4 @@ TEST(CPaintCellNavStretch, NoScratchMemoryRefusesWithNothingWritten)
         EXPECT_EQ(Pixels(target), before);
     }
 }
-} // namespace
+} // namespace paintcellnavstretchtest

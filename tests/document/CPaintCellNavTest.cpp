@@ -25,7 +25,8 @@
 #include "gCFRef.h"
 #include "gCMaths.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paintcellnavtest
 {
 using namespace DocumentTest;
 namespace fs = std::filesystem;
@@ -1018,4 +1019,4 @@ TEST_F(PaintCellNavTest, ConcurrentCursorsWriteTheirOwnRowsOfSharedTiles)
         }
     }
 }
-} // namespace
+} // namespace paintcellnavtest

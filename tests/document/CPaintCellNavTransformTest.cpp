@@ -21,7 +21,8 @@
 #include "FailingMemory.h"
 #include "MessageIds.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paintcellnavtransformtest
 {
 using namespace DocumentTest;
 
@@ -670,4 +671,4 @@ TEST_F(PaintCellTransform, FourCornerModesIgnoreTheScales)
     const SCells result = Run(source, info);
     EXPECT_FALSE(result.At(8, 8).IsEmpty());
 }
-} // namespace
+} // namespace paintcellnavtransformtest

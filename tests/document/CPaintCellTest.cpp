@@ -10,7 +10,8 @@
 #include "DocumentTestSupport.h"
 #include "gCMaths.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace paintcelltest
 {
 using namespace DocumentTest;
 
@@ -453,4 +454,4 @@ TEST(CPaintCell, TheCellItselfMayBeAnArgument)
         ASSERT_EQ(Describe(inPlace), Describe(blended)) << "Blend, case " << i;
     }
 }
-} // namespace
+} // namespace paintcelltest

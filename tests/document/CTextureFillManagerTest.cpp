@@ -21,7 +21,8 @@
 #include "gCFile.h"
 #include "gCMemFile.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace texturefillmanagertest
 {
 // Temporary copies go into a private folder, each created exclusively, as
 // the application's own maker does.
@@ -114,7 +115,6 @@ long SetTexture(CTextureFillManager& manager, const char16_t* name, int32_t widt
     CTextureFillManager::CTexture* pointer = &texture;
     return manager.ProcessData(msgFillTexture, nullptr, reinterpret_cast<int64_t>(&pointer), 1);
 }
-} // namespace
 
 TEST(CTextureFillManager, EmptyTextureIsOneBlockHoldingTheEmptyNameRecord)
 {
@@ -308,3 +308,5 @@ TEST(CTextureFillManager, GetHandsOutTheCurrentTextureAndSettingItBackKeepsIt)
     ASSERT_EQ(manager.ProcessData(msgFillTexture, nullptr, reinterpret_cast<int64_t>(&got), 1), 0);
     EXPECT_EQ(std::u16string(manager.CurrentTexture().m_csTextureName.c_str()), u"Moss");
 }
+
+} // namespace texturefillmanagertest

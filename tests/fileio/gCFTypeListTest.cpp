@@ -10,7 +10,8 @@
 #include "gCFTypeList.h"
 #include "gCString.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace ftypelisttest
 {
 std::u16string U(const gCString& text)
 {
@@ -519,7 +520,6 @@ TEST(gCFTypeList, AnOperatingSystemFormatWithoutMacTypeAcceptsByItsExtensionsOnl
     EXPECT_EQ(list.FindRefPos(&text), -1);
     gCFTypeList::ClearOSImageTypeList();
 }
-} // namespace
 
 TEST(gCFTypeList, AppendsAndCopiesThatCannotGrowTheListAnswer5)
 {
@@ -538,3 +538,5 @@ TEST(gCFTypeList, AppendsAndCopiesThatCannotGrowTheListAnswer5)
     EXPECT_EQ(Entries(list), (std::vector<int32_t>{9}));
     EXPECT_EQ(copy.GetTypeCount(), 0);
 }
+
+} // namespace ftypelisttest

@@ -14,7 +14,8 @@
 
 // The open and save dialogs over the headless dialog service: what they ask
 // the platform for, and what they make of its answers.
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace filedlgtest
 {
 std::u16string U(const gCString& text)
 {
@@ -348,4 +349,4 @@ TEST(CDialogService, TheBuiltInServiceCancelsEveryDialog)
     EXPECT_EQ(answer.nResult, 2);
     EXPECT_TRUE(answer.aPaths.empty());
 }
-} // namespace
+} // namespace filedlgtest

@@ -16,7 +16,8 @@
 #include "gCFolderRef.h"
 #include "gCVolumeRef.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace fileioservicestest
 {
 std::u16string U(const gCString& text)
 {
@@ -670,4 +671,4 @@ TEST(SpecialFolders, TheTemporaryFolderIsPrivate)
     EXPECT_EQ(path.rfind(home.Native("tmp/Pigmora-"), 0), 0u);
     EXPECT_EQ(gCFileIO::GetOSTemporaryFolder(nullptr), 24);
 }
-} // namespace
+} // namespace fileioservicestest

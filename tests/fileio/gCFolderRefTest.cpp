@@ -8,7 +8,8 @@
 #include "gCFRef.h"
 #include "gCFolderRef.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace folderreftest
 {
 std::u16string U(const gCString& text)
 {
@@ -319,4 +320,4 @@ TEST(FolderRef, BrowseHandsTheFolderToTheLauncher)
     EXPECT_EQ(folder.Browse(), 9);
     EXPECT_EQ(launcher->Opened().size(), 2u);
 }
-} // namespace
+} // namespace folderreftest

@@ -10,7 +10,8 @@
 
 // The operating system's image formats as type lists, built from a fixed set
 // of formats that the headless codec service offers.
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace osimagetypestest
 {
 std::u16string U(const gCString& text)
 {
@@ -365,4 +366,4 @@ TEST(OSImageTypesOnFirstUse, TheListsAreBuiltWhenFirstWantedOnceAndAfreshAfterAC
     EXPECT_EQ(gCFTypeList::m_aOSImageReadAndWriteList.GetSize(), 1);
     gCFTypeList::ClearOSImageTypeList();
 }
-} // namespace
+} // namespace osimagetypestest

@@ -8,7 +8,8 @@
 #include "gCFolderRef.h"
 #include "gCVolumeRef.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace volumereftest
 {
 std::u16string U(const gCString& text)
 {
@@ -75,4 +76,5 @@ TEST(VolumeRef, TheVolumeHoldingOurFilesTakesCopies)
     for (long k = 0; k < volumes.GetSize(); ++k)
         delete volumes[k];
 }
-} // namespace
+
+} // namespace volumereftest

@@ -8,7 +8,8 @@
 #include "gCFRef.h"
 #include "gCFile.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace qk3projectioreadtest
 {
 using P = CQK3ProjectIO;
 
@@ -291,9 +292,9 @@ TEST_F(PaintingReader, AFailedOpenNeverLeavesTheOldFileNameOnANewPainting)
     EXPECT_FALSE(m_World.m_Project.m_refFile.IsValid());
     EXPECT_EQ(m_World.m_Backbone.CountOf(msgAddRecentFile), 0);
 }
-} // namespace
+} // namespace qk3projectioreadtest
 
-namespace
+namespace qk3projectioreadtest
 {
 TEST(PaintingReaderSpill, ALayerThatCannotGoToDiskStaysInMemory)
 {
@@ -310,4 +311,4 @@ TEST(PaintingReaderSpill, ALayerThatCannotGoToDiskStaysInMemory)
     EXPECT_EQ(world.m_Layers.Layer(0)->IsLoaded(), 1);
     EXPECT_EQ(uint32_t(CPaintingWorld::Cells(world.m_Layers.Layer(0))[0]), 0xFF336699u);
 }
-} // namespace
+} // namespace qk3projectioreadtest

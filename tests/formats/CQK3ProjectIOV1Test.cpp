@@ -7,7 +7,8 @@
 #include "ProjectIOTestSupport.h"
 #include "gCFRef.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace qk3projectiov1test
 {
 using P = CQK3ProjectIO;
 
@@ -181,4 +182,4 @@ TEST_F(FirstGeneration, APictureOnePixelShortFailsAndEndsTheImport)
     EXPECT_TRUE(world.m_Project.m_refFile == gCFRef(gCString(m_sPath.c_str())));
     EXPECT_TRUE(world.m_Project.m_csName == gCString(u"Old"));
 }
-} // namespace
+} // namespace qk3projectiov1test

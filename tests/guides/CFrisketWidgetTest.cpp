@@ -20,7 +20,8 @@
 #include "CanvasTestSupport.h"
 #include "gCMemFile.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace frisketwidgettest
 {
 // The stencil host: a plain widget over the whole window, as widget 7 lies
 // over the main backdrop.
@@ -1099,4 +1100,4 @@ TEST_F(CFrisketWidgetTest, EachStencilTakesTheNextId)
     EXPECT_EQ(b.UniqueID(), 1u);
     EXPECT_EQ(CFrisketWidget::m_nFrisketIDSeed, 2);
 }
-} // namespace
+} // namespace frisketwidgettest

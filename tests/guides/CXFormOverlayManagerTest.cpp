@@ -14,15 +14,12 @@
 #include "CWidget.h"
 #include "CXFormOverlayManager.h"
 #include "MessageIds.h"
+#include "PayloadAddress.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace xformoverlaymanagertest
 {
 using Params = CXFormOverlayManagerFace::CXFormParams;
-
-int64_t Addr(const void* p)
-{
-    return int64_t(reinterpret_cast<intptr_t>(p));
-}
 
 // The overlay's host: a plain widget over the whole 400 × 300 view.
 class COverlayHost : public CWidget
@@ -81,7 +78,6 @@ std::vector<int64_t> Values(const CFakeBackbone& backbone, uint32_t id)
         values.push_back(r.m_nValue);
     return values;
 }
-} // namespace
 
 // A 300 × 200 painting shown unscaled at (20, 10) in the host's view; the
 // pencil is the current tool until the overlay chooses another.
@@ -397,3 +393,5 @@ TEST_F(COverlayTest, VisibilityIsToldToTheObjectAndTheModeChangeRedrawsTheFrame)
     Params params;
     EXPECT_EQ(overlay.DoXFormProc(nullptr, 0, params, 3), 0);
 }
+
+} // namespace xformoverlaymanagertest

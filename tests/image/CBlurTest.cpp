@@ -17,7 +17,8 @@
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace blurtest
 {
 using Values = std::vector<uint32_t>;
 
@@ -797,4 +798,4 @@ TEST(CBlur, CopiesBetweenHalves)
     ASSERT_TRUE(flat.IsCompressed());
     EXPECT_EQ(CBlur::CopyFromHiToLow16(&flat), 5);
 }
-} // namespace
+} // namespace blurtest

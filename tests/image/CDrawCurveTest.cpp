@@ -4,7 +4,8 @@
 
 #include "CDrawCurve.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace drawcurvetest
 {
 std::vector<float> Values(const CDrawCurve& curve)
 {
@@ -132,4 +133,4 @@ TEST(CDrawCurve, EmptyCurveAnswersMinusTwo)
     EXPECT_EQ(empty.GetValueAtPoint(0, 0), -2.0f);
     EXPECT_EQ(empty.GetValueAtPoint(0, 3), -2.0f);
 }
-} // namespace
+} // namespace drawcurvetest

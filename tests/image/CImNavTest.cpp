@@ -15,7 +15,8 @@
 #include "CImageCMYK.h"
 #include "CImageCMYK80.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace imnavtest
 {
 unsigned char* Buffer(CImageBase& image)
 {
@@ -280,4 +281,4 @@ TEST(CImNavCMYK, FillOnlyTheRectangle)
             EXPECT_EQ(b.Row(y)[x], in ? ink80 : CPixelCMYK80());
         }
 }
-} // namespace
+} // namespace imnavtest

@@ -9,7 +9,8 @@
 #include "CImageColourReduction.h"
 #include "ImagePixels.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace imagecolourreductiontest
 {
 using CR = CImageColourReduction;
 
@@ -425,4 +426,4 @@ TEST(CImageColourReduction, Island)
     EXPECT_EQ(At(out, 0, 0), 0xFF202020u);
     EXPECT_EQ(At(out, 1, 0), 0xFF202020u);
 }
-} // namespace
+} // namespace imagecolourreductiontest

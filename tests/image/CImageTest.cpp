@@ -17,7 +17,8 @@
 #include "gCMemory.h"
 #include "gCString.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace imagetest
 {
 unsigned char* Buffer(CImageBase& image)
 {
@@ -260,4 +261,4 @@ TEST(CImage, DepthsThatAreNotLoadedFromResources)
     EXPECT_EQ(cmyk80.GetFromRes(gCString(u"a"), nullptr, nullptr), 10);
     EXPECT_EQ(alerts.Shown().size(), 4u);
 }
-} // namespace
+} // namespace imagetest

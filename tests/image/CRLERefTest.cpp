@@ -11,7 +11,8 @@
 #include "CRLERef.h"
 #include "ImagePixels.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace rlereftest
 {
 // Flat bands with a literal strip, so rows hold both kinds of run.
 void Paint(CImage& image)
@@ -129,4 +130,4 @@ TEST_F(CRLERefTest, ADamagedBlockIsNotAttached)
     EXPECT_EQ(ref.Attach(m_Owner), 0);
     EXPECT_EQ(ReadAll(ref), m_aPixels);
 }
-} // namespace
+} // namespace rlereftest

@@ -17,7 +17,8 @@
 #include "gCMemory.h"
 #include "ImagePixels.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace rletest
 {
 // A picture with flat areas, a gradient strip, single odd pixels and a
 // transparent band whose colour bits vary, which always starts a new run.
@@ -510,10 +511,7 @@ TEST(CRLE8, OneByteOfThirtyTwoBitPixels)
     EXPECT_EQ(rle.ReadPixel(), 0);
     EXPECT_EQ(rle.m_pRead, nullptr);
 }
-} // namespace
 
-namespace
-{
 // What every reader of a refused block gets: nothing, from any start.
 template <class TRLE> void ExpectReadsNothing(TRLE& rle, int32_t width, int32_t height)
 {
@@ -537,7 +535,6 @@ template <class TRLE> void SetEntry(TRLE& rle, int32_t y, uint32_t entry)
 {
     std::memcpy(reinterpret_cast<unsigned char*>(rle.m_pData) + size_t(y) * 4, &entry, 4);
 }
-} // namespace
 
 TEST(CRLE, EncodedBlocksPassTheCheck)
 {
@@ -680,3 +677,5 @@ TEST(CRLE, ImagesWithADamagedFormAnswer16FromEveryReader)
     EXPECT_EQ(grey.Decompress(), 16);
     EXPECT_TRUE(grey.IsCompressed());
 }
+
+} // namespace rletest

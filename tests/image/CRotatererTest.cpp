@@ -7,7 +7,8 @@
 #include "CImage.h"
 #include "CRotaterer.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace rotaterertest
 {
 constexpr float kPi = 3.14159265f;
 
@@ -207,4 +208,4 @@ TEST(CRotaterer, ASinglePlacementOnTheCornerDrawsTheQuarterInside)
     ASSERT_EQ(view.PlaceOffsetSingle(&destination, 0, 10, 10, 0, 0), 0);
     EXPECT_EQ(view.m_rcPlaced, gCRect(0, 0, 0, 0));
 }
-} // namespace
+} // namespace rotaterertest

@@ -7,7 +7,8 @@
 #include "CSpline.h"
 #include "ImagePixels.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace splinetest
 {
 TEST(CSpline, HermiteCurveEndsAndMiddle)
 {
@@ -76,4 +77,4 @@ TEST(CSpline, EndsTooFarApartForTheStepStillFinish)
     CSpline::DrawSpline(gCRPoint(0, 0), gCRPoint(1, 1), gCRPoint(), gCRPoint(), CPixel(0xFFFFFFFF),
                         nullptr);
 }
-} // namespace
+} // namespace splinetest

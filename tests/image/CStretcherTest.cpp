@@ -17,7 +17,8 @@
 #include "gCMemory.h"
 #include "ImagePixels.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace stretchertest
 {
 std::vector<uint32_t> Bytes(CImage8& image)
 {
@@ -409,8 +410,6 @@ TEST(CStretcher, StretchBlitInterpolatesBetweenPixels)
     }
 }
 
-namespace
-{
 // The bilinear stretch of 32-bit pixels as first written: every destination
 // pixel placed on the 16.16 grid and sampled on its own, edges tested at
 // each one. The stretch must keep giving these bytes.
@@ -454,7 +453,6 @@ std::vector<uint32_t> PlainStretch(CImage& source, int32_t dw, int32_t dh)
     }
     return out;
 }
-} // namespace
 
 TEST(CStretcher, StretchBlitGivesThePlainGridsBytes)
 {
@@ -483,8 +481,6 @@ TEST(CStretcher, StretchBlitGivesThePlainGridsBytes)
     }
 }
 
-namespace
-{
 // The high-quality bilinear sample as first written, pixel by pixel:
 // SafeBlerp inside, the clamped column stepped between its rows at the
 // edges.
@@ -524,7 +520,6 @@ std::vector<uint32_t> PlainHiQSamples(CImage& source, int32_t dw, int32_t dh)
     }
     return out;
 }
-} // namespace
 
 TEST(CStretcher, HiQBilinearGivesThePlainSamplesBytes)
 {
@@ -778,8 +773,6 @@ TEST(CStretcher, HiQChoosesItsSamplerByTheShrink)
     EXPECT_EQ(At(blend, 1, 0), 0xFF00C800u);
 }
 
-namespace
-{
 // The high-quality box filter as first written, box by box: colours averaged
 // by alpha, alpha by the area; `empty` marks boxes without alpha, whose
 // sample is 0. Replacing stretches widen empty spans to one pixel.
@@ -826,7 +819,6 @@ std::vector<SBoxSample> PlainHiQBoxes(CImage& source, int32_t dw, int32_t dh, bo
         }
     return out;
 }
-} // namespace
 
 TEST(CStretcher, HiQBoxGivesThePlainBoxesBytes)
 {
@@ -1347,4 +1339,5 @@ TEST(CStretcher, ConstructFromEdges)
     EXPECT_EQ(CStretcher::ConstructFromEdges(&noPixels, &src, 1, 0), 24);
     EXPECT_EQ(CStretcher::ConstructFromEdges(&noPixels, nullptr, 1, 0), 6);
 }
-} // namespace
+
+} // namespace stretchertest

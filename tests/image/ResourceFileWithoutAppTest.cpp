@@ -8,7 +8,8 @@
 #include "gCImageList.h"
 #include "gCImageList8.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace resourcefilewithoutapptest
 {
 using namespace imagetest;
 
@@ -105,4 +106,4 @@ TEST_F(ResourceFileWithoutAppTest, AMissingResourceInAGivenFileIsNotFoundRatherT
     // Without a file there is still nothing to read from.
     EXPECT_EQ(image.GetFromRes(10, nullptr, nullptr), 6);
 }
-} // namespace
+} // namespace resourcefilewithoutapptest

@@ -6,7 +6,8 @@
 #include "ImageResourceSupport.h"
 #include "gCImageList8.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace imagelisttest
 {
 using namespace imagetest;
 
@@ -255,4 +256,4 @@ TEST_F(gCImageListTest, TheBuiltResourceFileHoldsTheIconList)
     ASSERT_EQ(icons->GetCount(), 1);
     EXPECT_EQ(icons->Image(0)->GetResourceID(), 1000);
 }
-} // namespace
+} // namespace imagelisttest

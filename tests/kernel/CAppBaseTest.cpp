@@ -18,7 +18,8 @@
 #include "WindowDouble.h"
 #include "gCResourceObject.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace appbasetest
 {
 using Log = std::vector<std::string>;
 
@@ -323,4 +324,4 @@ TEST(DoAssert, EachThreadWritesItsOwnBuffer)
     ASSERT_EQ(static_cast<unsigned char>(mine[0]), expected.size());
     EXPECT_EQ(std::string(mine + 1, expected.size()), expected);
 }
-} // namespace
+} // namespace appbasetest

@@ -9,7 +9,8 @@
 #include "CScopedService.h"
 #include "gCMemory.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace fontservicestest
 {
 std::u16string Text(const gCString& s)
 {
@@ -323,4 +324,4 @@ TEST_F(FontTest, FontDisplayWidgetsShowEachFontInListOrder)
     EXPECT_EQ(CFontServices::MakeFontDisplayWidgets(&source, widgets), 24);
     EXPECT_TRUE(widgets.IsEmpty());
 }
-} // namespace
+} // namespace fontservicestest

@@ -12,7 +12,8 @@
 #include "gCString.h"
 #include "CVectorDecodeTarget.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace pasteboardtest
 {
 std::u16string Text(const gCString& s)
 {
@@ -239,4 +240,4 @@ TEST_F(PasteboardTest, ACopiedImageGoesOutAsPNG)
     m_Clipboard.SetReachable(false);
     EXPECT_EQ(CPasteboard::CopyImage(p), 2);
 }
-} // namespace
+} // namespace pasteboardtest

@@ -13,7 +13,8 @@
 #include "WindowDouble.h"
 #include "gCCmdTarget.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace windowbasetest
 {
 using Log = std::vector<std::string>;
 
@@ -252,4 +253,4 @@ TEST(CWindowBase, AWindowIsListedForItsWholeLifeAndTheMainWindowNeedsAnApplicati
     EXPECT_EQ(CAppBase::m_awndWindows.GetSize(), 0);
     EXPECT_EQ(CAppBase::m_pMainWnd, nullptr);
 }
-} // namespace
+} // namespace windowbasetest

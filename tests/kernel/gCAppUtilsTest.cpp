@@ -12,7 +12,8 @@
 #include "WindowDouble.h"
 #include "gCAppUtils.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace apputilstest
 {
 std::u16string Text(const gCString& s)
 {
@@ -145,4 +146,4 @@ TEST(CursorGuards, NestedGuardsRestoreOnlyWhatTheyFound)
     }
     EXPECT_EQ(app.IsFenwixCursorVisible(), 1);
 }
-} // namespace
+} // namespace apputilstest

@@ -10,7 +10,8 @@
 #include "gCErrors.h"
 #include "gCString.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace errorstest
 {
 std::u16string Text(const gCString& s)
 {
@@ -207,4 +208,4 @@ TEST(CAppBase, RegistersItselfWhileItLivesAndOffersNoLocalisedMessage)
     }
     EXPECT_EQ(CAppBase::m_pApp, nullptr);
 }
-} // namespace
+} // namespace errorstest

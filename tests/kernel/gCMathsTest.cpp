@@ -17,7 +17,8 @@
 #include "gCMaths.h"
 #include "gCString.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace mathstest
 {
 constexpr double kPi = 3.14159265358979323846;
 
@@ -484,4 +485,4 @@ TEST(CMatrix3x3, InvertsWithPivotingOrReportsASingularMatrix)
     EXPECT_EQ(singular.Invert(), 6);
     EXPECT_EQ(singular, before);
 }
-} // namespace
+} // namespace mathstest

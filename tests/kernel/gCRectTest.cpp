@@ -7,7 +7,8 @@
 #include "gCRRect.h"
 #include "gCRect.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace recttest
 {
 constexpr float kPi = 3.14159265f;
 
@@ -150,4 +151,4 @@ TEST(gCRect, SmallOperationsTreatTheRightAndBottomEdgesAsOutside)
     EXPECT_TRUE(gCRRect(0, 0, 1, 1).Contains({0.5f, 0.999f}));
     EXPECT_FALSE(gCRRect(0, 0, 1, 1).Contains({1, 0}));
 }
-} // namespace
+} // namespace recttest

@@ -18,7 +18,8 @@
 #include "gCRect.h"
 #include "gCString.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace stringconversiontest
 {
 std::u16string U(const gCString& s)
 {
@@ -335,4 +336,4 @@ TEST(gCStringConversion, Format)
     s.Format(u"%s", big.c_str());
     EXPECT_EQ(s.GetLength(), 32766);
 }
-} // namespace
+} // namespace stringconversiontest

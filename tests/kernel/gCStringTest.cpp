@@ -5,7 +5,8 @@
 #include "FailingMemory.h"
 #include "gCString.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace stringtest
 {
 std::u16string U(const gCString& s)
 {
@@ -322,4 +323,4 @@ TEST(gCString, FailingAllocationLeavesTheStringAndAnswers5)
     }
     EXPECT_EQ(U(accented), u"école");
 }
-} // namespace
+} // namespace stringtest

@@ -31,7 +31,8 @@
 #include "gCMemFile.h"
 #include "gCStringTable.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace qk3canvaspresettest
 {
 using Bytes = std::vector<uint8_t>;
 const char16_t* const kHeader = u"Pigmora Canvas Preset";
@@ -583,4 +584,4 @@ TEST_F(CanvasPresetTest, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(preset.CreatePreset(Ref(path)), 24);
     EXPECT_EQ(Read(path), before);
 }
-} // namespace
+} // namespace qk3canvaspresettest

@@ -11,7 +11,8 @@
 #include "CQK3PanelState.h"
 #include "gCMemFile.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace qk3panelstatetest
 {
 using Bytes = std::vector<unsigned char>;
 
@@ -125,7 +126,6 @@ Bytes Join(std::initializer_list<Bytes> parts)
         all.insert(all.end(), part.begin(), part.end());
     return all;
 }
-} // namespace
 
 TEST(CQK3PanelStateTest, AStateIsWrittenByteForByteAsTheStoredRecordAndReadBackWhole)
 {
@@ -211,3 +211,5 @@ TEST(CQK3PanelStateTest, PayloadsReadWhatTheyHoldAndStepOverTheRest)
         EXPECT_EQ(Fields(read), Fields(c.expected));
     }
 }
+
+} // namespace qk3panelstatetest

@@ -21,7 +21,8 @@
 #include "QtTestSupport.h"
 #include "gCFTypeList.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace appqttest
 {
 // Installs the Qt clipboard and codecs for the time of a test.
 class CQtServices
@@ -207,7 +208,7 @@ TEST(CAppQt, OwnsTheResourceFilesAndReleasesTheImageTypesWhenItGoes)
     EXPECT_EQ(gCFTypeList::m_aOSImageReadList.GetSize(), 0);
     EXPECT_EQ(gCFTypeList::m_aOSImageWriteList.GetSize(), 0);
 }
-} // namespace
+} // namespace appqttest
 
 // A press loop that falls behind learns it from the queue: a drag or a
 // release waiting, not a key.

@@ -16,10 +16,10 @@
 #include "QtTestSupport.h"
 #include "XvfbDesktop.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace effectwindowxvfbtest
 {
 constexpr uint32_t kPanel = 0xFFE0E0E0u;
-
 
 TEST_F(CXvfbDesktop, ARoundedPanelCastsAShadowThatFollowsItWhenMoved)
 {
@@ -65,4 +65,4 @@ TEST_F(CXvfbDesktop, ARoundedPanelCastsAShadowThatFollowsItWhenMoved)
     EXPECT_LT(qBlue(shot.pixel(274, 120)) + 40, qBlue(shot.pixel(5, 120))) << "the new shadow";
     window->DestroyWindow();
 }
-} // namespace
+} // namespace effectwindowxvfbtest

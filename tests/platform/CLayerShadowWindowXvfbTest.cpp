@@ -16,10 +16,10 @@
 #include "QtTestSupport.h"
 #include "XvfbDesktop.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace layershadowwindowxvfbtest
 {
 constexpr uint32_t kPanel = 0xFFE0E0E0u;
-
 
 // A panel of 60 × 40 whose shadow the container's layer shadow draws.
 CRoRectWidget* Panel(CWidget* container, int32_t x, int32_t y)
@@ -72,4 +72,4 @@ TEST_F(CXvfbDesktop, ALayerShadowFollowsAMovedPanelWithoutAStaleShadow)
     EXPECT_TRUE(shaded(shot, 244, 140)) << "the other panel keeps its shadow";
     window->DestroyWindow();
 }
-} // namespace
+} // namespace layershadowwindowxvfbtest

@@ -98,9 +98,6 @@ QImage ClickAt(CPigmoraSession& session, xcb_window_t window, QPoint at, bool ex
         return session.Settled(window);
     return session.Settled(window, [&](const QImage& now) { return ChangedCount(before, now, QRect(at, at)) > 0; });
 }
-} // namespace fillxvfb
-
-using namespace fillxvfb;
 
 TEST(Pigmora, TheFillToolFloodsARingsInsideUndoTakesItBackAndNothingSelectedFillsNothing)
 {
@@ -157,3 +154,5 @@ TEST(Pigmora, TheFillToolFloodsARingsInsideUndoTakesItBackAndNothingSelectedFill
         << "a fill where nothing is selected";
     EXPECT_EQ(PaintCount(clicked, inside), 0);
 }
+
+} // namespace fillxvfb

@@ -40,9 +40,6 @@ long ChangedCount(const QImage& before, const QImage& after, const QRect& area)
             n += picturechecks::Difference(before.pixel(x, y), after.pixel(x, y)) > 6;
     return n;
 }
-} // namespace textxvfb
-
-using namespace textxvfb;
 
 TEST(Pigmora, TheTextToolMakesATextLayerOfTheTypedWordAndUndoTakesItBack)
 {
@@ -82,3 +79,5 @@ TEST(Pigmora, TheTextToolMakesATextLayerOfTheTypedWordAndUndoTakesItBack)
         session.Settled(window, [&](const QImage& now) { return ChangedCount(chosen, now, kTextArea) == 0; });
     EXPECT_EQ(ChangedCount(chosen, undone, kTextArea), 0) << "undo takes the word back";
 }
+
+} // namespace textxvfb

@@ -41,7 +41,8 @@
 #include "gCString.h"
 #include "CVectorDecodeTarget.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace qtclipboardservicetest
 {
 std::u16string Text(const gCString& s)
 {
@@ -56,7 +57,6 @@ class CQtServices
     CScopedService<CClipboardService> m_InstallClipboard{&m_Clipboard};
     CScopedService<CImageCodecService> m_InstallCodecs{&m_Codecs};
 };
-
 
 TEST(CQtClipboardService, WithoutAGuiApplicationThereIsNoClipboard)
 {
@@ -170,10 +170,7 @@ TEST(CQtClipboardService, ExchangesTextAndImagesWithOtherProgramsOnX11)
     EXPECT_EQ(back.pixel(0, 0), 0xFF336699u);
     EXPECT_EQ(back.pixel(0, 1), 0x40FFFFFFu);
 }
-} // namespace
 
-namespace
-{
 // Runs a command and answers its standard output; empty when it fails.
 std::string Output(const std::string& command)
 {
@@ -189,7 +186,6 @@ std::string Output(const std::string& command)
     }
     return out;
 }
-} // namespace
 
 TEST(CQtClipboardService, WritesAOnePagePDFOfThePicturesSize)
 {
@@ -229,8 +225,6 @@ TEST(CQtClipboardService, WritesAOnePagePDFOfThePicturesSize)
     (void)Output(std::string("rm -rf '") + folder + "'");
 }
 
-namespace
-{
 // A backbone that keeps the size of the image it is asked to import.
 class CImportingBackbone : public CFakeBackbone
 {
@@ -247,7 +241,6 @@ public:
     int32_t m_nWidth = 0;
     int32_t m_nHeight = 0;
 };
-} // namespace
 
 TEST(CQtClipboardService, AJPEGFromAnotherProgramPastesAsANewLayer)
 {
@@ -273,3 +266,5 @@ TEST(CQtClipboardService, AJPEGFromAnotherProgramPastesAsANewLayer)
     EXPECT_EQ(backbone.m_nHeight, 4);
     EXPECT_EQ(ui.CountOf(msgCanvasRefresh), 1);
 }
+
+} // namespace qtclipboardservicetest

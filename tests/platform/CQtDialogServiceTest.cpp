@@ -23,7 +23,8 @@
 // Qt's file dialog, run for real on the offscreen platform and answered by a
 // queued call from inside its modal loop; a dialog left open is closed after
 // five seconds and fails the test instead of blocking it.
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace qtdialogservicetest
 {
 std::u16string U(const gCString& text)
 {
@@ -344,4 +345,4 @@ TEST(CQtDialogService, TheSaveDialogWritesTheChosenFilterBackAsTheListsDefault)
         }
     }
 }
-} // namespace
+} // namespace qtdialogservicetest

@@ -8,7 +8,8 @@
 #include "gCString.h"
 
 // The image formats Qt's readers and writers offer on this machine.
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace qtimagetypestest
 {
 std::string Text(const gCString& text)
 {
@@ -80,4 +81,4 @@ TEST(CQtImageCodecService, EveryListedWriteFormatEncodes)
         EXPECT_GT(sink.bytes, 0u) << Text(type.csMime);
     }
 }
-} // namespace
+} // namespace qtimagetypestest

@@ -15,7 +15,8 @@
 #include "gCErrors.h"
 #include "gCString.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace qtservicestest
 {
 TEST(CQtClockService, RunsForwardFromTheReferenceDate)
 {
@@ -140,4 +141,4 @@ TEST(CQtAlertService, WithoutAnApplicationTheAlertGoesToStandardError)
     EXPECT_NE(printed.find("Error.: A file could not be located."), std::string::npos);
     EXPECT_NE(printed.find("Question: Go on?"), std::string::npos);
 }
-} // namespace
+} // namespace qtservicestest

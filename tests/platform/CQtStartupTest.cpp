@@ -54,7 +54,8 @@
 
 // The start-up sequence, the idle timer, termination and the menus, on Qt's
 // offscreen platform.
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace qtstartuptest
 {
 namespace fs = std::filesystem;
 using Paths = std::vector<std::u16string>;
@@ -569,4 +570,4 @@ TEST(CAppQt, TheScreenPixelIsWhatTheApplicationsWindowShows)
     EXPECT_EQ(app.GetScreenPixelAtPoint(all.front().left - 5, client.top + 10), 0u);
     app.DoSystemQuit();
 }
-} // namespace
+} // namespace qtstartuptest

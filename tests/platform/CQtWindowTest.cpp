@@ -17,7 +17,8 @@
 
 // Windows on Qt's offscreen platform: one screen of 800 × 800, or the
 // screens of a configuration file.
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace qtwindowtest
 {
 std::u16string Text(const gCString& s)
 {
@@ -248,7 +249,6 @@ TEST_F(CTwoScreens, CentringAndFractionsCountFromTheScreensOwnCorner)
     EXPECT_EQ(onA, gCRRect(720, 450, 920, 550));
     window->DestroyWindow();
 }
-} // namespace
 
 // A window placed while hidden shows where and as large as it was placed,
 // even when the window system's late notice of an earlier size took the
@@ -266,3 +266,5 @@ TEST(CQtWindow, AHiddenWindowShowsAtTheSizeLastSetEvenIfItsSizeWasTakenBack)
     EXPECT_EQ(window->m_pController->geometry(), placed);
     window->DestroyWindow();
 }
+
+} // namespace qtwindowtest

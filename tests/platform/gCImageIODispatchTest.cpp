@@ -21,7 +21,8 @@
 #include "ImageMagick.h"
 #include "ImagePixels.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace imageiodispatchtest
 {
 std::string Fixture(const char* name)
 {
@@ -211,4 +212,4 @@ TEST_F(ImageDispatch, APaintingGivesItsCompositePicture)
     ASSERT_EQ(ReadPath(Temp("painting.ptg"), image), 0);
     EXPECT_EQ(Pixels(image), Pixels(composite));
 }
-} // namespace
+} // namespace imageiodispatchtest

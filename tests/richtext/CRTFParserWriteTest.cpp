@@ -13,7 +13,8 @@
 using namespace richtext_test;
 using namespace rtf_test;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace rtfparserwritetest
 {
 CRichText::CFontTableItem Font(int32_t number, const char16_t* name, int32_t family = 0)
 {
@@ -31,7 +32,6 @@ CRichText::CCharProp MakeRun(int32_t first, void (*set)(CRichText::CCharProp&))
     set(run);
     return run;
 }
-} // namespace
 
 TEST(CRTFParserWrite, WholeDocument)
 {
@@ -187,8 +187,6 @@ TEST(CRTFParserWrite, CafeRoundTrips)
     EXPECT_EQ(Chars(back), u"Caf\u00E9 \u0080\u009F");
 }
 
-namespace
-{
 const char16_t* const kFontNames[] = {u"Helvetica", u"Times New Roman", u"\u00DCber \u5B8B"};
 
 char16_t RandomChar(std::mt19937& random, std::u16string& text)
@@ -264,7 +262,6 @@ std::string Describe(CRichText& text, long character)
             out += std::to_string(int(font->m_csName[n])) + ".";
     return out;
 }
-} // namespace
 
 TEST(CRTFParserWrite, RandomTextsRoundTrip)
 {
@@ -336,3 +333,5 @@ TEST(CRTFParserWrite, PandocReadsTheSamePlainText)
         EXPECT_EQ(plain, joined) << rtf;
     }
 }
+
+} // namespace rtfparserwritetest

@@ -12,7 +12,8 @@
 
 using namespace richtext_test;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace richtexttest
 {
 CRichText::CFontTableItem Font(int32_t number, const char16_t* name, int32_t family = 0, int32_t charSet = 0)
 {
@@ -23,7 +24,6 @@ CRichText::CFontTableItem Font(int32_t number, const char16_t* name, int32_t fam
     entry.m_csName = name;
     return entry;
 }
-} // namespace
 
 TEST(CRichText, NewTextHasNothingAndLookUpsSeedTheDefaults)
 {
@@ -268,8 +268,6 @@ TEST(CRichText, SectionAndDocumentAddsStoreNothing)
     EXPECT_EQ(text.m_aSectionProps.GetData()[2].m_nColumns, 2);
 }
 
-namespace
-{
 // A text with something in every member.
 void FillEverything(CRichText& text)
 {
@@ -306,7 +304,6 @@ void ExpectSame(const CRichText& copy, const CRichText& source)
     EXPECT_EQ(copy.m_DocumentProp.m_fLandscape, source.m_DocumentProp.m_fLandscape);
     EXPECT_EQ(copy.m_csDefaultFont, source.m_csDefaultFont);
 }
-} // namespace
 
 TEST(CRichText, CopyAndSetTextTakeEveryMemberAndShareNothing)
 {
@@ -391,3 +388,5 @@ TEST(CRichText, FailedGrowthAnswersFiveAndLeavesTheTable)
     EXPECT_EQ(text.m_aFontTable.GetSize(), 0);
     EXPECT_EQ(text.GetFont(0), nullptr);
 }
+
+} // namespace richtexttest

@@ -12,14 +12,14 @@
 
 using texttest::U16;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace mltxedwidgettest
 {
 constexpr uint32_t kLeft = 0xFFFFFF00u;
 constexpr uint32_t kRight = 0xFFFFFF01u;
 constexpr uint32_t kDown = 0xFFFFFF03u;
 constexpr uint32_t kShift = 129;
 constexpr uint32_t kCommand = 133;
-} // namespace
 
 class CMLTxEdWidgetTest : public CTextWidgetFixture
 {
@@ -489,3 +489,5 @@ TEST_F(CMLTxEdWidgetTest, ASelectionOverRowsIsDrawnFromItsFirstEndToItsLast)
     EXPECT_EQ(Pixel(8 + 2, 4), 0xFF000000u) << "a";
     EXPECT_EQ(Pixel(8 + 2, 20), white) << "c";
 }
+
+} // namespace mltxedwidgettest

@@ -14,7 +14,8 @@
 
 using richtexttest::CRichTextWidgetFixture;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace richtextwidgetinputtest
 {
 constexpr uint32_t kLeft = 0xFFFFFF00u;
 constexpr uint32_t kRight = 0xFFFFFF01u;
@@ -27,7 +28,6 @@ CRichText::CCharProp RunAt(CRichText& text, long character)
         run = text.m_aCharProps[k];
     return run;
 }
-} // namespace
 
 class CRichTextWidgetInputTest : public CRichTextWidgetFixture
 {
@@ -448,3 +448,5 @@ TEST_F(CRichTextWidgetInputTest, ReturnWithControlJAndEscapeGoToTheApplication)
     EXPECT_FALSE(Key(9));
     EXPECT_EQ(Shown(), u"x");
 }
+
+} // namespace richtextwidgetinputtest

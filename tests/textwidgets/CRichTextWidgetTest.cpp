@@ -19,7 +19,8 @@
 using richtexttest::CRichTextWidgetFixture;
 using richtexttest::Filled;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace richtextwidgettest
 {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlack = 0xFF000000u;
@@ -44,7 +45,6 @@ template <class TImage, class TNav> bool SamePixels(TImage* a, TImage* b)
                 return false;
     return true;
 }
-} // namespace
 
 class CRichTextWidgetTest : public CRichTextWidgetFixture
 {
@@ -588,3 +588,5 @@ TEST_F(CRichTextWidgetTest, RowsKeepImagesAsWideAsTheEditorPlusTheirHeightAndCus
     ASSERT_EQ(editor->SetUseCustomRenderData(0, 0), 0);
     EXPECT_EQ(editor->Row(0)->m_imCustom, nullptr);
 }
+
+} // namespace richtextwidgettest

@@ -9,11 +9,11 @@
 using tabletest::AlphaOf;
 using tabletest::PixelOf;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace tablewidgetrendertest
 {
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-} // namespace
 
 class CTableWidgetRenderTest : public CTextWidgetFixture
 {
@@ -212,3 +212,5 @@ TEST_F(CTableWidgetRenderTest, ScrollingMovesTheRenderedRowsAndDrawsWhatItUncove
     EXPECT_EQ(boxes(0), 1);
     EXPECT_EQ(boxes(12), 2);
 }
+
+} // namespace tablewidgetrendertest

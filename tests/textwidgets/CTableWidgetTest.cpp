@@ -11,7 +11,8 @@
 #include "TableTestSupport.h"
 #include "TextWidgetTestSupport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace tablewidgettest
 {
 constexpr uint32_t kLeft = 0xFFFFFF00u;
 constexpr uint32_t kUp = 0xFFFFFF02u;
@@ -21,7 +22,6 @@ constexpr uint32_t kEnd = 0xFFFFFF05u;
 constexpr uint32_t kPageUp = 0xFFFFFF06u;
 constexpr uint32_t kPageDown = 0xFFFFFF07u;
 constexpr uint32_t kCommand = 133;
-} // namespace
 
 class CTableWidgetTest : public CTextWidgetFixture
 {
@@ -329,8 +329,6 @@ TEST_F(CTableWidgetTest, SwitchingMultiSelectOffKeepsTheFirstSelectedRow)
     EXPECT_EQ(Selected(), std::vector<long>{4});
 }
 
-namespace
-{
 // The IDs of the rows, top to bottom.
 std::vector<uint32_t> Order(CTableWidget& table)
 {
@@ -339,7 +337,6 @@ std::vector<uint32_t> Order(CTableWidget& table)
         ids.push_back(table.GetRowID(k));
     return ids;
 }
-} // namespace
 
 TEST_F(CTableWidgetTest, SortingPutsCellsWithoutTextLastAscendingAndFirstDescending)
 {
@@ -456,8 +453,6 @@ TEST_F(CTableWidgetTest, TheRowUnderThePointerIsHighlightedAndTheWheelScrollsByL
     EXPECT_EQ(table->RolloverRow(), CTableWidget::kNoRow);
 }
 
-namespace
-{
 // Every row holds exactly one cell, colour and ID per column.
 bool CellsMatchColumns(CTableWidget& table)
 {
@@ -470,7 +465,6 @@ bool CellsMatchColumns(CTableWidget& table)
     }
     return true;
 }
-} // namespace
 
 TEST(CTableWidgetMemory, AnOperationThatRunsOutOfMemoryAnswersFiveAndLeavesEveryRowWhole)
 {
@@ -544,3 +538,5 @@ TEST_F(CTableWidgetTest, ARowHeightOfZeroOrLessIsRefusedByTheScratchImagesAndDiv
     EXPECT_EQ(table->SetRowHeight(16, 0), 0);
     EXPECT_EQ(table->RowAtYPos(40), 2);
 }
+
+} // namespace tablewidgettest

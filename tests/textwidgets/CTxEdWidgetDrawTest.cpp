@@ -5,12 +5,12 @@
 #include "MessageIds.h"
 #include "TextWidgetTestSupport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace txedwidgetdrawtest
 {
 // The field's background is opaque white and its text black.
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlack = 0xFF000000u;
-} // namespace
 
 class CTxEdWidgetDrawTest : public CTextWidgetFixture
 {
@@ -108,3 +108,5 @@ TEST_F(CTxEdWidgetDrawTest, ANumericFieldSwitchesTheTabletsNumericInputWithTheFo
     EXPECT_EQ(field->AnchorPos(), 0);
     EXPECT_EQ(field->CaretPos(), 3);
 }
+
+} // namespace txedwidgetdrawtest

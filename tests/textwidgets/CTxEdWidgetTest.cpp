@@ -12,7 +12,8 @@
 
 using texttest::U16;
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace txedwidgettest
 {
 constexpr uint32_t kLeft = 0xFFFFFF00u;
 constexpr uint32_t kRight = 0xFFFFFF01u;
@@ -40,7 +41,6 @@ public:
     };
     std::vector<SSeen> m_aSeen;
 };
-} // namespace
 
 class CTxEdWidgetTest : public CTextWidgetFixture
 {
@@ -454,3 +454,5 @@ TEST_F(CTxEdWidgetTest, ANumberFieldTakesNothingButDigitsBeforeThePoint)
     EXPECT_EQ(field->DoPaste(), 0);
     EXPECT_EQ(Shown(), u"20.5");
 }
+
+} // namespace txedwidgettest

@@ -15,7 +15,8 @@
 #include "gCResourceIndex.h"
 #include "gCStringTable.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace blendmodesettingtest
 {
 // The application with the shipped resource file and string table.
 class CShippedResourcesApp : public CShippedStringsApp
@@ -113,4 +114,4 @@ TEST(CBlendModeSettingTest, AStoredModeOutsideTheModesLoadsAsNormal)
     for (const auto& c : cases)
         EXPECT_EQ(CBlendModeSetting::FromStored(c.stored), c.loaded) << c.stored;
 }
-} // namespace
+} // namespace blendmodesettingtest

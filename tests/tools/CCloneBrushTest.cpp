@@ -22,7 +22,8 @@
 #include "gCMemFile.h"
 #include "gCResourceIndex.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace clonebrushtest
 {
 constexpr uint32_t kKeyOption = CAppBase::kKeyOption;
 
@@ -519,4 +520,4 @@ TEST(CCloneBrushCursorTest, TheCursorIsMadeFromTheResourceFileInsideItsHost)
     CAppBase::m_pMainWnd = nullptr;
     CImageCodecService::Install(previous);
 }
-} // namespace
+} // namespace clonebrushtest

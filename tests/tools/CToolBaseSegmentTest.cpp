@@ -6,7 +6,8 @@
 #include "CThreadSettings.h"
 #include "StrokeTestSupport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace toolbasesegmenttest
 {
 constexpr float kPi = 3.14159265f;
 
@@ -303,9 +304,9 @@ TEST_F(SegmentTest, ConcurrentStrokesWriteTheSameCellsForEveryWorkerCount)
         EXPECT_TRUE(run(1, processors) == alone) << processors << " processors";
     CThreadPool::SetApplicationPool(nullptr);
 }
-} // namespace
+} // namespace toolbasesegmenttest
 
-namespace
+namespace toolbasesegmenttest
 {
 TEST_F(SegmentTest, OnlyAnOilBrushWithoutSquareEndsGetsAPointedCap)
 {
@@ -345,4 +346,4 @@ TEST_F(SegmentTest, OnlyAnOilBrushWithoutSquareEndsGetsAPointedCap)
         }
     }
 }
-} // namespace
+} // namespace toolbasesegmenttest

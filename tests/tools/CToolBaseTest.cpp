@@ -8,7 +8,8 @@
 #include "PaintGamma.h"
 #include "ToolsTestSupport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace toolbasetest
 {
 constexpr float kPi = 3.14159265f;
 
@@ -280,4 +281,4 @@ TEST_F(CToolTest, TheBaseAnswersItsPlainDefaults)
     tool.SetToolWeight(1.5f);
     EXPECT_EQ(tool.ToolWeight(), 1.5f);
 }
-} // namespace
+} // namespace toolbasetest

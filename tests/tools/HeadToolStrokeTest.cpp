@@ -19,7 +19,8 @@
 #include "CTubeNew.h"
 #include "StrokeTestSupport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace headtoolstroketest
 {
 // One line per tool: its name and how it is made ready to paint.
 struct SToolMaker
@@ -168,4 +169,4 @@ TEST_F(HeadToolStrokeTest, EveryChangedCellWasProtectedForUndo)
             EXPECT_EQ(cells.uncovered, 0) << maker.name << " smoothing " << smoothing;
         }
 }
-} // namespace
+} // namespace headtoolstroketest

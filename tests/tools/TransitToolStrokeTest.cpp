@@ -18,7 +18,8 @@
 #include "TransitToolTestSupport.h"
 #include "gCFolderRef.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace transittoolstroketest
 {
 struct SToolMaker
 {
@@ -219,4 +220,4 @@ TEST_F(TransitToolStrokeTest, TheMergeTakesTheToolsBlendModeAndStrength)
     EXPECT_FALSE(paint(0, 0.5f) == normal);
     EXPECT_TRUE(paint(0, 1.0f) == normal);
 }
-} // namespace
+} // namespace transittoolstroketest

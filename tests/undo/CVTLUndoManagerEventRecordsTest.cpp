@@ -26,7 +26,8 @@
 #include "gCMemFile.h"
 #include "gCStream.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace vtlundomanagereventrecordstest
 {
 using Header = CVTLUndoManager::CUndoBlockHeader;
 namespace fs = std::filesystem;
@@ -497,4 +498,4 @@ TEST_F(EventRecordsTest, ResetManagerDeletesTheSideFiles)
     EXPECT_FALSE(fs::exists(second));
     EXPECT_EQ(m_pUndo->m_aSideFileNames.GetSize(), 0);
 }
-} // namespace
+} // namespace vtlundomanagereventrecordstest

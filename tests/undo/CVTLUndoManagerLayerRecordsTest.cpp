@@ -34,7 +34,8 @@
 #include "gCFolderRef.h"
 #include "gCStream.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace vtlundomanagerlayerrecordstest
 {
 using Bytes = std::vector<uint8_t>;
 using Header = CVTLUndoManager::CUndoBlockHeader;
@@ -762,4 +763,4 @@ TEST_F(LayerRecordsTest, RecordersRefuseWhatTheyCannotDescribe)
         EXPECT_EQ(m_Undo.CanUndo(), 0);
     }
 }
-} // namespace
+} // namespace vtlundomanagerlayerrecordstest

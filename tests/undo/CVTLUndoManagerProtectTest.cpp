@@ -28,7 +28,8 @@
 #include "gCMemFile.h"
 #include "gCStream.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace vtlundomanagerprotecttest
 {
 using UndoTest::Paint;
 using UndoTest::Pattern;
@@ -635,4 +636,4 @@ TEST_F(ProtectTest, StartingWhileItemsAreBufferedClosesThatRecordWhole)
     EXPECT_EQ(BlocksOf(first), (std::vector<Block>{{0, 0}}));
     EXPECT_EQ(Undo().m_nResult, 2);
 }
-} // namespace
+} // namespace vtlundomanagerprotecttest

@@ -30,7 +30,8 @@
 #include "gCFolderRef.h"
 #include "gCStream.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace vtlundomanagertest
 {
 using Header = CVTLUndoManager::CUndoBlockHeader;
 namespace fs = std::filesystem;
@@ -831,4 +832,4 @@ TEST_F(UndoLogTest, ConcurrentNamesAreDistinct)
     EXPECT_EQ(distinct.size(), size_t(kThreads * kNames));
     EXPECT_EQ(FilesIn(Scratch()), size_t(kThreads * kNames));
 }
-} // namespace
+} // namespace vtlundomanagertest

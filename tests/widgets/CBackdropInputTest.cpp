@@ -10,7 +10,8 @@
 #include "CTimer.h"
 #include "MessageIds.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace backdropinputtest
 {
 using Log = std::vector<std::string>;
 
@@ -313,4 +314,4 @@ TEST_F(CBackdropInput, AControlDragsModallyOnTheHeartbeatAndAsksWhereTheReleaseH
     EXPECT_EQ(drag.releasedOver, elsewhere);
     EXPECT_EQ(CBackdrop::TopModal(), nullptr);
 }
-} // namespace
+} // namespace backdropinputtest

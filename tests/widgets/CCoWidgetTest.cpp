@@ -14,7 +14,8 @@
 #include "ImagePixels.h"
 #include "WidgetTestSupport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace cowidgettest
 {
 // Places a widget at a rectangle, visible.
 template <class T> T* Placed(T* widget, const gCRect& rect)
@@ -40,7 +41,6 @@ uint32_t At(CImage& image, int32_t x, int32_t y)
     CImNav nav(&image);
     return nav.Row(y)[x].Value();
 }
-} // namespace
 
 TEST(CCoWidget, ADefaultWidgetPaintsOpaqueWhiteAndAtOpacity127LaysWhiteOverByAlpha0x7F)
 {
@@ -290,3 +290,5 @@ TEST(CDragRectWidget, AMoveOrResizeInvalidatesOnlyWhatChanged)
         EXPECT_TRUE(parent.m_aInvalidated.empty()) << "its own rectangle changed nothing";
     }
 }
+
+} // namespace cowidgettest

@@ -7,7 +7,8 @@
 #include "CGLWidget.h"
 #include "CHeadlessGLSurfaceService.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace glwidgettest
 {
 constexpr uint32_t kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u, kRed = 0xFFFF0000u;
 
@@ -17,7 +18,6 @@ CImage* Solid(int32_t w, int32_t h, uint32_t colour)
     CImNav(image).Fill(CPixel(colour));
     return image;
 }
-} // namespace
 
 class CGLWidgetTest : public CBackdropFixture
 {
@@ -129,3 +129,5 @@ TEST_F(CGLWidgetTest, WithoutARendererTheModeIsRefusedReportedAndThePictureDrawn
     gl = nullptr;
     EXPECT_EQ(surfaces.m_nSurfacesDestroyed, 1);
 }
+
+} // namespace glwidgettest

@@ -17,7 +17,8 @@
 #include "WidgetTestSupport.h"
 #include "gCImageList.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace imwidgettest
 {
 uint32_t At(CImage& image, int32_t x, int32_t y)
 {
@@ -49,7 +50,6 @@ gCImageList* Frames(std::initializer_list<uint32_t> colours)
         EXPECT_EQ(list->Add(Solid(4, 4, c)), 0);
     return list;
 }
-} // namespace
 
 TEST(CImWidget, AThresholdOf0HitsEverywhereWithOrWithoutAPicture)
 {
@@ -440,3 +440,5 @@ TEST(CImWidget, ItsAlphaIsThePicturesOverTheirOverlap)
     EXPECT_EQ(GreyLevels(alpha)[5], 255);
     EXPECT_EQ(GreyLevels(alpha)[3], 0);
 }
+
+} // namespace imwidgettest

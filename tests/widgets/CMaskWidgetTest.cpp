@@ -18,7 +18,8 @@
 #include "WidgetTestSupport.h"
 #include "gCImageList8.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace maskwidgettest
 {
 CImage8* Mask(int32_t width, int32_t height, uint8_t value)
 {
@@ -41,7 +42,6 @@ std::unique_ptr<CMaskWidget> Showing(CImage8* mask, uint32_t colour)
     EXPECT_EQ(widget->SetImage(mask, 1, 0), 0);
     return widget;
 }
-} // namespace
 
 TEST(CMaskWidget, TheColourIsBlendedByItsAlphaScaledByTheMask)
 {
@@ -249,3 +249,5 @@ TEST(CMaskWidget, ASharedMaskIsCopiedBeforeItIsResized)
     EXPECT_EQ(flat.SetSize(5, 0, 0), 0);
     EXPECT_EQ(flat.Image(), nullptr);
 }
+
+} // namespace maskwidgettest

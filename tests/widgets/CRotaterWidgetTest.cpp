@@ -9,13 +9,13 @@
 #include "CRotaterWidget.h"
 #include "PictureWidgetSupport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace rotaterwidgettest
 {
 uint32_t At(CImage* image, int32_t x, int32_t y)
 {
     return CImNav(image).Row(y)[x].Value();
 }
-} // namespace
 
 TEST(CRotaterWidget, UprightAtScaleOneShowsTheSourceHalfAPixelOff)
 {
@@ -79,15 +79,12 @@ TEST(CRotaterWidget, PointMappingRoundTripsWithTheHalfPixelOffsets)
     EXPECT_EQ(widget->Translate(gCPoint(4, 4)), gCPoint(4, 4));
 }
 
-namespace
-{
 // A rotater whose subclass sets the scale, as the widget leaves to one.
 class CScaledRotater : public CRotaterWidget
 {
 public:
     void SetScale(float scale) { m_rScale = scale; }
 };
-} // namespace
 
 TEST(CRotaterWidget, AScaleOfZeroDrawsNothingAndMapsWithoutDividing)
 {
@@ -115,3 +112,5 @@ TEST(CRotaterWidget, APartialChangeResamplesOnlyTheBoxItReaches)
     EXPECT_EQ(At(widget->Image(), 1, 1), 0xFFFFFFFFu) << "inside the changed box";
     EXPECT_EQ(At(widget->Image(), 7, 7), 0xFF000000u) << "outside it the old picture stays";
 }
+
+} // namespace rotaterwidgettest

@@ -8,7 +8,8 @@
 #include "EffectTestSupport.h"
 #include "WidgetResourceSupport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace shadwidgettest
 {
 double Gauss(double t)
 {
@@ -23,7 +24,6 @@ std::unique_ptr<CShadWidget> Sized(int32_t w, int32_t h)
     EXPECT_EQ(widget->RebuildLUT(), 0);
     return widget;
 }
-} // namespace
 
 TEST(CShadWidget, DefaultsFadeTowardsTheBottomOverTheWholeHeight)
 {
@@ -127,3 +127,5 @@ TEST_F(CShadResources, ChunksSetRadiusAndSides)
     EXPECT_EQ(strip->GetShadowLocation(), CShadWidget::kTop | CShadWidget::kLeft | CShadWidget::kRight);
     EXPECT_NE(strip->EffectUnder(0), nullptr) << "effect chunks reach the colour widget's parser";
 }
+
+} // namespace shadwidgettest

@@ -10,7 +10,8 @@
 #include "MessageIds.h"
 #include "PictureWidgetSupport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace shinywidgettest
 {
 constexpr uint32_t kSurface = 0xFFC86432u; // red 200, green 100, blue 50
 
@@ -63,7 +64,6 @@ protected:
     void SetUp() override { ASSERT_EQ(CShinyWidget::SetDefaultLights(), 0); }
     void TearDown() override { ASSERT_EQ(CShinyWidget::SetDefaultLights(), 0); }
 };
-} // namespace
 
 TEST_F(CShinyLights, AFlatSourceLightsItsInteriorAlikeAndLeavesTheLastColumnClear)
 {
@@ -232,3 +232,5 @@ TEST_F(CShinyTree, AGlobalLightChangeReachesEveryShinyWidgetOfTheWindow)
     EXPECT_EQ(CShinyWidget::m_aLight.GetSize(), 2);
     EXPECT_EQ(messages.m_aSeen.size(), 3u);
 }
+
+} // namespace shinywidgettest

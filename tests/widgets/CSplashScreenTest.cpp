@@ -6,7 +6,8 @@
 #include "CSplashWindowFace.h"
 #include "WidgetTestSupport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace splashscreentest
 {
 struct SCase
 {
@@ -23,7 +24,6 @@ CWidget::CPositioner Sized(float w, float h)
     p.m_rHeight = h;
     return p;
 }
-} // namespace
 
 TEST(CSplashScreenTest, CalcAreaPlacesTheSplashOnTheDesktop)
 {
@@ -105,8 +105,6 @@ TEST(CSplashScreenTest, WithoutASplashWindowNoSplashIsMade)
     EXPECT_EQ(splash.TypeID(), 0x73706C73u);
 }
 
-namespace
-{
 // A splash window without a window system: making it stops the heartbeat,
 // as the platform's does, and answers as scripted.
 class CSplashWindowDouble : public CWindowDouble, public CSplashWindowFace
@@ -160,7 +158,6 @@ protected:
     CScopedService<CScreenService> m_InstallScreens{&screens};
     CWidget::CPositioner place;
 };
-} // namespace
 
 TEST_F(CSplashCreateTest, ASplashIsMadeShownAndDrawnAndTheHeartbeatRunsAgain)
 {
@@ -192,3 +189,5 @@ TEST_F(CSplashCreateTest, AWindowThatCannotBeMadeLeavesNoSplashAndTheHeartbeatRu
     EXPECT_EQ(CSplashWindowDouble::s_csTitle, gCString(u"Title"));
     EXPECT_EQ(app.IsBeating(), 1);
 }
+
+} // namespace splashscreentest

@@ -3,7 +3,8 @@
 #include "BackdropTestSupport.h"
 #include "CStaticWidget.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace staticwidgettest
 {
 constexpr uint32_t kBlue = 0xFF0000FFu, kRed = 0xFFFF0000u, kPanel = 0xFFFFFFFFu;
 
@@ -13,7 +14,6 @@ CImage* Blank(int32_t w, int32_t h)
     CImNav(image).Fill(CPixel(0));
     return image;
 }
-} // namespace
 
 class CStaticWidgetTest : public CBackdropFixture
 {
@@ -95,3 +95,5 @@ TEST_F(CStaticWidgetTest, AfterUnStaticTheWidgetDrawsNothingAndIsNotOpaque)
     EXPECT_EQ(Pixel(35, 25), kRed);
     EXPECT_GE(beneath->m_nRenderCalls, 1);
 }
+
+} // namespace staticwidgettest

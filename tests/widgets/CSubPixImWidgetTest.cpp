@@ -9,7 +9,8 @@
 #include "PictureWidgetSupport.h"
 #include "gCMaths.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace subpiximwidgettest
 {
 constexpr uint32_t kClear = 0x00FFFFFFu;
 
@@ -55,7 +56,6 @@ public:
     }
     int m_nMade = 0;
 };
-} // namespace
 
 TEST(CSubPixImWidget, AtWholePositionsThePictureIsTheSourceWithAClearEdge)
 {
@@ -155,3 +155,5 @@ TEST(CSubPixImWidget, ACompressedPictureIsExpandedAndShownAsThePlainOne)
                 ASSERT_EQ(At(shown, x, y), At(&picture, x, y)) << x << "," << y;
     }
 }
+
+} // namespace subpiximwidgettest

@@ -10,7 +10,8 @@
 #include "CTransitionWidget.h"
 #include "XFormTestSupport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace transitionwidgettest
 {
 CPixel At(CImage* image, int32_t x, int32_t y)
 {
@@ -23,7 +24,6 @@ long CountingProc(void* context, CTransitionWidget*, float)
     ++*static_cast<int*>(context);
     return 0;
 }
-} // namespace
 
 class CTransitionWidgetTest : public CBackdropFixture
 {
@@ -241,3 +241,5 @@ TEST_F(CTransitionWidgetTest, ASnapshotReachingBeyondTheWidgetReadsTheNoiseField
     ASSERT_EQ(Frame(&CTransitionWidget::NoiseBlendOut, 0.3f), 0);
     EXPECT_EQ(transition->AreaOfEffect(), gCRect(0, 0, 60, 50));
 }
+
+} // namespace transitionwidgettest

@@ -6,7 +6,8 @@
 #include "EffectTestSupport.h"
 #include "PictureWidgetSupport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace widgeteffectbordertest
 {
 // The colour with its alpha scaled by an effect opacity.
 CPixel Scaled(uint32_t colour, uint32_t opacity)
@@ -20,7 +21,6 @@ uint32_t Red(CEffectCanvas& canvas, int32_t x, int32_t y)
 {
     return (canvas.At(x, y) >> 16) & 0xFFu;
 }
-} // namespace
 
 TEST(CWidgetEffectBorder, AOnePixelOwnerIsBlendedFourTimesInOrder)
 {
@@ -129,3 +129,5 @@ TEST(CWidgetEffectCutout, OffsetBeforeAnOwnerOnlyStores)
     EXPECT_EQ(cutout.SetColour(CPixel(0x00123456u), 0), 0);
     EXPECT_EQ(cutout.Colour().Value(), 0xFF123456u);
 }
+
+} // namespace widgeteffectbordertest

@@ -7,7 +7,8 @@
 #include "EffectTestSupport.h"
 #include "PictureWidgetSupport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace widgeteffectgradienttest
 {
 // A gradient from black (first point) to red (last point) over an owner of
 // w × h, in mode 0: the red channel of a pixel tells the table entry (0
@@ -42,7 +43,6 @@ public:
 private:
     int& m_nLiving;
 };
-} // namespace
 
 TEST(CWidgetEffectGradient, LinearAngle0UsesTheRowsTableEntries)
 {
@@ -183,3 +183,5 @@ TEST(CWidgetEffectTexture, ReplacingASharedTextureDoesNotDeleteIt)
     EXPECT_EQ(living, 1) << "nor does the effect delete it when it goes";
     delete shared;
 }
+
+} // namespace widgeteffectgradienttest

@@ -16,7 +16,8 @@
 #include "EffectTestSupport.h"
 #include "PictureWidgetSupport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace widgeteffectshadowtest
 {
 // The fall-off at i steps from the inner end of a Gaussian end of radius r,
 // worked in double precision.
@@ -44,7 +45,6 @@ struct CShadowed
     COwnerWidget owner;
     CWidgetEffectShadow* shadow;
 };
-} // namespace
 
 TEST(CWidgetEffectShadow, RectangularOwnerGeometryAsWorkedByHand)
 {
@@ -434,3 +434,5 @@ TEST(CWidgetEffectShadow, RadiiBeyondUseStopAtTheirLimits)
         EXPECT_EQ(s.shadow->LUTX().m_nCount, static_cast<unsigned long>(10 + 2 * c.margin));
     }
 }
+
+} // namespace widgeteffectshadowtest

@@ -14,7 +14,8 @@
 #include "CWindowDouble.h"
 #include "WidgetTestSupport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace widgeteventstest
 {
 using Log = std::vector<std::string>;
 
@@ -443,4 +444,4 @@ TEST_F(CWidgetEvents, TheRolloverTestFindsTheDeepestAcceptingWidgetWhateverItsBi
     EXPECT_EQ(backdrop->PassRolloverTest(handled, p), 0);
     EXPECT_EQ(handled, backdrop);
 }
-} // namespace
+} // namespace widgeteventstest

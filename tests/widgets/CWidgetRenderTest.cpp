@@ -9,7 +9,8 @@
 #include "ImagePixels.h"
 #include "WidgetTestSupport.h"
 
-namespace
+// Named, so that its helpers never meet another file's in a unity build.
+namespace widgetrendertest
 {
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kRed = 0xFFFF0000;
@@ -376,4 +377,4 @@ TEST(CWidgetRender, AnOpaqueChildBeyondItsRootsRectangleCoversNothingThere)
     (void)child->SetOpaqueBlit(1);
     ExpectCompositeMatchesTransparentPass(root, gCRect(0, 0, 40, 40), 40, 40, "overhanging opaque child");
 }
-} // namespace
+} // namespace widgetrendertest
