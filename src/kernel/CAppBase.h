@@ -172,10 +172,10 @@ public:
     bool PointerInputHeld() const { return m_nPointerHolds > 0; }
     // The key-state codes: 9 Tab, 13 keypad Enter, 27 Escape, '0' to '9',
     // the letters (either case), 129 Shift, 130 Control, 131 and 132
-    // Option, 133 Command, 134 Caps
-    // Lock, 136 and 137 Return, 140 Clear, 141 forward delete, 142 delete,
-    // 143 Space, 144 to 147 right, left, up and down, 148 Home, 149 End, 150
-    // Page Up, 151 Page Down, 152 to 163 F1 to F12, 164 Help (Insert).
+    // Option, 133 Command, 134 Caps Lock, 136 and 137 Return, 140 Clear,
+    // 141 forward delete, 142 delete, 143 Space, 144 to 147 right, left, up
+    // and down, 148 Home, 149 End, 150 Page Up, 151 Page Down, 152 to 163 F1
+    // to F12, 164 Help (Insert).
     // Non-zero while the key is down; any other code answers 0.
     virtual long IsKeyDown(uint32_t) const { return 0; }
     // Shift, Option and Command; the Command key plays the part of a
