@@ -251,7 +251,13 @@ protected:
         Painting(100, 60, kWidth, kHeight, kLeft, kTop);
         CSelectionUtilsFace::m_pInstalled = &utils;
     }
-    ~SelectionToolTest() override { CSelectionUtilsFace::m_pInstalled = nullptr; }
+    ~SelectionToolTest() override
+    {
+        CSelectionUtilsFace::m_pInstalled = nullptr;
+        // The canvas, a member of the base, tells the cursor manager it goes
+        // only after this fixture's own cursor manager is gone.
+        ui.m_pCursorManager = nullptr;
+    }
 
     static constexpr int32_t kWidth = 60, kHeight = 40, kLeft = 20, kTop = 10;
 

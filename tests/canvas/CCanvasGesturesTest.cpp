@@ -49,6 +49,9 @@ protected:
         (void)m_pArea->SetOpaqueThreshold(1);
         backbone.m_aRequests.clear();
     }
+    // The canvas, a member of the base, tells the cursor manager it goes
+    // only after this fixture's own cursor manager is gone.
+    ~CCanvasGesturesTest() override { ui.m_pCursorManager = nullptr; }
 
     // A window point on the desktop.
     gCPoint Desktop(gCPoint p) const
