@@ -64,6 +64,8 @@
 //   active <0 or 1>              the application went to the background (its
 //                                palettes hide) or came back to the front
 //   chosen <path>                a file dialog was accepted with the path
+//   notebox <x> <y>              a script's note was placed with its window's
+//                                content's top left there, on the screen
 // Any thread.
 class CTestLog
 {

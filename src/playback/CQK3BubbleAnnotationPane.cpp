@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "CBackdropFace.h"
 #include "CCanvas.h"
@@ -12,6 +13,7 @@
 #include "CQK3UIManagerFace.h"
 #include "CScreenService.h"
 #include "CScriptManager.h"
+#include "CTestLog.h"
 #include "CVTLBackboneFace.h"
 #include "CWidgetEffectShadow.h"
 #include "CWindowBase.h"
@@ -308,6 +310,8 @@ long CQK3BubbleAnnotationPane::PrepareForShow(long, long, int64_t)
         (void)m_pPaletteWindow->SetPosition(long(place.x), long(place.y), 0);
     else if (m_pXForm)
         (void)m_pXForm->SetPosition(place, 0);
+    if (CTestLog::IsOn())
+        CTestLog::Line(("notebox " + std::to_string(place.x) + " " + std::to_string(place.y)).c_str());
     return 0;
 }
 

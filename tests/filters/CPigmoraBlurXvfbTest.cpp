@@ -106,12 +106,21 @@ bool SaveAs(CPigmoraSession& session, xcb_window_t window, const std::filesystem
         }
         const std::string id = std::to_string(dialog);
         if (!session.Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3 key ctrl+a") ||
-            !session.Run("xdotool type --delay 15 '" + file.string() + "'") || !session.Run("xdotool key Return"))
+            !session.Run("xdotool type --delay 15 '" + file.string() + "'"))
         {
             ADD_FAILURE() << "the file dialog takes no name";
             return false;
         }
-        if (!WaitUntil([&] { return !Shown(session.Connection(), dialog); }))
+        // A Return that reaches the completer's list, still open over the
+        // field, only takes the name listed: the dialog wants another.
+        bool closed = false;
+        for (int press = 0; press < 4 && !closed; ++press)
+        {
+            if (Shown(session.Connection(), dialog))
+                (void)session.Run("xdotool key Return"); // gone meanwhile: nothing to press
+            closed = WaitUntil([&] { return !Shown(session.Connection(), dialog); }, press < 3 ? 5000 : 30000);
+        }
+        if (!closed)
         {
             ADD_FAILURE() << "the file dialog stays open";
             return false;

@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -120,6 +121,46 @@ std::vector<SPane> NewWindows(CPigmoraSession& session, const std::set<xcb_windo
     return found;
 }
 
+// The new windows' places, the note's marked: what a click aimed at.
+std::string Windows(CPigmoraSession& session, const std::set<xcb_window_t>& before, const SPane& note)
+{
+    std::string text;
+    for (const SPane& pane : NewWindows(session, before))
+        text += (pane.window == note.window ? "note " : "window ") + std::to_string(pane.place.x()) + " " +
+                std::to_string(pane.place.y()) + " " + std::to_string(pane.place.width()) + " " +
+                std::to_string(pane.place.height()) + "\n";
+    return text;
+}
+
+// The note, once shown: of the new windows of its size (220 + 50 wide; the
+// playback controls are nearly as wide and may show after it), the one
+// nearest where the program logged that it placed it, and near it.
+SPane Note(CPigmoraSession& session, const std::set<xcb_window_t>& before)
+{
+    QPoint placed;
+    bool logged = false;
+    for (const std::string& line : TestLogLines(session.Log()))
+    {
+        int x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "notebox %d %d", &x, &y) == 2)
+        {
+            placed = QPoint(x, y);
+            logged = true;
+        }
+    }
+    SPane note;
+    int nearest = 0;
+    for (const SPane& pane : NewWindows(session, before))
+        if (logged && pane.place.width() >= 260 && pane.place.width() < 290 && pane.place.height() < 300)
+            if (const int distance = (pane.place.topLeft() - placed).manhattanLength();
+                distance < 120 && (note.window == XCB_WINDOW_NONE || distance < nearest))
+            {
+                note = pane;
+                nearest = distance;
+            }
+    return note;
+}
+
 // The thickest run of changed pixels down any column of the area, where
 // two captures of the painting's window differ.
 int Thickness(const QImage& before, const QImage& after, const QRect& area)
@@ -160,16 +201,8 @@ TEST(Pigmora, ANoteHoldsTheScriptUntilClickedAndTheInputBoxSetsTheBrushSize)
     ASSERT_TRUE(WaitUntil([&] { return Logged(session, "script state 6") >= 1; })) << Trace(session);
     // Loading the script already logs a stopped state: its end is the next.
     const int stoppedAtStart = Logged(session, "script state 5");
-    // The controls and the note: the note is the narrower, 220 + 50 wide.
     SPane note;
-    ASSERT_TRUE(WaitUntil(
-        [&]
-        {
-            for (const SPane& pane : NewWindows(session, shownBefore))
-                if (pane.place.width() >= 260 && pane.place.width() < 290 && pane.place.height() < 300)
-                    note = pane;
-            return note.window != XCB_WINDOW_NONE;
-        }))
+    ASSERT_TRUE(WaitUntil([&] { return (note = Note(session, shownBefore)).window != XCB_WINDOW_NONE; }))
         << "the note shows" << Trace(session);
     // It holds the script: no stroke yet, however long it stays.
     ASSERT_TRUE(session.Run("sleep 1"));
@@ -188,7 +221,7 @@ TEST(Pigmora, ANoteHoldsTheScriptUntilClickedAndTheInputBoxSetsTheBrushSize)
             (void)ClickInPane(session, note, QPoint(note.place.width() / 2, note.place.height() / 2));
             return WaitUntil([&] { return !Shown(session.Connection(), note.window); }, 3000);
         }))
-        << "the note closes";
+        << "the note closes; clicked at the middle of " << Windows(session, shownBefore, note) << Trace(session);
     xcb_window_t box = XCB_WINDOW_NONE;
     ASSERT_TRUE(WaitUntil([&] { return (box = NewWindow(session.Connection(), beforeBox, QSize(200, 60))) !=
                                        XCB_WINDOW_NONE; }))
@@ -234,14 +267,7 @@ TEST(Pigmora, EscapeOnTheInputBoxStopsTheScriptBeforeItPaints)
     ASSERT_TRUE(WaitUntil([&] { return Logged(session, "script state 6") >= 1; })) << Trace(session);
     const int stoppedAtStart = Logged(session, "script state 5");
     SPane note;
-    ASSERT_TRUE(WaitUntil(
-        [&]
-        {
-            for (const SPane& pane : NewWindows(session, shownBefore))
-                if (pane.place.width() >= 260 && pane.place.width() < 290 && pane.place.height() < 300)
-                    note = pane;
-            return note.window != XCB_WINDOW_NONE;
-        }))
+    ASSERT_TRUE(WaitUntil([&] { return (note = Note(session, shownBefore)).window != XCB_WINDOW_NONE; }))
         << Trace(session);
     // Return on the note closes it as a click does.
     const std::set<xcb_window_t> beforeBox = ShownWindows(session.Connection());
