@@ -56,6 +56,30 @@ float CQK3FrisketManager::ViewShare() const
     return float(WidgetWidth(*m_pCanvas) + WidgetHeight(*m_pCanvas)) / 6.0f / m_pCanvas->m_rScale;
 }
 
+void CQK3FrisketManager::BringIntoView(CFrisketWidget* stencil)
+{
+    gCPoint corner(0, 0);
+    m_pCanvas->m_pCanvasWidget->LocalToBackdrop(corner);
+    const float left = float(corner.x), top = float(corner.y);
+    const float right = left + float(WidgetWidth(*m_pCanvas)), bottom = top + float(WidgetHeight(*m_pCanvas));
+    const gCRPoint centre = stencil->Centre(), extent = stencil->Extent();
+    const gCRPoint a = TranslateCanvasToFrisket(gCRPoint(centre.x - extent.x * 0.5f, centre.y - extent.y * 0.5f));
+    const gCRPoint b = TranslateCanvasToFrisket(gCRPoint(centre.x + extent.x * 0.5f, centre.y + extent.y * 0.5f));
+    const auto shift = [](float from, float to, float low, float high)
+    {
+        if (to - from > high - low)
+            return (low + high - from - to) * 0.5f;
+        return from < low ? low - from : to > high ? high - to : 0.0f;
+    };
+    const gCRPoint by(shift(std::min(a.x, b.x), std::max(a.x, b.x), left, right),
+                      shift(std::min(a.y, b.y), std::max(a.y, b.y), top, bottom));
+    if (by.x == 0.0f && by.y == 0.0f)
+        return;
+    const gCRPoint from = TranslateFrisketToCanvas(gCRPoint(0.0f, 0.0f)), to = TranslateFrisketToCanvas(by);
+    const gCRPoint origin = stencil->Origin();
+    (void)stencil->SetOrigin(gCRPoint(origin.x + to.x - from.x, origin.y + to.y - from.y), 1); // a finite move
+}
+
 void CQK3FrisketManager::AssignRulerUnit(CFrisketWidget* stencil)
 {
     int32_t unit = 0;
@@ -116,7 +140,8 @@ CFrisketWidget* CQK3FrisketManager::CreateFrisketWidget(CImage8* image, long typ
     }
 
     gCRPoint place(float(position.x), float(position.y));
-    if (position.x == -1 || position.y == -1)
+    const bool atRandom = position.x == -1 || position.y == -1;
+    if (atRandom)
     {
         const float r1 = m_Random.NextReal(), r2 = m_Random.NextReal(), r3 = m_Random.NextReal();
         const float width = float(WidgetWidth(*m_pCanvas)), height = float(WidgetHeight(*m_pCanvas));
@@ -148,6 +173,10 @@ CFrisketWidget* CQK3FrisketManager::CreateFrisketWidget(CImage8* image, long typ
         Discard(stencil);
         return nullptr;
     }
+    // A place drawn at random keeps the stencil's middle on the canvas, not
+    // its ends: a new ruler would often start off the window's edge.
+    if (atRandom)
+        BringIntoView(stencil);
     delete image; // the stencil holds its copy
     SAnnouncement announcement{int32_t(GetIndexForFrisket(stencil)), stencil};
     (void)SetBackboneData(kMsgStencilAdded, this, AddressOf(&announcement)); // a notice

@@ -124,6 +124,28 @@ TEST_F(CFrisketManagerTest, ARandomPlaceComesFromTheManagersGenerator)
     EXPECT_NEAR(ruler->Origin().y, 300.0f * (0.5f + 0.3f * 0.5621957965f) - 150.0f, 1e-3f);
 }
 
+TEST_F(CFrisketManagerTest, ARulerPlacedAtRandomLiesWhollyInTheView)
+{
+    // The place keeps to the right of a 400 × 300 view, where a ruler of
+    // 142 centred past 329 would end beyond the edge; at zoom 2 it is 100
+    // long (its least), drawn 100 wide.
+    for (const float zoom : {1.0f, 2.0f})
+        for (uint32_t seed = 0; seed < 24; ++seed)
+        {
+            SCOPED_TRACE(testing::Message() << zoom << " " << seed);
+            View(zoom, 0.0f);
+            manager->Random().SetWords(seed, 7 * seed + 1);
+            CFrisketWidget* ruler = AsStencil(manager->CreateFrisket(nullptr, 1, 1, -1, -1, gCString()));
+            ASSERT_TRUE(ruler);
+            const gCRPoint centre = ruler->Centre(), extent = ruler->Extent();
+            const gCRPoint left = manager->TranslateCanvasToFrisket(gCRPoint(centre.x - extent.x * 0.5f, centre.y));
+            const gCRPoint right = manager->TranslateCanvasToFrisket(gCRPoint(centre.x + extent.x * 0.5f, centre.y));
+            EXPECT_GE(left.x, -1e-3f);
+            EXPECT_LE(right.x, 400.0f + 1e-3f);
+            EXPECT_GT(right.x - left.x, 99.0f);
+        }
+}
+
 TEST_F(CFrisketManagerTest, WithoutACanvasNothingIsMadeAndTheImageStaysTheCallers)
 {
     manager->SetCanvas(nullptr);
