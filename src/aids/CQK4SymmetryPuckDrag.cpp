@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "AidsMaths.h"
 #include "CAppBase.h"
@@ -13,6 +14,7 @@
 #include "CQK3MenuInfo.h"
 #include "CQK3MenuManagerFace.h"
 #include "CQK4SymmetryPuck.h"
+#include "CTestLog.h"
 #include "CUndoRecorder.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
@@ -110,6 +112,10 @@ long CQK4SymmetryPuck::HandleButtonDown(CQK2Control* control)
         if (!DragStep(drag, p))
             break;
     }
+    if (CTestLog::IsOn())
+        CTestLog::Line(("puck " + std::to_string(drag.m_fDragging ? long(drag.m_nMode) : -1L) + " " +
+                        std::to_string(seen.x - drag.m_ptPress.x) + " " + std::to_string(seen.y - drag.m_ptPress.y))
+                           .c_str());
     if (!drag.m_fDragging)
         return 0;
     if (drag.m_fStarted && CBackdrop::TopModal() == widget)

@@ -64,6 +64,9 @@
 //   active <0 or 1>              the application went to the background (its
 //                                palettes hide) or came back to the front
 //   chosen <path>                a file dialog was accepted with the path
+//   puck <mode> <dx> <dy>        a press on the symmetry puck ended: the
+//                                drag's mode (0 move, 1 turn, 2 segments;
+//                                -1: a click) and how far the pointer went
 //   notebox <x> <y>              a script's note was placed with its window's
 //                                content's top left there, on the screen
 // Any thread.

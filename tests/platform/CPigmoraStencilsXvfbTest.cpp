@@ -200,8 +200,10 @@ TEST(Pigmora, AStencilLoadedFromDiskKeepsPaintOutAndComesBackWithThePainting)
     EXPECT_NEAR(again.width(), circle.width(), 4);
 
     // It still masks.
+    // Near a circle's widest row a dozen rows are within a pixel as wide:
+    // which is the widest is the edge's antialiasing's to say.
     const SCrossing second = Across(reopened, blank);
-    EXPECT_EQ(second.y, first.y);
+    EXPECT_NEAR(second.y, first.y, 16);
     EXPECT_NEAR(second.inside.x(), first.inside.x(), 3);
     ASSERT_NO_FATAL_FAILURE(Stroke(session, window, second.fromX, second.toX, second.y));
     Rest(session, window);
