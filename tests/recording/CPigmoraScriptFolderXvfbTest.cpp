@@ -163,10 +163,20 @@ TEST(Pigmora, ScriptsLoadByDropAndByCommandAndTheScriptDialogsStartInTheFolderLa
     CXdndSource source(session.Display());
     const QRect content = session.Content(window);
     const QPoint middle = OnScreen(session, window, QPoint(content.width() / 2, content.height() / 2));
+    const std::set<xcb_window_t> beforeDrop = ShownWindows(session.Connection());
     const CXdndSource::SDrop drop = source.Drop(middle.x(), middle.y(), {(folder / "Harbour.pigscript").string()});
     EXPECT_TRUE(drop.taken) << drop.trace;
     ASSERT_TRUE(WaitUntil([&] { return Logged(session, "script state 5") >= 1; })) << "the dropped script loads";
     EXPECT_TRUE(Alerts(session).empty()) << Alerts(session).front();
+    // The playback controls it brought go in their own time: the painting
+    // is compared with itself once they have.
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            const std::set<xcb_window_t> now = ShownWindows(session.Connection());
+            return std::includes(beforeDrop.begin(), beforeDrop.end(), now.begin(), now.end());
+        }))
+        << "the playback controls go";
 
     // Chosen in the open dialog by its whole path, the broken script shows
     // its line in the error box and leaves the painting alone.
