@@ -77,7 +77,13 @@ void CQK3FrisketManager::BringIntoView(CFrisketWidget* stencil)
         return;
     const gCRPoint from = TranslateFrisketToCanvas(gCRPoint(0.0f, 0.0f)), to = TranslateFrisketToCanvas(by);
     const gCRPoint origin = stencil->Origin();
+    const gCRect was = stencil->ClientAreaInCanvas();
     (void)stencil->SetOrigin(gCRPoint(origin.x + to.x - from.x, origin.y + to.y - from.y), 1); // a finite move
+    (void)stencil->PassRedraw();
+    // The paint it keeps out moves with it, as after a drag.
+    if (stencil->Mode() == 0 || stencil->Mode() == 1)
+        (void)MaskArea(stencil->ClientAreaInCanvas(), was); // the paint was merged as it went in: 0
+    LogStencils();
 }
 
 void CQK3FrisketManager::AssignRulerUnit(CFrisketWidget* stencil)
