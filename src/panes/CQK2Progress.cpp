@@ -8,6 +8,7 @@
 #include "CColourSpace.h"
 #include "CImWidget.h"
 #include "CImage.h"
+#include "CPaletteWindow.h"
 #include "CQK3UIManagerFace.h"
 #include "CStretcher.h"
 #include "CTestLog.h"
@@ -68,6 +69,13 @@ long CQK2Progress::RootKey(void*, CWidget* widget, CWidget*& handled, uint32_t)
 CWidgetEffectBase* CQK2Progress::Fill() const
 {
     return m_pBar ? m_pBar->EffectOver(0) : nullptr;
+}
+
+CPaletteWindow* CQK2Progress::NewPaletteWindow()
+{
+    auto* window = new CPaletteWindow;
+    window->SetLeavesFocus(1);
+    return window;
 }
 
 void CQK2Progress::LetWindowsRepaint()

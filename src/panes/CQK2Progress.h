@@ -56,6 +56,11 @@ public:
     // The bar's fill, or null.
     CWidgetEffectBase* Fill() const;
 
+protected:
+    // A window that never takes the keyboard: the bar comes and goes while
+    // the painter types, and the keys are the painting's.
+    CPaletteWindow* NewPaletteWindow() override;
+
 private:
     // Lets the windows repaint; input waits.
     static void LetWindowsRepaint();

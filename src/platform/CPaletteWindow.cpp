@@ -79,6 +79,7 @@ long CPaletteWindow::MakeWindow(const gCRect& rect, long creatorValue, long shad
     // Before anything shows the window: a window shown once has been
     // offered the focus.
     m_pController->SetPassesInput(m_fPassesInput != 0);
+    m_pController->SetLeavesFocus(m_fLeavesFocus != 0);
     m_pController->SetContentRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
     auto* backdrop = new CBackdrop;
     if (!backdrop)
@@ -101,6 +102,13 @@ void CPaletteWindow::SetPassesInput(long passes)
     m_fPassesInput = passes ? 1 : 0;
     if (m_pController)
         m_pController->SetPassesInput(m_fPassesInput != 0);
+}
+
+void CPaletteWindow::SetLeavesFocus(long leaves)
+{
+    m_fLeavesFocus = leaves ? 1 : 0;
+    if (m_pController)
+        m_pController->SetLeavesFocus(m_fLeavesFocus != 0);
 }
 
 long CPaletteWindow::SetQtBounds(const gCRect& rect)

@@ -64,11 +64,15 @@ public:
     // never takes the keyboard focus. Kept for windows made later.
     void SetPassesInput(long passes);
     long PassesInput() const { return m_fPassesInput; }
+    // A window that takes clicks but never the keyboard (a progress bar
+    // shown while the painter may be typing). Kept for windows made later.
+    void SetLeavesFocus(long leaves);
 
     int32_t m_nCreatorValue = 0;
 
 private:
     int32_t m_fPassesInput = 0;
+    int32_t m_fLeavesFocus = 0;
     // Hidden because the application was deactivated, to be shown again.
     int32_t m_fHiddenWhileInactive = 0;
 };

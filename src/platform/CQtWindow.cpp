@@ -533,9 +533,9 @@ long CQtWindow::ShowWindow(long show)
     {
         m_pController->ShowAtSetGeometry();
         m_pController->raise();
-        // A window that passes the pointer on must leave the focus where
-        // it is too.
-        if (!m_pController->PassesInput())
+        // A window that passes the pointer on, or only reports, leaves the
+        // focus where it is.
+        if (m_pController->TakesFocus())
         {
             qtwindow::FollowFocus();
             m_pController->activateWindow();

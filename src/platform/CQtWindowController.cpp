@@ -80,7 +80,9 @@ void CQtWindowController::SetStyle(int style)
     // Changing the flags takes the widget off the screen.
     Qt::WindowFlags flags = FlagsOf(style);
     if (m_fPassesInput)
-        flags |= Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
+        flags |= Qt::WindowTransparentForInput;
+    if (!TakesFocus())
+        flags |= Qt::WindowDoesNotAcceptFocus;
     setWindowFlags(flags);
     SetContentRect(rect);
     if (visible)
@@ -97,11 +99,24 @@ void CQtWindowController::SetPassesInput(bool passes)
     if (passes == m_fPassesInput)
         return;
     m_fPassesInput = passes;
+    ApplyInputFlags();
+}
+
+void CQtWindowController::SetLeavesFocus(bool leaves)
+{
+    if (leaves == m_fLeavesFocus)
+        return;
+    m_fLeavesFocus = leaves;
+    ApplyInputFlags();
+}
+
+void CQtWindowController::ApplyInputFlags()
+{
     const bool visible = isVisible();
     // Changing the flags takes the widget off the screen.
-    setWindowFlag(Qt::WindowTransparentForInput, passes);
-    setWindowFlag(Qt::WindowDoesNotAcceptFocus, passes);
-    setAttribute(Qt::WA_ShowWithoutActivating, passes);
+    setWindowFlag(Qt::WindowTransparentForInput, m_fPassesInput);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, !TakesFocus());
+    setAttribute(Qt::WA_ShowWithoutActivating, !TakesFocus());
     if (visible)
         show();
 }

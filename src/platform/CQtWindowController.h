@@ -82,6 +82,12 @@ public:
     // Keeps the widget's visibility.
     void SetPassesInput(bool passes);
     bool PassesInput() const { return m_fPassesInput; }
+    // A window that takes clicks but never the keyboard focus (a progress
+    // bar): shown while the painter types, it must not take the keys meant
+    // for the painting. Keeps the widget's visibility.
+    void SetLeavesFocus(bool leaves);
+    // Whether showing the window gives it the focus.
+    bool TakesFocus() const { return !m_fPassesInput && !m_fLeavesFocus; }
     // Shows the window at the geometry last set. A window placed while
     // hidden can have its size taken back by a late notice of an earlier
     // size from the window system (seen after a modal file dialog), and
@@ -139,4 +145,8 @@ private:
     int m_nStyle = 0;
     int m_nEventDepth = 0;
     bool m_fPassesInput = false;
+    bool m_fLeavesFocus = false;
+
+    // Sets the window's flags and attributes for the two above.
+    void ApplyInputFlags();
 };

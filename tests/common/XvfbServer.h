@@ -61,6 +61,10 @@ inline XcbConnection ConnectToX(const std::string& display, int milliSeconds = k
 // come before it. It never resets (-noreset): a server whose last client
 // leaves starts over, and refuses whoever connects meanwhile, which each
 // short-lived client (xdotool, xclip, this very check) would otherwise race.
+// Keys never repeat (-r): xdotool releases a key's modifiers before the key
+// itself, and on a busy machine it can stall between the two for longer
+// than the repeat delay; the server would then type the bare key over and
+// over where the check pressed a shortcut once.
 // The screen is given as Xvfb takes it ("1440x900x24").
 class CXvfb
 {
@@ -80,7 +84,7 @@ public:
             dup2(null, 2);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
-                   "tcp", "-noreset", static_cast<char*>(nullptr));
+                   "tcp", "-noreset", "-r", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QGuiApplication>
+#include <xcb/xcb.h>
 #include <QImage>
 #include <QMenu>
 #include <QWindow>
@@ -168,6 +170,53 @@ TEST_F(CXvfbDesktop, AWindowHiddenWithTheFocusUnderAnOpenMenuHandsItOnAndTheMenu
     EXPECT_TRUE(menu->isVisible()) << "the menu is still open";
     menu.reset();
     pane->DestroyWindow();
+    CAppBase::m_pMainWnd = nullptr;
+    main->DestroyWindow();
+}
+
+// The window that has the X server's keyboard focus, as the server says.
+xcb_window_t InputFocus()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return XCB_WINDOW_NONE;
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+    free(reply);
+    return focus;
+}
+
+// A window that only reports (the progress bar of an undo or a save) comes
+// and goes while the painter types: it never takes the focus, so no key
+// meant for the painting lands in it, however its showing and the keys
+// interleave.
+TEST_F(CXvfbDesktop, AWindowThatLeavesTheFocusComesAndGoesWithoutTakingIt)
+{
+    CAppWindow* main = NewWindow();
+    ASSERT_TRUE(ShowCentred(main, new CImageBackdrop(0xFFFF0000), u"Painting"));
+    CAppBase::m_pMainWnd = main;
+    QWindow* mainHandle = main->m_pController->windowHandle();
+    ASSERT_TRUE(Eventually([&] { return QGuiApplication::focusWindow() == mainHandle; }));
+
+    auto* bar = new CPaletteWindow;
+    bar->SetLeavesFocus(1);
+    bar->AttachBackdrop(new CImageBackdrop(0xFF0000FF), 0);
+    ASSERT_EQ(bar->MakeWindow(gCRect(600, 400, 820, 444), 0, 0), 1);
+    EXPECT_FALSE(bar->m_pController->TakesFocus());
+    bar->ShowWindow(1);
+    QWindow* barHandle = bar->m_pController->windowHandle();
+    ASSERT_TRUE(Eventually([&] { return barHandle->isExposed(); }));
+    // The X server's focus, asked once the bar is on the screen: what a key
+    // pressed now reaches.
+    EXPECT_EQ(InputFocus(), mainHandle->winId()) << "the painting's window keeps the keys";
+    EXPECT_EQ(QGuiApplication::focusWindow(), mainHandle);
+
+    bar->ShowWindow(0);
+    EXPECT_EQ(InputFocus(), mainHandle->winId());
+    EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    bar->DestroyWindow();
     CAppBase::m_pMainWnd = nullptr;
     main->DestroyWindow();
 }
