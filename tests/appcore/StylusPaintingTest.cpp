@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QMouseEvent>
@@ -59,11 +60,16 @@ protected:
     void Stroke(CQtContentView* view, int y, float pressure, int from = 100, int to = 300, bool plainMouse = false)
     {
         int sent = 0, samples = 0;
+        // Each sample carries the time the hand made it, 5 ms apart, as a
+        // window system's events do: a busy machine that delivers them late
+        // or in bursts must not change the stroke.
+        const quint64 began = quint64(QDateTime::currentMSecsSinceEpoch());
         for (int x = from; x <= to; x += 10, ++samples)
             QTimer::singleShot(5 * samples, view,
                                [=, this, &sent]
                                {
                                    const QPointF at(x, y);
+                                   const quint64 made = began + quint64(5 * (x - from) / 10);
                                    const bool first = x == from, last = x == to;
                                    const Qt::MouseButton button = first || last ? Qt::LeftButton : Qt::NoButton;
                                    const Qt::MouseButtons held = last ? Qt::NoButton : Qt::LeftButton;
@@ -74,6 +80,7 @@ protected:
                                                                   : QEvent::TabletMove,
                                                            &m_Pen, at, view->mapToGlobal(at), last ? 0.0 : pressure,
                                                            0, 0, 0, 0, 0, Qt::NoModifier, button, held);
+                                       sample.setTimestamp(made);
                                        QCoreApplication::sendEvent(view, &sample);
                                    }
                                    QMouseEvent mouse(first ? QEvent::MouseButtonPress
@@ -81,6 +88,7 @@ protected:
                                                             : QEvent::MouseMove,
                                                      at, view->mapToGlobal(at), button, held, Qt::NoModifier,
                                                      plainMouse ? QPointingDevice::primaryPointingDevice() : &m_Pen);
+                                   mouse.setTimestamp(made);
                                    ++sent;
                                    QCoreApplication::sendEvent(view, &mouse);
                                });
