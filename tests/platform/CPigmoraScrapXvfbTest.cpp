@@ -133,6 +133,9 @@ TEST(Pigmora, AScrapPanelPaintsItsOwnPaintingUndoesItAndKeepsItInThePaintingFile
     ASSERT_TRUE(session.ClickMenuItem("Add Scrap"));
     const xcb_window_t panel = NewNarrowWindow(c, before, kScrapPanel);
     ASSERT_NE(panel, XCB_WINDOW_NONE) << "the scrap panel shows";
+    // The File menu can still lie over the new panel on a busy machine; a
+    // first picture taken with it would differ from every later one.
+    ASSERT_TRUE(WaitUntil([&] { return !MenuCovers(c, Geometry(c, panel)); })) << "the File menu closed";
     const QImage fresh = Steady(session, panel, [](const QImage&) { return true; });
     const QRect place = Geometry(c, panel);
     const QPoint middle = place.topLeft() + QPoint(place.width() / 2, place.height() / 2 - 20);

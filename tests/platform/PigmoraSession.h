@@ -196,8 +196,8 @@ inline xcb_window_t NewWindow(xcb_connection_t* c, const std::set<xcb_window_t>&
 }
 
 // Whether a window that bypasses a window manager (a menu) is on screen
-// over the point.
-inline bool MenuShowsAt(xcb_connection_t* c, QPoint point)
+// over part of the area, or over the point.
+inline bool MenuCovers(xcb_connection_t* c, const QRect& area)
 {
     for (const xcb_window_t window : ViewableTopWindows(c))
     {
@@ -205,10 +205,15 @@ inline bool MenuShowsAt(xcb_connection_t* c, QPoint point)
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
         const bool menu = attributes && attributes->override_redirect;
         free(attributes);
-        if (menu && Geometry(c, window).contains(point))
+        if (menu && Geometry(c, window).intersects(area))
             return true;
     }
     return false;
+}
+
+inline bool MenuShowsAt(xcb_connection_t* c, QPoint point)
+{
+    return MenuCovers(c, QRect(point, QSize(1, 1)));
 }
 
 // Whether a window a window manager would place (a pane's), other than
