@@ -406,11 +406,13 @@ long CQK3Pane::TargetOpacityReached()
     m_nFadeAction = kFadeNothing;
     if (action == kFadeShowComplete)
     {
+        // The post-show operations ran when the fade began: run again here
+        // they would take back what the painter did while the pane faded
+        // in, the answer typed replaced, the field chosen left.
         if (m_fModal)
         {
             TakeModalCursor();
             Rollover();
-            (void)DoPostShowOperations();
         }
     }
     else if (action == kFadeHideComplete)

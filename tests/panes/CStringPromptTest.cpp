@@ -286,6 +286,26 @@ TEST_F(CStringPromptTest, ALetterTypedWithoutTheFocusReplacesTheText)
     EXPECT_EQ(Shown(), u"xy") << "the next letter follows";
 }
 
+// On a busy machine the painter types before the prompt has faded in; the
+// end of the fade took the text typed so far and selected it, and the next
+// key replaced it: "50" became "0".
+TEST_F(CStringPromptTest, WhatIsTypedWhileThePromptFadesInIsKept)
+{
+    CQK3StringPromptSetup setup(-1, gCPoint(), gCString(u"100"), -1, gCString(), 0, 0);
+    ASSERT_EQ(prompt->Show(1, 0, int64_t(reinterpret_cast<intptr_t>(&setup)), &asker), 0);
+    ASSERT_NE(prompt->m_nFadeAction, CQK3Pane::kFadeNothing) << "the prompt fades in";
+    Key('5');
+    for (int k = 0; k < 40 && prompt->m_nFadeAction != CQK3Pane::kFadeNothing; ++k)
+    {
+        Advance(10);
+        (void)prompt->Root()->PassHeartbeat();
+    }
+    ASSERT_EQ(prompt->m_nFadeAction, CQK3Pane::kFadeNothing) << "the fade is over";
+    Key('0');
+    EXPECT_EQ(Shown(), u"50");
+    Key(27);
+}
+
 TEST_F(CStringPromptTest, ARefusedTextIsExplainedAndTheTextStays)
 {
     const struct
