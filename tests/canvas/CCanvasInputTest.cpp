@@ -876,11 +876,14 @@ TEST_F(CanvasInputTest, TheTextToolEditsTheTextUnderThePointOrBeginsANewOne)
     upper->m_nPressResult = 7; // the upper text takes the press
     canvas.m_LayerManager.m_nActiveLayer = 0;
     tool.m_nType = 4919;
+    backbone.KeepPayload<long>(msgSetActiveLayer);
     EXPECT_EQ(Press(Stylus::Sample(10, 20)), 7);
     EXPECT_EQ(upper->m_aPresses.size(), 1u);
     EXPECT_TRUE(lower->m_aPresses.empty());
-    ASSERT_EQ(backbone.CountOf(msgSetActiveLayer), 1);
-    EXPECT_EQ(*reinterpret_cast<const long*>(backbone.RequestsOf(msgSetActiveLayer)[0].m_nValue), 2);
+    const auto activated = backbone.RequestsOf(msgSetActiveLayer);
+    ASSERT_EQ(activated.size(), 1u);
+    ASSERT_NE(activated[0].Payload<long>(), nullptr);
+    EXPECT_EQ(*activated[0].Payload<long>(), 2);
     EXPECT_TRUE(tool.m_aCalls.empty());
 
     // Off the texts: a new text layer, its origin the press in document

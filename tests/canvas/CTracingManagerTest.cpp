@@ -26,7 +26,7 @@ public:
     {
         if ((id == msgTracingVisibility || id == msgCloneSourceChanged) && flag && !m_aAnswers.count(id))
         {
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             return m_pForward->ProcessData(id, data, value, flag);
         }
         return CFakeBackbone::ProcessData(id, data, value, flag);

@@ -26,7 +26,7 @@ public:
     {
         if (id != msgAddLayerOfType || !m_pDocument)
             return CFakeBackbone::ProcessData(id, data, value, flag);
-        m_aRequests.push_back({id, data, value, flag});
+        Record(id, data, value, flag);
         CLayerManager& layers = m_pDocument->m_LayerManager;
         return layers.AddNewLayer(1, 0, long(value), layers.m_nActiveLayer + 1, 0);
     }

@@ -361,9 +361,13 @@ TEST_F(LayerStackTest, TheWalkMovesTheActiveLayerOffAGroupEntry)
 {
     Build({P, M, P, H});
     m_Manager.m_nActiveLayer = 3;
+    m_Backbone.KeepPayload<long>(msgSetActiveLayer);
     m_Manager.RebuildLayerGroupInfo();
     const auto asked = m_Backbone.RequestsOf(msgSetActiveLayer);
     ASSERT_EQ(asked.size(), 1u);
+    // The nearest paint layer below the header.
+    ASSERT_NE(asked[0].Payload<long>(), nullptr);
+    EXPECT_EQ(*asked[0].Payload<long>(), 2);
 }
 
 // --- A stack read from damaged data ---

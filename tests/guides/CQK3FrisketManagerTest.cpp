@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "CLayer.h"
 #include "CPaintCell.h"
@@ -35,6 +36,8 @@ void PaintRect(CLayer& layer, const gCRect& rect)
 
 TEST_F(CFrisketManagerTest, ANewImageStencilShowsItsLongerSideAtASixthOfTheViewAtEveryZoom)
 {
+    backbone.KeepPayload<CQK3FrisketManager::SAnnouncement>(CQK3FrisketManager::kMsgStencilAdded);
+    std::vector<CFrisketWidgetFace*> made;
     for (const float zoom : {0.5f, 1.0f, 2.0f})
     {
         SCOPED_TRACE(zoom);
@@ -48,14 +51,21 @@ TEST_F(CFrisketManagerTest, ANewImageStencilShowsItsLongerSideAtASixthOfTheViewA
         EXPECT_NEAR(stencil->Origin().y, 0.0f, 1e-3f);
         EXPECT_EQ(stencil->Name(), gCString(u"Leaf"));
         EXPECT_EQ(stencil->Parent(), host);
+        made.push_back(stencil);
     }
     EXPECT_EQ(manager->FrisketCount(), 3);
     // Each was announced with its place in the list, and marked the
     // painting changed.
     const auto told = backbone.RequestsOf(CQK3FrisketManager::kMsgStencilAdded);
     ASSERT_EQ(told.size(), 3u);
-    const auto* last = reinterpret_cast<const CQK3FrisketManager::SAnnouncement*>(told.back().m_nValue);
-    (void)last; // the record lives only during the call
+    for (size_t k = 0; k < told.size(); ++k)
+    {
+        SCOPED_TRACE(k);
+        const auto* announced = told[k].Payload<CQK3FrisketManager::SAnnouncement>();
+        ASSERT_NE(announced, nullptr);
+        EXPECT_EQ(announced->m_nIndex, int32_t(k));
+        EXPECT_EQ(announced->m_pStencil, made[k]);
+    }
     EXPECT_EQ(backbone.CountOf(msgDocumentModified), 3);
 
     // A ruler made at zoom 2 has scale 0.5.

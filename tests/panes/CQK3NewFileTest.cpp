@@ -75,7 +75,7 @@ public:
     {
         if (m_aAnswers.count(id) || !Answers(id))
             return CFakeBackbone::ProcessData(id, data, value, flag);
-        m_aRequests.push_back({id, data, value, flag});
+        Record(id, data, value, flag);
         void* at = reinterpret_cast<void*>(intptr_t(value));
         switch (id)
         {

@@ -386,36 +386,24 @@ TEST_F(CQK3PresetManagerTest, InputEffectItemsToggle)
     const CToolBase::CStylusInputEffect effects[] = {{CToolBase::kSettingSize, 0.8f}, {CTestTool::kSettingSoftness, 0.5f}};
     ASSERT_EQ(m_Oil.SetSettingAffectedByInput(1, effects, 2), 0);
     const long item = (2L << 16) | 2L; // input type 1, entry 1
-    // The record lives on the sender's stack: it is copied as it is sent,
-    // never read through the request once the selection has returned.
-    class CEffectCatcher : public gCCmdTarget
-    {
-    public:
-        long ProcessData(uint32_t id, const void*, int64_t value, long) override
-        {
-            if (id == msgToolInputEffect)
-                m_aRecords.push_back(*reinterpret_cast<const CToolBase::SInputEffectRecord*>(intptr_t(value)));
-            return 0;
-        }
-        std::vector<CToolBase::SInputEffectRecord> m_aRecords;
-    } catcher;
-    m_Backbone.m_pForward = &catcher;
+    // The record lives on the sender's stack: the backbone keeps a copy.
+    m_Backbone.KeepPayload<CToolBase::SInputEffectRecord>(msgToolInputEffect);
     std::vector<float> sent;
     for (int k = 0; k < 2; ++k)
     {
         m_Backbone.m_aRequests.clear();
-        catcher.m_aRecords.clear();
         EXPECT_EQ(m_pManager->HandlePopupSelection(CQK3PresetManager::kFirstInputMenu + 1, item), 2);
-        for (const auto& record : catcher.m_aRecords)
+        for (const auto& request : m_Backbone.RequestsOf(msgToolInputEffect))
         {
-            EXPECT_EQ(record.m_nToolType, kOilBrush);
-            EXPECT_EQ(record.m_nInputType, 1);
-            EXPECT_EQ(record.m_nSettingID, CTestTool::kSettingSoftness);
-            sent.push_back(record.m_rAmount);
-            ASSERT_EQ(m_Oil.SetInputEffect(1, record.m_nSettingID, record.m_rAmount), 0);
+            const auto* record = request.Payload<CToolBase::SInputEffectRecord>();
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->m_nToolType, kOilBrush);
+            EXPECT_EQ(record->m_nInputType, 1);
+            EXPECT_EQ(record->m_nSettingID, CTestTool::kSettingSoftness);
+            sent.push_back(record->m_rAmount);
+            ASSERT_EQ(m_Oil.SetInputEffect(1, record->m_nSettingID, record->m_rAmount), 0);
         }
     }
-    m_Backbone.m_pForward = nullptr;
     EXPECT_EQ(sent, (std::vector<float>{0.0f, 1.0f}));
     // An index past the list takes the last entry; an empty list nothing.
     ASSERT_EQ(m_Oil.SetSettingAffectedByInput(2, nullptr, 0), 0);

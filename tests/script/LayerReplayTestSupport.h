@@ -89,7 +89,7 @@ public:
             m_aDrops.push_back(*reinterpret_cast<const CStickerDropInfo*>(value));
         if (id == msgGetCanvas && !flag && value && !m_aAnswers.count(id))
         {
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             if (m_fCanvasShown)
                 *reinterpret_cast<CCanvasFace**>(value) = m_pCanvas;
             return 0;

@@ -36,13 +36,13 @@ public:
     {
         if (id == msgCurrentTool && !flag && value)
         {
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             *reinterpret_cast<CToolBase**>(value) = m_pCurrentTool;
             return 0;
         }
         if (id == msgToolProperty && flag && value)
         {
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             m_aToolSettings.push_back(*reinterpret_cast<const CToolBase::SPropertyValue*>(value));
             return 0;
         }

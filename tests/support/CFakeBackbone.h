@@ -88,7 +88,7 @@ public:
                 return handled;
         if (id == msgScratchFolder && flag == 1 && !m_aAnswers.count(id))
         {
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             const auto* folder = reinterpret_cast<const gCFolderRef*>(static_cast<intptr_t>(value));
             if (folder && folder->Reference().GetLength() > 1)
                 m_ScratchDirectory = *folder;
@@ -98,14 +98,14 @@ public:
         }
         if (id == msgGetProjectInfo && flag == 0 && m_pProjectInfo && !m_aAnswers.count(id))
         {
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             if (auto* answer = reinterpret_cast<CProjectInfo**>(value))
                 *answer = m_pProjectInfo;
             return 0;
         }
         if (id == msgXFormWholePixelMoves && flag == 0 && !m_aAnswers.count(id))
         {
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             if (auto* answer = reinterpret_cast<int32_t*>(value))
                 *answer = m_fWholePixelMoves;
             return 0;
@@ -151,7 +151,7 @@ private:
         void* at = reinterpret_cast<void*>(value);
         if (auto it = m_aSettings.find(id); it != m_aSettings.end())
         {
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             if (at && flag)
                 std::memcpy(it->second.data(), at, it->second.size());
             else if (at)
@@ -162,14 +162,14 @@ private:
         {
         case msgTracingVisibility:
             // Set by value, got by address.
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             if (flag)
                 m_fTracingShown = int32_t(value);
             else if (auto* shown = static_cast<int32_t*>(at))
                 *shown = m_fTracingShown;
             return 0;
         case msgTracingPath:
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             if (auto* path = static_cast<gCString*>(at))
             {
                 if (flag)
@@ -179,14 +179,14 @@ private:
             }
             return 0;
         case msgTracingImage:
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             if (auto* image = static_cast<CImage**>(at); image && !flag)
                 *image = m_pTracingImage;
             return 0;
         case msgCloneSourceChanged:
             if (!flag)
                 return -1;
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             m_pNewTracingImage.reset(static_cast<CImage*>(at));
             return 0;
         default:

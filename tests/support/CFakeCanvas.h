@@ -39,7 +39,7 @@ public:
     {
         if (id != msgCreateProject || !m_fMakesDocuments || !m_pLayerManager || m_aAnswers.count(id))
             return CRecordingModuleT<CCanvasFace>::ProcessData(id, data, value, flag);
-        m_aRequests.push_back({id, data, value, flag});
+        Record(id, data, value, flag);
         auto* project = reinterpret_cast<CProjectInfo*>(value);
         if (!project)
             return 6;

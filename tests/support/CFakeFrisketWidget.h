@@ -159,13 +159,13 @@ public:
     {
         if (flag == 0 && id == msgFrisketCount && value)
         {
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             *reinterpret_cast<int32_t*>(value) = int32_t(m_aFriskets.size());
             return 0;
         }
         if (flag == 0 && id == msgFrisketAtIndex && value)
         {
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             auto* request = reinterpret_cast<SFrisketAtIndex*>(value);
             const bool inside = request->m_nIndex >= 0 && size_t(request->m_nIndex) < m_aFriskets.size();
             request->m_pWidget = inside ? m_aFriskets[size_t(request->m_nIndex)] : nullptr;
@@ -173,7 +173,7 @@ public:
         }
         if (flag == 0 && id == msgFrisketById && value)
         {
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             auto* request = reinterpret_cast<SFrisketById*>(value);
             request->m_pWidget = nullptr;
             for (CFrisketWidgetFace* each : m_aFriskets)
@@ -184,7 +184,7 @@ public:
         if (flag == 1 && id == msgLoadFrisket && data)
         {
             // A new stencil read from the block body at the stream, appended.
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             auto& stream = *const_cast<gCStream*>(static_cast<const gCStream*>(data));
             auto made = std::make_unique<CFakeFrisketWidget>(0);
             float placement = 0;

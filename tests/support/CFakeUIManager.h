@@ -51,7 +51,7 @@ public:
         case msgReferenceCount:
         case msgFrisketCount:
         {
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             const bool references = id == msgReferenceCount;
             const long given = references ? m_nReferenceCount : m_nStencilCount;
             const size_t held = references ? m_aReferencePanels.size() : m_aStencils.size();
@@ -60,14 +60,14 @@ public:
             return true;
         }
         case msgReferenceAtIndex:
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             if (auto* ask = static_cast<SReferenceAtIndex*>(at))
                 ask->m_pPanel = ask->m_nIndex >= 0 && size_t(ask->m_nIndex) < m_aReferencePanels.size()
                                     ? m_aReferencePanels[size_t(ask->m_nIndex)]
                                     : nullptr;
             return true;
         case msgFrisketAtIndex:
-            m_aRequests.push_back({id, data, value, flag});
+            Record(id, data, value, flag);
             if (auto* ask = static_cast<SFrisketAtIndex*>(at))
                 ask->m_pWidget = ask->m_nIndex >= 0 && size_t(ask->m_nIndex) < m_aStencils.size()
                                      ? m_aStencils[size_t(ask->m_nIndex)]

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "gCCmdTarget.h"
@@ -11,6 +13,12 @@
 // in the table goes on to the forward target, when the test names one, as the
 // backbone hands layer messages on to the canvas and the canvas to its layer
 // manager; otherwise it answers 0.
+//
+// A value is often the address of a record on the sender's stack, gone once
+// the sender has returned: read through the recorded value then, it is
+// whatever the stack holds by that time, which an optimiser happens to leave
+// alone or not. For the ids a test names with KeepPayload the record is
+// copied as it is sent, and the test reads the copy (CRequest::Payload).
 template <class TBase> class CRecordingModuleT : public TBase
 {
 public:
@@ -20,11 +28,40 @@ public:
         const void* m_pData;
         int64_t m_nValue;
         long m_nFlag;
+        std::shared_ptr<const void> m_pPayload = nullptr;
+        const std::type_info* m_pPayloadType = nullptr;
+
+        // The record as it was sent: null when its id's payload is not kept
+        // as a T, or the value was null.
+        template <class T> const T* Payload() const
+        {
+            return m_pPayloadType && *m_pPayloadType == typeid(T) ? static_cast<const T*>(m_pPayload.get()) : nullptr;
+        }
     };
+
+    // From now on each request of the id has a copy of the T its value
+    // points to.
+    template <class T> void KeepPayload(uint32_t id)
+    {
+        m_aKept[id] = [](CRequest& request) {
+            request.m_pPayload = std::make_shared<const T>(*reinterpret_cast<const T*>(intptr_t(request.m_nValue)));
+            request.m_pPayloadType = &typeid(T);
+        };
+    }
+
+    // Every request is recorded through here, so that a kept payload is
+    // copied however the double handles the request.
+    void Record(uint32_t id, const void* data, int64_t value, long flag)
+    {
+        CRequest request{id, data, value, flag};
+        if (const auto keep = m_aKept.find(id); keep != m_aKept.end() && value)
+            keep->second(request);
+        m_aRequests.push_back(std::move(request));
+    }
 
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
     {
-        m_aRequests.push_back({id, data, value, flag});
+        Record(id, data, value, flag);
         if (const auto answer = m_aAnswers.find(id); answer != m_aAnswers.end())
             return answer->second;
         return m_pForward ? m_pForward->ProcessData(id, data, value, flag) : 0;
@@ -45,6 +82,9 @@ public:
     // id → the result to answer with.
     std::map<uint32_t, long> m_aAnswers;
     gCCmdTarget* m_pForward = nullptr;
+
+private:
+    std::map<uint32_t, void (*)(CRequest&)> m_aKept;
 };
 
 using CRecordingModule = CRecordingModuleT<gCCmdTarget>;

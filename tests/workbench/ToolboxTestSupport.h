@@ -23,7 +23,7 @@ class CLayerBackbone : public CRecordingModule
 public:
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
     {
-        m_aRequests.push_back({id, data, value, flag});
+        Record(id, data, value, flag);
         auto* prop = reinterpret_cast<SLayerProp*>(value);
         switch (id)
         {
