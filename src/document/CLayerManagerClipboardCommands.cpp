@@ -66,8 +66,9 @@ long CLayerManager::ClipboardCommand(uint32_t id, int64_t value)
             return CutLayer(index);
         return 0;
     case kCmdCanPaste:
-        if (auto* out = reinterpret_cast<long*>(static_cast<intptr_t>(value)))
-            *out = CanPasteFromClipboard();
+        // A 32-bit answer, as every other can-do question's.
+        if (auto* out = reinterpret_cast<int32_t*>(static_cast<intptr_t>(value)))
+            *out = int32_t(CanPasteFromClipboard());
         return 0;
     case kCmdPaste:
         return PasteCommand();

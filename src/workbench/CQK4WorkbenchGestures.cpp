@@ -557,7 +557,7 @@ long CQK4Workbench::HandleButtonRClick(CQK2Control* control, int64_t)
         return ShowEntryMenu(control);
     case kLayerID:
     {
-        int32_t active = -1;
+        long active = -1; // the stack answers a long
         (void)GetBackboneData(msgSetActiveLayer, this, toolbox::At(&active));
         info.m_nTextListID = int32_t(kLayerPodMenu);
         info.m_nMenuID = int32_t(kLayerPodMenu);

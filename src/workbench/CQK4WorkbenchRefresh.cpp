@@ -204,7 +204,7 @@ long CQK4Workbench::UpdateLayerThumb(long index, CQK2Control* control, long redr
         return 0;
     if (index == -1)
     {
-        int32_t active = -1;
+        long active = -1; // the stack answers a long
         (void)GetBackboneData(msgSetActiveLayer, this, toolbox::At(&active));
         index = active;
     }

@@ -250,7 +250,7 @@ long CQK4Workbench::UpdateActiveLayerObject(long index)
     m_pActiveLayerEntry = nullptr;
     if (index == -1)
     {
-        int32_t active = -1;
+        long active = -1; // the stack answers a long
         (void)GetBackboneData(msgSetActiveLayer, this, toolbox::At(&active));
         index = active;
     }

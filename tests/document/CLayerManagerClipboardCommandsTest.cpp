@@ -179,19 +179,26 @@ TEST_F(LayerClipboardCommandsTest, CanPasteAnswersThroughTheRecordAndAsksTheText
     Build({P, T});
     m_Manager.SetActiveLayer(0);
     m_Clipboard.Offer("image/png", "x");
-    long answer = -1;
-    ASSERT_EQ(Set(kCanPaste, Ptr(&answer)), 0);
-    EXPECT_EQ(answer, 1);
+    // The answer is 32 bits, as the menu asks it: the word after it stays.
+    struct
+    {
+        int32_t answer = -1;
+        int32_t after = 7;
+    } asked;
+    ASSERT_EQ(Set(kCanPaste, Ptr(&asked.answer)), 0);
+    EXPECT_EQ(asked.answer, 1);
+    EXPECT_EQ(asked.after, 7);
     EXPECT_EQ(Set(kCanPaste, 0), 0) << "a null record is left alone";
 
     // An edited text layer pastes only text, whatever else is there.
     m_Manager.SetActiveLayer(1);
     TextAt(1)->SetTextEditable(1);
-    ASSERT_EQ(Set(kCanPaste, Ptr(&answer)), 0);
-    EXPECT_EQ(answer, 0);
+    ASSERT_EQ(Set(kCanPaste, Ptr(&asked.answer)), 0);
+    EXPECT_EQ(asked.answer, 0);
     m_Text.m_fText = 1;
-    ASSERT_EQ(Set(kCanPaste, Ptr(&answer)), 0);
-    EXPECT_EQ(answer, 1);
+    ASSERT_EQ(Set(kCanPaste, Ptr(&asked.answer)), 0);
+    EXPECT_EQ(asked.answer, 1);
+    EXPECT_EQ(asked.after, 7);
 }
 
 TEST_F(LayerClipboardCommandsTest, TextGoesIntoTheEditedTextLayer)

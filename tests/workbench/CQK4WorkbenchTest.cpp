@@ -61,7 +61,7 @@ public:
             return 0;
         case msgSetActiveLayer:
             if (at && !flag)
-                *static_cast<int32_t*>(at) = m_nActive;
+                *static_cast<long*>(at) = m_nActive;
             return 0;
         case msgLayerUIDAtIndex:
             if (auto* prop = static_cast<SLayerProp*>(at))
