@@ -35,6 +35,17 @@ function(pigmora_cpu_logged target)
   endif()
 endfunction()
 
+# Under AddressSanitizer each frame that has its address taken lives in a
+# heap block poisoned once the function returns: a test that reads what a
+# sender's stack held through an address it recorded then fails at the read,
+# where unsanitised it reads whatever the stack holds by then.
+set(PIGMORA_TEST_ENVIRONMENT)
+set(PIGMORA_TEST_PROPERTIES)
+if(PIGMORA_FUZZ OR PIGMORA_SANITIZE)
+  set(PIGMORA_TEST_ENVIRONMENT ASAN_OPTIONS=detect_stack_use_after_return=1)
+  set(PIGMORA_TEST_PROPERTIES ENVIRONMENT ${PIGMORA_TEST_ENVIRONMENT})
+endif()
+
 # One test executable per library: every .cpp of tests/<name>/, each test
 # registered with CTest. The shared main gives each test process a private
 # home under the build folder and Qt's offscreen platform.
@@ -60,9 +71,10 @@ function(pigmora_tests name)
   add_executable(${target} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/common/TestMain.cpp)
   pigmora_unity_alone(${sources})
   target_link_libraries(${target} PRIVATE ${name} ${ARG_LIBS} GTest::gmock GTest::gtest)
-  # Test code is compiled once and run for seconds: -O1 cuts what the
-  # optimiser spends on GoogleTest's expansions by a third. The libraries keep -O2.
-  target_compile_options(${target} PRIVATE -O1)
+  # Test code is compiled once and run for seconds: unoptimised, GoogleTest's
+  # expansions cost the compiler least, and the tests run no slower to speak
+  # of, as nearly all their time is in the libraries, which keep -O2.
+  target_compile_options(${target} PRIVATE -O0)
   # Test doubles of faces that several test programs share.
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/common
     ${CMAKE_CURRENT_SOURCE_DIR}/support)
@@ -80,16 +92,18 @@ function(pigmora_tests name)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-      TEST_FILTER "-${ARG_WHOLE_PROGRAM}")
+      TEST_FILTER "-${ARG_WHOLE_PROGRAM}"
+      PROPERTIES ${PIGMORA_TEST_PROPERTIES})
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       TEST_FILTER "${ARG_WHOLE_PROGRAM}"
-      PROPERTIES PROCESSORS 3)
+      PROPERTIES PROCESSORS 3 ${PIGMORA_TEST_PROPERTIES})
   else()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      PROPERTIES ${PIGMORA_TEST_PROPERTIES})
   endif()
 endfunction()
 
@@ -108,14 +122,14 @@ function(pigmora_test_shards target whole_program)
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       TEST_FILTER "${whole_program}"
-      PROPERTIES PROCESSORS 3)
+      PROPERTIES PROCESSORS 3 ${PIGMORA_TEST_PROPERTIES})
   endif()
   math(EXPR last "${PIGMORA_TEST_SHARDS} - 1")
   foreach(index RANGE ${last})
     set(name "${target}:${index}/${PIGMORA_TEST_SHARDS}")
     add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${PIGMORA_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    set(environment GTEST_TOTAL_SHARDS=${PIGMORA_TEST_SHARDS} GTEST_SHARD_INDEX=${index} ${PIGMORA_TEST_ENVIRONMENT})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
   endforeach()
 endfunction()
