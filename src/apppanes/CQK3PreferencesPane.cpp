@@ -285,6 +285,8 @@ void CQK3PreferencesPane::LogLayout()
             lines += "\n" + place("prefcontrol " + std::to_string(control->ID()) + " " + shown, control->Root());
         }
     }
+    // The closing line tells a reader that the layout is whole.
+    lines += "\nprefend";
     CTestLog::Line(lines.c_str());
 }
 

@@ -56,6 +56,7 @@
 //   prefpage <id> <collapsed> <x> <y> <w> <h>   page's header, and each
 //   prefcontrol <id> <value> <x> <y> <w> <h>    shown control of an open
 //                                page with its value, on the screen
+//   prefend                      the end of that layout
 //   progress <percent>           the progress pane's bar moved to it and the
 //                                windows were let repaint
 //   scrap <undo|redo> <result> <can undo> <can redo>   the scrap panel's

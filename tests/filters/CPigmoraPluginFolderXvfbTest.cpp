@@ -20,6 +20,7 @@
 
 #include "../platform/PickerSession.h"
 #include "../platform/PigmoraSession.h"
+#include "../platform/PrefLayoutLog.h"
 
 // Named, so that its helpers never meet another test file's in a unity build.
 namespace pluginfolderxvfb
@@ -33,107 +34,15 @@ constexpr int kAddButton = 126032;
 const std::string kRestartQuestion = "-1294966863";
 constexpr int kFirstButton = 124801;
 
-struct SPrefPlaces
-{
-    int serial = -1;
-    QRect ok;
-    std::map<int, std::pair<bool, QRect>> pages; // collapsed, header
-    std::map<int, QRect> controls;
-};
-
-QRect ReadPlace(std::istringstream& words)
-{
-    int x = 0, y = 0, w = 0, h = 0;
-    words >> x >> y >> w >> h;
-    return QRect(x, y, w, h);
-}
-
-// The last layout the preferences pane logged.
-SPrefPlaces LastPrefPlaces(const CPigmoraSession& session)
-{
-    SPrefPlaces places;
-    const std::vector<std::string> lines = TestLogLines(session.Log());
-    for (size_t k = 0; k < lines.size(); ++k)
-    {
-        std::istringstream words(lines[k]);
-        std::string word;
-        words >> word;
-        if (word == "prefview")
-            places = SPrefPlaces{int(k), {}, {}, {}};
-        else if (word == "prefok")
-            places.ok = ReadPlace(words);
-        else if (word == "prefpage")
-        {
-            int id = 0, collapsed = 0;
-            words >> id >> collapsed;
-            places.pages[id] = {collapsed != 0, ReadPlace(words)};
-        }
-        else if (word == "prefcontrol")
-        {
-            int id = 0;
-            double value = 0.0;
-            words >> id >> value;
-            places.controls[id] = ReadPlace(words);
-        }
-    }
-    return places;
-}
-
-std::optional<SPrefPlaces> NextPrefPlaces(const CPigmoraSession& session, int after,
-                                          const std::function<bool(const SPrefPlaces&)>& check)
-{
-    std::optional<SPrefPlaces> found;
-    (void)WaitUntil(
-        [&]
-        {
-            const SPrefPlaces places = LastPrefPlaces(session);
-            if (places.serial > after && check(places))
-                found = places;
-            return found.has_value();
-        },
-        kXvfbPatienceMs, 50);
-    return found;
-}
-
-bool ClickAt(CPigmoraSession& session, QPoint at)
-{
-    return session.Run("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
-                       " sleep 0.1 click 1");
-}
+using preflayout::ClickOnScreen;
+using preflayout::LastPrefLayout;
+using preflayout::SPrefLayout;
 
 // Window > Preferences, then the filters page opened: its layout with the
 // Add button.
-std::optional<SPrefPlaces> OpenFiltersPage(CPigmoraSession& session, xcb_window_t window)
+std::optional<SPrefLayout> OpenFiltersPage(CPigmoraSession& session, xcb_window_t window)
 {
-    if (!session.ClickBarItem(window, "Window") || !session.ClickMenuItem("Preferences…"))
-        return std::nullopt;
-    std::optional<SPrefPlaces> places = NextPrefPlaces(session, -1, [](const SPrefPlaces& p) {
-        return !p.ok.isEmpty() && p.pages.count(kFiltersPage) && !p.pages.at(kFiltersPage).second.isEmpty();
-    });
-    if (!places)
-        return std::nullopt;
-    // The pane slides in: the header is clicked where it rests, and once
-    // more should the first click land before it did.
-    for (int attempt = 0; attempt < 2; ++attempt)
-    {
-        (void)pickersession::Rest(session, window, 300);
-        places = LastPrefPlaces(session);
-        if (!places->pages.count(kFiltersPage))
-            return std::nullopt;
-        if (!places->pages[kFiltersPage].first && places->controls.count(kAddButton))
-            return places;
-        if (!ClickAt(session, places->pages[kFiltersPage].second.center()))
-            return std::nullopt;
-        const std::optional<SPrefPlaces> open = NextPrefPlaces(session, places->serial, [](const SPrefPlaces& p) {
-            return p.pages.count(kFiltersPage) && !p.pages.at(kFiltersPage).first && p.controls.count(kAddButton);
-        });
-        if (open)
-        {
-            (void)pickersession::Rest(session, window, 300);
-            return LastPrefPlaces(session);
-        }
-    }
-    return std::nullopt;
+    return preflayout::OpenPrefPage(session, window, kFiltersPage, kAddButton);
 }
 
 // The choose-folder dialog the Add button brings up, given the folder's
@@ -142,7 +51,7 @@ bool ChooseFolder(CPigmoraSession& session, QPoint addButton, const fs::path& fo
 {
     xcb_connection_t* c = session.Connection();
     const std::set<xcb_window_t> before = ShownWindows(c);
-    if (!ClickAt(session, addButton))
+    if (!ClickOnScreen(session, addButton))
         return false;
     xcb_window_t dialog = XCB_WINDOW_NONE;
     (void)WaitUntil(
@@ -205,7 +114,7 @@ std::map<int, QRect> QuestionButtons(const CPigmoraSession& session, const std::
                     continue;
                 int button = 0;
                 while (words >> button)
-                    buttons[button] = ReadPlace(words);
+                    buttons[button] = preflayout::ReadPrefRect(words);
             }
             return !buttons.empty();
         },
@@ -237,18 +146,18 @@ TEST(Pigmora, APlugInFolderAddedInThePreferencesIsScannedAtTheNextStart)
     ASSERT_TRUE(session.Run("xdotool key Escape sleep 0.2 key Escape sleep 0.2 key Escape"));
     ASSERT_TRUE(pickersession::Rest(session, window, 300));
 
-    std::optional<SPrefPlaces> places = OpenFiltersPage(session, window);
+    std::optional<SPrefLayout> places = OpenFiltersPage(session, window);
     ASSERT_TRUE(places) << "Window > Preferences opens the pane and a click opens the filters page";
-    ASSERT_TRUE(ChooseFolder(session, places->controls[kAddButton].center(), session.m_Home / "MorePlugins"))
+    ASSERT_TRUE(ChooseFolder(session, places->controls[kAddButton].second.center(), session.m_Home / "MorePlugins"))
         << "the Add button's dialog takes the folder";
     ASSERT_TRUE(pickersession::Rest(session, window, 300));
 
     const size_t asked = LogSize(session);
-    places = LastPrefPlaces(session);
-    ASSERT_TRUE(ClickAt(session, places->ok.center()));
+    places = LastPrefLayout(session);
+    ASSERT_TRUE(ClickOnScreen(session, places->ok.center()));
     std::map<int, QRect> buttons = QuestionButtons(session, kRestartQuestion, asked);
     ASSERT_TRUE(buttons.count(kFirstButton)) << "OK tells that the folder counts from the next start";
-    ASSERT_TRUE(ClickAt(session, buttons[kFirstButton].center()));
+    ASSERT_TRUE(ClickOnScreen(session, buttons[kFirstButton].center()));
     ASSERT_TRUE(pickersession::Rest(session, window, 300));
     ASSERT_EQ(session.Close(window), 0);
 

@@ -93,12 +93,19 @@ inline xcb_window_t FindWindow(xcb_connection_t* c, xcb_window_t root, const std
 
 // The lines of the program's test log (PIGMORA_TEST_LOG); none when it has
 // written none.
+// The program's lines as far as it has written them whole: read while the
+// program writes, a file can end part way through a line, and the part
+// would read as a line of other numbers.
 inline std::vector<std::string> TestLogLines(const std::filesystem::path& log)
 {
     std::ifstream in(log);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
+    {
+        if (in.eof())
+            break; // no line end: still being written
         lines.push_back(line);
+    }
     return lines;
 }
 
