@@ -52,7 +52,10 @@ bool ChooseFilterItem(CPigmoraSession& session, xcb_window_t window, const std::
     for (const std::string& item : path)
         if (!session.ClickMenuItem(item))
             return false;
-    return true;
+    // A picture taken while the menus still close would show them over the
+    // painting, changed enough to pass for the filter's work.
+    xcb_connection_t* c = session.Connection();
+    return WaitUntil([&] { return !MenuCovers(c, Geometry(c, window)); });
 }
 
 // The menus and commands the program logged, for failures.

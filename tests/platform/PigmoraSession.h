@@ -712,10 +712,12 @@ inline SPane FindPane(CPigmoraSession& session, xcb_window_t main, int least = 2
 }
 
 // A click at a point of the pane's window, the pane brought over the
-// painting first (no window manager raises it).
+// painting first (no window manager raises it). A menu chosen just before
+// can still be closing over the point: the click would go to it.
 inline bool ClickInPane(CPigmoraSession& session, const SPane& pane, QPoint inPane)
 {
     const QPoint at = pane.place.topLeft() + inPane;
+    (void)WaitUntil([&] { return !MenuShowsAt(session.Connection(), at); });
     return session.Run("xdotool windowraise " + std::to_string(pane.window)) &&
            session.Run("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
 }
