@@ -143,7 +143,7 @@ TEST(Pigmora, AdjustColoursLightensThePaintAndUndoRestoresIt)
     EXPECT_GT(after, before + 5.0) << "OK keeps the paint lighter";
     EXPECT_GT(Changed(painted, kept, kArea), 20000);
 
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+z"));
     const QImage undone =
         session.Settled(window, [&](const QImage& shot) { return Changed(painted, shot, kArea) == 0; });
     EXPECT_EQ(Changed(painted, undone, kArea), 0) << "undo restores the paint";
@@ -183,7 +183,7 @@ TEST(Pigmora, AddNoiseGivesAFlatAreaGrainAndUndoRestoresIt)
     EXPECT_GT(Changed(painted, grainy, kArea, 12), 5000) << "OK adds visible grain";
     std::printf("grain changed %d pixels by more than 12\n", Changed(painted, grainy, kArea, 12));
 
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+z"));
     const QImage undone =
         session.Settled(window, [&](const QImage& shot) { return Changed(painted, shot, kArea) == 0; });
     EXPECT_EQ(Changed(painted, undone, kArea), 0) << "undo takes the grain away";

@@ -150,8 +150,7 @@ bool SaveAs(CPigmoraSession& session, xcb_window_t window, const std::filesystem
                            5000))
                 continue;
             const std::string alertId = std::to_string(alert);
-            (void)session.Run("xdotool windowfocus --sync " + alertId + " sleep 0.2 key --window " + alertId +
-                              " Return");
+            (void)session.Run("xdotool windowfocus --sync " + alertId + " sleep 0.2 key Return");
             if (!WaitUntil([&] { return !Shown(session.Connection(), alert); }))
             {
                 ADD_FAILURE() << "the message that " << tried << " was not written stays";
@@ -268,7 +267,7 @@ TEST(Pigmora, TheBlurDialogPreviewsOKKeepsItUndoRestoresAndEscapeChangesNothing)
         << "OK closes the dialog";
     const QImage kept = session.Settled(window);
     EXPECT_GT(Changed(sharp, kept, kStrokeArea), 2000) << "OK keeps the blur";
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+z"));
     const QImage undone =
         session.Settled(window, [&](const QImage& shot) { return Changed(sharp, shot, kStrokeArea) == 0; });
     EXPECT_EQ(Changed(sharp, undone, kStrokeArea), 0) << "undo restores the sharp stroke";

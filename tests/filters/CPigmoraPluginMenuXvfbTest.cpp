@@ -100,7 +100,7 @@ TEST(Pigmora, AUsersFilterPlugInShowsInTheFiltersMenuRunsUndoesAndRunsAgain)
     EXPECT_GT(Changed(painted, inverted, kArea), 20000) << "the paint is inverted";
 
     const std::string id = std::to_string(window);
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+z"));
     const QImage undone =
         session.Settled(window, [&](const QImage& shot) { return Changed(painted, shot, kArea) == 0; });
     EXPECT_EQ(Changed(painted, undone, kArea), 0) << "undo restores the paint";

@@ -289,7 +289,7 @@ TEST(Pigmora, SymmetryFromTheCanvasMenuPaintsTheStrokesMirrorsAndItsGuideMovesIt
     const QImage moved = DragCentre(session, window, painted);
     EXPECT_TRUE(DashedColumn(painted, moved, kMiddleX + 50, 100, 300)) << "the axis follows the centre";
     EXPECT_FALSE(DashedColumn(blank, moved, kMiddleX, 100, 300)) << "the old axis is gone";
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+z"));
     const QImage undone = session.Settled(window, [&](const QImage& now) { return now != moved; });
     EXPECT_TRUE(DashedColumn(blank, undone, kMiddleX, 100, 300)) << "undo puts the centre back";
     EXPECT_FALSE(DashedColumn(draggable, undone, kMiddleX + 50, 100, 300)) << "the moved axis is gone";

@@ -72,7 +72,7 @@ SPaint StrokeAndUndo(CPigmoraSession& session, xcb_window_t window)
 {
     const QImage blank = session.Settled(window);
     const SPaint paint = PastelStroke(session, window, kStroke.x(), kStroke.y());
-    (void)session.Run("xdotool key --window " + std::to_string(window) + " ctrl+z");
+    (void)session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key ctrl+z");
     (void)session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) < 20; });
     return paint;
 }
@@ -158,7 +158,7 @@ TEST(Pigmora, ADoubleClickOnATintedCanvasPresetGivesThePaintingItsPaperAndGrain)
     ASSERT_TRUE(Rest(session, window, 300));
 
     // The pastel's stroke on the paper the painting starts with.
-    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " l"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key l"));
     (void)Rest(session, window, 300);
     SPaint first = StrokeAndUndo(session, window);
     const SPaint again = StrokeAndUndo(session, window);
@@ -208,7 +208,7 @@ TEST(Pigmora, ALayersOwnCoarsePaperFromItsRowMenuTakesOnOKAloneAndOnlyForThatLay
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
     ASSERT_TRUE(Rest(session, window, 300));
-    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " l"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key l"));
     (void)Rest(session, window, 300);
 
     // Window > Layers, and a second layer from the add button: it is on

@@ -133,7 +133,7 @@ TEST(Pigmora, TheFillToolFloodsARingsInsideUndoTakesItBackAndNothingSelectedFill
         << "the inside takes the colour";
     EXPECT_EQ(ChangedCount(chosen, filled, outside), 0) << "the outside is unchanged";
 
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+z"));
     const QImage undone =
         session.Settled(window, [&](const QImage& now) { return ChangedCount(chosen, now, inside) == 0; });
     EXPECT_EQ(ChangedCount(chosen, undone, inside), 0) << "undo restores the inside";

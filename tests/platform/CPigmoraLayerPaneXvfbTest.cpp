@@ -128,7 +128,7 @@ TEST(Pigmora, TheLayerPaneAddsHidesAndFadesALayerAndComesBackWhereItWas)
             EXPECT_LT(Changed(blank, shot, stroked), 50) << what;
     };
     ASSERT_NO_FATAL_FAILURE(eye(false, "hidden again"));
-    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key ctrl+z"));
     const QImage undone = session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, stroked) > 500; });
     EXPECT_GT(Changed(blank, undone, stroked), 500) << "undo takes the hiding back";
     ASSERT_NO_FATAL_FAILURE(eye(false, "the eye hides the layer after the undo"));
@@ -286,7 +286,7 @@ TEST(Pigmora, DraggingALayerRowAboveAnotherPutsItsPaintOnTopAndUndoPutsItBack)
     EXPECT_GT(dark(rowsAfter, thumbLow), 10) << "the rows swapped";
 
     // Ctrl+Z puts the order back.
-    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key ctrl+z"));
     const QImage undone = session.Settled(
         window, [&](const QImage& shot) { return picturechecks::Difference(PaintAt(shot, crossing), top) < 40; });
     EXPECT_LT(picturechecks::Difference(PaintAt(undone, crossing), top), 40)

@@ -232,7 +232,7 @@ TEST(Pigmora, TheNavigatorTurnsAndZoomsTheViewAndKeepsItsPlace)
     EXPECT_GT(picturechecks::Changed(sized, resized, sizeText), 10) << "the pod's percentage follows the size";
 
     // The pencil's key: the tool pod shows the pencil.
-    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " p"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key p"));
     std::optional<QPoint> pencilAt;
     (void)WaitUntil([&] { return (pencilAt = Find(session.Capture(window), pencil)).has_value(); }, kXvfbPatienceMs,
                     200);

@@ -76,7 +76,7 @@ TEST(Pigmora, ThePaperPanelPreviewsADragAndTheReleaseChangesTheNextStroke)
 
     // The pastel's stroke on the paper as the painting starts, and Ctrl+Z
     // taking it back: the paper as it was.
-    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " l"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key l"));
     (void)Rest(session, window, 300);
     const QImage blank = session.Settled(window);
     // A busy machine can still be finishing the start while the first
@@ -88,7 +88,7 @@ TEST(Pigmora, ThePaperPanelPreviewsADragAndTheReleaseChangesTheNextStroke)
     {
         const SPaint again = PastelStroke(session, window, kStroke.x(), kStroke.y());
         ASSERT_GT(again.pixels, 200) << "the pastel paints";
-        ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " ctrl+z"));
+        ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key ctrl+z"));
         const QImage undone =
             session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) < 20; });
         ASSERT_LT(Changed(blank, undone, kStrokeArea), 20) << "the stroke was undone";
@@ -215,12 +215,12 @@ TEST(Pigmora, ALayersOwnGrainConfirmedInItsPaperPanelChangesItsNextStroke)
     ASSERT_TRUE(Rest(session, window, 300));
 
     // The pastel's stroke on the painting's paper, taken back again.
-    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " l"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key l"));
     (void)Rest(session, window, 300);
     const QImage blank = session.Settled(window);
     const SPaint first = PastelStroke(session, window, kStroke.x(), kStroke.y());
     ASSERT_GT(first.pixels, 200) << "the pastel paints";
-    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key ctrl+z"));
     (void)session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) < 20; });
 
     // Layer > Paper Settings…: the layer uses the painting's paper; the

@@ -327,10 +327,10 @@ TEST(Pigmora, RulersAreLengthenedMovedFramedRemovedAndBroughtBackByHand)
         << "the frame shows";
     // The keys go to the frame while the pointer is over the painting.
     ASSERT_TRUE(session.Run("xdotool " + At(session, window, *click)));
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " Tab"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key Tab"));
     EXPECT_TRUE(WaitUntil([&] { return OverlayStencil(session) == second.id; }))
         << "Tab takes it to the other" << LogTail(session);
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " Return"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key Return"));
 
     // Ctrl+Shift and a right-drag remove the first ruler; Ctrl+Z brings it
     // back where it was.
@@ -341,7 +341,7 @@ TEST(Pigmora, RulersAreLengthenedMovedFramedRemovedAndBroughtBackByHand)
     ASSERT_EQ(now.size(), 1u) << "the ruler is removed";
     EXPECT_EQ(now[0].id, second.id);
     Rest(session, window);
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+z"));
     // The history brings it back under its own id.
     now = Stencils(session, 2,
                    [&](const std::vector<SStencil>& s)

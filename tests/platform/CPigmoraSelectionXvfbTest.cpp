@@ -138,13 +138,13 @@ TEST(Pigmora, TheSelectionToolSelectsMovesByKeysCancelsWithEscapeAndKeepsPaintIn
     ASSERT_LE(edge, kSelLeft + 3);
 
     // A pixel right, taken back, then ten.
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " Right"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key Right"));
     EXPECT_EQ(SelWaitForEdge(session, window, blank, [&](int e) { return e == edge + 1; }), edge + 1)
         << "the arrow moves the ants a pixel";
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+z"));
     EXPECT_EQ(SelWaitForEdge(session, window, blank, [&](int e) { return e == edge; }), edge)
         << "undo takes the move back";
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " shift+Right"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key shift+Right"));
     EXPECT_EQ(SelWaitForEdge(session, window, blank, [&](int e) { return e == edge + 10; }), edge + 10)
         << "Shift and the arrow move the ants ten pixels";
 

@@ -149,7 +149,7 @@ bool ClickAt(CPigmoraSession& session, QPoint at)
 // The keys as the window receives them.
 bool Keys(CPigmoraSession& session, xcb_window_t window, const std::string& keys)
 {
-    return session.Run("xdotool key --window " + std::to_string(window) + " " + keys);
+    return session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key " + keys);
 }
 
 // The windows at least that large that show and were not shown before.

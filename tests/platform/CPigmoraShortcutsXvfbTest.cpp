@@ -88,11 +88,11 @@ TEST(Pigmora, CtrlZUndoesAStrokeCtrlShiftZRedoesItAndALetterPicksItsTool)
                                            { return Changed(before, shot, kStrokeArea) > 500; });
     ASSERT_GT(Changed(before, painted, kStrokeArea), 500) << "the drag painted";
 
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+z"));
     const QImage undone = session.Settled(window, [&](const QImage& shot)
                                           { return Changed(before, shot, kStrokeArea) < 50; });
     EXPECT_LT(Changed(before, undone, kStrokeArea), 50) << "Ctrl+Z took the stroke back";
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+shift+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+shift+z"));
     const QImage redone = session.Settled(window, [&](const QImage& shot)
                                           { return Changed(painted, shot, kStrokeArea) < 50; });
     EXPECT_LT(Changed(painted, redone, kStrokeArea), 50) << "Ctrl+Shift+Z brought it back";
@@ -100,7 +100,7 @@ TEST(Pigmora, CtrlZUndoesAStrokeCtrlShiftZRedoesItAndALetterPicksItsTool)
     EXPECT_EQ(Count(session.Commands(), kRedo), 1);
 
     // W is the watercolour's key: the picker lights it.
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " w"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key w"));
     // The oil brush's light goes out a moment after the watercolour's comes
     // on, where the machine is busy.
     const QImage picked = session.Settled(window,
@@ -127,7 +127,7 @@ TEST(Pigmora, CtrlSOnANewPaintingOpensTheSaveDialogOnceAndKeysTypedInAPromptStay
     // The menus show Ctrl+S beside Save without binding it: the key runs
     // Save once.
     std::set<xcb_window_t> before = ShownWindows(session.Connection());
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+s"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+s"));
     ASSERT_TRUE(
         WaitUntil([&] { return !NewWindows(session.Connection(), before, kFileDialog).empty(); }))
         << "the save dialog shows";

@@ -274,7 +274,7 @@ TEST(Pigmora, APressureDrivenSettingAddedInTheInputEffectsPaneChangesTheStrokeAf
     ASSERT_NE(window, XCB_WINDOW_NONE);
     // The airbrush: its pressure drives the paint's weight, and may drive
     // its size too.
-    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " a"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key a"));
     ASSERT_TRUE(pickersession::Rest(session, window, 500));
     const int first = StylusStrokeThickness(session, window, tablet, 60);
     ASSERT_GT(first, 8) << "the stylus paints";

@@ -65,7 +65,7 @@ TEST(Pigmora, TheTextToolMakesATextLayerOfTheTypedWordAndUndoTakesItBack)
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, kClickX, kClickY) +
                             " mousedown 1 sleep 0.05 mouseup 1"));
     (void)session.Settled(window);
-    ASSERT_TRUE(session.Run("xdotool type --window " + id + " --delay 60 Pigmora"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " type --delay 60 Pigmora"));
     const QImage typed = session.Settled(
         window, [&](const QImage& now) { return ChangedCount(chosen, now, kTextArea) > 300; });
     // Seven letters at 24 points cover some hundreds of pixels in any font.
@@ -74,7 +74,7 @@ TEST(Pigmora, TheTextToolMakesATextLayerOfTheTypedWordAndUndoTakesItBack)
     const QRect far(kClickX + 600, kClickY - 250, 150, 120);
     EXPECT_EQ(ChangedCount(chosen, typed, far), 0);
 
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+z"));
     const QImage undone =
         session.Settled(window, [&](const QImage& now) { return ChangedCount(chosen, now, kTextArea) == 0; });
     EXPECT_EQ(ChangedCount(chosen, undone, kTextArea), 0) << "undo takes the word back";

@@ -95,7 +95,7 @@ TEST(Pigmora, TheToolSettingsPaneChangesTheNextStrokeAndFollowsTheToolInHand)
     EXPECT_LT(after, before * 4 / 5) << "before " << before << ", after " << after;
 
     // The pencil's key: the pane shows the pencil's settings instead.
-    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " p"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key p"));
     QRect place;
     (void)WaitUntil(
         [&]

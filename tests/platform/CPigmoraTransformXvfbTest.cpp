@@ -182,11 +182,11 @@ TEST(Pigmora, TransformLayerFramesThePaintAnotherToolAppliesItAndUndoGoesOnThrou
 
     // Undo takes back the second stroke alone: the transform neither ate
     // the history nor left the layer half moved.
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+z"));
     const QImage undone = session.Settled(
         window, [&](const QImage& now) { return tx::ChangedWithin(first, now, tx::kWatched).isEmpty(); });
     EXPECT_TRUE(tx::ChangedWithin(first, undone, tx::kWatched).isEmpty()) << "undo did not give the first stroke back";
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+z"));
     const QImage bare = session.Settled(
         window, [&](const QImage& now) { return tx::ChangedWithin(blank, now, tx::kWatched).isEmpty(); });
     EXPECT_TRUE(tx::ChangedWithin(blank, bare, tx::kWatched).isEmpty()) << "a second undo left paint";
@@ -215,7 +215,7 @@ TEST(Pigmora, ACornerDragScalesTheLayerEscapePutsItBackAndTheMenusApplyKeepsIt)
     const QImage scaled = tx::ScaleByDrag(session, window, painted, frame);
     const QRect grown = tx::FrameLines(painted, scaled, tx::kWatched, frame.height() / 2);
     ASSERT_GT(grown.width(), frame.width() * 5 / 4) << "the corner drag did not scale the frame";
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " Escape"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key Escape"));
     const QImage reverted = session.Settled(
         window, [&](const QImage& now) { return tx::ChangedWithin(painted, now, tx::kWatched).isEmpty(); });
     EXPECT_TRUE(tx::ChangedWithin(painted, reverted, tx::kWatched).isEmpty()) << "Escape left the layer changed";

@@ -248,7 +248,7 @@ TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingB
     // The brush's outline shows wherever the pointer rests on the canvas:
     // off the canvas, the picture is the painting's alone.
     ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+z"));
     const QImage undone = session.Settled(window, [&](const QImage& shot) { return shot == before; });
     EXPECT_TRUE(undone == before) << "undo did not give the first picture back";
 }
@@ -994,7 +994,7 @@ TEST(Pigmora, AZoomTypedInTheMenuBarShowsItsPercentAndThePaintingAtThatScale)
     EXPECT_GT(ChangedPixels(one, zoomed, kOpenCanvas), 5000) << "the painting is shown larger";
 
     // The same view without the stroke measures the stroke at this scale.
-    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+z"));
     const QImage zoomedBlank =
         session.Settled(window, [&](const QImage& shot) { return ChangedPixels(zoomed, shot, kOpenCanvas) > 500; });
     const int zoomedThickness = ThickestPaint(zoomedBlank, zoomed, QRect(0, 40, 1296, 700));

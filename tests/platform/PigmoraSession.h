@@ -391,8 +391,20 @@ public:
     // The preferences file of the session's home.
     std::filesystem::path PreferencesFile() const { return m_Home / "config" / "Pigmora" / "Pigmora4.prs"; }
     // A command run against the session's display: true when it succeeded.
+    // A command for the display. Keys are typed as a person types them, into
+    // the window that has the keyboard, and never with xdotool's --window:
+    // that sends each key through the server's own input while the window
+    // has the focus and as a bare event once it has not, so a key that opens
+    // a dialog has its release never reach the server, which then holds the
+    // key down and drops its next press.
     bool Run(const std::string& command) const
     {
+        if (command.find("key --window") != std::string::npos || command.find("type --window") != std::string::npos ||
+            command.find("keydown --window") != std::string::npos || command.find("keyup --window") != std::string::npos)
+        {
+            ADD_FAILURE() << "keys with --window can stay held down in the X server: " << command;
+            return false;
+        }
         const std::string line =
             "DISPLAY=" + m_Server.Display() + " " + command + " >/dev/null 2>&1";
         const int status = std::system(line.c_str());

@@ -75,7 +75,7 @@ TEST(Pigmora, TheSprayVariationPanelsDragChangesTheAmountTheSprayUses)
     const std::string id = std::to_string(window);
 
     // The sticker spray (S), and its settings from the Window menu.
-    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key --window " + id + " s"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key s"));
     ASSERT_TRUE(session.ClickBarItem(window, "Window"));
     ASSERT_TRUE(session.ClickMenuItem("Tool Settings"));
     const SPane settings = FindPane(session, window, 300);

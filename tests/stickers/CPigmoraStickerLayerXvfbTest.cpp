@@ -148,7 +148,7 @@ TEST(Pigmora, TheEraserTakesTheTopStickerOfAStickerLayerAndUndoBringsItBack)
 
     // The eraser (E) clicked on the blue sticker.
     ASSERT_TRUE(
-        session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key --window " + id + " e"));
+        session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key e"));
     const QPoint at = Canvas(first).topLeft() + QPoint(int(kCentres[2][0]), int(kCentres[2][1]));
     EXPECT_TRUE(blue.contains(at));
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, at.x(), at.y()) +
@@ -166,8 +166,7 @@ TEST(Pigmora, TheEraserTakesTheTopStickerOfAStickerLayerAndUndoBringsItBack)
     EXPECT_EQ(Where(erased, 1), green);
 
     // Ctrl+Z: the first picture, exactly.
-    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key --window " + id +
-                            " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key ctrl+z"));
     ASSERT_TRUE(session.Run("xdotool sleep 0.2 " + std::string("mousemove 5000 5000")));
     // The canvas as it was, to the pixel (the toolbox now shows the eraser).
     const QRect canvas = Canvas(first);

@@ -279,7 +279,7 @@ TEST(Pigmora, AStickerPeeledOffTheFloatingSheetLandsWhereItIsLetGo)
                             std::to_string(away.y()) + " sleep 0.5"));
     EXPECT_TRUE(WaitUntil([&] { return session.CaptureArea(window, around) == before; }))
         << "deleting takes the sticker off the painting";
-    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key ctrl+z"));
     EXPECT_TRUE(WaitUntil([&] { return session.CaptureArea(window, around) == placed; }))
         << "Ctrl+Z brings it back";
 

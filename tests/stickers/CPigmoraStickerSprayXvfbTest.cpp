@@ -63,7 +63,7 @@ TEST(Pigmora, TheStickerSprayLaysStickersAlongADragThatUndoRedoSaveAndTheMoveToo
     const QRect canvas = Canvas(first);
 
     // The sticker spray (S), dragged across the canvas.
-    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key --window " + id + " s"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key s"));
     const QPoint start = canvas.topLeft() + QPoint(kStartX, kPathY);
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, start.x(), start.y()) + " sleep 0.2 mousedown 1"));
     for (int x = kStartX + 10; x <= kEndX; x += 10)
@@ -90,16 +90,16 @@ TEST(Pigmora, TheStickerSprayLaysStickersAlongADragThatUndoRedoSaveAndTheMoveToo
 
     // Ctrl+S writes the painting.
     const auto written = fs::last_write_time(painting);
-    ASSERT_TRUE(session.Run("xdotool sleep 0.3 key --window " + id + " ctrl+s"));
+    ASSERT_TRUE(session.Run("xdotool sleep 0.3 windowfocus --sync " + id + " key ctrl+s"));
     ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(painting) != written; })) << "Ctrl+S saved the painting";
     // Ctrl+Z: the first picture exactly; Ctrl+Shift+Z: the sprayed one.
-    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key --window " + id + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key ctrl+z"));
     ASSERT_TRUE(session.Run(away));
     const QImage undone = session.Settled(
         window, [&](const QImage& shot) { return picturechecks::Changed(first, shot, canvas, 0) == 0; });
     EXPECT_EQ(picturechecks::Changed(first, undone, canvas, 0), 0) << "Ctrl+Z gave the first picture back";
     ASSERT_TRUE(
-        session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key --window " + id + " ctrl+shift+z"));
+        session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key ctrl+shift+z"));
     ASSERT_TRUE(session.Run(away));
     const QImage redone = session.Settled(
         window, [&](const QImage& shot) { return picturechecks::Changed(sprayed, shot, canvas, 0) == 0; });

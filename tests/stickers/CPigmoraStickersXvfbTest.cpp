@@ -130,7 +130,7 @@ TEST(Pigmora, StickerSheetsRegisterUnderTheSplashAndAPaintingKeepsItsPoolBlock)
         ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 120 + 10 * step, 200 + 3 * step) + " sleep 0.01"));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     const std::string id = std::to_string(window);
-    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.3 key --window " + id + " ctrl+s"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.3 key ctrl+s"));
     ASSERT_TRUE(WaitUntil([&] { return FileBytes(painting) != before && !FileBytes(painting).empty(); }))
         << "Ctrl+S wrote the painting";
     // The save is complete once the file holds its last block: wait for
