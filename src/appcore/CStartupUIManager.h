@@ -100,6 +100,10 @@ public:
     // collection reads its kept state. From then on dropped files
     // are acted on.
     virtual long DoPostConstructionSetup();
+    // Once the start is complete: the painting a forced end kept is offered
+    // back, when there is one. The command system's manager asks; this one
+    // has no questions of its own to ask. 0.
+    virtual long OfferRestartPainting() { return 0; }
     // Non-zero while the settings store is there and switched on.
     virtual long HasSettingsStore();
     // A setting of the store, or the fallback when it holds none; `found`

@@ -247,6 +247,9 @@ long CVTLApp::Initialize(gCString paths)
             (void)backdrop->InvalidateClient(1);
         (void)window->BringToFront();
     }
+    // Asked last, over the window as the painter will use it.
+    if (CStartupUIManager* manager = UIManager(); manager && !IsAppClosing())
+        (void)manager->OfferRestartPainting();
     return 0;
 }
 

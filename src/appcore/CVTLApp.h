@@ -156,8 +156,10 @@ public:
     static constexpr uint32_t kSaveQuestionText = 3000000430u;
     static constexpr uint32_t kSaveTitleText = 3000000431u;
     static constexpr uint32_t kSaveButtonText = 1010;
-    // The emergency end (a termination signal, never a crash handler),
-    // after the stroke being painted when there is one: the stylus
+    // The emergency end (a termination or hang-up signal, or the
+    // framework's crash handler, which nothing installs: a process that
+    // crashed is in no state to write a painting), after the stroke being
+    // painted when there is one: the stylus
     // services go, a modified painting is written as the restart
     // painting the next start offers, and the application ends without
     // asking, writing no preferences. 0.

@@ -184,6 +184,10 @@ long CVTLApp::WriteRestartPainting()
     project.m_refFile = gCFRef(work);
     project.m_csName = gCString(kRestartFileName);
     long r = SetBackboneData(msgSaveProject, this, AsValue(&project));
+    // The working name is no painting the user saved: it leaves the recent
+    // files the save put it in (a quit may still write them).
+    gCString written = project.m_refFile.FileReference();
+    (void)SetBackboneData(msgRemoveRecentFile, this, AsValue(&written)); // the list is a courtesy
     std::error_code error;
     if (r == 0)
     {

@@ -84,6 +84,7 @@ CVTLBackbone::SProjectFiles CVTLBackbone::DefaultProjectFiles()
     SProjectFiles files{};
     files.m_pfnSaveProject = [](CProjectInfo* request) { return CQK3ProjectIO::SaveProject(request); };
     files.m_pfnImportV1Project = CQK3ProjectIO::ImportV1Project;
+    files.m_pfnCheckWholePainting = CQK3ProjectIO::CheckWholePainting;
     files.m_pfnExportImage = [](CCanvas* canvas, gCFRef* target) { return CQK3ProjectIO::ExportImage(canvas, target); };
     files.m_pfnGenerationalAdvance = CQK3ProjectIO::GenerationalAdvance;
     files.m_pfnGenerationalGetAvailableCount = CQK3ProjectIO::GenerationalGetAvailableCount;

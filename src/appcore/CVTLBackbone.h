@@ -131,6 +131,7 @@ public:
     {
         long (*m_pfnSaveProject)(CProjectInfo*);
         long (*m_pfnImportV1Project)(CProjectInfo*);
+        long (*m_pfnCheckWholePainting)(const gCFRef&);
         long (*m_pfnExportImage)(CCanvas*, gCFRef*);
         long (*m_pfnGenerationalAdvance)(CProjectInfo*, uint32_t);
         long (*m_pfnGenerationalGetAvailableCount)(CProjectInfo*);
@@ -225,7 +226,18 @@ public:
     [[nodiscard]] long DownloadNewVersion();
     // 1 when the restart painting is there.
     static long TestForQKRestart();
+    // The answer to the offer of the restart painting, given once: with
+    // reopen, a whole restart painting replaces the painting open now as a
+    // recovered painting (named by kRecoveredNameID, changed, with no file,
+    // so that saving asks where); one that is cut short or cannot be read
+    // leaves the painting open now as it was and answers why. Without
+    // reopen nothing of the painting changes. Either way the file then
+    // moves to "QKRestart_Old.ptg" (an older one deleted first), where File
+    // > Open still reads it. 0, 17 without a restart painting, or the
+    // reopen's failure. An older file that cannot be deleted is reported,
+    // and both files stay: the next start offers the painting again.
     [[nodiscard]] long ProcessQKRestart(long reopen);
+    static constexpr uint32_t kRecoveredNameID = 0xB2D05FE1u;
     // The version request: server, '|', path and query.
     gCString VersionRequest() const;
 
@@ -339,6 +351,9 @@ private:
     long SelectTool(long type, const void* data, long flag);
     long CanvasLighting(int32_t* payload, const void* data, int64_t value, long flag);
     void AddRecentFile(const gCString& path);
+    // ProcessQKRestart's reopen: 0, or the failure, the painting open before
+    // then being as it was.
+    long ReopenRestartPainting(const gCFRef& restart);
     void RemoveRecentFile(const gCString& path);
     void CutRecentFiles();
     // The current settings into the state: 0 or the tool's writing error.

@@ -20,9 +20,7 @@ namespace
 // build type (field 0) and version (field 1).
 constexpr uint32_t kUpdateServiceID = 0xB2D05E00u;
 constexpr uint32_t kVersionID = 100;
-// The name of a recovered painting; the report when the previous restart
-// painting cannot be deleted.
-constexpr uint32_t kRecoveredNameID = 0xB2D06012u;
+// The report when the previous restart painting cannot be deleted.
 constexpr uint32_t kOldRestartErrorID = 0xB2D05EF5u;
 const char16_t kRestartName[] = u"QKRestart.ptg";
 const char16_t kOldRestartName[] = u"QKRestart_Old.ptg";
@@ -92,29 +90,54 @@ long CVTLBackbone::ProcessQKRestart(long reopen)
     gCFRef restart(folder + gCString(kRestartName));
     if (!gCFileIO::Verify(restart))
         return 17;
-    CProjectInfo project;
-    project.m_nWidth = 800;
-    project.m_nHeight = 600;
-    project.m_refFile = restart;
-    project.m_csName = Field(kRecoveredNameID, 0);
     CHideCursor hidden;
-    long result = 0;
-    if (reopen)
-        result = Own(msgOpenProject, AsValue(&project));
-    if (result == 0)
-    {
-        // The recovered painting must be saved under a name of the user's
-        // choosing.
-        m_piProject.m_refFile = gCFRef();
-        (void)Own(msgDocumentModified, 0); // always 0
-    }
+    // "No" keeps the painting the start made as it is: unchanged, so that
+    // quitting asks nothing about a painting the user never touched.
+    const long result = reopen ? ReopenRestartPainting(restart) : 0;
     gCFRef old(folder + gCString(kOldRestartName));
     if (gCFileIO::Verify(old))
         if (long r = gCFileIO::FileDelete(old))
         {
             ReportError(r, Field(kOldRestartErrorID, 0) + gCString(u" :-  ") + old.Reference());
-            return 0;
+            return result; // a reopen that failed is still told
         }
     (void)gCFileIO::FileMove(restart, old); // offered once either way
     return result;
+}
+
+long CVTLBackbone::ReopenRestartPainting(const gCFRef& restart)
+{
+    // A painting cut short would replace the one open now with a part of
+    // itself: it is refused before anything changes.
+    if (long r = m_sProjectFiles.m_pfnCheckWholePainting ? m_sProjectFiles.m_pfnCheckWholePainting(restart) : 10)
+        return r;
+    CProjectInfo before;
+    before.m_nWidth = m_piProject.m_nWidth;
+    before.m_nHeight = m_piProject.m_nHeight;
+    before.m_csName = m_piProject.m_csName;
+    before.m_refFile = m_piProject.m_refFile;
+    before.m_rResolution = m_piProject.m_rResolution;
+    before.m_nUnits = m_piProject.m_nUnits;
+
+    CProjectInfo project;
+    project.m_refFile = restart;
+    project.m_csName = Field(kRecoveredNameID, 0);
+    if (project.m_csName.IsEmpty())
+        project.m_csName = gCString(u"Recovered Painting");
+    if (long r = Own(msgOpenProject, AsValue(&project)))
+    {
+        // A block that failed once the document was replaced left part of
+        // the restart painting in its place: the painting open before comes
+        // back, read again from its file or made anew as it was made.
+        (void)Own(before.m_refFile.IsValid() ? msgOpenProject : msgCreateProject,
+                  AsValue(&before)); // what fails there is told there
+        return r;
+    }
+    // The recovered painting is saved where the user chooses, never into
+    // the restart painting, which moves aside now and is no recent file.
+    gCString path = restart.FileReference();
+    (void)Own(msgRemoveRecentFile, AsValue(&path)); // always 0
+    m_piProject.m_refFile = gCFRef();
+    (void)Own(msgDocumentModified, 0); // always 0
+    return 0;
 }

@@ -461,8 +461,14 @@ public:
     // A yes/no dialog's answer, by its question: the newer-script question
     // plays the script on the first button and stops it on the others; the
     // rasterise question tells the backbone (first button 1, second 2,
-    // third 0). 2 for the rasterise question, else 0.
+    // third 0); the restart painting's question hands the backbone the
+    // answer (first button reopen, second not), a failed reopen told with
+    // kRestartUnreadableText. 2 for the rasterise and the restart
+    // questions, else 0.
     [[nodiscard]] long HandleYesNoDialog(CQK3YesNoDialog* dialog, long answer);
+    // When the backbone says a forced end kept a restart painting, asks
+    // whether to open it (kRestartQuestion); else asks nothing. 0.
+    long OfferRestartPainting() override;
     // For msgAskRasterise: asks whether text and sticker layers are to be
     // rasterised for the transform. 0.
     long TriggerYesNoDialog(long message);
@@ -492,13 +498,19 @@ public:
     static constexpr long kLoadScriptPurpose = 5;
     // The interface state saved before a script plays.
     static constexpr long kPlaybackState = 99;
-    // The questions: the newer script, the rasterise question.
+    // The questions: the newer script, the rasterise question, the restart
+    // painting's (whose id is also its title's text).
     static constexpr int32_t kNewerScriptQuestion = 129800;
     static constexpr int32_t kRasteriseQuestion = int32_t(0xB2D05FDA);
+    static constexpr int32_t kRestartQuestion = int32_t(0xB2D05FDF);
     // The texts the answers show.
     static constexpr uint32_t kLayerChangeFailedText = 0xB2D05EF9;
     static constexpr uint32_t kRasteriseText = 0xB2D05FDB;
     static constexpr uint32_t kRasteriseLabel = 0xB2D05FDC;
+    static constexpr uint32_t kRestartText = 0xB2D05FE0;
+    static constexpr uint32_t kRestartOpenLabel = 0xB2D05FDD;
+    static constexpr uint32_t kRestartDontOpenLabel = 0xB2D05FDE;
+    static constexpr uint32_t kRestartUnreadableText = 0xB2D05FE2;
     static constexpr uint32_t kRecordingNoticeText = 0xB2D0605E;
     static constexpr uint32_t kNewerScriptText = 0xB2D06078;
     static constexpr uint32_t kNewerScriptQuestionText = 0xB2D06079;

@@ -291,9 +291,34 @@ long CQK3UIManager::HandleYesNoDialog(CQK3YesNoDialog* dialog, long answer)
         (void)SetBackboneData(msgRasteriseAnswer, this, choice);
         return 2;
     }
+    case kRestartQuestion:
+        if (answer == 1 || answer == 0)
+        {
+            const long r = SetBackboneData(msgRecoverRestartPainting, this, answer);
+            // Only the open has anything to tell: "No" changes no painting.
+            if (r && answer == 1)
+                ReportText(r, kRestartUnreadableText);
+        }
+        return 2;
     default:
         return 0;
     }
+}
+
+long CQK3UIManager::OfferRestartPainting()
+{
+    int32_t kept = 0;
+    if (GetBackboneData(msgRestartPaintingExists, this, AsValue(&kept)) != 0 || !kept)
+        return 0;
+    CQK3YesNoDialogSetup setup;
+    setup.m_nQuestionID = kRestartQuestion;
+    setup.m_sMessage = ApplicationText(kRestartText);
+    // The text marks its line breaks with '@'.
+    (void)setup.m_sMessage.Replace(u'@', u'\n');
+    setup.m_nFirstLabel = int32_t(kRestartOpenLabel);
+    setup.m_nSecondLabel = int32_t(kRestartDontOpenLabel);
+    AskYesNo(setup);
+    return 0;
 }
 
 long CQK3UIManager::TriggerYesNoDialog(long message)

@@ -152,6 +152,14 @@ public:
     [[nodiscard]] static long ImportV1Project(CProjectInfo* request);
     // Opens a current-format file into the backbone's canvas.
     [[nodiscard]] static long LoadProject(CProjectInfo* request);
+    // Whether the file holds a whole painting of the current format, found
+    // without touching the painting open now: the header, a document block
+    // of a size the reader takes, then blocks that each fit in what remains
+    // and end exactly at the file's end. A painting cut short (a write that
+    // stopped, a copy that did not finish) ends part way through a block.
+    // 0; the open's code for a file that cannot be opened; 1 for an
+    // unreadable header; 17 for anything else.
+    [[nodiscard]] static long CheckWholePainting(const gCFRef& file);
     // Checks the header of the painting in the stream's next `length` bytes
     // and reads its blocks into the project and the canvas. 0; 17 for
     // another header, a refused document block or a failed block; 1 for an

@@ -34,9 +34,6 @@ using namespace ProjectIO;
 
 namespace
 {
-constexpr int32_t kMinDocumentSide = 50;
-constexpr int32_t kMaxDocumentSide = 32000;
-
 // Text and sticker layers this reader cannot make yet: their own blocks are
 // stepped over and the plain paint-layer copy a full save keeps of each
 // stands in for them.

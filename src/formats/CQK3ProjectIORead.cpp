@@ -245,6 +245,58 @@ long CQK3ProjectIO::LoadProject(CProjectInfo* request)
     return script ? script->ApplyUnpersistency() : 0;
 }
 
+long CQK3ProjectIO::CheckWholePainting(const gCFRef& file)
+{
+    gCFile stream;
+    gCFRef ref = file;
+    if (long r = gCFileIO::InitLoadFile(stream, ref, nullptr, 1))
+        return r;
+    gCString line;
+    bool zero = false;
+    if (ReadHeaderLine(stream, line, zero, true))
+        return 1;
+    if (line != gCString(kHeaderLine))
+        return 17;
+    if (ReadHeaderLine(stream, line, zero, false))
+        return 1;
+    if (line != gCString(kProductLine))
+        return 17;
+    uint32_t version = 0;
+    if (stream.ReadUint32(version))
+        return 17;
+    const int64_t end = stream.GetFileLength();
+    bool document = false;
+    for (int64_t at = stream.GetFilePos(); at < end;)
+    {
+        uint32_t tag = 0;
+        int64_t size = 0;
+        if (end - at < kBlockHeaderBytes || stream.ReadUint32(tag) != 0 || stream.ReadInt64(size) != 0)
+            return 17;
+        if (size < 0 || size > end - at - kBlockHeaderBytes)
+            return 17;
+        const int64_t next = at + kBlockHeaderBytes + size;
+        // The document comes first: everything after it is read into it.
+        if (!document)
+        {
+            if (tag != tagDocument)
+                return 17;
+            CBlockStream body(stream, at + kBlockHeaderBytes, next);
+            for (uint16_t unit = 1; unit != 0;)
+                if (body.ReadUint16(unit))
+                    return 17;
+            int32_t width = 0, height = 0;
+            if (body.ReadInt32(width) || body.ReadInt32(height) || width < kMinDocumentSide ||
+                width > kMaxDocumentSide || height < kMinDocumentSide || height > kMaxDocumentSide)
+                return 17;
+            document = true;
+        }
+        if (stream.SetFilePos(next))
+            return 17;
+        at = next;
+    }
+    return document ? 0 : 17;
+}
+
 // ---------------------------------------------------------------------------
 // A painting in a stream
 

@@ -14,6 +14,10 @@
 
 namespace ProjectIO
 {
+// The sides of a painting the reader makes.
+constexpr int32_t kMinDocumentSide = 50;
+constexpr int32_t kMaxDocumentSide = 32000;
+
 // The 64-bit value of a request that carries an address.
 template <class T> int64_t At(T* address)
 {

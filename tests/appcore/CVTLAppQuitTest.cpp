@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "BackbonePayload.h"
+#include "CAppQt.h"
 #include "CProjectInfo.h"
 #include "CVTLAppTestSupport.h"
 #include "MessageIds.h"
@@ -69,6 +70,7 @@ struct SCase
     long saveResult;
     const char* older; // an earlier restart painting, or null
     const char* after; // the restart painting after the end, or null
+    bool crash = false; // the end comes through the framework's crash handler
 };
 
 TEST_F(CForceShutdownTest, OnlyAModifiedPaintingReplacesTheRestartPaintingAndOnlyOnceWrittenWhole)
@@ -79,6 +81,8 @@ TEST_F(CForceShutdownTest, OnlyAModifiedPaintingReplacesTheRestartPaintingAndOnl
         {"not modified", 0, 0, "older", "older"},
         {"not modified, none before", 0, 0, nullptr, nullptr},
         {"the save fails", 1, 16, "older", "older"},
+        {"modified, from the crash handler", 1, 0, "older", "painting", true},
+        {"not modified, from the crash handler", 0, 0, "older", "older", true},
     };
     for (const SCase& c : cases)
     {
@@ -92,7 +96,10 @@ TEST_F(CForceShutdownTest, OnlyAModifiedPaintingReplacesTheRestartPaintingAndOnl
         CSavingBackbone::g_sSavedInto.clear();
         CForceQuitApp app;
         Start(app);
-        EXPECT_EQ(app.ForceShutdown(0), 0);
+        if (c.crash)
+            CAppQt::CrashHandler();
+        else
+            EXPECT_EQ(app.ForceShutdown(0), 0);
         EXPECT_EQ(app.TabletServices(), nullptr);
         if (c.after)
         {

@@ -85,7 +85,8 @@ private:
 };
 
 // The painting behind the backbone: it answers the modified flag, the
-// current layer and the painting's description from its fields, keeps
+// current layer, the painting's description and whether a restart painting
+// is there from its fields, keeps
 // what every request that sets something pointed at (the layer record,
 // the resolution, the units, the resize record, the symmetry's centre) or
 // its value, and answers every request m_nAnswer (m_nSetAnswer for sets).
@@ -115,6 +116,8 @@ public:
                 *static_cast<long*>(at) = m_nCurrentLayer;
             else if (id == msgGetProjectInfo && at)
                 *static_cast<CProjectInfo**>(at) = m_fPainting ? &m_Painting : nullptr;
+            else if (id == msgRestartPaintingExists && at)
+                *static_cast<int32_t*>(at) = m_fRestartPainting;
             return m_nAnswer;
         }
         SSent sent{id, value, {}, {}, 0.0f, 0, {}, {}};
@@ -158,6 +161,8 @@ public:
     }
 
     int32_t m_fModified = 0;
+    // Whether a forced end kept a restart painting.
+    int32_t m_fRestartPainting = 0;
     long m_nCurrentLayer = 5;
     bool m_fPainting = true;
     CProjectInfo m_Painting;

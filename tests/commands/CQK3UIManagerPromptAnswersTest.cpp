@@ -266,6 +266,62 @@ TEST_F(CPromptAnswerTest, TheRasteriseQuestionAsksWithItsLinesAndItsThreeAnswers
     EXPECT_EQ(m_Answers.HandleYesNoDialog(nullptr, 1), 0);
 }
 
+TEST_F(CPromptAnswerTest, TheRestartPaintingIsOfferedOnlyWhenKeptAndEachAnswerGoesToTheBackbone)
+{
+    m_App.Add(CQK3UIManager::kRestartText, "Pigmora ended.@Open the copy?");
+    m_App.Add(CQK3UIManager::kRestartUnreadableText, "could not be read");
+    // Nothing kept: nothing asked.
+    EXPECT_EQ(m_Answers.OfferRestartPainting(), 0);
+    EXPECT_TRUE(g_aAsked.empty());
+    EXPECT_TRUE(m_Painting.SentIds().empty());
+
+    m_Painting.m_fRestartPainting = 1;
+    EXPECT_EQ(m_Answers.OfferRestartPainting(), 0);
+    ASSERT_EQ(g_aAsked.size(), 1u);
+    const SAsked& asked = g_aAsked[0];
+    EXPECT_EQ(asked.m_nQuestion, int32_t(0xB2D05FDF)) << "its id is also its title";
+    EXPECT_EQ(asked.m_sMessage, "Pigmora ended.\nOpen the copy?");
+    EXPECT_EQ(asked.m_nFirst, int32_t(0xB2D05FDD));
+    EXPECT_EQ(asked.m_nSecond, int32_t(0xB2D05FDE));
+    EXPECT_EQ(asked.m_nThird, -1);
+    EXPECT_EQ(asked.m_fSingle, 0);
+    EXPECT_EQ(asked.m_pTarget, &m_Answers) << "the answer comes back here";
+    EXPECT_TRUE(m_Painting.SentIds().empty()) << "nothing changes before the answer";
+
+    // First button: open it; second: not. A failed open is told; "No"
+    // changes no painting and tells nothing, whatever the backbone says.
+    const struct
+    {
+        long answer;
+        long backbone;
+        bool told;
+    } rows[] = {{1, 0, false}, {0, 0, false}, {1, 17, true}, {0, 17, false}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.answer) + " " + std::to_string(row.backbone));
+        m_Painting.m_aSent.clear();
+        m_Painting.m_nSetAnswer = row.backbone;
+        const size_t shown = Shown().size();
+        CQK3YesNoDialog dialog;
+        dialog.m_nQuestionID = int32_t(0xB2D05FDF);
+        EXPECT_EQ(m_Answers.HandleYesNoDialog(&dialog, row.answer), 2);
+        ASSERT_EQ(m_Painting.SentIds(), std::vector<uint32_t>{msgRecoverRestartPainting});
+        EXPECT_EQ(m_Painting.m_aSent[0].m_nValue, row.answer);
+        ASSERT_EQ(Shown().size(), shown + (row.told ? 1 : 0));
+        if (row.told)
+        {
+            EXPECT_NE(Shown().back().find("could not be read"), std::string::npos);
+        }
+    }
+    // The answer arrives as the dialog sends it.
+    m_Painting.m_aSent.clear();
+    m_Painting.m_nSetAnswer = 0;
+    CQK3YesNoDialog dialog;
+    dialog.m_nQuestionID = int32_t(0xB2D05FDF);
+    EXPECT_EQ(m_Answers.ProcessData(msgYesNoAnswer, &dialog, 0, 1), 0);
+    EXPECT_EQ(m_Painting.SentIds(), std::vector<uint32_t>{msgRecoverRestartPainting});
+}
+
 TEST_F(CPromptAnswerTest, TheRecordingNoticeIsOneButtonNamedAfterTheCommand)
 {
     m_App.Add(CQK3UIManager::kRecordingNoticeText, "Stop recording first.");

@@ -80,6 +80,21 @@ protected:
         return r;
     }
 
+    // The bytes as a file in the test folder, put to the whole-painting
+    // check.
+    static long Check(const std::vector<uint8_t>& bytes)
+    {
+        const std::string path = TestFolder() + "/check.ptg";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            return -1;
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        const long r = CQK3ProjectIO::CheckWholePainting(gCFRef(gCString(path.c_str())));
+        std::remove(path.c_str());
+        return r;
+    }
+
     CAssembled Document(const std::string& product = "Pigmora 2", uint32_t version = 0x00030000)
     {
         CAssembled a(product, version);
@@ -291,6 +306,64 @@ TEST_F(PaintingReader, AFailedOpenNeverLeavesTheOldFileNameOnANewPainting)
     EXPECT_EQ(Open(broken, "broken.ptg"), 16);
     EXPECT_FALSE(m_World.m_Project.m_refFile.IsValid());
     EXPECT_EQ(m_World.m_Backbone.CountOf(msgAddRecentFile), 0);
+}
+
+// A painting is opened over the one on the canvas only once it is known to
+// be whole (the painting a forced end kept): a painting cut short anywhere
+// fails the check, which reads the file alone and changes nothing.
+TEST_F(PaintingReader, OnlyAWholePaintingPassesTheWholenessCheckWhichChangesNothing)
+{
+    CAssembled assembled = Document();
+    for (const SBlock& block : PaintLayerBlocks(gCRect(4, 4, 20, 20), 0xFF336699))
+        assembled.Block(block.m_nTag, block.m_aBody);
+    const std::vector<uint8_t> whole = assembled.Get();
+    // Where the document's block and the first layer's begin.
+    const size_t document = kFileHeaderBytes + 4;
+    const size_t layer = document + 12 + DocumentBody(60, 50).size();
+    ASSERT_GT(whole.size(), layer + 40);
+    const auto cut = [&](size_t n) { return std::vector<uint8_t>(whole.begin(), whole.begin() + long(n)); };
+    std::vector<uint8_t> longer = whole;
+    longer.push_back(0);
+    // The writer's own painting, as a memory stream holds it.
+    CPaintingWorld saved;
+    ASSERT_EQ(saved.MakeDocument(60, 50), 0);
+    gCMemFile memory;
+    ASSERT_EQ(saved.Save(memory), 0);
+    const auto with = [](const char* product) { return CAssembled(product).Block(P::tagDocument, DocumentBody(60, 50)).Get(); };
+
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        long result;
+    } rows[] = {
+        {"whole", whole, 0},
+        {"as the writer writes it", Contents(memory), 0},
+        {"inside the header", cut(20), 1},
+        {"no block", cut(document), 17},
+        {"inside the document's block header", cut(document + 6), 17},
+        {"inside the document", cut(document + 14), 17},
+        {"inside a layer's block header", cut(layer + 5), 17},
+        {"inside a layer", cut(layer + 30), 17},
+        {"one byte short", cut(whole.size() - 1), 17},
+        {"a byte past the last block", longer, 17},
+        {"a block before the document",
+         CAssembled().Block(P::tagColour, Le32(1)).Block(P::tagDocument, DocumentBody(60, 50)).Get(), 17},
+        {"a document too small", CAssembled().Block(P::tagDocument, DocumentBody(20, 50)).Get(), 17},
+        {"another product", with("Other"), 17},
+        {"a first-generation painting", with("Pigmora"), 17},
+    };
+    const gCFRef before(gCString(u"/paintings/old.ptg"));
+    m_World.m_Project.m_refFile = before;
+    m_World.m_Project.m_nWidth = 123;
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(Check(row.bytes), row.result) << row.name;
+    }
+    EXPECT_NE(CQK3ProjectIO::CheckWholePainting(gCFRef(gCString((TestFolder() + "/missing.ptg").c_str()))), 0);
+    EXPECT_EQ(m_World.m_Project.m_nWidth, 123);
+    EXPECT_TRUE(m_World.m_Project.m_refFile == before);
+    EXPECT_EQ(m_World.m_Backbone.CountOf(msgCreateProject), 0);
 }
 } // namespace qk3projectioreadtest
 
