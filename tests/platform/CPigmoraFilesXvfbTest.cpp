@@ -452,6 +452,7 @@ TEST(Pigmora, ExportedPicturesAreWrittenInTheTypeTheirNameSaysAndALayerKeepsItsT
     EXPECT_GT(painted255, 500) << "the stroke is opaque";
     EXPECT_GT(clear, 0) << "beside the stroke, inside its box, nothing was painted";
     EXPECT_EQ(elsewhereClear, elsewhere) << "every pixel away from the stroke is transparent";
-    EXPECT_EQ(session.Close(window), 0);
+    // Exports leave the painting unsaved.
+    EXPECT_EQ(session.CloseAnswering(window, "n"), 0);
 }
 } // namespace filesxvfb
