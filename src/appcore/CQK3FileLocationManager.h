@@ -129,6 +129,11 @@ public:
     // without a reference.
     [[nodiscard]] long GetFileReferenceForID(long kind, long load, gCFRef* ref, gCString name,
                                              long noMemory);
+    // The same, a save dialog starting on the type named `startType` (names
+    // compared as gCFTypeList::SetDefaultEntry compares them) when the
+    // kind's list holds it, whatever the kind would start on.
+    [[nodiscard]] long GetFileReferenceForID(long kind, long load, gCFRef* ref, gCString name,
+                                             long noMemory, const gCString& startType);
     // The proposed file: the name in the remembered folder of the kind
     // (unless ignored) when it still is a folder, else in the default
     // folder. 0; 24 without a reference or when no folder is there; 6 for a

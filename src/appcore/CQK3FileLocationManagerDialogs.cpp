@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "CAppBase.h"
 #include "CNativePath.h"
@@ -85,6 +86,13 @@ long AddReadAndWriteImages(gCFTypeList& list)
 long CQK3FileLocationManager::GetFileReferenceForID(long kind, long load, gCFRef* ref,
                                                     gCString name, long noMemory)
 {
+    return GetFileReferenceForID(kind, load, ref, std::move(name), noMemory, gCString());
+}
+
+long CQK3FileLocationManager::GetFileReferenceForID(long kind, long load, gCFRef* ref,
+                                                    gCString name, long noMemory,
+                                                    const gCString& startType)
+{
     if (!ref)
         return 6;
     if (!load && name.IsEmpty())
@@ -106,6 +114,8 @@ long CQK3FileLocationManager::GetFileReferenceForID(long kind, long load, gCFRef
     gCFTypeList list;
     if (long r = SetupTypeListForID(kind, &list, load))
         return r;
+    if (!load && !startType.IsEmpty())
+        (void)list.SetDefaultEntry(startType); // unchanged when it is not listed
 
     // The rest of the interface (the cursor) knows a system dialog is up.
     CVTLApp* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
@@ -215,20 +225,12 @@ long CQK3FileLocationManager::SetupTypeListForID(long kind, gCFTypeList* list, l
         list->m_fAllowOtherTypes = 1;
         return 0;
     }
-    if (uint32_t(kind) == kImages)
-    {
-        // Exports are JPEG only, whatever was chosen before.
-        const long before = list->GetTypeCount();
-        if (long r = list->AddStandardImageWriteType(gCString(u"JPG")))
-            return r;
-        if (list->GetTypeCount() == before)
-            if (long r = list->AddStandardImageWriteType(gCString(u"jpeg")))
-                return r;
-        if (list->GetTypeCount() + list->GetCustomCount() > 0)
-            (void)list->SetDefaultEntry(list->GetEntryFromIndex(0));
-        return 0;
-    }
-    if (long r = AddReadAndWriteImages(*list))
+    // An export offers every format the system writes, Photoshop included:
+    // a picture need not be read back here to be of use elsewhere. Other
+    // image kinds are read again, so they offer what is both read and
+    // written.
+    if (long r = uint32_t(kind) == kImages ? list->SetDefaultList(gCFTypeList::kOSImageWrite)
+                                           : AddReadAndWriteImages(*list))
         return r;
     return SetTypeListDefaultType(kind, list);
 }

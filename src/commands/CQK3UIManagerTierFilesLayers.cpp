@@ -165,7 +165,11 @@ long CQK3UIManager::DoLayerExport(long layer, const gCFRef* file, long channels)
             ReportText(6, kNoFileKindsText);
             return 0;
         }
-        const long r = locations->GetFileReferenceForID(CQK3FileLocationManager::kImages, 0, &chosen, name, 0);
+        // A layer is mostly transparent where it is not painted: its dialog
+        // starts on a type that keeps that, whatever the painting was last
+        // exported as.
+        const long r = locations->GetFileReferenceForID(CQK3FileLocationManager::kImages, 0, &chosen, name, 0,
+                                                        gCString(u"PNG"));
         if (r == kCancelled)
             return 0;
         if (r)

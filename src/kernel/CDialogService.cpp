@@ -1,5 +1,7 @@
 #include "CDialogService.h"
 
+#include <optional>
+
 #include "CHeadlessDialogService.h"
 #include "CServiceSlot.h"
 
@@ -10,6 +12,37 @@ constinit CServiceSlot<CDialogService, CHeadlessDialogService> g_DialogSlot;
 bool IsPathSeparator(char16_t unit)
 {
     return unit == u'/';
+}
+
+// The last part of a path: the file's name, empty for a folder's path.
+gCString FileName(const gCString& path)
+{
+    long nameStart = path.GetLength();
+    while (nameStart > 0 && !IsPathSeparator(path[nameStart - 1]))
+        --nameStart;
+    return path.GetClipLeft(nameStart);
+}
+
+// The extension of the file's name without its dot (empty for a name that
+// ends on its dot); none when the name has no dot, or only one as its first
+// character (a hidden file's).
+std::optional<gCString> NameExtension(const gCString& path)
+{
+    const gCString name = FileName(path);
+    const long dot = name.FindFromEnd(gCString(u"."));
+    if (dot <= 0)
+        return std::nullopt;
+    return name.GetClipLeft(dot + 1);
+}
+
+// Whether the extension is one of a type's, case aside ("*" is no
+// extension of its own).
+bool Holds(const std::vector<gCString>& extensions, const gCString& extension)
+{
+    for (const gCString& candidate : extensions)
+        if (gCString::CompareStringsNoCase(candidate, extension) == 0)
+            return true;
+    return false;
 }
 } // namespace
 
@@ -53,24 +86,33 @@ gCString CDialogService::WithTypeExtension(const gCString& path,
     for (const gCString& extension : extensions)
         if (extension == u"*")
             return path;
-    long nameStart = path.GetLength();
-    while (nameStart > 0 && !IsPathSeparator(path[nameStart - 1]))
-        --nameStart;
-    const gCString name = path.GetClipLeft(nameStart);
-    if (name.IsEmpty())
+    if (FileName(path).IsEmpty())
         return path;
-    // A name whose only dot is its first character has no extension.
-    const long dot = name.FindFromEnd(gCString(u"."));
-    if (dot > 0)
+    if (const std::optional<gCString> own = NameExtension(path))
     {
-        const gCString own = name.GetClipLeft(dot + 1);
-        for (const gCString& extension : extensions)
-            if (gCString::CompareStringsNoCase(own, extension) == 0)
-                return path;
-        if (allowOtherTypes)
+        if (Holds(extensions, *own) || allowOtherTypes)
             return path;
     }
     return path + u"." + extensions.front();
+}
+
+CDialogService::SSaveChoice CDialogService::ChooseSaveName(
+    const gCString& path, const std::vector<std::vector<gCString>>& typeExtensions, long selected,
+    long allowOtherTypes)
+{
+    const long count = long(typeExtensions.size());
+    const bool listed = selected >= 0 && selected < count;
+    if (const std::optional<gCString> own = NameExtension(path))
+    {
+        if (listed && Holds(typeExtensions[size_t(selected)], *own))
+            return {path, selected};
+        for (long k = 0; k < count; ++k)
+            if (Holds(typeExtensions[size_t(k)], *own))
+                return {path, k};
+    }
+    if (!listed)
+        return {path, selected};
+    return {WithTypeExtension(path, typeExtensions[size_t(selected)], allowOtherTypes), selected};
 }
 
 CDialogService* CDialogService::Current()

@@ -11,8 +11,9 @@
 // when the user has answered it.
 //
 // A dialog offers a list of file types as its type popup, one item per type.
-// The item chosen restricts which files are shown (and, when saving, gives the
-// name its extension); a last item, "All Files", is offered when other types
+// The item chosen restricts which files are shown (and, when saving, gives a
+// name that names no listed type its extension; a name that does is saved as
+// that type); a last item, "All Files", is offered when other types
 // are acceptable. The open dialog starts offering all the types together, the
 // save dialog on the selected type.
 class CDialogService
@@ -67,8 +68,9 @@ public:
         // The chosen files' full paths, in the user's order.
         std::vector<gCString> aPaths;
         // The popup item in effect when the dialog closed, counted as
-        // nSelectedType is. An open dialog left on all the types together
-        // answers the request's nSelectedType.
+        // nSelectedType is; for a save, the item the typed name's extension
+        // chose (ChooseSaveName). An open dialog left on all the types
+        // together answers the request's nSelectedType.
         long nSelectedType = -1;
     };
 
@@ -102,6 +104,24 @@ public:
     static gCString WithTypeExtension(const gCString& path,
                                       const std::vector<gCString>& extensions,
                                       long allowOtherTypes);
+
+    // What a save dialog answers.
+    struct SSaveChoice
+    {
+        gCString csPath;
+        // The popup item the file is saved as, counted as nSelectedType is.
+        long nType = -1;
+    };
+    // The file and type a save dialog answers when the user typed `path`
+    // with the popup on `selected`, given the extensions of each type
+    // (typeExtensions[k] for aTypes[k]). The name says what the file is: one
+    // whose extension belongs to a listed type keeps it and is saved as that
+    // type, the selected one when it is among them, else the first. Any
+    // other name gets the selected type's extension (WithTypeExtension) and
+    // stays of the selected type.
+    static SSaveChoice ChooseSaveName(const gCString& path,
+                                      const std::vector<std::vector<gCString>>& typeExtensions,
+                                      long selected, long allowOtherTypes);
 
     static CDialogService* Current();
     // Answers the service that was installed before.

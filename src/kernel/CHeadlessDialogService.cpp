@@ -24,10 +24,16 @@ long CHeadlessDialogService::RunFileDialog(const SFileRequest& request, SFileAns
         return answer.nResult = 2;
     answer.nResult = 0;
     answer.aPaths = scripted.aPaths;
-    if (request.eKind == kSaveFile && !answer.aPaths.empty() && type >= 0 && type < count)
-        answer.aPaths.front() =
-            WithTypeExtension(answer.aPaths.front(), TypeExtensions(request.aTypes[size_t(type)]),
-                              request.fAllowOtherTypes);
+    if (request.eKind == kSaveFile && !answer.aPaths.empty() && count > 0)
+    {
+        std::vector<std::vector<gCString>> extensions;
+        for (const SFileType& listed : request.aTypes)
+            extensions.push_back(TypeExtensions(listed));
+        const SSaveChoice choice =
+            ChooseSaveName(answer.aPaths.front(), extensions, type, request.fAllowOtherTypes);
+        answer.aPaths.front() = choice.csPath;
+        answer.nSelectedType = choice.nType;
+    }
     return 0;
 }
 

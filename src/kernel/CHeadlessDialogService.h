@@ -12,7 +12,7 @@
 // A scripted answer stands for what the user did: the files picked, the
 // name typed or the folder chosen, and the popup item chosen (kKeepType: the
 // one the dialog started on). A save dialog then treats the typed name as the platform's
-// does (CDialogService::WithTypeExtension with the chosen item's extensions).
+// does (CDialogService::ChooseSaveName with the items' extensions).
 class CHeadlessDialogService : public CDialogService
 {
 public:

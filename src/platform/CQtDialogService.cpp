@@ -98,21 +98,28 @@ public:
         return filter - m_nFirstType < count ? filter - m_nFirstType : count;
     }
 
+    // The type the file is saved as: the one its name chose, once the
+    // dialog has been answered; until then the popup's.
+    long AnsweredType() const { return m_nNamedType != kNotNamed ? m_nNamedType : SelectedType(); }
+
     void accept() override
     {
+        m_nNamedType = kNotNamed;
         const long type = SelectedType();
-        if (acceptMode() == QFileDialog::AcceptSave && type >= 0 &&
-            type < long(m_Request.aTypes.size()))
+        if (acceptMode() == QFileDialog::AcceptSave && !m_Request.aTypes.empty())
         {
             const QStringList files = selectedFiles();
             if (!files.isEmpty() && !QFileInfo(files.first()).isDir())
             {
+                std::vector<std::vector<gCString>> extensions;
+                for (const CDialogService::SFileType& listed : m_Request.aTypes)
+                    extensions.push_back(CQtDialogService::Extensions(listed));
                 const gCString typed = ToString(files.first());
-                const gCString named = CDialogService::WithTypeExtension(
-                    typed, CQtDialogService::Extensions(m_Request.aTypes[size_t(type)]),
-                    m_Request.fAllowOtherTypes);
-                if (!(named == typed))
-                    NameFile(ToQString(named), ToQString(typed));
+                const CDialogService::SSaveChoice choice = CDialogService::ChooseSaveName(
+                    typed, extensions, type, m_Request.fAllowOtherTypes);
+                m_nNamedType = choice.nType;
+                if (!(choice.csPath == typed))
+                    NameFile(ToQString(choice.csPath), ToQString(typed));
             }
         }
         QFileDialog::accept();
@@ -139,7 +146,10 @@ private:
         m_aTitles << title.trimmed();
     }
 
+    static constexpr long kNotNamed = -3;
+
     const CDialogService::SFileRequest& m_Request;
+    long m_nNamedType = kNotNamed;
     QStringList m_aFilters;
     QStringList m_aTitles;
     long m_nFirstType = 0;
@@ -198,7 +208,7 @@ long CQtDialogService::RunFileDialog(const SFileRequest& request, SFileAnswer& a
         m_WhileOpen(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return answer.nResult = 2;
-    answer.nSelectedType = dialog.SelectedType();
+    answer.nSelectedType = dialog.AnsweredType();
     for (const QString& file : dialog.selectedFiles())
     {
         answer.aPaths.push_back(ToString(file));

@@ -14,8 +14,10 @@ class QFontDialog;
 // request's title; a MIME type allows the file name patterns the MIME
 // database gives it. The open dialog starts on all the types together
 // ("All Supported Files"), and "All Files" follows the types when other types
-// are acceptable. A save dialog gives a typed name the chosen type's
-// extension before it asks about replacing an existing file. The
+// are acceptable. A save dialog settles the typed name and its type as
+// CDialogService::ChooseSaveName does (a name with the extension of a listed
+// type keeps it and answers that type; another gets the chosen type's
+// extension) before it asks about replacing an existing file. The
 // choose-folder dialog shows folders only and answers the chosen one. Without
 // a Qt application every dialog is cancelled.
 //

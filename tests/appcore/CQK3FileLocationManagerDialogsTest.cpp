@@ -172,7 +172,6 @@ protected:
     M m_Manager;
 };
 
-constexpr int32_t kPng = gCFTypeList::kOSImageReadAndWrite + 0;
 constexpr int32_t kTiff = gCFTypeList::kOSImageReadAndWrite + 2;
 } // namespace
 
@@ -190,7 +189,7 @@ TEST_F(CFileDialogsTest, EachKindsDialogListsItsTypes)
         long others;
     } cases[] = {
         {M::kScripts, 1, {"Script Type"}, "Script Type", 0},
-        {M::kImages, 0, {"JPEG Image"}, "JPEG Image", 0},
+        {M::kImages, 0, images, "JPEG Image", 0},
         {M::kImages, 1, opened, "All Image Files.", 1},
         {M::kStencils, 0, images, "PNG Image", 0},
         {M::kStencils, 1, opened, "All Image Files.", 1},
@@ -214,7 +213,7 @@ TEST_F(CFileDialogsTest, EachKindsDialogListsItsTypes)
     }
 }
 
-TEST_F(CFileDialogsTest, AStencilSavedInAnotherTypeStartsThereNextTimeButExportsStayJpeg)
+TEST_F(CFileDialogsTest, AStencilSavedInAnotherTypeStartsThereNextTime)
 {
     const std::string chosen = Made("chosen");
     m_Dialogs.QueueFiles({Text(chosen + "/mask")}, 2);
@@ -229,10 +228,53 @@ TEST_F(CFileDialogsTest, AStencilSavedInAnotherTypeStartsThereNextTimeButExports
     EXPECT_EQ(m_Manager.GetFileReferenceForID(M::kStencils, 0, &ref, gCString(u"again"), 0), 2);
     EXPECT_EQ(Selected(), "TIFF Image");
     EXPECT_EQ(Started(), chosen);
+}
 
-    // An export consults no remembered type, whatever was chosen before.
-    ASSERT_EQ(m_Manager.SetFileTypeForID(M::kImages, kPng), 0);
+// An exported picture is written in the type its name says: a typed name
+// with the extension of a listed type keeps it whatever the popup showed,
+// and that type is where the next export starts. A layer's export starts on
+// PNG whatever was remembered.
+TEST_F(CFileDialogsTest, AnExportTypedWithAListedExtensionKeepsItsNameAndTypeAndIsRemembered)
+{
+    constexpr int32_t kWrittenPng = gCFTypeList::kOSImageWrite + 0;
+    constexpr int32_t kWrittenTiff = gCFTypeList::kOSImageWrite + 2;
+    const std::string chosen = Made("exports");
+    const struct
+    {
+        const char* typed;
+        const char* written;
+        int32_t type;
+        const char* nextStart;
+    } cases[] = {
+        {"out.png", "out.png", kWrittenPng, "PNG Image"},
+        {"out.TIFF", "out.TIFF", kWrittenTiff, "TIFF Image"},
+        {"out.psd", "out.psd", 9, "Photoshop PSD (*.psd)"},
+        {"out.jpeg", "out.jpeg", gCFTypeList::kOSImageWrite + 1, "JPEG Image"},
+        {"plain", "plain.jpg", gCFTypeList::kOSImageWrite + 1, "JPEG Image"},
+        {"out.gif", "out.gif.jpg", gCFTypeList::kOSImageWrite + 1, "JPEG Image"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        // Each begins on JPEG.
+        ASSERT_EQ(m_Manager.SetFileTypeForID(M::kImages, gCFTypeList::kOSImageWrite + 1), 0);
+        m_Dialogs.QueueFiles({Text(chosen + "/" + c.typed)});
+        gCFRef ref;
+        ASSERT_EQ(m_Manager.GetFileReferenceForID(M::kImages, 0, &ref, gCString(), 0), 0);
+        EXPECT_EQ(Selected(), "JPEG Image");
+        EXPECT_EQ(Utf8(ref.FileReference()), chosen + "/" + c.written);
+        EXPECT_EQ(SavedType(M::kImages), c.type);
+        m_Dialogs.QueueCancel();
+        EXPECT_EQ(m_Manager.GetFileReferenceForID(M::kImages, 0, &ref, gCString(), 0), 2);
+        EXPECT_EQ(Selected(), c.nextStart);
+        m_Dialogs.QueueCancel();
+        EXPECT_EQ(m_Manager.GetFileReferenceForID(M::kImages, 0, &ref, gCString(), 0, gCString(u"PNG")), 2);
+        EXPECT_EQ(Selected(), "PNG Image") << "a layer's export";
+    }
+    // A remembered type the list no longer holds gives way to JPEG.
+    ASSERT_EQ(m_Manager.SetFileTypeForID(M::kImages, kTiff), 0);
     m_Dialogs.QueueCancel();
+    gCFRef ref;
     EXPECT_EQ(m_Manager.GetFileReferenceForID(M::kImages, 0, &ref, gCString(), 0), 2);
     EXPECT_EQ(Selected(), "JPEG Image");
 }

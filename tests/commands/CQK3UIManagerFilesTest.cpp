@@ -335,6 +335,59 @@ TEST_F(CFilesTest, ExportWritesThePaintingIntoTheChosenImageFile)
     EXPECT_EQ(Utf8(m_Dialogs.Shown()[0].csName).rfind("Sunset", 0), 0u);
     EXPECT_EQ(m_Painting.m_aExported, std::vector<std::string>{m_Temp.Native("sunset.jpg")});
 }
+
+// The export's dialog offers every type written, and the name typed says
+// which: "out.png" is written as out.png, never out.png.jpg.
+TEST_F(CFilesTest, AnExportIsWrittenToTheNameTypedWhenItsExtensionNamesAWrittenType)
+{
+    const struct
+    {
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"out.png", "out.png"},
+        {"out.psd", "out.psd"},
+        {"out.JPG", "out.JPG"},
+        {"out", "out.jpg"},
+        {"out.txt", "out.txt.jpg"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        Forget();
+        m_Dialogs.Clear();
+        m_Painting.m_aExported.clear();
+        m_Dialogs.QueueFiles({m_Temp.Path(c.typed)}, 1); // the popup left on JPEG
+        EXPECT_EQ(m_UI.DoFileExport(), 0);
+        ASSERT_EQ(m_Dialogs.Shown().size(), 1u);
+        std::vector<std::string> titles;
+        for (const CDialogService::SFileType& type : m_Dialogs.Shown()[0].aTypes)
+            titles.push_back(Utf8(type.csTitle));
+        EXPECT_EQ(titles, (std::vector<std::string>{"PNG Image", "JPEG Image", "Photoshop PSD (*.psd)"}));
+        EXPECT_EQ(m_Painting.m_aExported, std::vector<std::string>{m_Temp.Native(c.written)});
+    }
+}
+
+// A layer is written with its transparency: its dialog starts on PNG even
+// after the painting was exported as JPEG, and the pixels reach the coder
+// as they are (the layer comes back all 0, transparent).
+TEST_F(CFilesTest, ALayerExportStartsOnPngAndKeepsTheLayersTransparency)
+{
+    m_Dialogs.QueueFiles({m_Temp.Path("painting.jpg")});
+    ASSERT_EQ(m_UI.DoFileExport(), 0);
+    m_Painting.m_csLayerName = u"Sky";
+    m_Dialogs.QueueFiles({m_Temp.Path("sky")});
+    EXPECT_EQ(m_UI.DoLayerExport(0, nullptr, 0), 0);
+    ASSERT_EQ(m_Dialogs.Shown().size(), 2u);
+    const CDialogService::SFileRequest& shown = m_Dialogs.Shown()[1];
+    ASSERT_GE(shown.nSelectedType, 0);
+    ASSERT_LT(shown.nSelectedType, long(shown.aTypes.size()));
+    EXPECT_EQ(Utf8(shown.aTypes[size_t(shown.nSelectedType)].csTitle), "PNG Image");
+    EXPECT_EQ(Read(m_Temp.Native("sky.png")), std::string("\1\2\3"));
+    EXPECT_EQ(m_Codecs.m_sLastMime, "image/png");
+    EXPECT_FALSE(m_Codecs.m_fLastHadBits) << "alpha 0 kept where the layer is transparent";
+    EXPECT_TRUE(Shown().empty());
+}
 TEST_F(CFilesTest, OneDroppedPackageInstallsAndOneDroppedScriptLoads)
 {
     CQK3UIManager::m_pfnIsPackageFile = [](gCFile& file)

@@ -173,6 +173,7 @@ public:
                 CByteSink& sink) override
     {
         m_fLastHadBits = false;
+        m_sLastMime = mimeType ? mimeType : "";
         const auto* bytes = static_cast<const uint8_t*>(pixels.pPixels);
         for (int32_t y = 0; bytes && y < pixels.nHeight; ++y)
             for (int32_t x = 0; x < pixels.nWidth * pixels.nBitsPerPixel / 8; ++x)
@@ -180,6 +181,7 @@ public:
         return CHeadlessImageCodecService::Encode(pixels, mimeType, quality, resolution, sink);
     }
     bool m_fLastHadBits = false;
+    std::string m_sLastMime;
 };
 
 // The command tests' application, alerts and backbone, with the painting

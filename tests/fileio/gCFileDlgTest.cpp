@@ -298,6 +298,71 @@ TEST(CDialogService, TypeExtensions)
     EXPECT_EQ(U(CDialogService::WithTypeExtension(gCString(u"/w/"), jpeg, 0)), u"/w/");
 }
 
+TEST(CDialogService, ASavedNameKeepsTheExtensionOfAListedTypeAndIsSavedAsThatType)
+{
+    // PNG, JPEG, TIFF, Photoshop and a second writer of ".jpg".
+    const std::vector<std::vector<gCString>> types = {
+        {gCString(u"png")},
+        {gCString(u"jpg"), gCString(u"jpeg")},
+        {gCString(u"tif"), gCString(u"tiff")},
+        {gCString(u"psd")},
+        {gCString(u"jpg")},
+    };
+    const long kAllFiles = long(types.size());
+    struct
+    {
+        const char16_t* typed;
+        long selected;
+        long allowOthers;
+        const char16_t* path;
+        long type;
+    } cases[] = {
+        {u"/w/out.png", 1, 0, u"/w/out.png", 0},
+        {u"/w/out.PNG", 1, 0, u"/w/out.PNG", 0},
+        {u"/w/out.tiff", 1, 0, u"/w/out.tiff", 2},
+        {u"/w/out.psd", 0, 0, u"/w/out.psd", 3},
+        {u"/w/out.jpeg", 1, 0, u"/w/out.jpeg", 1},
+        // A name without an extension of a listed type gets the chosen one's.
+        {u"/w/out", 1, 0, u"/w/out.jpg", 1},
+        {u"/w/out", 2, 0, u"/w/out.tif", 2},
+        {u"/w/out.xyz", 1, 0, u"/w/out.xyz.jpg", 1},
+        {u"/w/out.xyz", 1, 1, u"/w/out.xyz", 1},
+        {u"/w/.png", 0, 0, u"/w/.png.png", 0},
+        {u"/w/my.tiff/out", 1, 0, u"/w/my.tiff/out.jpg", 1},
+        {u"/w/out.png.jpg", 0, 0, u"/w/out.png.jpg", 1},
+        // Two types share an extension: the chosen one wins, else the first.
+        {u"/w/out.jpg", 4, 0, u"/w/out.jpg", 4},
+        {u"/w/out.jpg", 0, 0, u"/w/out.jpg", 1},
+        // No type chosen, or all files.
+        {u"/w/out.png", -1, 0, u"/w/out.png", 0},
+        {u"/w/out", -1, 0, u"/w/out", -1},
+        {u"/w/out.psd", kAllFiles, 1, u"/w/out.psd", 3},
+        {u"/w/out", kAllFiles, 1, u"/w/out", kAllFiles},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << std::string(gCString(c.typed).Ascii()) << " on " << c.selected);
+        const CDialogService::SSaveChoice choice =
+            CDialogService::ChooseSaveName(gCString(c.typed), types, c.selected, c.allowOthers);
+        EXPECT_EQ(U(choice.csPath), c.path);
+        EXPECT_EQ(choice.nType, c.type);
+    }
+}
+
+TEST(gCFileDlg, ANameTypedWithAnotherListedTypesExtensionIsSavedAsThatType)
+{
+    CDialogs dialogs;
+    gCFTypeList list = PsdAndPainting(12);
+    list.m_fAllowOtherTypes = 0;
+    gCFRef ref;
+    dialogs->QueueFiles({gCString(u"/work/pictures/cat.PSD")});
+    gCFileDlg dialog;
+    EXPECT_EQ(dialog.ShowSaveFile(&ref, &list), 0);
+    EXPECT_EQ(dialogs.Last().nSelectedType, 1) << "the dialog started on the painting";
+    EXPECT_EQ(U(ref.Reference()), u"/work/pictures/cat.PSD");
+    EXPECT_EQ(list.m_nDefaultEntry, 9);
+}
+
 // An application whose two cursors the dialogs switch.
 class CCursorApp : public CAppBase
 {

@@ -303,7 +303,7 @@ TEST(Pigmora, FilesSavedOpenedExportedAndDroppedFromTheMenusKeepThePaintingAsItS
     EXPECT_LE(MostChanged(painted, reopened, kStrokeArea), 2) << "the stroke as it was saved";
 
     // Export: a bare name takes the extension of the type the dialog
-    // offers first (JPEG), and the picture is the painting as the canvas
+    // starts on (JPEG), and the picture is the painting as the canvas
     // shows it at 100 %, centred in the content. Where the canvas and the
     // painting's own pixels agree exactly (measured on a lossless export:
     // not one differs), the lossy coding alone moves a channel by 3.3 on
@@ -345,5 +345,114 @@ TEST(Pigmora, FilesSavedOpenedExportedAndDroppedFromTheMenusKeepThePaintingAsItS
     const QImage dropped = session.Settled(window, [](const QImage& now) { return Blueish(now) > 15000; });
     EXPECT_GT(Blueish(dropped), 15000) << "its block shows";
     EXPECT_EQ(session.Close(window), 0);
+}
+// The first bytes of a file, as many as it has up to the count.
+std::string Leading(const std::filesystem::path& file, size_t count)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes(count, '\0');
+    in.read(bytes.data(), std::streamsize(count));
+    bytes.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+}
+
+// What a file's signature says it is: "PNG", "TIFF", "JPEG" or "".
+std::string Signature(const std::filesystem::path& file)
+{
+    const std::string head = Leading(file, 8);
+    if (head == std::string("\x89PNG\r\n\x1a\n", 8))
+        return "PNG";
+    if (head.compare(0, 4, std::string("II*\0", 4)) == 0 || head.compare(0, 4, std::string("MM\0*", 4)) == 0)
+        return "TIFF";
+    if (head.compare(0, 3, "\xFF\xD8\xFF") == 0)
+        return "JPEG";
+    return "";
+}
+
+// The files of the folder, by name.
+std::set<std::string> Names(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(Pigmora, ExportedPicturesAreWrittenInTheTypeTheirNameSaysAndALayerKeepsItsTransparency)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const std::filesystem::path pictures = session.Home() / "exported";
+    std::filesystem::create_directories(pictures);
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+
+    Rest(session, window);
+    const QImage blank = session.Settled(window);
+    ASSERT_NO_FATAL_FAILURE(Stroke(session, window, 130, 210));
+    Rest(session, window);
+    const QImage painted =
+        session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) > 500; });
+    ASSERT_GT(Changed(blank, painted, kStrokeArea), 500) << "the drag painted";
+
+    // The dialog starts on JPEG; the extension typed decides the type.
+    const struct
+    {
+        const char* name;
+        const char* type;
+    } exports[] = {{"out.png", "PNG"}, {"out.tif", "TIFF"}, {"out.jpg", "JPEG"}};
+    for (const auto& e : exports)
+    {
+        SCOPED_TRACE(e.name);
+        const std::filesystem::path file = pictures / e.name;
+        const xcb_window_t dialog = FileCommand(session, window, "Export Image…", kFileDialog);
+        ASSERT_NE(dialog, XCB_WINDOW_NONE) << "Export shows the file dialog";
+        ASSERT_TRUE(AnswerFileDialog(session, dialog, file.string()));
+        EXPECT_TRUE(WaitUntil([&] { return Signature(file) == e.type; }))
+            << "written as " << e.type << ", not as " << Signature(file);
+    }
+    EXPECT_EQ(Names(pictures), (std::set<std::string>{"out.jpg", "out.png", "out.tif"}))
+        << "each name kept as typed";
+    const QImage png(QString::fromStdString((pictures / "out.png").string()));
+    const QImage tiff(QString::fromStdString((pictures / "out.tif").string()));
+    ASSERT_FALSE(png.isNull());
+    ASSERT_FALSE(tiff.isNull());
+    EXPECT_EQ(png.size(), tiff.size()) << "one painting, two types";
+
+    // The layer's export starts on PNG: a bare name becomes a PNG file, and
+    // where nothing was painted the layer is transparent, alpha 0.
+    const std::filesystem::path layerFile = pictures / "Layer.png";
+    const xcb_window_t dialog = FileCommand(session, window, "Export Layer…", kFileDialog);
+    ASSERT_NE(dialog, XCB_WINDOW_NONE) << "Export Layer shows the file dialog";
+    ASSERT_TRUE(AnswerFileDialog(session, dialog, (pictures / "Layer").string()));
+    ASSERT_TRUE(WaitUntil([&] { return Signature(layerFile) == "PNG"; })) << "written as PNG";
+    const QImage layer = QImage(QString::fromStdString(layerFile.string())).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(layer.isNull());
+    EXPECT_TRUE(layer.hasAlphaChannel());
+    // The stroke, placed as the canvas shows the painting, centred.
+    const QPoint corner((painted.width() - layer.width()) / 2, (painted.height() - layer.height()) / 2);
+    const QRect stroke = kStrokeArea.translated(-corner).intersected(layer.rect());
+    ASSERT_FALSE(stroke.isEmpty());
+    long painted255 = 0, clear = 0, elsewhere = 0, elsewhereClear = 0;
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x)
+        {
+            const int alpha = qAlpha(layer.pixel(x, y));
+            if (stroke.contains(x, y))
+            {
+                painted255 += alpha == 255;
+                clear += alpha == 0;
+            }
+            else
+            {
+                ++elsewhere;
+                elsewhereClear += alpha == 0;
+            }
+        }
+    EXPECT_GT(painted255, 500) << "the stroke is opaque";
+    EXPECT_GT(clear, 0) << "beside the stroke, inside its box, nothing was painted";
+    EXPECT_EQ(elsewhereClear, elsewhere) << "every pixel away from the stroke is transparent";
+    // Exports leave the painting unsaved.
+    EXPECT_EQ(session.CloseAnswering(window, "n"), 0);
 }
 } // namespace filesxvfb

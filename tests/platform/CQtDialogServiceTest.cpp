@@ -164,11 +164,14 @@ TEST(CQtDialogService, ANameTypedIntoTheNameFieldIsSavedWithTheTypesExtension)
     struct SCase
     {
         QString typed, saved;
+        // The type saved as: the painting chosen, unless the name says another.
+        long type = 1;
     };
     const SCase cases[] = {
         {QStringLiteral("cat"), folder.filePath(QStringLiteral("cat.ptg"))},
         {QStringLiteral("cat.ptg"), folder.filePath(QStringLiteral("cat.ptg"))},
         {folder.filePath(QStringLiteral("dog")), folder.filePath(QStringLiteral("dog.ptg"))},
+        {QStringLiteral("cat.PSD"), folder.filePath(QStringLiteral("cat.PSD")), 0},
     };
     for (const SCase& c : cases)
     {
@@ -196,6 +199,7 @@ TEST(CQtDialogService, ANameTypedIntoTheNameFieldIsSavedWithTheTypesExtension)
         EXPECT_TRUE(typing) << "the field had the keyboard";
         ASSERT_EQ(answer.aPaths.size(), 1u);
         EXPECT_EQ(U(answer.aPaths[0]), U(G(c.saved)));
+        EXPECT_EQ(answer.nSelectedType, c.type);
     }
 }
 
