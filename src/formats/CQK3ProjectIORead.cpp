@@ -3,14 +3,18 @@
 // CQK3ProjectIOBlocks.cpp.
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "CAppBase.h"
 #include "CBlockStream.h"
 #include "CCanvasFace.h"
 #include "CLayerManager.h"
 #include "CProjectInfo.h"
+#include "CQK3RendererFace.h"
 #include "CQK3ProjectIO.h"
 #include "CScriptManagerFace.h"
+#include "CStagingCanvas.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
 #include "ProjectIOSupport.h"
@@ -204,9 +208,6 @@ long CQK3ProjectIO::LoadProject(CProjectInfo* request)
     CActiveScope active;
     if (!request)
         return 6;
-    if (CScriptManagerFace* script = ScriptManager())
-        if (long r = script->PrepareForUnpersistency())
-            return r;
     m_fLayerDataLoaded = 0;
     m_fDocumentMade = 0;
     gCFile file;
@@ -214,21 +215,47 @@ long CQK3ProjectIO::LoadProject(CProjectInfo* request)
     if (long r = gCFileIO::InitLoadFile(file, ref, nullptr, 1))
         return r;
     CProjectInfo* project = CurrentProject();
-    if (!project)
+    CCanvasFace* canvas = BackboneCanvas();
+    if (!project || !canvas)
         return 6;
-    const long loaded = LoadProjectDocumentData(file, file.GetFileLength(), request->m_csName, project,
-                                                BackboneCanvas());
+
+    // The painting is read whole into a canvas of its own first: a file cut
+    // short, or one whose layers cannot be read, leaves the open painting
+    // as it was, its history and its name with it.
+    gCProgress progress(kProgressSteps, TableText(kLoadProgressTitleID), 0);
+    CStagingCanvas staged;
+    CProjectInfo incoming;
+    incoming.m_rResolution = project->m_rResolution;
+    incoming.m_nUnits = project->m_nUnits;
+    std::vector<SDeferredBlock> deferred;
+    const long read = ReadBlocks(file, file.GetFileLength(), request->m_csName, &incoming, &staged, progress,
+                                 &deferred);
+    m_rScriptLoadScale = 1.0f;
+    if (read)
+        return read;
+    // Without a document block the file holds no painting to open.
+    if (!m_fDocumentMade)
+        return 17;
+    if (CScriptManagerFace* script = ScriptManager())
+        if (long r = script->PrepareForUnpersistency())
+            return r;
+    if (long r = ReplaceDocument(incoming, staged, *canvas))
+    {
+        if (r != 5)
+            return r;
+        // Replaced without its coloured paper: said, and the rest is read.
+        ReportError(r);
+    }
+
+    // The painting is the file's now; its other blocks go to their owners.
+    const long loaded = ReadDeferredBlocks(file, deferred, request->m_csName, project, canvas, progress);
     m_rScriptLoadScale = 1.0f;
     if (loaded)
     {
-        if (m_fDocumentMade)
-        {
-            // The painting was replaced part way: show what was read, under
-            // no file.
-            ForgetFile(project);
-            RebuildGroups(BackboneCanvas());
-            (void)SetBackboneDataStatic(msgCanvasRefresh, nullptr, 1); // the failure is the one to answer
-        }
+        // What was read shows, under no file.
+        ForgetFile(project);
+        RebuildGroups(canvas);
+        (void)SetBackboneDataStatic(msgCanvasRefresh, nullptr, 1); // the failure is the one to answer
         return loaded;
     }
     // Only a complete load makes the painting the file's.
@@ -245,15 +272,121 @@ long CQK3ProjectIO::LoadProject(CProjectInfo* request)
     return script ? script->ApplyUnpersistency() : 0;
 }
 
+long CQK3ProjectIO::ReplaceDocument(CProjectInfo& incoming, CStagingCanvas& staged, CCanvasFace& canvas)
+{
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    CQK3RendererFace* renderer = backbone ? backbone->CurrentRenderer() : nullptr;
+    const int32_t suspended = renderer ? renderer->m_fSuspended : 0;
+    if (renderer)
+        renderer->m_fSuspended = 1;
+    (void)SetUIDataStatic(msgNewDocumentPending, nullptr, 0); // a notice
+    const long made = SetBackboneDataStatic(msgCreateProject, nullptr, At(&incoming));
+    if (renderer)
+        renderer->m_fSuspended = suspended;
+    if (made)
+        return made;
+    m_fLayerDataLoaded = 1;
+    (void)canvas.ProcessData(msgClearTracingImage, nullptr, 0, 1); // nothing to clear is fine
+    CLayerManager* layers = canvas.LayerManager();
+    return layers ? layers->TakeDocument(staged.m_LayerManager, true) : 6;
+}
+
+long CQK3ProjectIO::ReadDeferredBlocks(gCStream& stream, const std::vector<SDeferredBlock>& deferred,
+                                       const gCString& name, CProjectInfo* project, CCanvasFace* canvas,
+                                       gCProgress& progress)
+{
+    CLayerManager* layers = canvas ? canvas->LayerManager() : nullptr;
+    long failure = 0;
+    for (const SDeferredBlock& block : deferred)
+    {
+        const int64_t at = block.m_nBody - kBlockHeaderBytes, next = block.m_nBody + block.m_nLength;
+        if (stream.SetFilePos(block.m_nBody))
+            return 16;
+        long r = 0;
+        long index = m_nLoadingLayer;
+        {
+            CBlockStream body(stream, at, next);
+            if (!block.m_pLayer)
+                r = ParseBlock(body, block.m_nTag, uint64_t(block.m_nLength), project, canvas, progress);
+            else if ((index = layers ? layers->LayerIndex(block.m_pLayer) : -1) >= 0)
+            {
+                // A sticker layer's data or properties, into the layer kept
+                // for them: its sheets have come with the painting's pool.
+                r = block.m_pLayer->LoadLayerData(&body, block.m_nLength, &progress);
+                block.m_pLayer->SetLayerTypeUnfixed(0);
+            }
+        }
+        if (r)
+        {
+            gCString text(u"File = ");
+            text += name;
+            text += u"     Layer = ";
+            text += index;
+            ReportError(16, text);
+            failure = 16;
+        }
+    }
+    return failure;
+}
+
 // ---------------------------------------------------------------------------
 // A painting in a stream
 
 long CQK3ProjectIO::LoadProjectDocumentData(gCStream& stream, int64_t length, const gCString& name,
                                             CProjectInfo* project, CCanvasFace* canvas)
 {
+    gCProgress progress(kProgressSteps, TableText(kLoadProgressTitleID), 0);
+    return ReadBlocks(stream, length, name, project, canvas, progress, nullptr);
+}
+
+namespace
+{
+// The blocks of the painting itself, read into the staging canvas; any other
+// waits until the painting has replaced the open one.
+bool IsPaintingBlock(uint32_t tag)
+{
+    switch (tag)
+    {
+    case CQK3ProjectIO::tagDocument:
+    case CQK3ProjectIO::tagPaintLayer:
+    case CQK3ProjectIO::tagGroupLayer:
+    case CQK3ProjectIO::tagTextLayer:
+    case CQK3ProjectIO::tagStickerLayer:
+    case CQK3ProjectIO::tagPaintLayerProperties:
+    case CQK3ProjectIO::tagOtherLayerProperties:
+    case CQK3ProjectIO::tagRedundantMarker:
+    case CQK3ProjectIO::tagActiveLayer:
+    case CQK3ProjectIO::tagBasePaper:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Sets the list of blocks left for later for a read's length.
+class CDeferring
+{
+public:
+    explicit CDeferring(std::vector<CQK3ProjectIO::SDeferredBlock>* deferred)
+        : m_pBefore(CQK3ProjectIO::m_pDeferredBlocks)
+    {
+        CQK3ProjectIO::m_pDeferredBlocks = deferred;
+    }
+    ~CDeferring() { CQK3ProjectIO::m_pDeferredBlocks = m_pBefore; }
+    CDeferring(const CDeferring&) = delete;
+    CDeferring& operator=(const CDeferring&) = delete;
+
+private:
+    std::vector<CQK3ProjectIO::SDeferredBlock>* m_pBefore;
+};
+} // namespace
+
+long CQK3ProjectIO::ReadBlocks(gCStream& stream, int64_t length, const gCString& name, CProjectInfo* project,
+                               CCanvasFace* canvas, gCProgress& progress, std::vector<SDeferredBlock>* deferred)
+{
     if (!project)
         return 6;
-    gCProgress progress(kProgressSteps, TableText(kLoadProgressTitleID), 0);
+    CDeferring deferring(deferred);
     m_fLayerDataLoaded = 0;
     const int64_t start = stream.GetFilePos();
     const int64_t end = start + std::max<int64_t>(0, std::min(length, Remaining(stream)));
@@ -267,7 +400,9 @@ long CQK3ProjectIO::LoadProjectDocumentData(gCStream& stream, int64_t length, co
         return 1;
     if (line != gCString(kProductLine))
         return 17;
-    if (canvas)
+    // A painting read whole leaves the open one's tracing image until it
+    // replaces it.
+    if (canvas && !deferred)
         (void)canvas->ProcessData(msgClearTracingImage, nullptr, 0, 1); // nothing to clear is fine
     project->m_nWidth = project->m_nHeight = 0;
     project->m_csName = name;
@@ -290,11 +425,28 @@ long CQK3ProjectIO::LoadProjectDocumentData(gCStream& stream, int64_t length, co
         int64_t size = 0;
         if (stream.ReadUint32(tag) != 0 || stream.ReadInt64(size) != 0)
             break;
-        // A block running past the painting ends it: what came before stays.
+        // A block running past the painting ends it: what came before stays,
+        // unless the painting is to be read whole.
         if (size < 0 || size > end - at - kBlockHeaderBytes)
+        {
+            if (deferred)
+                return 16;
             break;
+        }
         const int64_t next = at + kBlockHeaderBytes + size;
         long r = 0;
+        if (deferred && !IsPaintingBlock(tag))
+        {
+            try
+            {
+                deferred->push_back({tag, at + kBlockHeaderBytes, size, nullptr});
+            }
+            catch (const std::bad_alloc&)
+            {
+                return 5;
+            }
+        }
+        else
         {
             // A layer reports how far it stands through its own block, as a
             // fraction of the block's end: that is its share of the
@@ -311,6 +463,9 @@ long CQK3ProjectIO::LoadProjectDocumentData(gCStream& stream, int64_t length, co
             // A refused document leaves nothing to read the rest into.
             if (tag == tagDocument)
                 return r;
+            // A painting read whole is refused whole.
+            if (deferred)
+                return 16;
             gCString text(u"File = ");
             text += name;
             text += u"     Layer = ";
@@ -319,7 +474,11 @@ long CQK3ProjectIO::LoadProjectDocumentData(gCStream& stream, int64_t length, co
             failure = 16;
         }
         if (stream.SetFilePos(next))
+        {
+            if (deferred)
+                return 16;
             break;
+        }
         (void)progress.SetPos(float(double(next - start) / double(end - start))); // a cancelled load goes on
     }
     return failure;
