@@ -189,11 +189,11 @@ public:
     // instead of one that overflows. 0 for a side below 1.
     static uint64_t DocumentBytes(int64_t width, int64_t height, int64_t layers);
     // Whether the system can still give a document of that size and that
-    // many layers: 0, or 5 when it cannot. Asked before the open painting
-    // is let go, so that a painting too large for the machine is refused
-    // while the old one is still whole. Where the system does not say what
-    // it can give, a block of that size is asked for and handed back
-    // untouched, which an impossible size fails. 0 for a side below 1,
+    // many layers (gCMemory::m_pAvailableBytesProc): 0, or 5 when it
+    // cannot. Asked before the open painting is let go, so that a painting
+    // too large for the machine is refused while the old one is still
+    // whole, instead of being filled page by page until the system ends
+    // the program. 0 where the system does not say, and for a side below 1,
     // which is refused elsewhere.
     [[nodiscard]] static long RoomForDocument(int64_t width, int64_t height, int64_t layers);
     // Empties the stack and builds a new document of the project's size from

@@ -58,18 +58,10 @@ long CLayerManager::RoomForDocument(int64_t width, int64_t height, int64_t layer
     const uint64_t bytes = DocumentBytes(width, height, layers);
     if (bytes == 0)
         return 0;
+    // A system that does not say leaves it to the allocations themselves,
+    // each of which fails without harm.
     const int64_t available = gCMemory::m_pAvailableBytesProc ? gCMemory::m_pAvailableBytesProc() : -1;
-    if (available >= 0)
-        return bytes <= uint64_t(available) ? 0 : 5;
-    // Large blocks are mapped, not touched, so asking costs nothing but an
-    // answer; a size beyond what the system would ever map is refused.
-    if (bytes > std::numeric_limits<unsigned long>::max())
-        return 5;
-    void* block = gCMemory::m_pAllocProc(static_cast<unsigned long>(bytes));
-    if (!block)
-        return 5;
-    gCMemory::m_pFreeProc(block);
-    return 0;
+    return available < 0 || bytes <= uint64_t(available) ? 0 : 5;
 }
 
 long CLayerManager::CreateProject(CProjectInfo* project)

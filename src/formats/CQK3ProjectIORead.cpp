@@ -109,6 +109,16 @@ void RebuildGroups(CCanvasFace* canvas)
         layers->RebuildLayerGroupInfo();
 }
 
+// The open painting's record takes the size and name of the one that has
+// replaced it (the backbone's record has them from the new painting
+// already).
+void TakeSizeAndName(CProjectInfo& project, const CProjectInfo& incoming)
+{
+    project.m_nWidth = incoming.m_nWidth;
+    project.m_nHeight = incoming.m_nHeight;
+    project.m_csName = incoming.m_csName;
+}
+
 // The project after an open that failed once its document was replaced:
 // it names no file, so that a later save asks for one instead of writing
 // over the file that could not be read.
@@ -153,12 +163,18 @@ long CQK3ProjectIO::ImportV1Project(CProjectInfo* request)
     const bool psd = canvas && project && gCPsdIO::TypeOf(file);
     if (psd)
     {
-        (void)canvas->ProcessData(msgClearTracingImage, nullptr, 0, 1); // nothing to clear is fine
-        project->m_nWidth = project->m_nHeight = 0;
-        project->m_csName = request->m_csName;
-        result = m_pfnPsdImporter ? m_pfnPsdImporter(file, *canvas, *project) : 10;
+        // The document gets a record of its own: the open painting keeps its
+        // name and size until the document has been read whole.
+        CProjectInfo incoming;
+        incoming.m_nWidth = incoming.m_nHeight = 0;
+        incoming.m_csName = request->m_csName;
+        incoming.m_rResolution = project->m_rResolution;
+        incoming.m_nUnits = project->m_nUnits;
+        result = m_pfnPsdImporter ? m_pfnPsdImporter(file, *canvas, incoming) : 10;
         if (result)
             return result;
+        TakeSizeAndName(*project, incoming);
+        (void)canvas->ProcessData(msgClearTracingImage, nullptr, 0, 1); // nothing to clear is fine
         (void)SetBackboneDataStatic(msgAddRecentFile, nullptr, At(&path));
         // An imported picture has no painting file of its own.
         ForgetFile(project);
@@ -246,6 +262,7 @@ long CQK3ProjectIO::LoadProject(CProjectInfo* request)
         // Replaced without its coloured paper: said, and the rest is read.
         ReportError(r);
     }
+    TakeSizeAndName(*project, incoming);
 
     // The painting is the file's now; its other blocks go to their owners.
     const long loaded = ReadDeferredBlocks(file, deferred, request->m_csName, project, canvas, progress);

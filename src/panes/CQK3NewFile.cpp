@@ -26,6 +26,7 @@
 #include "MessageIds.h"
 #include "gCErrors.h"
 #include "gCFRef.h"
+#include "gCMemory.h"
 #include "gCProgress.h"
 #include "gCStringTable.h"
 
@@ -455,8 +456,20 @@ long CQK3NewFile::HandlePopupCanvasPresetSelection(const gCFRef* file)
 
 bool CQK3NewFile::RoomForPainting(int64_t width, int64_t height)
 {
-    // Sides of nothing are the backbone's to refuse.
-    return CLayerManager::RoomForDocument(width, height, 1) == 0;
+    if (width <= 0 || height <= 0)
+        return true; // the backbone refuses these itself
+    if (CLayerManager::RoomForDocument(width, height, 1))
+        return false;
+    const uint64_t cells = uint64_t(width) * uint64_t(height);
+    if (cells > UINT64_MAX / kBytesPerPixel)
+        return false;
+    const uint64_t bytes = cells * kBytesPerPixel;
+    // Asked for and given back untouched: no page of it is ever used.
+    void* block = gCMemory::m_pAllocProc(static_cast<unsigned long>(bytes));
+    if (!block)
+        return false;
+    gCMemory::m_pFreeProc(block);
+    return true;
 }
 
 long CQK3NewFile::MakeNewPainting()

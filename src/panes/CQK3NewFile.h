@@ -71,6 +71,10 @@ public:
     static constexpr uint32_t kTracingGround = 0xFFE6E6E6u;
     // The canvas kind of the paper preview: a preview that holds no tool.
     static constexpr long kPaperPreviewCanvas = 2;
+    // The images a painting cannot be made without, per pixel: the
+    // composite (4 bytes), the selection mask (2) and the two half-size
+    // sparkle images (2 between them).
+    static constexpr uint64_t kBytesPerPixel = 8;
     static constexpr uint32_t kKeyReturn = 13;
     static constexpr uint32_t kKeyEscape = 27;
 
@@ -138,8 +142,9 @@ private:
     // The new painting from the measure and the paper: 0, or the failure
     // that was shown.
     long MakeNewPainting();
-    // Whether a painting of the size could be had now, its images and its
-    // first layer painted all over (CLayerManager::RoomForDocument).
+    // Whether a painting of the size could be had now: the memory the system
+    // says it can give holds it (CLayerManager::RoomForDocument), and its
+    // images could be had.
     static bool RoomForPainting(int64_t width, int64_t height);
     void OpenTracingMenu(CWidget* anchor);
     void DropCanvasPicker();

@@ -88,8 +88,7 @@ TEST_F(CCanvasTest, AProjectThatCannotBeMadeLeavesTheOpenPaintingAsItWas)
         long result;
     } cases[] = {
         {"the system has too little memory", 3000, 2000, 90000000, ~0ul, 5},
-        {"the system says nothing and a block that large is refused", 300, 200, -1, 200000, 5},
-        {"the composite image is refused", 300, 200, int64_t(1) << 40, 200000, 24},
+        {"the system says nothing and the composite image is refused", 300, 200, -1, 200000, 24},
         {"a negative side", -4, 10, int64_t(1) << 40, ~0ul, 6},
     };
     for (const auto& c : cases)
