@@ -394,8 +394,8 @@ TEST(Pigmora, AnImportOrOpenThatFailsLeavesThePaintingAsItWasWithNoProgressOnScr
         const char* item;
         const char* file;
     } cases[] = {
-        {"Import Image…", "truncated.psd"},
         {"Import Image…", "empty.png"},
+        {"Import Image…", "truncated.psd"},
         {"Open…", "not-a-painting.ptg"},
         {"Import Image…", "not-a-painting.ptg"},
     };
