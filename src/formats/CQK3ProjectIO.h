@@ -238,15 +238,16 @@ public:
     static inline std::vector<SDeferredBlock>* m_pDeferredBlocks = nullptr;
 
 private:
-    // The block loop of LoadProjectDocumentData with the progress given.
-    // With `deferred`, the painting is read whole into the canvas (a staging
-    // canvas): only its own blocks (the document, the layers and their
-    // properties, the base paper, the active layer) are read, every other
-    // one is listed in `deferred`, and a block that fails or runs past the
-    // end fails the read with 16 at once.
+    // The block loop of LoadProjectDocumentData with the progress given,
+    // of which the read takes the first `share`. With `deferred`, the
+    // painting is read whole into the canvas (a staging canvas): only its
+    // own blocks (the document, the layers and their properties, the base
+    // paper, the active layer) are read, every other one is listed in
+    // `deferred`, and a block that fails or runs past the end fails the
+    // read with 16 at once.
     [[nodiscard]] static long ReadBlocks(gCStream& stream, int64_t length, const gCString& name,
                                          CProjectInfo* project, CCanvasFace* canvas, gCProgress& progress,
-                                         std::vector<SDeferredBlock>* deferred);
+                                         std::vector<SDeferredBlock>* deferred, double share);
     // The painting read whole into `staged` replaces the open one: the
     // backbone makes a new painting of the record's size and name, and its
     // canvas takes the staged layers and paper. The backbone's failure,

@@ -32,6 +32,11 @@ namespace
 // The title of the open's progress display.
 constexpr uint32_t kLoadProgressTitleID = 3000000203u;
 constexpr long kProgressSteps = 100;
+// The bar's share of reading a painting file whole; making the new painting
+// and drawing it take the next part, the file's other blocks the rest.
+constexpr float kReadShare = 0.6f;
+constexpr float kMadeShare = 0.8f;
+constexpr float kOwnersShare = 0.9f;
 constexpr int64_t kBlockHeaderBytes = 12;
 
 CCanvasFace* BackboneCanvas()
@@ -245,7 +250,7 @@ long CQK3ProjectIO::LoadProject(CProjectInfo* request)
     incoming.m_nUnits = project->m_nUnits;
     std::vector<SDeferredBlock> deferred;
     const long read = ReadBlocks(file, file.GetFileLength(), request->m_csName, &incoming, &staged, progress,
-                                 &deferred);
+                                 &deferred, kReadShare);
     m_rScriptLoadScale = 1.0f;
     if (read)
         return read;
@@ -263,9 +268,11 @@ long CQK3ProjectIO::LoadProject(CProjectInfo* request)
         ReportError(r);
     }
     TakeSizeAndName(*project, incoming);
+    (void)progress.SetPos(kMadeShare); // the open goes on whatever the bar says
 
     // The painting is the file's now; its other blocks go to their owners.
     const long loaded = ReadDeferredBlocks(file, deferred, request->m_csName, project, canvas, progress);
+    (void)progress.SetPos(kOwnersShare);
     m_rScriptLoadScale = 1.0f;
     if (loaded)
     {
@@ -283,6 +290,7 @@ long CQK3ProjectIO::LoadProject(CProjectInfo* request)
     (void)SetBackboneDataStatic(msgAddRecentFile, nullptr, At(&path));
     RebuildGroups(BackboneCanvas());
     (void)SetBackboneDataStatic(msgCanvasRefresh, nullptr, 1); // a render failure shows on screen, not here
+    (void)progress.SetPos(1.0f);
     if (CAppBase::m_pApp)
         CAppBase::m_pApp->FlushRTS();
     CScriptManagerFace* script = ScriptManager();
@@ -314,11 +322,20 @@ long CQK3ProjectIO::ReadDeferredBlocks(gCStream& stream, const std::vector<SDefe
 {
     CLayerManager* layers = canvas ? canvas->LayerManager() : nullptr;
     long failure = 0;
+    const float step = (kOwnersShare - kMadeShare) / float(std::max<size_t>(deferred.size(), 1));
+    float reached = kMadeShare;
     for (const SDeferredBlock& block : deferred)
     {
+        // A layer read here reports its own way through its block as its
+        // share of this part of the bar.
+        progress.SetSpan(reached, reached + step);
+        reached += step;
         const int64_t at = block.m_nBody - kBlockHeaderBytes, next = block.m_nBody + block.m_nLength;
         if (stream.SetFilePos(block.m_nBody))
+        {
+            progress.SetSpan(0.0f, 1.0f);
             return 16;
+        }
         long r = 0;
         long index = m_nLoadingLayer;
         {
@@ -333,6 +350,7 @@ long CQK3ProjectIO::ReadDeferredBlocks(gCStream& stream, const std::vector<SDefe
                 block.m_pLayer->SetLayerTypeUnfixed(0);
             }
         }
+        progress.SetSpan(0.0f, 1.0f);
         if (r)
         {
             gCString text(u"File = ");
@@ -353,7 +371,7 @@ long CQK3ProjectIO::LoadProjectDocumentData(gCStream& stream, int64_t length, co
                                             CProjectInfo* project, CCanvasFace* canvas)
 {
     gCProgress progress(kProgressSteps, TableText(kLoadProgressTitleID), 0);
-    return ReadBlocks(stream, length, name, project, canvas, progress, nullptr);
+    return ReadBlocks(stream, length, name, project, canvas, progress, nullptr, 1.0);
 }
 
 namespace
@@ -399,7 +417,8 @@ private:
 } // namespace
 
 long CQK3ProjectIO::ReadBlocks(gCStream& stream, int64_t length, const gCString& name, CProjectInfo* project,
-                               CCanvasFace* canvas, gCProgress& progress, std::vector<SDeferredBlock>* deferred)
+                               CCanvasFace* canvas, gCProgress& progress, std::vector<SDeferredBlock>* deferred,
+                               double share)
 {
     if (!project)
         return 6;
@@ -470,7 +489,7 @@ long CQK3ProjectIO::ReadBlocks(gCStream& stream, int64_t length, const gCString&
             // painting, so its end is not the painting's and the bar goes on
             // growing over the layers after it.
             const double whole = double(end - start);
-            progress.SetSpan(float(double(-start) / whole), float(double(next - start) / whole));
+            progress.SetSpan(float(share * double(-start) / whole), float(share * double(next - start) / whole));
             CBlockStream body(stream, at, next);
             r = ParseBlock(body, tag, uint64_t(size), project, canvas, progress);
             progress.SetSpan(0.0f, 1.0f);
@@ -496,7 +515,7 @@ long CQK3ProjectIO::ReadBlocks(gCStream& stream, int64_t length, const gCString&
                 return 16;
             break;
         }
-        (void)progress.SetPos(float(double(next - start) / double(end - start))); // a cancelled load goes on
+        (void)progress.SetPos(float(share * double(next - start) / double(end - start))); // a cancelled load goes on
     }
     return failure;
 }
