@@ -489,7 +489,7 @@ long CQK3NewFile::MakeNewPainting()
     // the current one was let go.
     if (!RoomForPainting(project.m_nWidth, project.m_nHeight))
     {
-        ShowFailure(5, kNewPaintingFailedText);
+        ShowFailure(5, kNoRoomText);
         return 5;
     }
     CBackdrop* backdrop = MainBackdrop();

@@ -59,6 +59,8 @@ public:
     static constexpr uint32_t kTracingFailedText = 0xB2D05EEE;
     static constexpr uint32_t kTracingMemoryText = 0xB2D05EEF;
     static constexpr uint32_t kNewPaintingFailedText = 0xB2D05EF7;
+    // The text of a painting too large for the memory left.
+    static constexpr uint32_t kNoRoomText = 3000000961u;
     static constexpr uint32_t kNewPaintingName = 0xB2D06012;
     // The sizes the measure offers.
     static constexpr int32_t kMinSide = 50;
