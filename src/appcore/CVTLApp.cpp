@@ -23,6 +23,7 @@
 #include "gCAppUtils.h"
 #include "gCErrors.h"
 #include "gCImageIO.h"
+#include "gCProgress.h"
 #include "gCFRef.h"
 #include "gCFont.h"
 #include "gCStringTable.h"
@@ -282,6 +283,7 @@ long CVTLApp::ShowErrorMessage(long code, gCString message)
     const gCString title = AppString(uint32_t(1010000 + code));
     if (IsMissingText(title))
         return 0;
+    gCProgress::CloseShownDisplays();
     CHideCursor hide;
     CShowSystemCursor show;
     CStopHeartbeat stop;

@@ -7,6 +7,7 @@
 #include "CCloneBrush.h"
 #include "CImNav.h"
 #include "CImage.h"
+#include "CLayerManager.h"
 #include "CVTLApp.h"
 #include "CVTLBackbone.h"
 #include "CVTLPrintManagerFace.h"
@@ -28,6 +29,40 @@ constexpr float kHighestPrintResolution = 3000.0f;
 // The text shown when a resize or a quarter turn fails.
 constexpr uint32_t kGeometryErrorID = 0xB2D05EFAu;
 constexpr uint32_t kNoSizeErrorID = 0xB2D060BCu;
+// The text shown when a new painting is larger than the memory left.
+constexpr uint32_t kNoRoomErrorID = 3000000961u;
+
+// The fields of the open painting's record that a new one replaces.
+struct SProjectFields
+{
+    int32_t m_nWidth = 0, m_nHeight = 0;
+    gCString m_csName;
+    gCFRef m_refFile;
+    float m_rResolution = 72.0f;
+    int32_t m_nUnits = 0;
+    int32_t m_fModified = 0;
+
+    void Take(const CProjectInfo& project)
+    {
+        m_nWidth = project.m_nWidth;
+        m_nHeight = project.m_nHeight;
+        m_csName = project.m_csName;
+        m_refFile = project.m_refFile;
+        m_rResolution = project.m_rResolution;
+        m_nUnits = project.m_nUnits;
+        m_fModified = project.m_fModified;
+    }
+    void Give(CProjectInfo& project) const
+    {
+        project.m_nWidth = m_nWidth;
+        project.m_nHeight = m_nHeight;
+        project.m_csName = m_csName;
+        project.m_refFile = m_refFile;
+        project.m_rResolution = m_rResolution;
+        project.m_nUnits = m_nUnits;
+        project.m_fModified = m_fModified;
+    }
+};
 
 float HeldResolution(float dpi, float highest = kHighestResolution)
 {
@@ -198,12 +233,23 @@ long CVTLBackbone::NewProject(CProjectInfo* record, const void* data, int64_t va
         ShowError(6, AppString(kNoSizeErrorID));
         return 6;
     }
+    record->m_nWidth = std::min(record->m_nWidth, kMaximumSide);
+    record->m_nHeight = std::min(record->m_nHeight, kMaximumSide);
+    // A painting the machine cannot hold is refused while the open one is
+    // still whole, before a script stops or a tool forgets anything.
+    if (long r = CLayerManager::RoomForDocument(record->m_nWidth, record->m_nHeight, 1))
+    {
+        ShowError(r, AppString(kNoRoomErrorID));
+        return r;
+    }
     StopScriptPlayback();
     if (m_pRenderer)
         m_pRenderer->m_fLightingEnabled = 1;
-    record->m_nWidth = std::min(record->m_nWidth, kMaximumSide);
-    record->m_nHeight = std::min(record->m_nHeight, kMaximumSide);
     record->m_rResolution = HeldResolution(record->m_rResolution);
+    // What the painting was called and where it lay, for a canvas that
+    // cannot make the new one and keeps the old.
+    SProjectFields kept;
+    kept.Take(m_piProject);
     m_piProject.m_nWidth = record->m_nWidth;
     m_piProject.m_nHeight = record->m_nHeight;
     m_piProject.m_csName = record->m_csName;
@@ -233,10 +279,14 @@ long CVTLBackbone::NewProject(CProjectInfo* record, const void* data, int64_t va
     (void)Notify(msgCloseReferences, 0, false);
     (void)Notify(msgClearToolbox, 0, false);
 
-    // The document is made first: when it cannot be, the history and the
-    // modified flag still belong to the painting on the canvas.
+    // The document is made first: when it cannot be, the history, the
+    // modified flag, the name and the size still belong to the painting on
+    // the canvas.
     if (long r = Relay(msgCreateProject, data, value, flag))
+    {
+        kept.Give(m_piProject);
         return r;
+    }
     if (long r = m_mgrUndo.Initialise(m_piProject.m_nWidth, m_piProject.m_nHeight, m_pCanvas.get()))
         return r;
     int32_t clean = 0;

@@ -161,7 +161,13 @@ public:
                                                            const CStickerInstanceVariationParam* param);
     long Type() const override { return m_nType; }
     virtual void SetType(long type) { m_nType = type; }
-    // A new or opened painting (CCanvasProject.cpp).
+    // A new or opened painting (CCanvasProject.cpp): its images, tables and
+    // layers are all made before the open painting's go, so that one that
+    // cannot be made leaves the open painting as it was. 6 for no project or
+    // a negative side; 5 when the system cannot give a document of that
+    // size (CLayerManager::RoomForDocument) or the tables; 24 when an image
+    // cannot be made; the layer manager's failure; else the tracing image's
+    // and the refresh's result, the painting then made.
     [[nodiscard]] virtual long CreateProject(CProjectInfo* project);
     // Pointer input
     // --- The widget's handlers (context: the canvas), installed by
@@ -563,7 +569,6 @@ private:
     // 0, or 24 when an image or its pixels cannot be had.
     [[nodiscard]] static long MakeImages(int32_t width, int32_t height, SImages& images);
     void AdoptImages(SImages& images);
-    void DropImages();
     [[nodiscard]] long SettleTracingImage(CProjectInfo& project);
     [[nodiscard]] long FitViewToWidget();
     void ClearSelectionMaskFlag();

@@ -63,14 +63,6 @@ void CCanvas::AdoptImages(SImages& images)
     m_pSparkleImage = std::move(images.m_pSparkleImage);
 }
 
-void CCanvas::DropImages()
-{
-    m_pComposite.reset();
-    m_pSelectionMask.reset();
-    m_pSparkleSource.reset();
-    m_pSparkleImage.reset();
-}
-
 bool CCanvas::MakeRowTables(int32_t height, CMemBlockT<int32_t>& minX, CMemBlockT<int32_t>& maxX)
 {
     const auto count = static_cast<unsigned long>(std::max(height, 0));
@@ -118,32 +110,34 @@ long CCanvas::CreateProject(CProjectInfo* project)
 {
     if (!project)
         return 6;
-    if (CVTLBackboneFace* backbone = Backbone())
-        if (CXFormOverlayManagerFace* overlay = backbone->XFormOverlayManager())
-            overlay->DetachFrom(overlay->AttachedObject(), 0);
-    InvalidateVCanvasTotal(0);
-    ResetViewForProject(*project);
     const int32_t width = project->m_nWidth, height = project->m_nHeight;
-    if (width <= 0 && height <= 0)
+    // A single side of 0 is left to the images, which cannot be made.
+    if ((width <= 0 && height <= 0) || width < 0 || height < 0)
         return 6;
-    m_nWidth = width;
-    m_nHeight = height;
-    // Images of the old size never stand beside the new size: whatever
-    // fails below leaves the canvas without images, not with ones that a
-    // render of the new size would overrun.
-    DropImages();
-    if (long r = m_LayerManager.CreateProject(project))
+    // Everything the new painting needs is had before anything of the open
+    // one goes: a painting that cannot be made leaves the open one as it
+    // was, its size, view, images and layers.
+    if (long r = CLayerManager::RoomForDocument(width, height, 1))
         return r;
-
     SImages images;
-    const long made = MakeImages(width, height, images);
-    ClearSelectionMaskFlag();
-    if (made)
-        return made;
+    if (long r = MakeImages(width, height, images))
+        return r;
     CMemBlockT<int32_t> minX, maxX;
     if (!MakeRowTables(height, minX, maxX))
         return 5;
+    // A live transform ends while its layer is still there to take it.
+    if (CVTLBackboneFace* backbone = Backbone())
+        if (CXFormOverlayManagerFace* overlay = backbone->XFormOverlayManager())
+            overlay->DetachFrom(overlay->AttachedObject(), 0);
+    if (long r = m_LayerManager.CreateProject(project))
+        return r;
+
+    InvalidateVCanvasTotal(0);
+    ResetViewForProject(*project);
+    m_nWidth = width;
+    m_nHeight = height;
     AdoptImages(images);
+    ClearSelectionMaskFlag();
     AdoptRowTables(minX, maxX);
 
     if (m_nType == kDocumentCanvas)

@@ -167,7 +167,9 @@ long CCanvas::CreateProjectRequest(int64_t value, bool& done)
     done = true;
     if (CAppBase::m_pApp)
         (void)CAppBase::m_pApp->ShowErrorMessage(r, CreateProjectErrorTitle());
-    if ((r == 5 || r == 24) && project &&
+    // The smaller painting stands in only where there is none to keep: a
+    // painting that could not be made leaves the open one as it was.
+    if ((r == 5 || r == 24) && project && !m_pComposite &&
         (project->m_nWidth > kFallbackWidth || project->m_nHeight > kFallbackHeight))
     {
         project->m_nWidth = kFallbackWidth;

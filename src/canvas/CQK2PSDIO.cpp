@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "CMemBlock.h"
 #include "CPaintCellNav.h"
 #include "CProjectInfo.h"
+#include "CStagingCanvas.h"
 #include "CTextLayer.h"
 #include "MessageIds.h"
 #include "ProjectIOSupport.h"
@@ -342,14 +344,39 @@ long CQK2PSDIO::ReadImage(gCStream& stream, CCanvasFace& canvas, CProjectInfo& p
         return headerResult;
     if (header.nWidth < kMinSide || header.nHeight < kMinSide)
         return 6;
-    const int32_t bytesPerSample = header.nDepth / 8;
 
+    // The whole document is read into a painting of its own first: one cut
+    // short or damaged part way leaves the open painting as it was.
+    CStagingCanvas staged;
+    {
+        CProjectInfo size(header.nWidth, header.nHeight, project.m_pCanvasInfo);
+        if (long r = staged.CreateProject(&size))
+            return r;
+    }
+    std::optional<float> resolution;
+    if (long r = ReadDocument(stream, staged, header, resolution, progress))
+        return r;
+
+    // Read whole: it replaces the open painting.
     project.m_nWidth = header.nWidth;
     project.m_nHeight = header.nHeight;
     (void)canvas.SetUIData(msgNewDocumentPending, nullptr, 0);
     if (long r = canvas.SetBackboneData(msgCreateProject, &canvas, int64_t(reinterpret_cast<intptr_t>(&project))))
         return r;
+    CLayerManager* manager = canvas.LayerManager();
+    if (!manager)
+        return 6;
+    (void)manager->TakeDocument(staged.m_LayerManager, false); // without the paper nothing is copied
+    if (resolution)
+        (void)canvas.SetBackboneData(msgResolution, &canvas, int64_t(reinterpret_cast<intptr_t>(&*resolution)));
+    Progress(stream, progress);
+    return 0;
+}
 
+long CQK2PSDIO::ReadDocument(gCStream& stream, CCanvasFace& canvas, const gCPsdIO::SHeader& header,
+                             std::optional<float>& resolution, gCProgress& progress)
+{
+    const int32_t bytesPerSample = header.nDepth / 8;
     uint32_t modeData = 0;
     if (long r = stream.ReadUint32Flip(modeData))
         return r;
@@ -389,10 +416,7 @@ long CQK2PSDIO::ReadImage(gCStream& stream, CCanvasFace& canvas, CProjectInfo& p
         if (long r = gCPsdIO::ProcessImageResourceChunk(stream, id, uint32_t(padded)))
             return r;
         if (id == 1005)
-        {
-            float resolution = float(gCPsdIO::m_ResInfo.m_nHRes) / 65536.0f;
-            (void)canvas.SetBackboneData(msgResolution, &canvas, int64_t(reinterpret_cast<intptr_t>(&resolution)));
-        }
+            resolution = float(gCPsdIO::m_ResInfo.m_nHRes) / 65536.0f;
         if (long r = stream.SetFilePos(dataStart + padded))
             return r;
     }
@@ -447,7 +471,6 @@ long CQK2PSDIO::ReadImage(gCStream& stream, CCanvasFace& canvas, CProjectInfo& p
         if (long r = ReadFlatImage(stream, canvas, header.nColourMode, bytesPerSample, header.nChannels,
                                    mergedAlpha, progress))
             return r;
-    Progress(stream, progress);
     return 0;
 }
 

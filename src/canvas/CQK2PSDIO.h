@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "gCPsdIO.h"
 
@@ -17,8 +18,11 @@ class CQK2PSDIO
 {
 public:
     // Opens the document at the stream's position as a new painting of its
-    // size (asked of the backbone). 0, or 6 for a side below 50, or the
-    // header's, the backbone's or a layer's error.
+    // size. The document is read whole into a painting of its own first;
+    // only then is the new painting asked of the backbone, and the canvas's
+    // layer manager takes the layers read. 0, or 6 for a side below 50, or
+    // the header's, a layer's or the backbone's error: the open painting is
+    // then as it was.
     [[nodiscard]] static long ReadImage(gCStream& stream, CCanvasFace& canvas, CProjectInfo& project);
     // The channel data of the records, bottom first, into canvas layers;
     // the stack's groups are worked out once, at the end.
@@ -56,6 +60,11 @@ public:
     static constexpr long kMaxPascalName = 255;
 
 private:
+    // Everything after the header into the canvas: the image resources (the
+    // resolution of resource 1005 into `resolution`, left empty without
+    // one), then the layers, else the merged image. 0 or the first failure.
+    [[nodiscard]] static long ReadDocument(gCStream& stream, CCanvasFace& canvas, const gCPsdIO::SHeader& header,
+                                           std::optional<float>& resolution, gCProgress& progress);
     // ReadLayerPixels' walk over the records, layer by layer, into the
     // canvas's stack.
     [[nodiscard]] static long ReadLayers(gCStream& stream, CCanvasFace& canvas, CLayerManager* manager,

@@ -178,6 +178,24 @@ public:
     [[nodiscard]] long RefuseNothingSelected();
 
     // --- Project creation, document resize and quarter turns ---
+    // What a cell of the document costs beside its layers: the canvas's
+    // composite (4 bytes), its selection mask (2) and the two sparkle
+    // images of a quarter of the cells each (4 bytes a pixel, so 2).
+    static constexpr uint64_t kCanvasBytesPerCell = 8;
+    // A layer painted all over: one paint cell a cell.
+    static constexpr uint64_t kLayerBytesPerCell = 8;
+    // The bytes a document of that size needs once `layers` layers are
+    // painted all over, its canvas's images with them; the largest value
+    // instead of one that overflows. 0 for a side below 1.
+    static uint64_t DocumentBytes(int64_t width, int64_t height, int64_t layers);
+    // Whether the system can still give a document of that size and that
+    // many layers (gCMemory::m_pAvailableBytesProc): 0, or 5 when it
+    // cannot. Asked before the open painting is let go, so that a painting
+    // too large for the machine is refused while the old one is still
+    // whole, instead of being filled page by page until the system ends
+    // the program. 0 where the system does not say, and for a side below 1,
+    // which is refused elsewhere.
+    [[nodiscard]] static long RoomForDocument(int64_t width, int64_t height, int64_t layers);
     // Empties the stack and builds a new document of the project's size from
     // its canvas info (the default canvas info when it has none; a canvas
     // info without coloured paper is pointed at the default one): the paper
@@ -185,8 +203,16 @@ public:
     // image resource 80, else the grain kept), one active paint layer of
     // that size whose type is not fixed yet, and a temporary mask layer of
     // the same size. 6, and nothing changed, for a missing project or a
-    // negative side; 5 when memory runs out; a layer's SetSize error.
+    // negative side; 5, and nothing changed, when RoomForDocument refuses
+    // the size or memory runs out; a layer's SetSize error, nothing changed.
     [[nodiscard]] long CreateProject(CProjectInfo* project);
+    // Takes the layers of `staged` (a document read whole before it replaces
+    // this one), its active index and, with `withPaper`, its paper; `staged`
+    // gets this document's layers and grain in exchange and lets them go
+    // with itself. The temporary mask layer stays: both documents have the
+    // same size. 0; 5 when the coloured paper's image could not be copied
+    // (the document is taken without it).
+    [[nodiscard]] long TakeDocument(CLayerManager& staged, bool withPaper);
     // Every layer takes the resize, bottom up, and keeps its grain in place
     // through it; then the document's paper and coloured paper: moved by
     // half the change of size (plus the offset when not stretching) and,

@@ -1,7 +1,10 @@
 // The document as a whole: a new project, a change of the document's size
 // and a quarter turn, the temporary mask layer that follows the size, and
 // the undo record of a layer's parameters.
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <utility>
 
 #include "CCanvasFace.h"
 #include "CCanvasInfo.h"
@@ -10,11 +13,13 @@
 #include "CLayer.h"
 #include "CLayerBase.h"
 #include "CLayerManager.h"
+#include "CPaintCell.h"
 #include "CPaintCellMap.h"
 #include "CProjectInfo.h"
 #include "CUndoRecorder.h"
 #include "CVTLBackboneFace.h"
 #include "SDocResize.h"
+#include "gCMemory.h"
 #include "gCPoint.h"
 #include "gCRPoint.h"
 
@@ -30,21 +35,63 @@ long Opposite(long direction)
 }
 } // namespace
 
+static_assert(sizeof(CPaintCell) == CLayerManager::kLayerBytesPerCell);
+
+uint64_t CLayerManager::DocumentBytes(int64_t width, int64_t height, int64_t layers)
+{
+    if (width < 1 || height < 1)
+        return 0;
+    constexpr uint64_t kMost = std::numeric_limits<uint64_t>::max();
+    const uint64_t count = uint64_t(std::max<int64_t>(layers, 0));
+    if (count > (kMost - kCanvasBytesPerCell) / kLayerBytesPerCell)
+        return kMost;
+    const uint64_t perCell = kCanvasBytesPerCell + kLayerBytesPerCell * count;
+    const uint64_t w = uint64_t(width), h = uint64_t(height);
+    if (w > kMost / h)
+        return kMost;
+    const uint64_t cells = w * h;
+    return cells > kMost / perCell ? kMost : cells * perCell;
+}
+
+long CLayerManager::RoomForDocument(int64_t width, int64_t height, int64_t layers)
+{
+    const uint64_t bytes = DocumentBytes(width, height, layers);
+    if (bytes == 0)
+        return 0;
+    // A system that does not say leaves it to the allocations themselves,
+    // each of which fails without harm.
+    const int64_t available = gCMemory::m_pAvailableBytesProc ? gCMemory::m_pAvailableBytesProc() : -1;
+    return available < 0 || bytes <= uint64_t(available) ? 0 : 5;
+}
+
 long CLayerManager::CreateProject(CProjectInfo* project)
 {
     // Checked before anything goes: a refused project leaves the document.
     if (!project || project->m_nWidth < 0 || project->m_nHeight < 0)
         return 6;
     const long width = project->m_nWidth, height = project->m_nHeight;
+    if (long r = RoomForDocument(width, height, 1))
+        return r;
+
+    // The new layers are made first, so that a document that cannot be had
+    // leaves the open one whole.
+    std::unique_ptr<CLayer> layer(new CLayer());
+    std::unique_ptr<CLayer> mask(new CLayer());
+    if (!layer || !mask)
+        return 5;
+    if (long r = layer->SetSize(width, height))
+        return r;
+    if (long r = mask->SetSize(width, height))
+        return r;
+    gCArray<CLayerBase*> stack;
+    if (long r = stack.Add(layer.get()))
+        return r;
+    CLayer* first = layer.release();
 
     CCanvasInfo* info = project->m_pCanvasInfo ? project->m_pCanvasInfo : &m_ciDefaultCanvasInfo;
     // The project keeps the paper it was given from now on.
     if (!info->m_pColouredPaper)
         info->m_pColouredPaper = &m_cpDefaultColouredPaper;
-
-    for (long i = 0; i < m_aLayers.GetSize(); ++i)
-        delete m_aLayers[i];
-    m_aLayers.RemoveAll();
 
     // The canvas info may point at images the resource pool owns (settings
     // fetched from this document and handed back): everything it brings is
@@ -79,22 +126,14 @@ long CLayerManager::CreateProject(CProjectInfo* project)
     // are left to it.
     m_ResourcePool.Empty();
 
-    std::unique_ptr<CLayer> layer(new CLayer());
-    if (!layer)
-        return 5;
-    if (long r = layer->SetSize(width, height))
-        return r;
-    layer->SetLayerName(gCString());
-    layer->SetLayerType(CLayerBase::kLayerPaint);
-    if (long r = m_aLayers.Add(layer.get()))
-        return r;
-    CLayer* first = layer.release();
+    std::swap(m_aLayers, stack);
+    for (long i = 0; i < stack.GetSize(); ++i)
+        delete stack[i];
     m_nActiveLayer = 0;
+    m_pTempMaskLayer = std::move(mask);
 
-    m_pTempMaskLayer.reset();
-    if (long r = ResizeTempMaskLayer(width, height))
-        return r;
-
+    first->SetLayerName(gCString());
+    first->SetLayerType(CLayerBase::kLayerPaint);
     first->SetPaperTextureDepth(m_rPaperTextureDepth);
     first->SetPaperTextureScale(m_rPaperTextureScale);
     // A thumbnail that cannot be drawn now is drawn with the first change
@@ -104,6 +143,28 @@ long CLayerManager::CreateProject(CProjectInfo* project)
     // tool first uses it.
     first->SetLayerTypeUnfixed(1);
     return result;
+}
+
+long CLayerManager::TakeDocument(CLayerManager& staged, bool withPaper)
+{
+    std::swap(m_aLayers, staged.m_aLayers);
+    std::swap(m_nActiveLayer, staged.m_nActiveLayer);
+    if (!withPaper)
+        return 0;
+    std::swap(m_pxPaperColour, staged.m_pxPaperColour);
+    std::swap(m_rPaperShine, staged.m_rPaperShine);
+    std::swap(m_rPaperTextureDepth, staged.m_rPaperTextureDepth);
+    std::swap(m_rPaperReflect, staged.m_rPaperReflect);
+    std::swap(m_rPaperTextureScale, staged.m_rPaperTextureScale);
+    std::swap(m_rPaperOpacity, staged.m_rPaperOpacity);
+    std::swap(m_fPaperFlag, staged.m_fPaperFlag);
+    std::swap(m_csCanvasPresetName, staged.m_csCanvasPresetName);
+    std::swap(m_imPaperTexture, staged.m_imPaperTexture);
+    std::swap(m_ptPaperTextureOffset, staged.m_ptPaperTextureOffset);
+    std::swap(m_fPaperTextureOffsetLoaded, staged.m_fPaperTextureOffsetLoaded);
+    // A coloured paper's image may be held by its manager's pool, which
+    // keeps it: it is copied across, never moved.
+    return ColourPaperBitmapInfo(&staged.m_cpColouredPaper, 1, 1);
 }
 
 long CLayerManager::ResizeDocument(const SDocResize* resize, const gCPoint& oldSize)

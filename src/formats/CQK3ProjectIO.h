@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "CQK3ProjectIOFace.h"
 #include "gCString.h"
@@ -7,6 +8,7 @@
 class CCanvasFace;
 class CLayerBase;
 class CLayerManager;
+class CStagingCanvas;
 class CToolBaseFace;
 class gCFRef;
 class gCProgress;
@@ -144,13 +146,18 @@ public:
     // The open command: PSD, current and first-generation files. The
     // request names the file and the painting's name. 0; the open's code for
     // a file that cannot be opened; 1 for an unreadable header; 17 for a
-    // file that is none of them, or whose document block is refused; 16
-    // after a block that failed (reported as it fails); a failing import's
-    // code. The current project takes
-    // the request's file only after a complete load; a painting replaced
-    // part way keeps no file, so that a later save asks for one.
+    // file that is none of them, or whose document block is refused or
+    // missing; 16 for a painting cut short or with a layer that cannot be
+    // read, and after a block of another owner that failed (reported as it
+    // fails); a failing import's code. PSD and current files are read whole
+    // before they replace the open painting, which a failure before that
+    // leaves as it was. The current project takes the request's file only
+    // after a complete load; a painting replaced part way keeps no file, so
+    // that a later save asks for one.
     [[nodiscard]] static long ImportV1Project(CProjectInfo* request);
-    // Opens a current-format file into the backbone's canvas.
+    // Opens a current-format file into the backbone's canvas: the painting
+    // (document, layers, paper) is read whole into a canvas of its own, then
+    // replaces the open one, and the file's other blocks go to their owners.
     [[nodiscard]] static long LoadProject(CProjectInfo* request);
     // Whether the file holds a whole painting of the current format, found
     // without touching the painting open now: the header, a document block
@@ -166,8 +173,21 @@ public:
     // unreadable header; a stream code.
     [[nodiscard]] static long LoadProjectDocumentData(gCStream& stream, int64_t length, const gCString& name,
                                                       CProjectInfo* project, CCanvasFace* canvas);
+    // A block that reading a painting whole leaves for the document's owners
+    // until the painting has replaced the open one: where its body lies in
+    // the file and, for the blocks of a sticker layer (whose sheets arrive
+    // with the new painting's pool), the layer kept in the stack for them.
+    struct SDeferredBlock
+    {
+        uint32_t m_nTag = 0;
+        int64_t m_nBody = 0;
+        int64_t m_nLength = 0;
+        CLayerBase* m_pLayer = nullptr;
+    };
     // One block whose body of `length` bytes stands at the stream's
     // position. The stream may be read up to the body's end and no further.
+    // While a painting is read whole (m_pDeferredBlocks set) the sticker
+    // layers' blocks are listed there instead of read.
     [[nodiscard]] static long ParseBlock(gCStream& stream, uint32_t tag, uint64_t length, CProjectInfo* project,
                                          CCanvasFace* canvas, gCProgress& progress);
     // A painting held in a stream (a script's start-up snapshot, a scrap
@@ -221,8 +241,32 @@ public:
     // This open has made its new document: a failure from here on leaves a
     // painting that is no longer the one before.
     static inline int32_t m_fDocumentMade = 0;
+    // The list of the blocks left for later while a painting file is read
+    // whole into a canvas of its own; null otherwise.
+    static inline std::vector<SDeferredBlock>* m_pDeferredBlocks = nullptr;
 
 private:
+    // The block loop of LoadProjectDocumentData with the progress given,
+    // of which the read takes the first `share`. With `deferred`, the
+    // painting is read whole into the canvas (a staging canvas): only its
+    // own blocks (the document, the layers and their properties, the base
+    // paper, the active layer) are read, every other one is listed in
+    // `deferred`, and a block that fails or runs past the end fails the
+    // read with 16 at once.
+    [[nodiscard]] static long ReadBlocks(gCStream& stream, int64_t length, const gCString& name,
+                                         CProjectInfo* project, CCanvasFace* canvas, gCProgress& progress,
+                                         std::vector<SDeferredBlock>* deferred, double share);
+    // The painting read whole into `staged` replaces the open one: the
+    // backbone makes a new painting of the record's size and name, and its
+    // canvas takes the staged layers and paper. The backbone's failure,
+    // the open painting then kept; else 0, or 5 when the coloured paper
+    // could not be copied (the painting replaced all the same).
+    [[nodiscard]] static long ReplaceDocument(CProjectInfo& incoming, CStagingCanvas& staged, CCanvasFace& canvas);
+    // The listed blocks, in the file's order, to their owners and to the
+    // canvas's layers; each failure is reported. 0, or 16 after a failure.
+    [[nodiscard]] static long ReadDeferredBlocks(gCStream& stream, const std::vector<SDeferredBlock>& deferred,
+                                                 const gCString& name, CProjectInfo* project, CCanvasFace* canvas,
+                                                 gCProgress& progress);
     // The block loop of a first-generation file after its header.
     [[nodiscard]] static long ImportFirstGeneration(gCStream& file, CProjectInfo& request);
     // Forgets which layers stand for text and sticker layers this reader

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <vector>
 
 #include "C3RPoint.h"
 #include "CCanvasFace.h"
@@ -22,6 +24,7 @@
 #include "CQK4ToolboxFace.h"
 #include "CQK3SwatchManagerFace.h"
 #include "CScriptManagerFace.h"
+#include "CStagingCanvas.h"
 #include "CToolBaseFace.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
@@ -126,7 +129,9 @@ long CQK3ProjectIO::ReadDocumentBlock(gCStream& stream, CProjectInfo& project, C
     if (renderer)
         renderer->m_fSuspended = 1;
     long result = 0;
-    if (canvas && canvas->Type() == 3)
+    // A scrap panel's painting, and one read whole before it replaces the
+    // open one, are made by their own canvas, never by the backbone.
+    if (canvas && (canvas->Type() == 3 || canvas->Type() == CStagingCanvas::kStagingCanvas))
         result = canvas->ProcessData(msgCreateProject, Backbone(), At(&project), 1);
     else
     {
@@ -289,7 +294,46 @@ long ReadPaintLayer(gCStream& stream, uint64_t length, CCanvasFace& canvas, gCPr
     return 0;
 }
 
-long ReadOtherLayer(gCStream& stream, uint64_t length, long type, CCanvasFace& canvas, gCProgress& progress)
+// Lists the block for the layer while a painting is read whole: true when
+// listed. A list that cannot grow leaves it to be read now.
+bool Defer(gCStream& stream, uint32_t tag, uint64_t length, CLayerBase* layer)
+{
+    std::vector<CQK3ProjectIO::SDeferredBlock>* deferred = CQK3ProjectIO::m_pDeferredBlocks;
+    if (!deferred)
+        return false;
+    try
+    {
+        deferred->push_back({tag, stream.GetFilePos(), int64_t(length), layer});
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return true;
+}
+
+// Whether a block was listed for the layer.
+bool IsDeferredLayer(const CLayerBase* layer)
+{
+    const std::vector<CQK3ProjectIO::SDeferredBlock>* deferred = CQK3ProjectIO::m_pDeferredBlocks;
+    if (!deferred || !layer)
+        return false;
+    for (const CQK3ProjectIO::SDeferredBlock& block : *deferred)
+        if (block.m_pLayer == layer)
+            return true;
+    return false;
+}
+
+// The layer whose block was listed takes its place in the stack.
+long Deferred(CLayerBase* layer)
+{
+    layer->SetLayerTypeUnfixed(0);
+    ++CQK3ProjectIO::m_nLoadingLayer;
+    return 0;
+}
+
+long ReadOtherLayer(gCStream& stream, uint32_t tag, uint64_t length, long type, CCanvasFace& canvas,
+                    gCProgress& progress)
 {
     CQK3ProjectIO::m_fLayerDataLoaded = 1;
     CLayerManager* layers = canvas.LayerManager();
@@ -305,6 +349,11 @@ long ReadOtherLayer(gCStream& stream, uint64_t length, long type, CCanvasFace& c
     CLayerBase* layer = PlaceLayer(*layers, type, error);
     if (!layer)
         return error ? error : 5;
+    // A sticker layer read with its painting whole is kept in its place and
+    // filled once the painting's sheets have come with its pool, which the
+    // open painting's pool must not take in before.
+    if (type == CLayerBase::kLayerSticker && Defer(stream, tag, length, layer))
+        return Deferred(layer);
     if (long r = layer->LoadLayerData(&stream, int64_t(length), &progress))
         return r;
     layer->SetLayerTypeUnfixed(0);
@@ -312,7 +361,7 @@ long ReadOtherLayer(gCStream& stream, uint64_t length, long type, CCanvasFace& c
     return 0;
 }
 
-long ReadLayerProperties(gCStream& stream, uint64_t length, CCanvasFace& canvas, gCProgress& progress)
+long ReadLayerProperties(gCStream& stream, uint32_t tag, uint64_t length, CCanvasFace& canvas, gCProgress& progress)
 {
     CQK3ProjectIO::m_fLayerDataLoaded = 1;
     if (g_Placement.m_fSkipNextProperties)
@@ -327,6 +376,9 @@ long ReadLayerProperties(gCStream& stream, uint64_t length, CCanvasFace& canvas,
     CLayerBase* layer = layers->Layer(i);
     if (!layer)
         return 0;
+    // The properties of a layer filled later come after its data.
+    if (IsDeferredLayer(layer) && Defer(stream, tag, length, layer))
+        return Deferred(layer);
     if (long r = layer->LoadLayerData(&stream, int64_t(length), &progress))
         return r;
     layer->SetLayerTypeUnfixed(0);
@@ -507,14 +559,14 @@ long CQK3ProjectIO::ParseBlock(gCStream& stream, uint32_t tag, uint64_t length, 
     case tagPaintLayer:
         return canvas ? ReadPaintLayer(stream, length, *canvas, progress) : 0;
     case tagGroupLayer:
-        return canvas ? ReadOtherLayer(stream, length, CLayerBase::kLayerGroupOpen, *canvas, progress) : 0;
+        return canvas ? ReadOtherLayer(stream, tag, length, CLayerBase::kLayerGroupOpen, *canvas, progress) : 0;
     case tagTextLayer:
-        return canvas ? ReadOtherLayer(stream, length, CLayerBase::kLayerText, *canvas, progress) : 0;
+        return canvas ? ReadOtherLayer(stream, tag, length, CLayerBase::kLayerText, *canvas, progress) : 0;
     case tagStickerLayer:
-        return canvas ? ReadOtherLayer(stream, length, CLayerBase::kLayerSticker, *canvas, progress) : 0;
+        return canvas ? ReadOtherLayer(stream, tag, length, CLayerBase::kLayerSticker, *canvas, progress) : 0;
     case tagPaintLayerProperties:
     case tagOtherLayerProperties:
-        return canvas ? ReadLayerProperties(stream, length, *canvas, progress) : 0;
+        return canvas ? ReadLayerProperties(stream, tag, length, *canvas, progress) : 0;
     case tagRedundantMarker:
         if (g_Placement.m_fReadNextCopy)
             return 0;

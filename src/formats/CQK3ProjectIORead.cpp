@@ -3,14 +3,18 @@
 // CQK3ProjectIOBlocks.cpp.
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "CAppBase.h"
 #include "CBlockStream.h"
 #include "CCanvasFace.h"
 #include "CLayerManager.h"
 #include "CProjectInfo.h"
+#include "CQK3RendererFace.h"
 #include "CQK3ProjectIO.h"
 #include "CScriptManagerFace.h"
+#include "CStagingCanvas.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
 #include "ProjectIOSupport.h"
@@ -28,6 +32,11 @@ namespace
 // The title of the open's progress display.
 constexpr uint32_t kLoadProgressTitleID = 3000000203u;
 constexpr long kProgressSteps = 100;
+// The bar's share of reading a painting file whole; making the new painting
+// and drawing it take the next part, the file's other blocks the rest.
+constexpr float kReadShare = 0.6f;
+constexpr float kMadeShare = 0.8f;
+constexpr float kOwnersShare = 0.9f;
 constexpr int64_t kBlockHeaderBytes = 12;
 
 CCanvasFace* BackboneCanvas()
@@ -105,6 +114,16 @@ void RebuildGroups(CCanvasFace* canvas)
         layers->RebuildLayerGroupInfo();
 }
 
+// The open painting's record takes the size and name of the one that has
+// replaced it (the backbone's record has them from the new painting
+// already).
+void TakeSizeAndName(CProjectInfo& project, const CProjectInfo& incoming)
+{
+    project.m_nWidth = incoming.m_nWidth;
+    project.m_nHeight = incoming.m_nHeight;
+    project.m_csName = incoming.m_csName;
+}
+
 // The project after an open that failed once its document was replaced:
 // it names no file, so that a later save asks for one instead of writing
 // over the file that could not be read.
@@ -149,12 +168,18 @@ long CQK3ProjectIO::ImportV1Project(CProjectInfo* request)
     const bool psd = canvas && project && gCPsdIO::TypeOf(file);
     if (psd)
     {
-        (void)canvas->ProcessData(msgClearTracingImage, nullptr, 0, 1); // nothing to clear is fine
-        project->m_nWidth = project->m_nHeight = 0;
-        project->m_csName = request->m_csName;
-        result = m_pfnPsdImporter ? m_pfnPsdImporter(file, *canvas, *project) : 10;
+        // The document gets a record of its own: the open painting keeps its
+        // name and size until the document has been read whole.
+        CProjectInfo incoming;
+        incoming.m_nWidth = incoming.m_nHeight = 0;
+        incoming.m_csName = request->m_csName;
+        incoming.m_rResolution = project->m_rResolution;
+        incoming.m_nUnits = project->m_nUnits;
+        result = m_pfnPsdImporter ? m_pfnPsdImporter(file, *canvas, incoming) : 10;
         if (result)
             return result;
+        TakeSizeAndName(*project, incoming);
+        (void)canvas->ProcessData(msgClearTracingImage, nullptr, 0, 1); // nothing to clear is fine
         (void)SetBackboneDataStatic(msgAddRecentFile, nullptr, At(&path));
         // An imported picture has no painting file of its own.
         ForgetFile(project);
@@ -204,9 +229,6 @@ long CQK3ProjectIO::LoadProject(CProjectInfo* request)
     CActiveScope active;
     if (!request)
         return 6;
-    if (CScriptManagerFace* script = ScriptManager())
-        if (long r = script->PrepareForUnpersistency())
-            return r;
     m_fLayerDataLoaded = 0;
     m_fDocumentMade = 0;
     gCFile file;
@@ -214,21 +236,50 @@ long CQK3ProjectIO::LoadProject(CProjectInfo* request)
     if (long r = gCFileIO::InitLoadFile(file, ref, nullptr, 1))
         return r;
     CProjectInfo* project = CurrentProject();
-    if (!project)
+    CCanvasFace* canvas = BackboneCanvas();
+    if (!project || !canvas)
         return 6;
-    const long loaded = LoadProjectDocumentData(file, file.GetFileLength(), request->m_csName, project,
-                                                BackboneCanvas());
+
+    // The painting is read whole into a canvas of its own first: a file cut
+    // short, or one whose layers cannot be read, leaves the open painting
+    // as it was, its history and its name with it.
+    gCProgress progress(kProgressSteps, TableText(kLoadProgressTitleID), 0);
+    CStagingCanvas staged;
+    CProjectInfo incoming;
+    incoming.m_rResolution = project->m_rResolution;
+    incoming.m_nUnits = project->m_nUnits;
+    std::vector<SDeferredBlock> deferred;
+    const long read = ReadBlocks(file, file.GetFileLength(), request->m_csName, &incoming, &staged, progress,
+                                 &deferred, kReadShare);
+    m_rScriptLoadScale = 1.0f;
+    if (read)
+        return read;
+    // Without a document block the file holds no painting to open.
+    if (!m_fDocumentMade)
+        return 17;
+    if (CScriptManagerFace* script = ScriptManager())
+        if (long r = script->PrepareForUnpersistency())
+            return r;
+    if (long r = ReplaceDocument(incoming, staged, *canvas))
+    {
+        if (r != 5)
+            return r;
+        // Replaced without its coloured paper: said, and the rest is read.
+        ReportError(r);
+    }
+    TakeSizeAndName(*project, incoming);
+    (void)progress.SetPos(kMadeShare); // the open goes on whatever the bar says
+
+    // The painting is the file's now; its other blocks go to their owners.
+    const long loaded = ReadDeferredBlocks(file, deferred, request->m_csName, project, canvas, progress);
+    (void)progress.SetPos(kOwnersShare);
     m_rScriptLoadScale = 1.0f;
     if (loaded)
     {
-        if (m_fDocumentMade)
-        {
-            // The painting was replaced part way: show what was read, under
-            // no file.
-            ForgetFile(project);
-            RebuildGroups(BackboneCanvas());
-            (void)SetBackboneDataStatic(msgCanvasRefresh, nullptr, 1); // the failure is the one to answer
-        }
+        // What was read shows, under no file.
+        ForgetFile(project);
+        RebuildGroups(canvas);
+        (void)SetBackboneDataStatic(msgCanvasRefresh, nullptr, 1); // the failure is the one to answer
         return loaded;
     }
     // Only a complete load makes the painting the file's.
@@ -239,6 +290,7 @@ long CQK3ProjectIO::LoadProject(CProjectInfo* request)
     (void)SetBackboneDataStatic(msgAddRecentFile, nullptr, At(&path));
     RebuildGroups(BackboneCanvas());
     (void)SetBackboneDataStatic(msgCanvasRefresh, nullptr, 1); // a render failure shows on screen, not here
+    (void)progress.SetPos(1.0f);
     if (CAppBase::m_pApp)
         CAppBase::m_pApp->FlushRTS();
     CScriptManagerFace* script = ScriptManager();
@@ -297,15 +349,132 @@ long CQK3ProjectIO::CheckWholePainting(const gCFRef& file)
     return document ? 0 : 17;
 }
 
+long CQK3ProjectIO::ReplaceDocument(CProjectInfo& incoming, CStagingCanvas& staged, CCanvasFace& canvas)
+{
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    CQK3RendererFace* renderer = backbone ? backbone->CurrentRenderer() : nullptr;
+    const int32_t suspended = renderer ? renderer->m_fSuspended : 0;
+    if (renderer)
+        renderer->m_fSuspended = 1;
+    (void)SetUIDataStatic(msgNewDocumentPending, nullptr, 0); // a notice
+    const long made = SetBackboneDataStatic(msgCreateProject, nullptr, At(&incoming));
+    if (renderer)
+        renderer->m_fSuspended = suspended;
+    if (made)
+        return made;
+    m_fLayerDataLoaded = 1;
+    (void)canvas.ProcessData(msgClearTracingImage, nullptr, 0, 1); // nothing to clear is fine
+    CLayerManager* layers = canvas.LayerManager();
+    return layers ? layers->TakeDocument(staged.m_LayerManager, true) : 6;
+}
+
+long CQK3ProjectIO::ReadDeferredBlocks(gCStream& stream, const std::vector<SDeferredBlock>& deferred,
+                                       const gCString& name, CProjectInfo* project, CCanvasFace* canvas,
+                                       gCProgress& progress)
+{
+    CLayerManager* layers = canvas ? canvas->LayerManager() : nullptr;
+    long failure = 0;
+    const float step = (kOwnersShare - kMadeShare) / float(std::max<size_t>(deferred.size(), 1));
+    float reached = kMadeShare;
+    for (const SDeferredBlock& block : deferred)
+    {
+        // A layer read here reports its own way through its block as its
+        // share of this part of the bar.
+        progress.SetSpan(reached, reached + step);
+        reached += step;
+        const int64_t at = block.m_nBody - kBlockHeaderBytes, next = block.m_nBody + block.m_nLength;
+        if (stream.SetFilePos(block.m_nBody))
+        {
+            progress.SetSpan(0.0f, 1.0f);
+            return 16;
+        }
+        long r = 0;
+        long index = m_nLoadingLayer;
+        {
+            CBlockStream body(stream, at, next);
+            if (!block.m_pLayer)
+                r = ParseBlock(body, block.m_nTag, uint64_t(block.m_nLength), project, canvas, progress);
+            else if ((index = layers ? layers->LayerIndex(block.m_pLayer) : -1) >= 0)
+            {
+                // A sticker layer's data or properties, into the layer kept
+                // for them: its sheets have come with the painting's pool.
+                r = block.m_pLayer->LoadLayerData(&body, block.m_nLength, &progress);
+                block.m_pLayer->SetLayerTypeUnfixed(0);
+            }
+        }
+        progress.SetSpan(0.0f, 1.0f);
+        if (r)
+        {
+            gCString text(u"File = ");
+            text += name;
+            text += u"     Layer = ";
+            text += index;
+            ReportError(16, text);
+            failure = 16;
+        }
+    }
+    return failure;
+}
+
 // ---------------------------------------------------------------------------
 // A painting in a stream
 
 long CQK3ProjectIO::LoadProjectDocumentData(gCStream& stream, int64_t length, const gCString& name,
                                             CProjectInfo* project, CCanvasFace* canvas)
 {
+    gCProgress progress(kProgressSteps, TableText(kLoadProgressTitleID), 0);
+    return ReadBlocks(stream, length, name, project, canvas, progress, nullptr, 1.0);
+}
+
+namespace
+{
+// The blocks of the painting itself, read into the staging canvas; any other
+// waits until the painting has replaced the open one.
+bool IsPaintingBlock(uint32_t tag)
+{
+    switch (tag)
+    {
+    case CQK3ProjectIO::tagDocument:
+    case CQK3ProjectIO::tagPaintLayer:
+    case CQK3ProjectIO::tagGroupLayer:
+    case CQK3ProjectIO::tagTextLayer:
+    case CQK3ProjectIO::tagStickerLayer:
+    case CQK3ProjectIO::tagPaintLayerProperties:
+    case CQK3ProjectIO::tagOtherLayerProperties:
+    case CQK3ProjectIO::tagRedundantMarker:
+    case CQK3ProjectIO::tagActiveLayer:
+    case CQK3ProjectIO::tagBasePaper:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Sets the list of blocks left for later for a read's length.
+class CDeferring
+{
+public:
+    explicit CDeferring(std::vector<CQK3ProjectIO::SDeferredBlock>* deferred)
+        : m_pBefore(CQK3ProjectIO::m_pDeferredBlocks)
+    {
+        CQK3ProjectIO::m_pDeferredBlocks = deferred;
+    }
+    ~CDeferring() { CQK3ProjectIO::m_pDeferredBlocks = m_pBefore; }
+    CDeferring(const CDeferring&) = delete;
+    CDeferring& operator=(const CDeferring&) = delete;
+
+private:
+    std::vector<CQK3ProjectIO::SDeferredBlock>* m_pBefore;
+};
+} // namespace
+
+long CQK3ProjectIO::ReadBlocks(gCStream& stream, int64_t length, const gCString& name, CProjectInfo* project,
+                               CCanvasFace* canvas, gCProgress& progress, std::vector<SDeferredBlock>* deferred,
+                               double share)
+{
     if (!project)
         return 6;
-    gCProgress progress(kProgressSteps, TableText(kLoadProgressTitleID), 0);
+    CDeferring deferring(deferred);
     m_fLayerDataLoaded = 0;
     const int64_t start = stream.GetFilePos();
     const int64_t end = start + std::max<int64_t>(0, std::min(length, Remaining(stream)));
@@ -319,7 +488,9 @@ long CQK3ProjectIO::LoadProjectDocumentData(gCStream& stream, int64_t length, co
         return 1;
     if (line != gCString(kProductLine))
         return 17;
-    if (canvas)
+    // A painting read whole leaves the open one's tracing image until it
+    // replaces it.
+    if (canvas && !deferred)
         (void)canvas->ProcessData(msgClearTracingImage, nullptr, 0, 1); // nothing to clear is fine
     project->m_nWidth = project->m_nHeight = 0;
     project->m_csName = name;
@@ -342,18 +513,35 @@ long CQK3ProjectIO::LoadProjectDocumentData(gCStream& stream, int64_t length, co
         int64_t size = 0;
         if (stream.ReadUint32(tag) != 0 || stream.ReadInt64(size) != 0)
             break;
-        // A block running past the painting ends it: what came before stays.
+        // A block running past the painting ends it: what came before stays,
+        // unless the painting is to be read whole.
         if (size < 0 || size > end - at - kBlockHeaderBytes)
+        {
+            if (deferred)
+                return 16;
             break;
+        }
         const int64_t next = at + kBlockHeaderBytes + size;
         long r = 0;
+        if (deferred && !IsPaintingBlock(tag))
+        {
+            try
+            {
+                deferred->push_back({tag, at + kBlockHeaderBytes, size, nullptr});
+            }
+            catch (const std::bad_alloc&)
+            {
+                return 5;
+            }
+        }
+        else
         {
             // A layer reports how far it stands through its own block, as a
             // fraction of the block's end: that is its share of the
             // painting, so its end is not the painting's and the bar goes on
             // growing over the layers after it.
             const double whole = double(end - start);
-            progress.SetSpan(float(double(-start) / whole), float(double(next - start) / whole));
+            progress.SetSpan(float(share * double(-start) / whole), float(share * double(next - start) / whole));
             CBlockStream body(stream, at, next);
             r = ParseBlock(body, tag, uint64_t(size), project, canvas, progress);
             progress.SetSpan(0.0f, 1.0f);
@@ -363,6 +551,9 @@ long CQK3ProjectIO::LoadProjectDocumentData(gCStream& stream, int64_t length, co
             // A refused document leaves nothing to read the rest into.
             if (tag == tagDocument)
                 return r;
+            // A painting read whole is refused whole.
+            if (deferred)
+                return 16;
             gCString text(u"File = ");
             text += name;
             text += u"     Layer = ";
@@ -371,8 +562,12 @@ long CQK3ProjectIO::LoadProjectDocumentData(gCStream& stream, int64_t length, co
             failure = 16;
         }
         if (stream.SetFilePos(next))
+        {
+            if (deferred)
+                return 16;
             break;
-        (void)progress.SetPos(float(double(next - start) / double(end - start))); // a cancelled load goes on
+        }
+        (void)progress.SetPos(float(share * double(next - start) / double(end - start))); // a cancelled load goes on
     }
     return failure;
 }

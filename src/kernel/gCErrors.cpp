@@ -4,6 +4,7 @@
 #include "CHideCursor.h"
 #include "CShowSystemCursor.h"
 #include "CStopHeartbeat.h"
+#include "gCProgress.h"
 #include "gCString.h"
 
 const char* const ErrorStrings[kErrorStringCount] = {
@@ -92,6 +93,7 @@ void ReportError(long code, const gCString& message)
         text += message;
     }
     const gCString title(u"Error.");
+    gCProgress::CloseShownDisplays();
 
     // Undone in reverse order once the alert is dismissed.
     CHideCursor hideCursor;

@@ -86,12 +86,18 @@ int64_t gCMemory::FreeSpaceProc()
     return 2147483647;
 }
 
+int64_t gCMemory::AvailableBytesProc()
+{
+    return -1;
+}
+
 void gCMemory::ResetProcs()
 {
     m_pAllocProc = &MallocProc;
     m_pFreeProc = &FreeProc;
     m_pReallocProc = &ReallocProc;
     m_pFreeSpaceProc = &FreeSpaceProc;
+    m_pAvailableBytesProc = &AvailableBytesProc;
 }
 
 void gCMemory::DisplayAllocationInfo(void*, const char*, long)

@@ -15,6 +15,7 @@ public:
     using FreeProcType = void (*)(void* block);
     using ReallocProcType = void* (*)(void* block, unsigned long size);
     using FreeSpaceProcType = int64_t (*)();
+    using AvailableBytesProcType = int64_t (*)();
 
     // Blocks of at least kHugeBlock bytes are aligned to kHugePage and asked
     // to be backed by huge pages.
@@ -24,12 +25,17 @@ public:
     static void FreeProc(void* block);
     static void* ReallocProc(void* block, unsigned long size);
     static int64_t FreeSpaceProc();
+    // What the system can still give, in bytes, unclamped; -1 when it does
+    // not say, which is all the default knows. The free-space figure above
+    // stops at 2 GB, too little to weigh a painting by.
+    static int64_t AvailableBytesProc();
 
     // Constant-initialised, so they are valid before any static constructor.
     static inline constinit AllocProcType m_pAllocProc = &MallocProc;
     static inline constinit FreeProcType m_pFreeProc = &FreeProc;
     static inline constinit ReallocProcType m_pReallocProc = &ReallocProc;
     static inline constinit FreeSpaceProcType m_pFreeSpaceProc = &FreeSpaceProc;
+    static inline constinit AvailableBytesProcType m_pAvailableBytesProc = &AvailableBytesProc;
 
     static void ResetProcs();
 

@@ -32,6 +32,12 @@ gCProgress::~gCProgress()
     }
 }
 
+void gCProgress::CloseShownDisplays()
+{
+    if (CAppBase* app = CAppBase::m_pApp)
+        (void)app->PassMessage(kClose, nullptr, 0); // no pane cancels a close
+}
+
 long gCProgress::Send(uint32_t id, uint64_t value)
 {
     if (m_nMode == kSilent)

@@ -65,6 +65,12 @@ public:
         m_rSpanTo = to;
     }
 
+    // Sends the close message with no indicator, which every pane that
+    // shows one takes as its end: an alert about to tell of a failure never
+    // stands under the bar of the work that failed. The indicators stay
+    // alive and silent on screen; their own close later finds nothing shown.
+    static void CloseShownDisplays();
+
     const gCString& GetTitle() const { return m_csTitle; }
     long GetMode() const { return m_nMode; }
     long GetSteps() const { return m_nSteps; }

@@ -7,6 +7,7 @@
 #include "CBackdrop.h"
 #include "CCanvasInfo.h"
 #include "CColouredPaperInfo.h"
+#include "CLayerManager.h"
 #include "CProjectInfo.h"
 #include "CProxyCanvas.h"
 #include "CQK2Button.h"
@@ -457,6 +458,8 @@ bool CQK3NewFile::RoomForPainting(int64_t width, int64_t height)
 {
     if (width <= 0 || height <= 0)
         return true; // the backbone refuses these itself
+    if (CLayerManager::RoomForDocument(width, height, 1))
+        return false;
     const uint64_t cells = uint64_t(width) * uint64_t(height);
     if (cells > UINT64_MAX / kBytesPerPixel)
         return false;
@@ -486,7 +489,7 @@ long CQK3NewFile::MakeNewPainting()
     // the current one was let go.
     if (!RoomForPainting(project.m_nWidth, project.m_nHeight))
     {
-        ShowFailure(5, kNewPaintingFailedText);
+        ShowFailure(5, kNoRoomText);
         return 5;
     }
     CBackdrop* backdrop = MainBackdrop();

@@ -59,6 +59,8 @@ public:
     static constexpr uint32_t kTracingFailedText = 0xB2D05EEE;
     static constexpr uint32_t kTracingMemoryText = 0xB2D05EEF;
     static constexpr uint32_t kNewPaintingFailedText = 0xB2D05EF7;
+    // The text of a painting too large for the memory left.
+    static constexpr uint32_t kNoRoomText = 3000000961u;
     static constexpr uint32_t kNewPaintingName = 0xB2D06012;
     // The sizes the measure offers.
     static constexpr int32_t kMinSide = 50;
@@ -142,7 +144,9 @@ private:
     // The new painting from the measure and the paper: 0, or the failure
     // that was shown.
     long MakeNewPainting();
-    // Whether the images of a painting of the size could be had now.
+    // Whether a painting of the size could be had now: the memory the system
+    // says it can give holds it (CLayerManager::RoomForDocument), and its
+    // images could be had.
     static bool RoomForPainting(int64_t width, int64_t height);
     void OpenTracingMenu(CWidget* anchor);
     void DropCanvasPicker();

@@ -43,4 +43,5 @@ int64_t CMemInfo::FreeSpace()
 void CMemInfo::Install()
 {
     gCMemory::m_pFreeSpaceProc = &FreeSpace;
+    gCMemory::m_pAvailableBytesProc = &AvailableBytes;
 }

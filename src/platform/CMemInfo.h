@@ -13,6 +13,7 @@ public:
     // The framework's free-space figure from AvailableBytes, at most
     // 0x7FFFFFFF; the framework's default when the system does not say.
     static int64_t FreeSpace();
-    // Makes FreeSpace the framework's free-space procedure.
+    // Makes FreeSpace the framework's free-space procedure and
+    // AvailableBytes its available-bytes one.
     static void Install();
 };

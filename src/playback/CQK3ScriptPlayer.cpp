@@ -7,6 +7,7 @@
 #include "CCoWidget.h"
 #include "CImWidget.h"
 #include "CImage.h"
+#include "CLayerManager.h"
 #include "CProjectInfo.h"
 #include "CQK3PushButton.h"
 #include "CQK3UIManager.h"
@@ -229,6 +230,12 @@ long CQK3ScriptPlayer::MakePainting()
     {
         ReportError(6, playback::Text(kNewPaintingFailed));
         return 6;
+    }
+    // Refused here, while the open painting is whole, with the one report.
+    if (long r = CLayerManager::RoomForDocument(width, height, 1))
+    {
+        ReportError(r, playback::Text(kNewPaintingFailed));
+        return r;
     }
     CProjectInfo painting(width, height,
                           header.m_csScriptName.IsEmpty() ? playback::Text(kUnnamedText) : header.m_csScriptName,

@@ -1,6 +1,11 @@
 #include "BackbonePayload.h"
 #include "CCanvasInfo.h"
 #include "BackboneTestSupport.h"
+#include "CCanvas.h"
+#include "CLayerBase.h"
+#include "CLayerManager.h"
+#include "FailingMemory.h"
+#include "gCFRef.h"
 #include "CTabletServices.h"
 #include "MessageIds.h"
 #include "SDocResize.h"
@@ -465,6 +470,76 @@ TEST_F(CBackboneTest, ANewPaintingWithASideOfNothingIsRefusedAndTheOpenOneKept)
         EXPECT_TRUE(backbone->m_piProject.m_csName == gCString(u"Harbour"));
         EXPECT_EQ(m_UI.CountOf(msgCreateProject), 0);
     }
+}
+
+TEST_F(CBackboneTest, ANewPaintingTheMemoryLeftCannotHoldIsRefusedWithTheOpenOneWhole)
+{
+    auto backbone = Started();
+    AddString(3000000961u, u"There is not enough memory for a painting of this size.");
+    // The open painting: its own layers, a history, changes and a name.
+    CProjectInfo open(120, 80, nullptr);
+    ASSERT_EQ(backbone->m_pCanvas->CreateProject(&open), 0);
+    CLayerManager& layers = backbone->m_pCanvas->m_LayerManager;
+    ASSERT_EQ(layers.AddNewLayer(1, 0, CLayerBase::kLayerPaint, 1, 0), 0);
+    CLayerBase* bottom = layers.Layer(0);
+    CLayerBase* top = layers.Layer(1);
+    backbone->m_piProject.m_csName = gCString(u"Harbour");
+    backbone->m_piProject.m_nWidth = 120;
+    backbone->m_piProject.m_nHeight = 80;
+    backbone->m_piProject.m_fModified = 1;
+    backbone->m_mgrUndo.m_nFileIndex = 2;
+    backbone->m_mgrUndo.m_nFilePos = 4096;
+    g_stages.m_aVisits.clear();
+    m_UI.m_aRequests.clear();
+    m_App.m_aErrors.clear();
+
+    // 32000 x 32000 needs 16.4 GB; the machine has 2 GB left.
+    CProjectInfo record(32000, 32000, gCString(u"Huge"), gCString(), nullptr);
+    record.m_rResolution = 300.0f;
+    {
+        CAvailableMemory available(int64_t(2) << 30);
+        EXPECT_EQ(backbone->ProcessData(msgCreateProject, nullptr, Addr(&record), 1), 5);
+    }
+    ASSERT_EQ(m_App.m_aErrors.size(), 1u);
+    EXPECT_EQ(m_App.m_aErrors[0].first, 5);
+    EXPECT_EQ(m_App.m_aErrors[0].second, "There is not enough memory for a painting of this size.");
+    // Nothing of the open painting went: its layers, history, flag and name.
+    ASSERT_EQ(layers.m_aLayers.GetSize(), 2);
+    EXPECT_EQ(layers.Layer(0), bottom);
+    EXPECT_EQ(layers.Layer(1), top);
+    EXPECT_EQ(backbone->m_pCanvas->DocumentWidth(), 120);
+    EXPECT_EQ(backbone->m_mgrUndo.m_nFileIndex, 2);
+    EXPECT_EQ(backbone->m_mgrUndo.m_nFilePos, 4096);
+    EXPECT_EQ(backbone->m_piProject.m_fModified, 1);
+    EXPECT_TRUE(backbone->m_piProject.m_csName == gCString(u"Harbour"));
+    EXPECT_EQ(backbone->m_piProject.m_nWidth, 120);
+    EXPECT_EQ(backbone->m_piProject.m_rResolution, 72.0f);
+    // Asked of nobody: no stage, notice or script heard of it.
+    EXPECT_TRUE(g_stages.m_aVisits.empty());
+    EXPECT_EQ(m_UI.CountOf(msgCreateProject), 0);
+    EXPECT_EQ(m_UI.CountOf(msgCloseReferences), 0);
+    EXPECT_EQ(m_UI.CountOf(msgClearToolbox), 0);
+    EXPECT_EQ(m_UI.CountOf(msgUpdateTitle), 0);
+}
+
+TEST_F(CBackboneTest, ANewPaintingTheCanvasCannotMakeLeavesTheOpenPaintingsRecord)
+{
+    auto backbone = Started();
+    backbone->m_piProject.m_csName = gCString(u"Harbour");
+    backbone->m_piProject.m_refFile = gCFRef(gCString(u"/paintings/Harbour.ptg"));
+    backbone->m_piProject.m_fModified = 1;
+    g_stages.m_aAnswers["canvas"] = 24;
+    CProjectInfo record(300, 200, gCString(u"Second"), gCString(), nullptr);
+    record.m_rResolution = 300.0f;
+    record.m_nUnits = 2;
+    EXPECT_EQ(backbone->ProcessData(msgCreateProject, nullptr, Addr(&record), 1), 24);
+    EXPECT_TRUE(backbone->m_piProject.m_csName == gCString(u"Harbour"));
+    EXPECT_TRUE(backbone->m_piProject.m_refFile == gCFRef(gCString(u"/paintings/Harbour.ptg")));
+    EXPECT_EQ(backbone->m_piProject.m_nWidth, 800);
+    EXPECT_EQ(backbone->m_piProject.m_nHeight, 600);
+    EXPECT_EQ(backbone->m_piProject.m_rResolution, 72.0f);
+    EXPECT_EQ(backbone->m_piProject.m_nUnits, 0);
+    EXPECT_EQ(backbone->m_piProject.m_fModified, 1);
 }
 
 TEST_F(CBackboneTest, AQuarterTurnSwapsTheSides)

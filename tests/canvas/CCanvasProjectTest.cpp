@@ -8,6 +8,7 @@
 #include "CTempFolder.h"
 #include "CanvasTestSupport.h"
 #include "FailingMemory.h"
+#include "gCMemory.h"
 
 namespace
 {
@@ -56,16 +57,16 @@ TEST_F(CCanvasTest, AProjectMakesItsImagesAndTablesAndCentresTheViewInTheCanvasA
     EXPECT_EQ(backbone.m_XFormOverlay.m_pAttached, nullptr);
 }
 
-TEST_F(CCanvasTest, AProjectWithoutWidthAndHeightIsRefusedWithTheViewResetAndNothingMade)
+TEST_F(CCanvasTest, AProjectWithoutWidthAndHeightIsRefusedWithNothingMadeOrChanged)
 {
     canvas.m_rScale = 2.0f;
     canvas.m_rRotation = 0.3f;
-    for (auto size : {std::pair(0, 0), std::pair(-4, 0), std::pair(-1, -1)})
+    for (auto size : {std::pair(0, 0), std::pair(-4, 0), std::pair(-1, -1), std::pair(-5, 9000)})
     {
         CProjectInfo project(size.first, size.second, nullptr);
         EXPECT_EQ(canvas.CreateProject(&project), 6);
-        EXPECT_EQ(canvas.m_rScale, 1.0f);
-        EXPECT_EQ(canvas.m_rRotation, 0.0f);
+        EXPECT_EQ(canvas.m_rScale, 2.0f);
+        EXPECT_EQ(canvas.m_rRotation, 0.3f);
         EXPECT_FALSE(canvas.m_pComposite);
         EXPECT_FALSE(canvas.m_pSelectionMask);
         EXPECT_EQ(canvas.LayerCount(), 0);
@@ -74,25 +75,63 @@ TEST_F(CCanvasTest, AProjectWithoutWidthAndHeightIsRefusedWithTheViewResetAndNot
     EXPECT_EQ(canvas.CreateProject(nullptr), 6);
 }
 
-TEST_F(CCanvasTest, ImagesThatCannotBeMadeLeaveNoneBehind)
+TEST_F(CCanvasTest, AProjectThatCannotBeMadeLeavesTheOpenPaintingAsItWas)
 {
-    Project(40, 30);
-    CProjectInfo project(300, 200, nullptr);
+    const struct
     {
-        // The composite image (240,000 bytes) is refused.
-        CFailingMemoryAbove limit(200000);
-        EXPECT_EQ(canvas.CreateProject(&project), 24);
+        const char* name;
+        int32_t width, height;
+        // What the system says it can give (-1: it does not say), and the
+        // largest block it hands out.
+        int64_t available;
+        unsigned long largest;
+        long result;
+    } cases[] = {
+        {"the system has too little memory", 3000, 2000, 90000000, ~0ul, 5},
+        {"the system says nothing and the composite image is refused", 300, 200, -1, 200000, 24},
+        {"a negative side", -4, 10, int64_t(1) << 40, ~0ul, 6},
+    };
+    for (const auto& c : cases)
+    {
+        Project(40, 30);
+        canvas.m_rScale = 2.0f;
+        canvas.m_rcView = gCRect(5, 6, 85, 66);
+        CImage* composite = canvas.m_pComposite.get();
+        CLayerBase* layer = canvas.m_LayerManager.Layer(0);
+        CProjectInfo project(c.width, c.height, nullptr);
+        {
+            CAvailableMemory available(c.available);
+            CFailingMemoryAbove limit(c.largest);
+            EXPECT_EQ(canvas.CreateProject(&project), c.result) << c.name;
+        }
+        EXPECT_EQ(canvas.m_pComposite.get(), composite) << c.name;
+        EXPECT_EQ(canvas.DocumentWidth(), 40) << c.name;
+        EXPECT_EQ(canvas.DocumentHeight(), 30) << c.name;
+        EXPECT_EQ(canvas.m_aRowMinX.m_nCount, 30u) << c.name;
+        ASSERT_EQ(canvas.LayerCount(), 1) << c.name;
+        EXPECT_EQ(canvas.m_LayerManager.Layer(0), layer) << c.name;
+        EXPECT_EQ(canvas.m_rScale, 2.0f) << c.name;
+        EXPECT_EQ(canvas.m_rcView, gCRect(5, 6, 85, 66)) << c.name;
     }
-    EXPECT_FALSE(canvas.m_pComposite);
-    EXPECT_FALSE(canvas.m_pSelectionMask);
-    EXPECT_FALSE(canvas.m_pSparkleSource);
-    EXPECT_FALSE(canvas.m_pSparkleImage);
-    // A project the layer manager refuses leaves no images of the old size
-    // beside the new one, which a render of the new size would overrun.
-    Project(40, 30);
-    CProjectInfo refused(-4, 10, nullptr);
-    EXPECT_EQ(canvas.CreateProject(&refused), 6);
-    EXPECT_FALSE(canvas.m_pComposite);
+}
+
+TEST_F(CCanvasTest, AProjectRequestThatFailsOverAnOpenPaintingIsReportedAndTheOpenOneKept)
+{
+    Window();
+    Project(64, 48);
+    CImage* composite = canvas.m_pComposite.get();
+    CProjectInfo project(2000, 1500, nullptr);
+    {
+        CAvailableMemory available(1000000);
+        EXPECT_EQ(canvas.ProcessData(msgCreateProject, nullptr, Addr(&project), 1), 5);
+    }
+    ASSERT_EQ(app.m_aErrors.size(), 1u);
+    EXPECT_EQ(app.m_aErrors[0].first, 5);
+    // No smaller painting stands in for the one kept.
+    EXPECT_EQ(backbone.CountOf(msgCreateProject), 0);
+    EXPECT_EQ(project.m_nWidth, 2000);
+    EXPECT_EQ(canvas.m_pComposite.get(), composite);
+    EXPECT_EQ(canvas.DocumentWidth(), 64);
 }
 
 // --- The tracing image ---
@@ -194,7 +233,9 @@ TEST_F(CCanvasTest, AProjectTooLargeForMemoryIsReportedAndAskedForOnceMoreAt800B
     Window();
     CProjectInfo project(2000, 1500, nullptr);
     {
-        // 12 MB for the composite image is refused, 1.9 MB is not.
+        // 12 MB for the composite image is refused, 1.9 MB is not; the
+        // system itself has room.
+        CAvailableMemory available(int64_t(1) << 40);
         CFailingMemoryAbove limit(4000000);
         ASSERT_EQ(canvas.ProcessData(msgCreateProject, nullptr, Addr(&project), 1), 0);
     }
@@ -216,6 +257,7 @@ TEST_F(CCanvasTest, AProjectNoLargerThan800By600ThatFailsIsReportedAndNotAskedFo
     Window();
     CProjectInfo project(700, 500, nullptr);
     {
+        CAvailableMemory available(int64_t(1) << 40);
         CFailingMemoryAbove limit(1000000);
         EXPECT_EQ(canvas.ProcessData(msgCreateProject, nullptr, Addr(&project), 1), 24);
     }

@@ -179,6 +179,44 @@ TEST_F(CQK2PSDIOTest, SidesBelowFiftyAreRefusedAndFiftyOpens)
     EXPECT_EQ(canvas.DocumentHeight(), 50);
 }
 
+TEST_F(CQK2PSDIOTest, ADocumentCutShortLeavesTheOpenPaintingAsItWas)
+{
+    // The open painting, painted in its corner.
+    Project(80, 60);
+    auto* open = dynamic_cast<CLayer*>(Layer(0));
+    ASSERT_NE(open, nullptr);
+    {
+        CPaintCellNav nav(&open->PaintCellMap(), nullptr);
+        CPaintCell cell;
+        cell.m_pxColour = CPixel(0xFF3050A0u);
+        nav.SetRandomCell(3, 4, &cell);
+    }
+    CImage* composite = canvas.m_pComposite.get();
+    const std::vector<uint8_t> whole = FileBytes("layered.psd");
+    // The layers' section ends at byte 784; both lengths cut into their
+    // channels.
+    ASSERT_GT(whole.size(), 784u);
+    for (size_t length : {size_t(300), size_t(600)})
+    {
+        SCOPED_TRACE(length);
+        project.m_nWidth = project.m_nHeight = 0;
+        EXPECT_NE(Import(std::vector<uint8_t>(whole.begin(), whole.begin() + long(length))), 0);
+        ASSERT_EQ(canvas.LayerCount(), 1);
+        EXPECT_EQ(Layer(0), open);
+        EXPECT_EQ(Cell(0, 3, 4), 0xFF3050A0);
+        EXPECT_EQ(canvas.DocumentWidth(), 80);
+        EXPECT_EQ(canvas.m_pComposite.get(), composite);
+        EXPECT_EQ(project.m_nWidth, 0) << "the record is the new painting's, taken only when it is made";
+        EXPECT_EQ(backbone.CountOf(msgCreateProject), 0);
+        EXPECT_EQ(backbone.CountOf(msgResolution), 0);
+    }
+    // Whole, it replaces the painting.
+    ASSERT_EQ(Import(whole), 0);
+    ASSERT_EQ(canvas.LayerCount(), 2);
+    EXPECT_EQ(canvas.DocumentWidth(), 60);
+    EXPECT_EQ(Layer(0)->m_csName, gCString(u"Red one"));
+}
+
 TEST_F(CQK2PSDIOTest, ImageMagickLayersArriveWithNamesPixelsAndTransparency)
 {
     const std::vector<uint8_t> bytes = FileBytes("layered.psd");
@@ -386,11 +424,11 @@ TEST_F(CQK2PSDIOTest, OnlyTheLayersTheFileHoldsAreMade)
         ASSERT_EQ(gCPsdIO::ReadLayerRecords(file, records, 3, mergedAlpha), 17);
     }
     // So the document is opened from its merged image, which is cut short:
-    // its read's failure, at once, and the painting's one layer.
+    // its read's failure, at once, and no painting made.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Import(bytes), 16);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_EQ(canvas.LayerCount(), 1);
+    EXPECT_EQ(canvas.LayerCount(), 0);
 
     // Five claimed where the bytes could hold them, and the third breaking
     // off at its signature: two layers, not five.

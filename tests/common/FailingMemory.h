@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 
 #include "gCMemory.h"
 
@@ -74,4 +75,22 @@ public:
 
 private:
     static inline std::atomic<unsigned long> s_nLimit{0};
+};
+
+// The system says it can still give this many bytes (-1: it does not say)
+// while the guard lives.
+class CAvailableMemory
+{
+public:
+    explicit CAvailableMemory(int64_t bytes)
+    {
+        s_nBytes = bytes;
+        gCMemory::m_pAvailableBytesProc = [] { return int64_t(s_nBytes); };
+    }
+    ~CAvailableMemory() { gCMemory::m_pAvailableBytesProc = &gCMemory::AvailableBytesProc; }
+    CAvailableMemory(const CAvailableMemory&) = delete;
+    CAvailableMemory& operator=(const CAvailableMemory&) = delete;
+
+private:
+    static inline std::atomic<int64_t> s_nBytes{-1};
 };

@@ -25,6 +25,9 @@
 #include "CProjectInfo.h"
 #include "CRawImageCodec.h"
 #include "CRecordingModule.h"
+#include "CStagingCanvas.h"
+#include "FailingMemory.h"
+#include "MessageIds.h"
 #include "CUndoRecorderStub.h"
 #include "SDocResize.h"
 #include "gCPoint.h"
@@ -297,6 +300,135 @@ TEST_F(CLayerManagerProjectTest, ARefusedProjectLeavesTheDocument)
         EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 2);
         EXPECT_EQ(ColourAt(*LayerAt(1), 1, 0), 0xFF000002u);
     }
+}
+
+TEST_F(CLayerManagerProjectTest, ADocumentTheMemoryLeftCannotHoldIsRefusedWithTheOpenOneWhole)
+{
+    AddLayers(2, 8, 8);
+    m_Manager.m_nActiveLayer = 1;
+    m_Manager.m_pxPaperColour = CPixel(0xFF102030u);
+    CLayerBase* bottom = m_Manager.Layer(0);
+    CLayerBase* top = m_Manager.Layer(1);
+    const struct
+    {
+        const char* name;
+        // What the system says it can give.
+        int64_t available;
+        int32_t width, height;
+    } cases[] = {
+        {"too little is left", int64_t(100) << 20, 4000, 3000},
+        {"nothing is left", 0, 60, 50},
+        // 32000 x 32000 cells at 16 bytes a cell is 16.4 GB.
+        {"the largest painting on a machine with 16 GB to give", int64_t(16000000000), 32000, 32000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CProjectInfo project{c.width, c.height, nullptr};
+        {
+            CAvailableMemory available(c.available);
+            EXPECT_EQ(m_Manager.CreateProject(&project), 5);
+        }
+        ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 2);
+        EXPECT_EQ(m_Manager.Layer(0), bottom);
+        EXPECT_EQ(m_Manager.Layer(1), top);
+        EXPECT_EQ(ColourAt(*LayerAt(1), 1, 0), 0xFF000002u);
+        EXPECT_EQ(m_Manager.m_nActiveLayer, 1);
+        EXPECT_EQ(m_Manager.m_pxPaperColour.Value(), 0xFF102030u);
+        EXPECT_EQ(m_Manager.m_pTempMaskLayer, nullptr);
+    }
+    // Exactly as much as the document needs is enough.
+    CAvailableMemory enough(int64_t(CLayerManager::DocumentBytes(4000, 3000, 1)));
+    CProjectInfo project{4000, 3000, nullptr};
+    ASSERT_EQ(m_Manager.CreateProject(&project), 0);
+    ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 1);
+    EXPECT_EQ(LayerAt(0)->Size(), gCPoint(4000, 3000));
+}
+
+TEST(CLayerManagerRoom, ADocumentsBytesGrowWithItsLayersAndStopAtTheLargestInsteadOfOverflowing)
+{
+    constexpr uint64_t kMost = UINT64_MAX;
+    const struct
+    {
+        int64_t width, height, layers;
+        uint64_t bytes;
+    } cases[] = {
+        {0, 10, 1, 0},
+        {-5, 10, 1, 0},
+        {10, -1, 1, 0},
+        // The canvas's 8 bytes a cell and 8 for each layer.
+        {10, 10, 0, 800},
+        {10, 10, 1, 1600},
+        {10, 10, -4, 800},
+        {32000, 32000, 1, 16384000000u},
+        {32000, 32000, 3, 32768000000u},
+        {int64_t(1) << 40, int64_t(1) << 30, 1, kMost},
+        {INT64_MAX, INT64_MAX, 1, kMost},
+        {10, 10, INT64_MAX, kMost},
+        {int64_t(1) << 31, int64_t(1) << 31, (int64_t(1) << 28) - 1, kMost},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CLayerManager::DocumentBytes(c.width, c.height, c.layers), c.bytes)
+            << c.width << " x " << c.height << ", " << c.layers << " layers";
+    // Sides of nothing are refused elsewhere, never for want of memory; a
+    // system that does not say leaves it to the allocations.
+    {
+        CAvailableMemory none(0);
+        EXPECT_EQ(CLayerManager::RoomForDocument(0, 100, 1), 0);
+        EXPECT_EQ(CLayerManager::RoomForDocument(1, 1, 1), 5);
+    }
+    CAvailableMemory unknown(-1);
+    EXPECT_EQ(CLayerManager::RoomForDocument(32000, 32000, 100), 0);
+}
+
+TEST_F(CLayerManagerProjectTest, AStagedDocumentIsTakenWithItsLayersActiveLayerAndPaper)
+{
+    AddLayers(2, 8, 8);
+    CLayerBase* open = m_Manager.Layer(1);
+    auto grain = Grain(3, 3, 5);
+
+    CStagingCanvas staged;
+    EXPECT_EQ(staged.Type(), CStagingCanvas::kStagingCanvas);
+    CProjectInfo project{8, 8, nullptr};
+    ASSERT_EQ(staged.ProcessData(msgCreateProject, nullptr, int64_t(reinterpret_cast<intptr_t>(&project)), 1), 0);
+    EXPECT_EQ(staged.DocumentWidth(), 8);
+    EXPECT_EQ(staged.DocumentHeight(), 8);
+    CLayerManager& read = staged.m_LayerManager;
+    ASSERT_EQ(read.AddNewLayer(1, 0, CLayerBase::kLayerPaint, 1, 0), 0);
+    ASSERT_EQ(staged.LayerCount(), 2);
+    EXPECT_EQ(staged.ActiveLayerIndex(), 1);
+    auto* painted = dynamic_cast<CLayer*>(read.Layer(1));
+    ASSERT_NE(painted, nullptr);
+    EXPECT_EQ(painted->Size(), gCPoint(8, 8)) << "a new layer takes the staged document's size";
+    Paint(*painted, 2, 3, 0xFF0000FFu);
+    read.m_pxPaperColour = CPixel(0xFF405060u);
+    ASSERT_EQ(read.SetPaperTexture(grain.get()), 0);
+    CColouredPaperInfo photo;
+    photo.m_imImage = new CImage(4, 4);
+    photo.m_rOpacity = 0.5f;
+    ASSERT_EQ(read.ColourPaperBitmapInfo(&photo, 1, 1), 0);
+    photo.ReleaseImage();
+    // Nothing but a new document is done on a staged canvas.
+    EXPECT_EQ(staged.ProcessData(msgCanvasRefresh, nullptr, 1, 1), 0);
+
+    // Without the paper, the layers alone.
+    ASSERT_EQ(m_Manager.TakeDocument(read, false), 0);
+    EXPECT_EQ(m_Manager.Layer(1), painted);
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 1);
+    EXPECT_EQ(m_Manager.m_pxPaperColour.Value(), 0xFFFFFFFAu);
+    EXPECT_EQ(read.Layer(1), open) << "the open document's layers go with the staged canvas";
+    ASSERT_EQ(m_Manager.TakeDocument(read, false), 0);
+
+    // With the paper: its colour, grain and coloured paper, copied.
+    ASSERT_EQ(m_Manager.TakeDocument(read, true), 0);
+    EXPECT_EQ(m_Manager.Layer(1), painted);
+    EXPECT_EQ(ColourAt(*LayerAt(1), 2, 3), 0xFF0000FFu);
+    EXPECT_EQ(m_Manager.m_pxPaperColour.Value(), 0xFF405060u);
+    EXPECT_EQ(Pixels(m_Manager.m_imPaperTexture.get()), Pixels(grain.get()));
+    ASSERT_NE(m_Manager.m_cpColouredPaper.m_imImage, nullptr);
+    EXPECT_NE(m_Manager.m_cpColouredPaper.m_imImage, read.m_cpColouredPaper.m_imImage);
+    EXPECT_EQ(m_Manager.m_cpColouredPaper.m_imImage->GetWidth(), 4);
+    EXPECT_EQ(m_Manager.m_cpColouredPaper.m_rOpacity, 0.5f);
 }
 
 TEST_F(CLayerManagerProjectTest, AResizeMovesAndScalesThePaper)

@@ -300,10 +300,16 @@ TEST_F(PaintingReader, AFailedOpenNeverLeavesTheOldFileNameOnANewPainting)
     // A refused document block: the open fails.
     EXPECT_EQ(Open(CAssembled().Block(P::tagDocument, DocumentBody(20, 50)).Get(), "small.ptg"), 17);
     EXPECT_TRUE(m_World.m_Project.m_refFile == before);
-    // A layer block that fails once the document is replaced: reported, and
-    // the half-read painting names no file.
+    // A layer block that cannot be read: the painting is read whole before
+    // it replaces the open one, which keeps its file.
     const auto broken = Document().Block(P::tagPaintLayer, CBytes().Le32(0xFF003087).Le64(4).Le32(0).Get()).Get();
     EXPECT_EQ(Open(broken, "broken.ptg"), 16);
+    EXPECT_TRUE(m_World.m_Project.m_refFile == before);
+    // A block of another owner that fails once the painting has replaced the
+    // open one: reported, and the painting names no file.
+    m_World.m_Backbone.m_aAnswers[msgLoadFrisket] = 16;
+    EXPECT_EQ(Open(Document().Block(P::tagStencil, {1, 2, 3, 4}).Get(), "stencil.ptg"), 16);
+    EXPECT_EQ(m_World.m_Project.m_nWidth, 60);
     EXPECT_FALSE(m_World.m_Project.m_refFile.IsValid());
     EXPECT_EQ(m_World.m_Backbone.CountOf(msgAddRecentFile), 0);
 }
@@ -364,6 +370,78 @@ TEST_F(PaintingReader, OnlyAWholePaintingPassesTheWholenessCheckWhichChangesNoth
     EXPECT_EQ(m_World.m_Project.m_nWidth, 123);
     EXPECT_TRUE(m_World.m_Project.m_refFile == before);
     EXPECT_EQ(m_World.m_Backbone.CountOf(msgCreateProject), 0);
+}
+
+TEST_F(PaintingReader, APaintingCutShortOrWhoseLayersCannotBeReadLeavesTheOpenOneAsItWas)
+{
+    // The open painting: a painted layer under its own name and file.
+    ASSERT_EQ(m_World.MakeDocument(80, 70), 0);
+    CPaintingWorld::Paint(m_World.m_Layers.Layer(0), gCRect(0, 0, 10, 10),
+                          CPaintingWorld::Cell(0xFF3050A0u, 1, 2, 3));
+    const std::vector<uint64_t> cells = CPaintingWorld::Cells(m_World.m_Layers.Layer(0));
+    CLayerBase* open = m_World.m_Layers.Layer(0);
+    m_World.m_Project.m_csName = gCString(u"Harbour");
+    const gCFRef file(gCString(u"/paintings/Harbour.ptg"));
+    m_World.m_Project.m_refFile = file;
+    m_World.m_Backbone.SetCurrentColour(CPixel(0xFF102030u));
+
+    // A whole painting of 60 x 50 whose colour block comes first.
+    CAssembled whole = Document();
+    whole.Block(P::tagColour, Le32(0xFFABCDEFu));
+    for (const SBlock& b : PaintLayerBlocks(gCRect(5, 5, 20, 20), 0xFF00FF00u))
+        whole.Block(b.m_nTag, b.m_aBody);
+    const std::vector<uint8_t> bytes = whole.Get();
+    // Cut 8 bytes into the body of the layer's block.
+    const size_t head = Document().Block(P::tagColour, Le32(0xFFABCDEFu)).Get().size();
+    ASSERT_GT(bytes.size(), head + 40);
+    const std::vector<uint8_t> cutShort(bytes.begin(), bytes.begin() + long(head + 20));
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        long result;
+    } cases[] = {
+        {"cut short in its last layer", cutShort, 16},
+        {"a layer that cannot be read",
+         Document()
+             .Block(P::tagColour, Le32(0xFFABCDEFu))
+             .Block(P::tagPaintLayer, CBytes().Le32(0xFF003087).Le64(4).Le32(0).Get())
+             .Get(),
+         16},
+        {"no document", CAssembled().Block(P::tagColour, Le32(0xFFABCDEFu)).Get(), 17},
+        {"a document too small", CAssembled().Block(P::tagDocument, DocumentBody(20, 50)).Get(), 17},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_World.m_Backbone.m_aRequests.clear();
+        m_World.m_Canvas.m_aRequests.clear();
+        EXPECT_EQ(Open(c.bytes, "damaged.ptg"), c.result);
+        ASSERT_EQ(m_World.m_Layers.m_aLayers.GetSize(), 1);
+        EXPECT_EQ(m_World.m_Layers.Layer(0), open);
+        EXPECT_EQ(CPaintingWorld::Cells(m_World.m_Layers.Layer(0)), cells);
+        EXPECT_EQ(m_World.m_Canvas.DocumentWidth(), 80);
+        EXPECT_TRUE(m_World.m_Project.m_csName == gCString(u"Harbour"));
+        EXPECT_EQ(m_World.m_Project.m_nWidth, 80);
+        EXPECT_EQ(m_World.m_Project.m_nHeight, 70);
+        EXPECT_TRUE(m_World.m_Project.m_refFile == file);
+        // Nothing of the file reached the painting's other owners.
+        EXPECT_EQ(m_World.m_Backbone.CurrentColour().Value(), 0xFF102030u);
+        EXPECT_EQ(m_World.m_Backbone.CountOf(msgCreateProject), 0);
+        EXPECT_EQ(m_World.m_Canvas.CountOf(msgClearTracingImage), 0);
+        EXPECT_EQ(m_World.m_UI.CountOf(msgNewDocumentPending), 0);
+    }
+    // Whole, it replaces the open painting, its colour coming after.
+    ASSERT_EQ(Open(bytes, "whole.ptg"), 0);
+    EXPECT_EQ(m_World.m_Canvas.DocumentWidth(), 60);
+    EXPECT_EQ(m_World.m_Project.m_nWidth, 60);
+    EXPECT_TRUE(m_World.m_Project.m_csName == gCString(u"Opened"));
+    EXPECT_EQ(m_World.m_Backbone.CurrentColour().Value(), 0xFFABCDEFu);
+    ASSERT_EQ(m_World.m_Layers.m_aLayers.GetSize(), 1);
+    EXPECT_NE(m_World.m_Layers.Layer(0), open);
+    const std::vector<uint64_t> read = CPaintingWorld::Cells(m_World.m_Layers.Layer(0));
+    ASSERT_EQ(read.size(), 60u * 50u);
+    EXPECT_EQ(uint32_t(read[6 * 60 + 6]), 0xFF00FF00u);
 }
 } // namespace qk3projectioreadtest
 

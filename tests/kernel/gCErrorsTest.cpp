@@ -8,6 +8,7 @@
 #include "CHeadlessAlertService.h"
 #include "CScopedService.h"
 #include "gCErrors.h"
+#include "gCProgress.h"
 #include "gCString.h"
 
 // Named, so that its helpers never meet another file's in a unity build.
@@ -192,6 +193,38 @@ TEST_F(ReportErrorTest, WithoutAnApplicationObjectTheAlertIsStillShown)
     EXPECT_EQ(Text(alerts.Shown()[0].message),
               u"An error occurred on attempting to create an object.\nearly");
     EXPECT_EQ(g_fReportingError.load(), 0);
+}
+
+TEST_F(ReportErrorTest, AProgressShownForTheWorkThatFailedClosesBeforeTheAlert)
+{
+    // The panes that show progress, as the application's message chain
+    // reaches them: each counts the closes it was sent.
+    class CDisplay : public gCCmdTarget
+    {
+    public:
+        long Message(uint32_t id, void*, uint64_t) override
+        {
+            m_nCloses += id == gCProgress::kClose;
+            return 0;
+        }
+        long m_nCloses = 0;
+    };
+    CTestApp app;
+    CDisplay bar, busy;
+    ASSERT_EQ(app.AddMessageTarget(&bar), 0);
+    ASSERT_EQ(app.AddMessageTarget(&busy), 0);
+    long closedBeforeTheAlert = -1;
+    alerts.SetWhileOpen([&](const CHeadlessAlertService::SAlert&)
+                        { closedBeforeTheAlert = bar.m_nCloses + busy.m_nCloses; });
+    {
+        gCProgress reading(100, gCString(u"Reading File"), 0);
+        ReportError(16, gCString(u"truncated.psd"));
+        EXPECT_EQ(closedBeforeTheAlert, 2) << "each display was told to close before the alert showed";
+    }
+    // The indicator's own close at its end still comes: a pane already
+    // hidden has nothing to do with it.
+    EXPECT_EQ(bar.m_nCloses, 2);
+    ASSERT_EQ(alerts.Shown().size(), 1u);
 }
 
 TEST(CAppBase, RegistersItselfWhileItLivesAndOffersNoLocalisedMessage)

@@ -17,15 +17,18 @@ TEST(gCMemory, DefaultsAreInstalledAndReset)
 {
     EXPECT_EQ(gCMemory::m_pAllocProc, &gCMemory::MallocProc);
     EXPECT_EQ(gCMemory::m_pFreeSpaceProc(), 2147483647);
+    EXPECT_EQ(gCMemory::m_pAvailableBytesProc(), -1) << "the default cannot tell";
     gCMemory::m_pAllocProc = nullptr;
     gCMemory::m_pFreeProc = nullptr;
     gCMemory::m_pReallocProc = nullptr;
     gCMemory::m_pFreeSpaceProc = nullptr;
+    gCMemory::m_pAvailableBytesProc = nullptr;
     gCMemory::ResetProcs();
     EXPECT_EQ(gCMemory::m_pAllocProc, &gCMemory::MallocProc);
     EXPECT_EQ(gCMemory::m_pFreeProc, &gCMemory::FreeProc);
     EXPECT_EQ(gCMemory::m_pReallocProc, &gCMemory::ReallocProc);
     EXPECT_EQ(gCMemory::m_pFreeSpaceProc, &gCMemory::FreeSpaceProc);
+    EXPECT_EQ(gCMemory::m_pAvailableBytesProc, &gCMemory::AvailableBytesProc);
 }
 
 TEST(gCMemory, ZeroBytesStillGiveABlock)

@@ -33,6 +33,7 @@
 #include "PodPaneTestSupport.h"
 #include "XYMeasureTestSupport.h"
 #include "gCFRef.h"
+#include "FailingMemory.h"
 #include "gCMemory.h"
 
 namespace newfiletest
@@ -587,13 +588,17 @@ TEST_F(CQK3NewFileTest, APaintingThatCannotBeMadeKeepsTheCurrentOneAndThePanesSt
         int32_t width;
         int32_t height;
         bool smallBlocksOnly;
+        // What the system says it can give (-1: it does not say).
+        int64_t available;
         long backboneAnswer;
         long requests;
         long error;
+        uint32_t text;
     } cases[] = {
-        {"the backbone refuses it", 1024, 768, false, 24, 1, 24},
-        {"too large for memory", 32000, 32000, true, 0, 0, 5},
-        {"small enough", 1024, 768, true, 0, 1, 0},
+        {"the backbone refuses it", 1024, 768, false, -1, 24, 1, 24, CQK3NewFile::kNewPaintingFailedText},
+        {"too large for memory", 32000, 32000, true, -1, 0, 0, 5, CQK3NewFile::kNoRoomText},
+        {"more than the system has left", 1024, 768, false, 1 << 20, 0, 0, 5, CQK3NewFile::kNoRoomText},
+        {"small enough", 1024, 768, true, int64_t(1) << 30, 0, 1, 0, 0},
     };
     for (const auto& c : cases)
     {
@@ -610,7 +615,10 @@ TEST_F(CQK3NewFileTest, APaintingThatCannotBeMadeKeepsTheCurrentOneAndThePanesSt
         painting.m_nModified = 0;
         if (c.smallBlocksOnly)
             gCMemory::m_pAllocProc = &SmallBlocksOnly;
-        EXPECT_EQ(Key(CQK3NewFile::kKeyReturn), 0) << c.name;
+        {
+            CAvailableMemory available(c.available);
+            EXPECT_EQ(Key(CQK3NewFile::kKeyReturn), 0) << c.name;
+        }
         gCMemory::ResetProcs();
         EXPECT_EQ(long(painting.m_aMade.size()), c.requests) << c.name;
         EXPECT_FALSE(RedrawPrevented()) << c.name;
@@ -622,7 +630,8 @@ TEST_F(CQK3NewFileTest, APaintingThatCannotBeMadeKeepsTheCurrentOneAndThePanesSt
         }
         ASSERT_EQ(app.m_aErrors.size(), 1u) << c.name;
         EXPECT_EQ(app.m_aErrors[0], c.error) << c.name;
-        EXPECT_EQ(app.m_aErrorTexts[0], m_Strings.GetString(CQK3NewFile::kNewPaintingFailedText, 0)) << c.name;
+        EXPECT_EQ(app.m_aErrorTexts[0], m_Strings.GetString(c.text, 0)) << c.name;
+        EXPECT_FALSE(app.m_aErrorTexts[0].IsEmpty() || app.m_aErrorTexts[0][0] == u'%') << c.name;
         EXPECT_EQ(toolUI.CountOf(msgNewDocumentPending), c.requests) << c.name;
         // The painting on the canvas stays, still marked as changed.
         EXPECT_EQ(painting.m_Painting.m_nWidth, 800) << c.name;

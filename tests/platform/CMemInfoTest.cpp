@@ -32,5 +32,6 @@ TEST(CMemInfo, TheFrameworksFigureStaysWithin31Bits)
     EXPECT_LE(space, 0x7FFFFFFF);
     CMemInfo::Install();
     EXPECT_EQ(gCMemory::m_pFreeSpaceProc, &CMemInfo::FreeSpace);
+    EXPECT_EQ(gCMemory::m_pAvailableBytesProc, &CMemInfo::AvailableBytes) << "the unclamped figure";
     gCMemory::ResetProcs();
 }

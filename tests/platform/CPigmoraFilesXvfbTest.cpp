@@ -455,4 +455,99 @@ TEST(Pigmora, ExportedPicturesAreWrittenInTheTypeTheirNameSaysAndALayerKeepsItsT
     // Exports leave the painting unsaved.
     EXPECT_EQ(session.CloseAnswering(window, "n"), 0);
 }
+
+// The titles of the alerts the program has shown so far, as its log tells.
+std::vector<std::string> AlertTitles(const CPigmoraSession& session)
+{
+    std::vector<std::string> titles;
+    for (const std::string& line : TestLogLines(session.Log()))
+        if (line.rfind("alert ", 0) == 0)
+            titles.push_back(line.substr(6, line.find(": ", 6) - 6));
+    return titles;
+}
+
+// The windows shown now that were not shown before.
+std::set<xcb_window_t> Added(xcb_connection_t* c, const std::set<xcb_window_t>& before)
+{
+    std::set<xcb_window_t> added;
+    for (xcb_window_t window : ShownWindows(c))
+        if (!before.count(window))
+            added.insert(window);
+    return added;
+}
+
+TEST(Pigmora, AnImportOrOpenThatFailsLeavesThePaintingAsItWasWithNoProgressOnScreen)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pigmora-failed-open-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::unique_ptr<void, std::function<void(void*)>> removal(reinterpret_cast<void*>(1), [&](void*)
+                                                              { std::filesystem::remove_all(folder); });
+    const std::filesystem::path lagoon = folder / "Lagoon.ptg";
+    ASSERT_NO_FATAL_FAILURE(WriteBlockPainting(lagoon, u"Lagoon"));
+    const std::string data = std::string(PIGMORA_TEST_DATA) + "/formats/";
+
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({lagoon.string()})) << "Xvfb and xdotool are part of the machine's packages";
+    xcb_connection_t* c = session.Connection();
+    const xcb_window_t window = session.FindWindow("Lagoon");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    Rest(session, window);
+    const QImage before = session.Settled(window, [](const QImage& now) { return Blueish(now) > 5000; });
+    ASSERT_GT(Blueish(before), 5000) << "the painting's blue block shows";
+    const std::string title = WindowName(c, window);
+    // The painting, 400 x 300, lies in the middle of the content.
+    const QRect painting((before.width() - 400) / 2, (before.height() - 300) / 2, 400, 300);
+
+    const struct
+    {
+        const char* item;
+        const char* file;
+    } cases[] = {
+        {"Import Image…", "empty.png"},
+        {"Import Image…", "truncated.psd"},
+        {"Open…", "not-a-painting.ptg"},
+        {"Import Image…", "not-a-painting.ptg"},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(std::string(k.item) + " " + k.file);
+        const std::set<xcb_window_t> shown = ShownWindows(c);
+        const size_t told = AlertTitles(session).size();
+        const xcb_window_t dialog = FileCommand(session, window, k.item, kFileDialog);
+        ASSERT_NE(dialog, XCB_WINDOW_NONE) << "the item shows the file dialog";
+        ASSERT_TRUE(AnswerFileDialog(session, dialog, data + k.file));
+
+        // The failure is told in an alert, and the alert is the only window
+        // that came up: no progress or busy pane stands beside it.
+        ASSERT_TRUE(WaitUntil([&] { return AlertTitles(session).size() > told; })) << "the failure is told";
+        const std::string alertTitle = AlertTitles(session).back();
+        xcb_window_t alert = XCB_WINDOW_NONE;
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                for (xcb_window_t added : Added(c, shown))
+                    if (WindowName(c, added).find(alertTitle) != std::string::npos)
+                        alert = added;
+                return alert != XCB_WINDOW_NONE;
+            }))
+            << "the alert titled \"" << alertTitle << "\" shows";
+        EXPECT_EQ(Added(c, shown), std::set<xcb_window_t>{alert}) << "only the alert shows";
+
+        // Closed, it leaves no window behind.
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                SendCloseRequest(c, alert);
+                return Added(c, shown).empty();
+            }))
+            << "the alert and every pane of the failed work have gone";
+        EXPECT_EQ(WindowName(c, window), title) << "the painting keeps its name";
+        Rest(session, window);
+        const QImage after =
+            session.Settled(window, [&](const QImage& now) { return Changed(before, now, painting) == 0; });
+        EXPECT_EQ(Changed(before, after, painting), 0) << "the painting shows as it did";
+    }
+    EXPECT_EQ(session.Close(window), 0) << "the painting was not changed: no save prompt";
+}
 } // namespace filesxvfb

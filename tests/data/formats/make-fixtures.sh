@@ -26,3 +26,9 @@ convert -size 60x50 xc:white \( -size 20x10 xc:red -set label Red -repage +5+5 \
 # shows the merged image as these colours over white.
 printf '\377\177\177\200\277\277\377\100\126\324\176\310\012\024\036\377\377\377\377\000\277\277\277\200\377\377\377\001\001\001\001\376' |
   convert -size 4x2 -depth 8 rgba:- -strip merged-over-white.psd
+# Files that are not what their names say, for the opens that must fail and
+# leave the painting as it was: the layered PSD cut off inside its layers'
+# channels, a PNG of no bytes, and a text named as a painting.
+head -c 400 layered.psd > truncated.psd
+: > empty.png
+printf 'Shopping list: linseed oil, two brushes, a roll of canvas.\n' > not-a-painting.ptg
