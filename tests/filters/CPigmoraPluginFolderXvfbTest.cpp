@@ -93,35 +93,6 @@ bool Holds(const std::vector<std::string>& titles, const std::string& title)
     return false;
 }
 
-size_t LogSize(const CPigmoraSession& session)
-{
-    return TestLogLines(session.Log()).size();
-}
-
-// The buttons of the question of the id shown since the log's line `after`.
-std::map<int, QRect> QuestionButtons(const CPigmoraSession& session, const std::string& question, size_t after)
-{
-    std::map<int, QRect> buttons;
-    (void)WaitUntil(
-        [&]
-        {
-            const std::vector<std::string> lines = TestLogLines(session.Log());
-            for (size_t k = after; k < lines.size(); ++k)
-            {
-                std::istringstream words(lines[k]);
-                std::string word, id;
-                if (!(words >> word >> id) || word != "question" || id != question)
-                    continue;
-                int button = 0;
-                while (words >> button)
-                    buttons[button] = preflayout::ReadPrefRect(words);
-            }
-            return !buttons.empty();
-        },
-        kXvfbPatienceMs, 50);
-    return buttons;
-}
-
 TEST(Pigmora, APlugInFolderAddedInThePreferencesIsScannedAtTheNextStart)
 {
     CPigmoraSession session;

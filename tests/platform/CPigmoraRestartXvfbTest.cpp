@@ -30,10 +30,8 @@ namespace restartxvfb
 namespace fs = std::filesystem;
 using picturechecks::Changed;
 
-// The restart painting's question (0xB2D05FDF as the log writes an id) and
-// its two buttons.
-constexpr const char* kRestartQuestion = "-1294966817";
-constexpr int kOpenButton = 124801, kDontOpenButton = 124802;
+// The restart painting's button that opens it.
+constexpr int kOpenButton = 124801;
 // Where the strokes go: well inside the painting, away from every pod.
 const QRect kStrokeArea(500, 300, 360, 200);
 
@@ -50,31 +48,6 @@ void Stroke(CPigmoraSession& session, xcb_window_t window, QPoint from, QPoint s
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     ASSERT_NE(session.Settled(window, [&](const QImage& now) { return now != before; }), before)
         << "the stroke shows";
-}
-
-// The buttons of the question of the id shown since the log's line `after`,
-// each with its place on the screen; none when it does not show in time.
-std::map<int, QRect> QuestionButtons(const CPigmoraSession& session, const std::string& question, size_t after)
-{
-    std::map<int, QRect> buttons;
-    (void)WaitUntil(
-        [&]
-        {
-            const std::vector<std::string> lines = TestLogLines(session.Log());
-            for (size_t k = after; k < lines.size(); ++k)
-            {
-                std::istringstream words(lines[k]);
-                std::string word, id;
-                if (!(words >> word >> id) || word != "question" || id != question)
-                    continue;
-                int button = 0, x = 0, y = 0, w = 0, h = 0;
-                while (words >> button >> x >> y >> w >> h)
-                    buttons[button] = QRect(x, y, w, h);
-            }
-            return !buttons.empty();
-        },
-        kXvfbPatienceMs, 50);
-    return buttons;
 }
 
 // The window's picture once it rests, the pointer away from the painting.
@@ -155,9 +128,9 @@ TEST(Pigmora, NoToTheRestartPaintingLeavesTheBlankPaintingAndMovesTheFileAside)
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
     std::map<int, QRect> buttons = QuestionButtons(session, kRestartQuestion, 0);
-    ASSERT_TRUE(buttons.count(kDontOpenButton)) << "the start asks";
-    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(buttons[kDontOpenButton].center().x()) + " " +
-                            std::to_string(buttons[kDontOpenButton].center().y()) + " sleep 0.1 click 1"));
+    ASSERT_TRUE(buttons.count(kRestartDontOpenButton)) << "the start asks";
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(buttons[kRestartDontOpenButton].center().x()) + " " +
+                            std::to_string(buttons[kRestartDontOpenButton].center().y()) + " sleep 0.1 click 1"));
     ASSERT_TRUE(WaitUntil([&] { return !fs::exists(DataFile(session, "QKRestart.ptg")); })) << "moved aside";
     EXPECT_TRUE(fs::exists(DataFile(session, "QKRestart_Old.ptg")));
 

@@ -110,36 +110,6 @@ std::optional<SLayout> NextLayout(const CPigmoraSession& session, int after,
     return found;
 }
 
-// The buttons of the last question of the id shown since the log's line
-// `after`.
-std::map<int, QRect> QuestionButtons(const CPigmoraSession& session, const std::string& id, size_t after)
-{
-    std::map<int, QRect> buttons;
-    (void)WaitUntil(
-        [&]
-        {
-            const std::vector<std::string> lines = TestLogLines(session.Log());
-            for (size_t k = after; k < lines.size(); ++k)
-            {
-                std::istringstream words(lines[k]);
-                std::string word, question;
-                if (!(words >> word >> question) || word != "question" || question != id)
-                    continue;
-                int button = 0;
-                while (words >> button)
-                    buttons[button] = ReadRect(words);
-            }
-            return !buttons.empty();
-        },
-        kXvfbPatienceMs, 50);
-    return buttons;
-}
-
-size_t LogSize(const CPigmoraSession& session)
-{
-    return TestLogLines(session.Log()).size();
-}
-
 bool ClickAt(CPigmoraSession& session, QPoint at)
 {
     return session.Run("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) +

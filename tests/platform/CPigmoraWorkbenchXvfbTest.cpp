@@ -187,10 +187,17 @@ TEST(Pigmora, TheWorkbenchBarSizesZoomsDocksRetractsAndKeepsItsEdge)
         << "the bar left the edge";
 
     // The next start keeps the edge: the view shows the bar on the left.
+    // The stroke left the painting changed, so the start first offers it
+    // back; it is left unopened.
     ASSERT_EQ(session.Terminate(SIGTERM), 0) << "an orderly end";
     ASSERT_TRUE(session.Start({}, true));
     const xcb_window_t again = session.FindWindow("Untitled");
     ASSERT_NE(again, XCB_WINDOW_NONE);
+    std::map<int, QRect> buttons = QuestionButtons(session, kRestartQuestion);
+    ASSERT_TRUE(buttons.count(kRestartDontOpenButton)) << "the kept painting is offered";
+    const QPoint dontOpen = buttons[kRestartDontOpenButton].center();
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(dontOpen.x()) + " " + std::to_string(dontOpen.y()) +
+                            " sleep 0.1 click 1"));
     ASSERT_TRUE(Rest(session, again, 300));
     ASSERT_TRUE(ClearCanvas(session, again));
     const std::optional<QPoint> kept = ToolPicture(session, again, QRect(0, 0, 60, session.Size(again).height()));

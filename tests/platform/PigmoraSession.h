@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -722,6 +723,45 @@ inline SPane FindPane(CPigmoraSession& session, xcb_window_t main, int least = 2
         pane.place = Geometry(session.Connection(), pane.window);
     return pane;
 }
+
+// The lines the program's test log holds so far: a mark to read on from.
+inline size_t LogSize(const CPigmoraSession& session)
+{
+    return TestLogLines(session.Log()).size();
+}
+
+// The buttons of the question of the id (as the log writes it) shown since
+// the log's line `after`, each with its place on the screen; none when it
+// does not show in time.
+inline std::map<int, QRect> QuestionButtons(const CPigmoraSession& session, const std::string& question,
+                                            size_t after = 0)
+{
+    std::map<int, QRect> buttons;
+    (void)WaitUntil(
+        [&]
+        {
+            const std::vector<std::string> lines = TestLogLines(session.Log());
+            for (size_t k = after; k < lines.size(); ++k)
+            {
+                std::istringstream words(lines[k]);
+                std::string word, id;
+                if (!(words >> word >> id) || word != "question" || id != question)
+                    continue;
+                int button = 0, x = 0, y = 0, w = 0, h = 0;
+                while (words >> button >> x >> y >> w >> h)
+                    buttons[button] = QRect(x, y, w, h);
+            }
+            return !buttons.empty();
+        },
+        kXvfbPatienceMs, 50);
+    return buttons;
+}
+
+// The question a start asks when the last run ended by a signal with the
+// painting changed (0xB2D05FDF as the log writes an id), and its button that
+// leaves the kept painting unopened.
+inline constexpr const char* kRestartQuestion = "-1294966817";
+inline constexpr int kRestartDontOpenButton = 124802;
 
 // A click at a point of the pane's window, the pane brought over the
 // painting first (no window manager raises it). A menu chosen just before
