@@ -254,6 +254,11 @@ TEST(Pigmora, EscapeOnTheInputBoxStopsTheScriptBeforeItPaints)
     {
         script = home / "Explained.pigscript";
         WriteScript(script);
+        // The pointer off the window from the start: a brush outline drawn
+        // where the window appeared under it would go only once the program
+        // caught up with the pointer's leaving, which a busy machine can put
+        // after the picture the painting is compared with.
+        ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
     };
     ASSERT_TRUE(session.Start({}, false, prepare)) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
