@@ -93,6 +93,21 @@ long ReadHeaderLine(gCStream& stream, gCString& line, bool& zeroAfter, bool firs
     return 0;
 }
 
+// The two header lines of a painting of this format: 0; 1 when they cannot
+// be read; 17 for another file's.
+long ReadPaintingHeader(gCStream& stream)
+{
+    gCString line;
+    bool zero = false;
+    if (ReadHeaderLine(stream, line, zero, true))
+        return 1;
+    if (line != gCString(CQK3ProjectIO::kHeaderLine))
+        return 17;
+    if (ReadHeaderLine(stream, line, zero, false))
+        return 1;
+    return line == gCString(CQK3ProjectIO::kProductLine) ? 0 : 17;
+}
+
 bool IsTrimmed(char16_t unit)
 {
     return unit == u'\t' || unit == u' ' || unit == u'\r' || unit == u'\n';
@@ -303,16 +318,8 @@ long CQK3ProjectIO::CheckWholePainting(const gCFRef& file)
     gCFRef ref = file;
     if (long r = gCFileIO::InitLoadFile(stream, ref, nullptr, 1))
         return r;
-    gCString line;
-    bool zero = false;
-    if (ReadHeaderLine(stream, line, zero, true))
-        return 1;
-    if (line != gCString(kHeaderLine))
-        return 17;
-    if (ReadHeaderLine(stream, line, zero, false))
-        return 1;
-    if (line != gCString(kProductLine))
-        return 17;
+    if (long r = ReadPaintingHeader(stream))
+        return r;
     uint32_t version = 0;
     if (stream.ReadUint32(version))
         return 17;
@@ -478,16 +485,8 @@ long CQK3ProjectIO::ReadBlocks(gCStream& stream, int64_t length, const gCString&
     m_fLayerDataLoaded = 0;
     const int64_t start = stream.GetFilePos();
     const int64_t end = start + std::max<int64_t>(0, std::min(length, Remaining(stream)));
-    gCString line;
-    bool zero = false;
-    if (ReadHeaderLine(stream, line, zero, true))
-        return 1;
-    if (line != gCString(kHeaderLine))
-        return 17;
-    if (ReadHeaderLine(stream, line, zero, false))
-        return 1;
-    if (line != gCString(kProductLine))
-        return 17;
+    if (long r = ReadPaintingHeader(stream))
+        return r;
     // A painting read whole leaves the open one's tracing image until it
     // replaces it.
     if (canvas && !deferred)

@@ -84,6 +84,17 @@ void Rest(CPigmoraSession& session, xcb_window_t window)
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
 }
 
+// A stroke painted on the blank painting: its pictures before and after.
+void PaintStroke(CPigmoraSession& session, xcb_window_t window, QImage& blank, QImage& painted)
+{
+    Rest(session, window);
+    blank = session.Settled(window);
+    ASSERT_NO_FATAL_FAILURE(Stroke(session, window, 130, 210));
+    Rest(session, window);
+    painted = session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) > 500; });
+    ASSERT_GT(Changed(blank, painted, kStrokeArea), 500) << "the drag painted";
+}
+
 // Runs the File menu's item and waits for the window it brings up, given
 // the keyboard as a window manager gives a new dialog; none when it does
 // not show.
@@ -246,13 +257,8 @@ TEST(Pigmora, FilesSavedOpenedExportedAndDroppedFromTheMenusKeepThePaintingAsItS
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
 
-    Rest(session, window);
-    const QImage blank = session.Settled(window);
-    ASSERT_NO_FATAL_FAILURE(Stroke(session, window, 130, 210));
-    Rest(session, window);
-    const QImage painted =
-        session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) > 500; });
-    ASSERT_GT(Changed(blank, painted, kStrokeArea), 500) << "the drag painted";
+    QImage blank, painted;
+    ASSERT_NO_FATAL_FAILURE(PaintStroke(session, window, blank, painted));
 
     // Save As, a whole path typed.
     const std::filesystem::path harbour = paintings / "Harbour.ptg";
@@ -387,13 +393,8 @@ TEST(Pigmora, ExportedPicturesAreWrittenInTheTypeTheirNameSaysAndALayerKeepsItsT
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
 
-    Rest(session, window);
-    const QImage blank = session.Settled(window);
-    ASSERT_NO_FATAL_FAILURE(Stroke(session, window, 130, 210));
-    Rest(session, window);
-    const QImage painted =
-        session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) > 500; });
-    ASSERT_GT(Changed(blank, painted, kStrokeArea), 500) << "the drag painted";
+    QImage blank, painted;
+    ASSERT_NO_FATAL_FAILURE(PaintStroke(session, window, blank, painted));
 
     // The dialog starts on JPEG; the extension typed decides the type.
     const struct
