@@ -239,7 +239,12 @@ TEST(Pigmora, ARecordedScriptHoldsTheToolTheStrokesAndTheNameAndACancelAsksFirst
 TEST(Pigmora, ARecordedScriptSavedAndPlayedOnANewPaintingPaintsTheSameStrokes)
 {
     CPigmoraSession session;
-    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    // The pointer off the window from the start: a brush outline drawn where
+    // the window appeared under it would go only once the program caught up
+    // with the pointer's leaving, which a busy machine can put after the
+    // blank painting's picture.
+    const auto away = [&](const fs::path&) { ASSERT_TRUE(session.Run("xdotool mousemove 1430 890")); };
+    ASSERT_TRUE(session.Start({}, false, away)) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
     ASSERT_TRUE(session.WaitForMenuBar(window));
