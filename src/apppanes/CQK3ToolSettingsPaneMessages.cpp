@@ -90,6 +90,12 @@ long CQK3ToolSettingsPane::ProcessContentData(uint32_t id, const void* data, int
 {
     switch (id)
     {
+    case msgDeleteAllPanels:
+        // The frame is about to let go of the content that holds the
+        // property controls' widgets: the controls go first, or the pane's
+        // end would reach into those widgets after they are freed.
+        (void)ClearControlArray();
+        return 0;
     case msgSelectTool:
         if (Visible())
         {

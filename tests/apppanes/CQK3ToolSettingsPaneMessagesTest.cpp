@@ -370,6 +370,19 @@ TEST_F(ToolSettingsMessagesTest, AToolChangeWhileHiddenWaitsForTheNextShow)
     EXPECT_EQ(pane->m_aPropertyControls.GetSize(), 1);
 }
 
+TEST_F(ToolSettingsMessagesTest, TheQuitsLettingGoOfThePanesTakesThePropertyControlsBeforeTheirWidgets)
+{
+    // The quit tells every pane to let go of its contents before the panes
+    // are deleted: the controls built on the content's widgets go with it,
+    // so that the pane's end does not reach into freed widgets.
+    m_Tool.m_aProperties = {{kA, CToolProperty::kSlider}, {kB, CToolProperty::kToggle}};
+    CQK3ToolSettingsPane* pane = Open();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->m_aPropertyControls.GetSize(), 2);
+    EXPECT_EQ(pane->ProcessData(msgDeleteAllPanels, nullptr, 0, 1), 0);
+    EXPECT_EQ(pane->m_aPropertyControls.GetSize(), 0);
+}
+
 TEST_F(ToolSettingsMessagesTest, ANewStickerSheetRebuildsTheHiddenPaneOnlyForTheStickerSpray)
 {
     for (int32_t type : {4920, 4900})
