@@ -104,6 +104,19 @@ QImage Rested(CPigmoraSession& session, xcb_window_t window, const std::function
     return session.Settled(window, check);
 }
 
+// The canvas's picture with the pane's place blacked out: the record
+// control pane floats over the painting's window, and a picture of the
+// window shows it wherever it lies over it.
+QImage WithoutPane(CPigmoraSession& session, xcb_window_t window, const SPane& pane, QImage shot)
+{
+    const QPoint content = Geometry(session.Connection(), window).topLeft() + session.Content(window).topLeft();
+    const QRect covered = pane.place.translated(-content).intersected(shot.rect());
+    for (int y = covered.top(); y <= covered.bottom(); ++y)
+        for (int x = covered.left(); x <= covered.right(); ++x)
+            shot.setPixel(x, y, 0xFF000000u);
+    return shot;
+}
+
 // The pixels where a channel differs by more than the tolerance.
 long Changed(const QImage& a, const QImage& b, int tolerance = 0)
 {
@@ -238,8 +251,11 @@ TEST(Pigmora, ARecordedScriptSavedAndPlayedOnANewPaintingPaintsTheSameStrokes)
     Stroke(session, window, 540, 420);
     const fs::path script = StopAndSave(session, controls, "Round Trip");
     ASSERT_FALSE(script.empty()) << "the recording is saved";
-    const QImage recorded = Rested(session, window);
-    const long painted = Changed(blank, recorded);
+    // The record control pane stays up over the painting's window from here
+    // on: the pictures are compared without its place.
+    const auto canvas = [&](const QImage& shot) { return WithoutPane(session, window, controls, shot); };
+    const QImage recorded = canvas(Rested(session, window));
+    const long painted = Changed(canvas(blank), recorded);
     ASSERT_GT(painted, 2000) << "two strokes on the canvas";
 
     // A new painting of the size offered: don't save the strokes. The
@@ -254,8 +270,9 @@ TEST(Pigmora, ARecordedScriptSavedAndPlayedOnANewPaintingPaintsTheSameStrokes)
     ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(place.x() + 362) + " " +
                             std::to_string(place.y() + 451) + " click 1"));
     ASSERT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), pane); })) << "OK made the painting";
-    const QImage fresh = Rested(session, window, [&](const QImage& now) { return Changed(blank, now) < 50; });
-    ASSERT_LT(Changed(blank, fresh), 50) << "a blank painting";
+    const QImage fresh =
+        canvas(Rested(session, window, [&](const QImage& now) { return Changed(canvas(blank), canvas(now)) < 50; }));
+    ASSERT_LT(Changed(canvas(blank), fresh), 50) << "a blank painting";
 
     // The saved script dropped on the window plays to its end.
     const size_t before = ScriptStates(session).size();
@@ -288,12 +305,12 @@ TEST(Pigmora, ARecordedScriptSavedAndPlayedOnANewPaintingPaintsTheSameStrokes)
         return text;
     }();
     const QImage replayed =
-        Rested(session, window, [&](const QImage& now) { return Changed(recorded, now, 2) < painted / 8; });
+        canvas(Rested(session, window, [&](const QImage& now) { return Changed(recorded, canvas(now), 2) < painted / 8; }));
     // A replay follows the recorded points; the oil's surface grain comes
     // out a little otherwise (measured: 0 to 6.5 % of the painted pixels
     // off by more than two levels, all within the strokes). A stroke out
     // of place would differ over all of itself.
-    EXPECT_GT(Changed(blank, replayed), painted * 9 / 10) << "the strokes are painted again";
+    EXPECT_GT(Changed(canvas(blank), replayed), painted * 9 / 10) << "the strokes are painted again";
     EXPECT_LT(Changed(recorded, replayed, 2), painted / 8) << "where they were painted";
     (void)session.Terminate(SIGTERM);
 }
