@@ -106,6 +106,10 @@ long CQK3Pane::Show(long animate, long redraw, int64_t value, gCCmdTarget* targe
         return 0;
     if (target)
         m_pTarget = target;
+    // Before the window shows: a dialog's window comes up over every
+    // floating pane's and takes the keyboard.
+    if (m_pPaletteWindow)
+        m_pPaletteWindow->SetModal(m_fModal || m_fWorkbenchPopup ? 1 : 0);
     const bool animated = animate && AnimationOn();
     CQK3PanelStateManager* states = CQK3PanelStateManager::Current();
     if (m_fModal && states)

@@ -80,6 +80,7 @@ long CPaletteWindow::MakeWindow(const gCRect& rect, long creatorValue, long shad
     // offered the focus.
     m_pController->SetPassesInput(m_fPassesInput != 0);
     m_pController->SetLeavesFocus(m_fLeavesFocus != 0);
+    m_pController->SetModal(m_fModal != 0);
     m_pController->SetContentRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
     auto* backdrop = new CBackdrop;
     if (!backdrop)
@@ -90,6 +91,15 @@ long CPaletteWindow::MakeWindow(const gCRect& rect, long creatorValue, long shad
         return 0;
     }
     m_fCreated = 1;
+    // Sized before it is attached: a backdrop shows its window when it
+    // first gets its image, and the creator, who shows the window once it
+    // is filled, hides it again at once. Under a window manager a window
+    // mapped, unmapped and mapped again within moments can be left
+    // unmanaged, or managed without the state that keeps it above the
+    // painting's window: a prompt then never showed, or showed under the
+    // panes. (The window's size handler leaves widths under 8 alone.)
+    if (rect.Width() >= 8)
+        (void)backdrop->SetSize(rect.Width(), rect.Height(), 0);
     (void)AttachBackdrop(backdrop, 0);
     backdrop->m_fTransparentWindow = 1;
     SetViewBackbufferSize(rect.Width(), rect.Height());
@@ -109,6 +119,13 @@ void CPaletteWindow::SetLeavesFocus(long leaves)
     m_fLeavesFocus = leaves ? 1 : 0;
     if (m_pController)
         m_pController->SetLeavesFocus(m_fLeavesFocus != 0);
+}
+
+void CPaletteWindow::SetModal(long modal)
+{
+    m_fModal = modal ? 1 : 0;
+    if (m_pController)
+        m_pController->SetModal(m_fModal != 0);
 }
 
 long CPaletteWindow::SetQtBounds(const gCRect& rect)

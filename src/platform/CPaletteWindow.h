@@ -67,12 +67,19 @@ public:
     // A window that takes clicks but never the keyboard (a progress bar
     // shown while the painter may be typing). Kept for windows made later.
     void SetLeavesFocus(long leaves);
+    // A window that shows a modal pane (1) or a floating one (0): a modal
+    // one lies over every other palette, transient for the application's
+    // main window, and takes the keyboard while it shows. Takes effect when
+    // the window next shows or is raised; kept for windows made later.
+    void SetModal(long modal);
+    long IsModal() const { return m_fModal; }
 
     int32_t m_nCreatorValue = 0;
 
 private:
     int32_t m_fPassesInput = 0;
     int32_t m_fLeavesFocus = 0;
+    int32_t m_fModal = 0;
     // Hidden because the application was deactivated, to be shown again.
     int32_t m_fHiddenWhileInactive = 0;
 };

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdio>
 
+#include "CQtWindowStacking.h"
 #include "CTestLog.h"
 #include "gCString.h"
 #include "CQtTextSupport.h"
@@ -29,6 +30,8 @@ void Prepare(QMessageBox& box, const gCString& message, const gCString& title)
     box.setTextFormat(Qt::PlainText);
     box.setText(ToQString(message));
     box.setIcon(QMessageBox::NoIcon);
+    // Over every palette, with the keyboard.
+    CQtWindowStacking::PrepareDialog(box);
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <QMimeType>
 #include <QStringList>
 #include "CQtTextSupport.h"
+#include "CQtWindowStacking.h"
 #include "CTestLog.h"
 
 using QtText::ToQString;
@@ -203,7 +204,11 @@ long CQtDialogService::RunFileDialog(const SFileRequest& request, SFileAnswer& a
     answer.nSelectedType = request.nSelectedType;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return answer.nResult = 2;
-    CFileDialog dialog(QApplication::activeWindow(), request);
+    // No parent: the window that is active now may be a prompt on its way
+    // out, which would take the dialog with it. The dialog lies over every
+    // palette, transient for the painting's window, with the keyboard.
+    CFileDialog dialog(nullptr, request);
+    CQtWindowStacking::PrepareDialog(dialog);
     if (m_WhileOpen)
         m_WhileOpen(dialog);
     if (dialog.exec() != QDialog::Accepted)

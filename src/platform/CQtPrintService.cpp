@@ -7,6 +7,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "CQtWindowStacking.h"
+
 CQtPrintService::CQtPrintService() = default;
 CQtPrintService::~CQtPrintService() = default;
 
@@ -23,7 +25,10 @@ long CQtPrintService::PageSetup()
 {
     if (!m_pPrinter)
         return 24;
-    QPageSetupDialog dialog(m_pPrinter.get(), QApplication::activeWindow());
+    // As the file dialogs: no parent that may go while it runs, over every
+    // palette with the keyboard.
+    QPageSetupDialog dialog(m_pPrinter.get(), nullptr);
+    CQtWindowStacking::PrepareDialog(dialog);
     (void)dialog.exec(); // accepted or not, the printer keeps what it holds
     return 0;
 }
@@ -38,7 +43,8 @@ long CQtPrintService::PrintDialog()
         m_pPrinter->setOutputFileName(m_csOutputFile);
         return 1;
     }
-    QPrintDialog dialog(m_pPrinter.get(), QApplication::activeWindow());
+    QPrintDialog dialog(m_pPrinter.get(), nullptr);
+    CQtWindowStacking::PrepareDialog(dialog);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 

@@ -15,6 +15,7 @@
 #include "CQtContentView.h"
 #include "CQtPointerTracker.h"
 #include "CQtWindowController.h"
+#include "CQtWindowStacking.h"
 #include "gCErrors.h"
 
 // Named, so that its helpers never meet another file's in a unity build.
@@ -108,8 +109,15 @@ bool HoldsFocus(QWidget* controller)
 // held it before, while still shown, else the painting's window. Asked of
 // the window itself: a menu over the painting's window makes that window
 // count as active already, and the focus would stay where it was.
-QWindow* FocusAfterHiding(const QWindow* hiding)
+QWindow* FocusAfterHiding(QWidget* hidingWidget)
 {
+    const QWindow* hiding = hidingWidget->windowHandle();
+    // A modal window that still shows keeps the keyboard: the windows under
+    // it wait for its answer.
+    if (CQtWindowStacking* stacking = CQtWindowStacking::Current())
+        if (QWidget* modal = stacking->TopModal(hidingWidget))
+            if (QWindow* handle = modal->windowHandle())
+                return handle;
     // Asked for, not heard of yet: the holder is the one before.
     QWindow* before = FocusHolder() == hiding ? FocusBefore().data() : FocusHolder().data();
     if (before && before != hiding && before->isVisible() && !IsMenu(before))
@@ -531,11 +539,20 @@ long CQtWindow::ShowWindow(long show)
         return 0;
     if (show)
     {
+        // Shown, the window goes over the others of its level and under
+        // those of a higher level (the stacking service hears the showing);
+        // shown already, it is raised so.
+        CQtWindowStacking* stacking = CQtWindowStacking::Current();
+        const bool shown = m_pController->isVisible();
         m_pController->ShowAtSetGeometry();
-        m_pController->raise();
+        if (!stacking)
+            m_pController->raise();
+        else if (shown)
+            stacking->Raise(m_pController);
         // A window that passes the pointer on, or only reports, leaves the
-        // focus where it is.
-        if (m_pController->TakesFocus())
+        // focus where it is; so does one under a modal window, which keeps
+        // the keyboard.
+        if (m_pController->TakesFocus() && !(stacking && stacking->KeyboardHeldAbove(m_pController)))
         {
             qtwindow::FollowFocus();
             m_pController->activateWindow();
@@ -552,7 +569,7 @@ long CQtWindow::ShowWindow(long show)
         // one (the dialog under a prompt) takes it back before this one
         // goes, or else the painting's window does.
         if (qtwindow::HoldsFocus(m_pController))
-            if (QWindow* next = qtwindow::FocusAfterHiding(m_pController->windowHandle()))
+            if (QWindow* next = qtwindow::FocusAfterHiding(m_pController))
             {
                 next->requestActivate();
                 qtwindow::FocusAsked() = next;
@@ -594,7 +611,13 @@ long CQtWindow::PlatformSetOSMenuHidden(long, long)
 
 long CQtWindow::BringToFront()
 {
-    if (m_pController)
+    if (!m_pController)
+        return 0;
+    // Over the windows of its level, never over a higher one's: the
+    // painting's window brought to the front stays under the palettes.
+    if (CQtWindowStacking* stacking = CQtWindowStacking::Current())
+        stacking->Raise(m_pController);
+    else
         m_pController->raise();
     return 0;
 }

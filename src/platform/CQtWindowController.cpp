@@ -14,6 +14,7 @@
 #include "CQtContentView.h"
 #include "CQtMenuBar.h"
 #include "CQtWindow.h"
+#include "CQtWindowStacking.h"
 #include "CTestLog.h"
 
 namespace
@@ -52,6 +53,7 @@ CQtWindowController::CQtWindowController(CQtWindow* window, int style)
     m_pView = new CQtContentView(this);
     m_pView->setGeometry(rect());
     setFocusProxy(m_pView);
+    ApplyLevel();
 }
 
 CQtWindowController::~CQtWindowController()
@@ -76,6 +78,7 @@ void CQtWindowController::SetStyle(int style)
         return;
     const QRect rect = ContentRect();
     m_nStyle = style;
+    ApplyLevel();
     const bool visible = isVisible();
     // Changing the flags takes the widget off the screen.
     Qt::WindowFlags flags = FlagsOf(style);
@@ -110,8 +113,32 @@ void CQtWindowController::SetLeavesFocus(bool leaves)
     ApplyInputFlags();
 }
 
+void CQtWindowController::SetModal(bool modal)
+{
+    if (modal == m_fModal)
+        return;
+    m_fModal = modal;
+    ApplyLevel();
+}
+
+void CQtWindowController::ApplyLevel()
+{
+    CQtWindowStacking* stacking = CQtWindowStacking::Current();
+    if (!stacking)
+        return;
+    CQtWindowStacking::ELevel level = CQtWindowStacking::kPlain;
+    if (m_fPassesInput)
+        level = CQtWindowStacking::kHint;
+    else if (m_fModal)
+        level = CQtWindowStacking::kModal;
+    else if (m_nStyle & kPalette)
+        level = CQtWindowStacking::kFloating;
+    stacking->SetLevel(this, level);
+}
+
 void CQtWindowController::ApplyInputFlags()
 {
+    ApplyLevel();
     const bool visible = isVisible();
     // Changing the flags takes the widget off the screen.
     setWindowFlag(Qt::WindowTransparentForInput, m_fPassesInput);

@@ -86,6 +86,10 @@ public:
     // bar): shown while the painter types, it must not take the keys meant
     // for the painting. Keeps the widget's visibility.
     void SetLeavesFocus(bool leaves);
+    // A palette that shows a modal pane: it lies over every other palette,
+    // transient for the painting's window, and takes the keyboard while it
+    // shows (CQtWindowStacking). Takes effect at the next show or raise.
+    void SetModal(bool modal);
     // Whether showing the window gives it the focus.
     bool TakesFocus() const { return !m_fPassesInput && !m_fLeavesFocus; }
     // Shows the window at the geometry last set. A window placed while
@@ -146,7 +150,11 @@ private:
     int m_nEventDepth = 0;
     bool m_fPassesInput = false;
     bool m_fLeavesFocus = false;
+    bool m_fModal = false;
 
     // Sets the window's flags and attributes for the two above.
     void ApplyInputFlags();
+    // Tells the stacking service the window's level: plain, a palette, a
+    // modal palette or a hint (a window that only shows).
+    void ApplyLevel();
 };

@@ -1,0 +1,209 @@
+#include "CQtWindowStacking.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "CQtWindow.h"
+#include "CQtWindowController.h"
+#include "CWindowBase.h"
+
+namespace
+{
+bool IsTopLevel(const QWidget* widget)
+{
+    return widget && widget->isWindow() && widget->windowType() != Qt::Desktop;
+}
+
+// The level of a window nobody gave one: Qt's menus and tooltips are hints,
+// a dialog it runs modally is modal, another dialog (the font panel) floats.
+CQtWindowStacking::ELevel NaturalLevel(const QWidget* window)
+{
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip)
+        return CQtWindowStacking::kHint;
+    if (window->windowModality() != Qt::NonModal)
+        return CQtWindowStacking::kModal;
+    if (qobject_cast<const QDialog*>(window))
+        return CQtWindowStacking::kFloating;
+    return CQtWindowStacking::kPlain;
+}
+
+// The painting's window, when it has a Qt window.
+QWidget* MainWindow()
+{
+    auto* main = dynamic_cast<CQtWindow*>(CWindowBase::AppWindow());
+    return main ? main->m_pController : nullptr;
+}
+} // namespace
+
+CQtWindowStacking* CQtWindowStacking::Current()
+{
+    static QPointer<CQtWindowStacking> current;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return nullptr;
+    // A new application (tests make one after another) gets a new one.
+    if (!current || current->parent() != app)
+        current = new CQtWindowStacking(app);
+    return current;
+}
+
+CQtWindowStacking::CQtWindowStacking(QObject* parent) : QObject(parent)
+{
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+CQtWindowStacking::~CQtWindowStacking() = default;
+
+void CQtWindowStacking::Prune()
+{
+    std::erase_if(m_aOrder, [](const SEntry& entry) { return !entry.window; });
+}
+
+const CQtWindowStacking::SEntry* CQtWindowStacking::Find(const QWidget* window) const
+{
+    for (const SEntry& entry : m_aOrder)
+        if (entry.window == window)
+            return &entry;
+    return nullptr;
+}
+
+CQtWindowStacking::SEntry& CQtWindowStacking::EntryOf(QWidget* window)
+{
+    for (SEntry& entry : m_aOrder)
+        if (entry.window == window)
+            return entry;
+    Prune();
+    m_aOrder.push_back({window, NaturalLevel(window)});
+    return m_aOrder.back();
+}
+
+void CQtWindowStacking::SetLevel(QWidget* window, ELevel level)
+{
+    if (IsTopLevel(window))
+        EntryOf(window).level = level;
+}
+
+CQtWindowStacking::ELevel CQtWindowStacking::Level(const QWidget* window) const
+{
+    if (const SEntry* entry = Find(window))
+        return entry->level;
+    return window ? NaturalLevel(window) : kPlain;
+}
+
+void CQtWindowStacking::RaiseOne(QWidget* window)
+{
+    Prune();
+    const auto at = std::find_if(m_aOrder.begin(), m_aOrder.end(),
+                                 [&](const SEntry& entry) { return entry.window == window; });
+    SEntry entry = at != m_aOrder.end() ? *at : SEntry{window, NaturalLevel(window)};
+    if (at != m_aOrder.end())
+        m_aOrder.erase(at);
+    m_aOrder.push_back(entry);
+    window->raise();
+}
+
+void CQtWindowStacking::Raise(QWidget* window)
+{
+    // Raising makes no event that comes back here, but a window raised
+    // below may be shown by Qt on the way (a menu's): one pass at a time.
+    if (!IsTopLevel(window) || m_fRaising)
+        return;
+    m_fRaising = true;
+    RaiseOne(window);
+    const ELevel level = Level(window);
+    // Every shown window of a higher level goes over it again, lowest level
+    // first, each level in the order its windows lay.
+    for (int above = level + 1; above <= kHint; ++above)
+    {
+        std::vector<QWidget*> raise;
+        for (const SEntry& entry : m_aOrder)
+            if (entry.window && entry.level == above && entry.window->isVisible())
+                raise.push_back(entry.window);
+        // Qt's own menus and tooltips are kept over everything as well.
+        if (above == kHint)
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && !Find(top) && NaturalLevel(top) == kHint)
+                    raise.push_back(top);
+        for (QWidget* w : raise)
+            RaiseOne(w);
+    }
+    m_fRaising = false;
+}
+
+QWidget* CQtWindowStacking::TopModal(const QWidget* except) const
+{
+    for (auto k = m_aOrder.rbegin(); k != m_aOrder.rend(); ++k)
+        if (k->window && k->window != except && k->level == kModal && k->window->isVisible())
+            return k->window;
+    return nullptr;
+}
+
+bool CQtWindowStacking::KeyboardHeldAbove(const QWidget* window) const
+{
+    const ELevel level = Level(window);
+    for (const SEntry& entry : m_aOrder)
+        if (entry.window && entry.window != window && entry.level == kModal && entry.level > level &&
+            entry.window->isVisible())
+            return true;
+    return false;
+}
+
+void CQtWindowStacking::PrepareDialog(QWidget& dialog)
+{
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (CQtWindowStacking* stacking = Current())
+        stacking->SetLevel(&dialog, kModal);
+}
+
+void CQtWindowStacking::SetTransientParent(QWidget* window)
+{
+    QWidget* main = MainWindow();
+    QWindow* handle = window->windowHandle();
+    if (!handle || !main || main == window || !main->windowHandle())
+        return;
+    handle->setTransientParent(main->windowHandle());
+}
+
+std::vector<QWidget*> CQtWindowStacking::Order() const
+{
+    std::vector<QWidget*> shown;
+    for (const SEntry& entry : m_aOrder)
+        if (entry.window && entry.window->isVisible())
+            shown.push_back(entry.window);
+    return shown;
+}
+
+bool CQtWindowStacking::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::WindowActivate)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!IsTopLevel(widget))
+        return false;
+    if (type == QEvent::Show)
+    {
+        // Sent before the window maps: a transient parent set now is the
+        // one the window system reads. Only our own modal palettes: a
+        // dialog Qt runs modally is marked modal for the window manager,
+        // which then raises the window it is transient for instead of the
+        // dialog (openbox does), and the dialog stays under the palettes.
+        // Transient for the whole application, as Qt leaves it, the dialog
+        // is raised itself.
+        if (Level(widget) == kModal && dynamic_cast<CQtWindowController*>(widget))
+            SetTransientParent(widget);
+        Raise(widget);
+        return false;
+    }
+    // A window manager raises the window it activates (a click on a
+    // palette): the windows above its level go over it again. Raised
+    // windows keep the keyboard where it is.
+    Raise(widget);
+    return false;
+}

@@ -1,0 +1,99 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+// The order the application's top-level windows lie in on the screen. Each
+// window has a level:
+// - plain: the painting's window;
+// - floating: palettes (floating panes, reference images, the splash), over
+//   the plain windows;
+// - modal: a modal pane, an alert, a file dialog, over every palette, with
+//   the keyboard;
+// - hint: tooltips and menus, over everything.
+// Within a level the window raised last lies on top.
+//
+// The X server keeps windows in the order they were raised. With no window
+// manager nothing else keeps a palette over the painting's window or a
+// prompt over the palettes: a palette shown before the prompt, raised later
+// by its own fade, lay over the prompt, and raising the painting's window
+// buried every palette. A window manager keeps the palettes over the
+// painting's window (they ask to stay on top), but it knows nothing of the
+// modal windows' place over them. So whenever one of our windows shows, is
+// raised or is made active (a window manager raises the window it activates),
+// every shown window of a higher level is raised again above it, in the
+// order they lay. The order kept here is the X order as far as this program
+// made it; a window raised by someone else is put right when it next shows,
+// is raised or becomes active.
+//
+// A modal palette is transient for the painting's window, so that a window
+// manager keeps it with that window and hands it the keyboard; the alerts
+// and file dialogs Qt makes ask to stay on top as the palettes do, so that a
+// window manager lets them lie among the palettes at all.
+//
+// One per Qt application (Current), which owns it. Main thread only.
+class CQtWindowStacking : public QObject
+{
+public:
+    enum ELevel
+    {
+        kPlain = 0,
+        kFloating = 1,
+        kModal = 2,
+        kHint = 3,
+    };
+
+    // The application's; made on first use; null without a Qt widget
+    // application.
+    static CQtWindowStacking* Current();
+
+    explicit CQtWindowStacking(QObject* parent);
+    ~CQtWindowStacking() override;
+    CQtWindowStacking(const CQtWindowStacking&) = delete;
+    CQtWindowStacking& operator=(const CQtWindowStacking&) = delete;
+
+    // The window's level; a window not set yet is plain, a Qt menu or
+    // tooltip a hint, a Qt dialog modal. Keeps the window's place.
+    void SetLevel(QWidget* window, ELevel level);
+    ELevel Level(const QWidget* window) const;
+    // The window came to the front (it was shown or raised): it goes on top
+    // of its level, and every shown window of a higher level over it.
+    void Raise(QWidget* window);
+    // Whether a shown modal window other than this one lies at a higher
+    // level than the window: the keyboard stays with that one.
+    bool KeyboardHeldAbove(const QWidget* window) const;
+    // The shown modal window on top, other than the one given; null when
+    // none shows.
+    QWidget* TopModal(const QWidget* except = nullptr) const;
+    // A dialog Qt makes and runs (an alert, a file dialog), before it shows:
+    // modal, asking to stay on top, transient for the painting's window.
+    static void PrepareDialog(QWidget& dialog);
+
+    // The shown windows this program placed, bottom to top (for tests).
+    std::vector<QWidget*> Order() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct SEntry
+    {
+        QPointer<QWidget> window;
+        ELevel level = kPlain;
+    };
+    // The entry of the window, made at the top when it has none.
+    SEntry& EntryOf(QWidget* window);
+    const SEntry* Find(const QWidget* window) const;
+    void Prune();
+    // Raises the window in the X order and in the order kept here.
+    void RaiseOne(QWidget* window);
+    // A modal window's transient parent is the painting's window: set
+    // before the window maps, when the window system reads it.
+    static void SetTransientParent(QWidget* window);
+
+    // Bottom to top.
+    std::vector<SEntry> m_aOrder;
+    bool m_fRaising = false;
+};
