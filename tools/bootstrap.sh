@@ -13,7 +13,7 @@ PACKAGES=(g++ cmake ninja-build ccache pkg-config pandoc
           libicu-dev zlib1g-dev
           qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins qt6-qpa-plugins
           fonts-dejavu-core fonts-urw-base35 fontconfig locales xvfb xclip xdotool qhull-bin pngcheck imagemagick poppler-utils
-          libxcb1-dev python3 mold curl socat abr2gbr stress-ng
+          libxcb1-dev python3 mold curl socat abr2gbr stress-ng openbox
           clang libclang-rt-14-dev)
 
 missing=()
