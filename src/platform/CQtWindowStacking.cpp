@@ -96,7 +96,7 @@ CQtWindowStacking::ELevel CQtWindowStacking::Level(const QWidget* window) const
     return window ? NaturalLevel(window) : kPlain;
 }
 
-void CQtWindowStacking::RaiseOne(QWidget* window)
+void CQtWindowStacking::RaiseOne(QWidget* window, bool inServer)
 {
     Prune();
     const auto at = std::find_if(m_aOrder.begin(), m_aOrder.end(),
@@ -105,17 +105,23 @@ void CQtWindowStacking::RaiseOne(QWidget* window)
     if (at != m_aOrder.end())
         m_aOrder.erase(at);
     m_aOrder.push_back(entry);
-    window->raise();
+    if (inServer)
+        window->raise();
 }
 
 void CQtWindowStacking::Raise(QWidget* window)
+{
+    RaiseAbove(window, true);
+}
+
+void CQtWindowStacking::RaiseAbove(QWidget* window, bool raiseItself)
 {
     // Raising makes no event that comes back here, but a window raised
     // below may be shown by Qt on the way (a menu's): one pass at a time.
     if (!IsTopLevel(window) || m_fRaising)
         return;
     m_fRaising = true;
-    RaiseOne(window);
+    RaiseOne(window, raiseItself);
     const ELevel level = Level(window);
     // Every shown window of a higher level goes over it again, lowest level
     // first, each level in the order its windows lay.
@@ -131,7 +137,7 @@ void CQtWindowStacking::Raise(QWidget* window)
                 if (top->isVisible() && !Find(top) && NaturalLevel(top) == kHint)
                     raise.push_back(top);
         for (QWidget* w : raise)
-            RaiseOne(w);
+            RaiseOne(w, true);
     }
     m_fRaising = false;
 }
@@ -202,8 +208,11 @@ bool CQtWindowStacking::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     // A window manager raises the window it activates (a click on a
-    // palette): the windows above its level go over it again. Raised
-    // windows keep the keyboard where it is.
-    Raise(widget);
+    // palette), and may lay it over a modal window of ours: the modal
+    // windows go over it again. Without a modal window up nothing can lie
+    // out of its level's place, and the windows stay as they are (raising
+    // overlapping windows in turn has each of them drawn again).
+    if (Level(widget) < kModal && TopModal(widget))
+        RaiseAbove(widget, false);
     return false;
 }

@@ -21,10 +21,11 @@
 // by its own fade, lay over the prompt, and raising the painting's window
 // buried every palette. A window manager keeps the palettes over the
 // painting's window (they ask to stay on top), but it knows nothing of the
-// modal windows' place over them. So whenever one of our windows shows, is
-// raised or is made active (a window manager raises the window it activates),
-// every shown window of a higher level is raised again above it, in the
-// order they lay. The order kept here is the X order as far as this program
+// modal windows' place over them. So whenever one of our windows shows or
+// is raised, every shown window of a higher level is raised again above it,
+// in the order they lay; and when a window under a modal one is made active
+// (a window manager raises the window it activates), the modal windows go
+// over it again. The order kept here is the X order as far as this program
 // made it; a window raised by someone else is put right when it next shows,
 // is raised or becomes active.
 //
@@ -87,8 +88,12 @@ private:
     SEntry& EntryOf(QWidget* window);
     const SEntry* Find(const QWidget* window) const;
     void Prune();
-    // Raises the window in the X order and in the order kept here.
-    void RaiseOne(QWidget* window);
+    // Puts the window on top of the order kept here, and raises it in the
+    // window system's when asked to.
+    void RaiseOne(QWidget* window, bool inServer);
+    // Raise, or, when the window system raised the window itself, only the
+    // windows of higher levels over it.
+    void RaiseAbove(QWidget* window, bool raiseItself);
     // A modal window's transient parent is the painting's window: set
     // before the window maps, when the window system reads it.
     static void SetTransientParent(QWidget* window);
