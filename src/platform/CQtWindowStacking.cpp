@@ -176,15 +176,6 @@ void CQtWindowStacking::SetTransientParent(QWidget* window)
     handle->setTransientParent(main->windowHandle());
 }
 
-std::vector<QWidget*> CQtWindowStacking::Order() const
-{
-    std::vector<QWidget*> shown;
-    for (const SEntry& entry : m_aOrder)
-        if (entry.window && entry.window->isVisible())
-            shown.push_back(entry.window);
-    return shown;
-}
-
 bool CQtWindowStacking::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();

@@ -30,9 +30,10 @@
 // is raised or becomes active.
 //
 // A modal palette is transient for the painting's window, so that a window
-// manager keeps it with that window and hands it the keyboard; the alerts
-// and file dialogs Qt makes ask to stay on top as the palettes do, so that a
-// window manager lets them lie among the palettes at all.
+// manager keeps it with that window and hands it the keyboard. The alerts
+// and file dialogs Qt runs ask to stay on top as the palettes do, so that a
+// window manager lets them lie among the palettes at all; they stay
+// transient for the whole application, as Qt makes them (see eventFilter).
 //
 // One per Qt application (Current), which owns it. Main thread only.
 class CQtWindowStacking : public QObject
@@ -56,7 +57,8 @@ public:
     CQtWindowStacking& operator=(const CQtWindowStacking&) = delete;
 
     // The window's level; a window not set yet is plain, a Qt menu or
-    // tooltip a hint, a Qt dialog modal. Keeps the window's place.
+    // tooltip a hint, a dialog Qt runs modally modal, another dialog
+    // floating. Keeps the window's place.
     void SetLevel(QWidget* window, ELevel level);
     ELevel Level(const QWidget* window) const;
     // The window came to the front (it was shown or raised): it goes on top
@@ -71,9 +73,6 @@ public:
     // A dialog Qt makes and runs (an alert, a file dialog), before it shows:
     // modal, asking to stay on top, transient for the painting's window.
     static void PrepareDialog(QWidget& dialog);
-
-    // The shown windows this program placed, bottom to top (for tests).
-    std::vector<QWidget*> Order() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
