@@ -16,6 +16,7 @@
 #include "CVTLBackdrop.h"
 #include "CStartupUIManager.h"
 #include "CStopHeartbeat.h"
+#include "CTestLog.h"
 #include "CTextLayer.h"
 #include "CTextureFillManager.h"
 #include "CWidgetConstructor.h"
@@ -229,6 +230,10 @@ long CVTLApp::Initialize(gCString paths)
     if (ui->DoBuildTypeSetup() || ui->DoPostConstructionSetup())
         return UnwindStart(24);
     (void)EndSplash();
+    // The splash lies over the painting's window until now: a check that
+    // clicks or drops earlier meets the splash.
+    if (CTestLog::IsOn())
+        CTestLog::Line("interface ready");
     StartHeartbeat();
     (void)HandlePostLaunchEvents();
     if (!paths.IsEmpty())

@@ -61,6 +61,15 @@ constexpr SCategoryKind kCategoryKinds[] = {
     {0xB2DFA163, CQK3FileLocationManager::kGradients},
 };
 
+// A question's text from the application's texts, which mark its line breaks
+// with '@'.
+gCString QuestionText(uint32_t text)
+{
+    gCString message = ApplicationText(text);
+    (void)message.Replace(u'@', u'\n');
+    return message;
+}
+
 // Blanks, tabs and line ends, which never count around a typed text.
 const gCString& Blanks()
 {
@@ -312,9 +321,7 @@ long CQK3UIManager::OfferRestartPainting()
         return 0;
     CQK3YesNoDialogSetup setup;
     setup.m_nQuestionID = kRestartQuestion;
-    setup.m_sMessage = ApplicationText(kRestartText);
-    // The text marks its line breaks with '@'.
-    (void)setup.m_sMessage.Replace(u'@', u'\n');
+    setup.m_sMessage = answers::QuestionText(kRestartText);
     setup.m_nFirstLabel = int32_t(kRestartOpenLabel);
     setup.m_nSecondLabel = int32_t(kRestartDontOpenLabel);
     AskYesNo(setup);
@@ -327,9 +334,7 @@ long CQK3UIManager::TriggerYesNoDialog(long message)
         return 0;
     CQK3YesNoDialogSetup setup;
     setup.m_nQuestionID = kRasteriseQuestion;
-    setup.m_sMessage = ApplicationText(kRasteriseText);
-    // The text marks its line breaks with '@'.
-    (void)setup.m_sMessage.Replace(u'@', u'\n');
+    setup.m_sMessage = answers::QuestionText(kRasteriseText);
     setup.m_nFirstLabel = int32_t(kRasteriseLabel);
     setup.m_nSecondLabel = int32_t(kYesLabel);
     setup.m_nThirdLabel = int32_t(kNoLabel);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -442,7 +443,12 @@ public:
             {
                 const std::optional<QRect> content = LoggedContent(Log());
                 const QSize whole = WindowSize(window);
-                return content && content->y() > 0 && content->bottom() == whole.height() - 1;
+                if (!content || content->y() <= 0 || content->bottom() != whole.height() - 1)
+                    return false;
+                // The splash lies over the window until the interface is
+                // whole: a click or drop before then meets the splash.
+                const std::vector<std::string> lines = TestLogLines(Log());
+                return std::find(lines.begin(), lines.end(), "interface ready") != lines.end();
             },
             kXvfbPatienceMs, 20);
     }
