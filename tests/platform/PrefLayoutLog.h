@@ -99,8 +99,12 @@ inline std::optional<SPrefLayout> OpenPrefPage(CPigmoraSession& session, xcb_win
 {
     if (!session.ClickBarItem(window, "Window") || !session.ClickMenuItem("Preferences…"))
         return std::nullopt;
+    // The pane lays its pages out once before it is placed on the screen,
+    // where they lie off the screen's top left: only a layout logged after
+    // the pane came to its place can be clicked.
     std::optional<SPrefLayout> layout = NextPrefLayout(session, -1, [page](const SPrefLayout& l) {
-        return !l.ok.isEmpty() && l.pages.count(page) && !l.pages.at(page).second.isEmpty();
+        return !l.ok.isEmpty() && l.ok.left() >= 0 && l.ok.top() >= 0 && l.pages.count(page) &&
+               !l.pages.at(page).second.isEmpty();
     });
     if (!layout)
         return std::nullopt;
