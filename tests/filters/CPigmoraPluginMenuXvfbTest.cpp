@@ -44,6 +44,23 @@ bool PaintArea(CPigmoraSession& session, xcb_window_t window)
     return true;
 }
 
+// The pixels of the area the paint left bare that the picture shows
+// otherwise. The menus just closed lie over the painting until the program,
+// busy with the filter, draws the window again: a picture taken before
+// then shows the paint inverted and thousands of pixels of the menus'
+// remains beside it. A few stroke edges too faint to change the picture
+// before change it inverted.
+constexpr long kFaintEdges = 100;
+long BareChanged(const QImage& blank, const QImage& painted, const QImage& shot)
+{
+    long n = 0;
+    for (int y = kArea.top(); y <= kArea.bottom(); ++y)
+        for (int x = kArea.left(); x <= kArea.right(); ++x)
+            if (blank.pixel(x, y) == painted.pixel(x, y) && shot.pixel(x, y) != painted.pixel(x, y))
+                ++n;
+    return n;
+}
+
 // Layer > Filters and the path of items under it; true when each showed.
 bool ChooseFilterItem(CPigmoraSession& session, xcb_window_t window, const std::vector<std::string>& path)
 {
@@ -95,9 +112,11 @@ TEST(Pigmora, AUsersFilterPlugInShowsInTheFiltersMenuRunsUndoesAndRunsAgain)
     ASSERT_TRUE(ChooseFilterItem(session, window, {"Tests", "Invert"})) << "Filters > Tests > Invert is listed\n"
                                                                         << MenuTrace(session);
     ASSERT_TRUE(Rest(session, window, 600));
-    const QImage inverted =
-        session.Settled(window, [&](const QImage& shot) { return Changed(painted, shot, kArea) > 20000; });
+    const QImage inverted = session.Settled(window, [&](const QImage& shot) {
+        return Changed(painted, shot, kArea) > 20000 && BareChanged(blank, painted, shot) < kFaintEdges;
+    });
     EXPECT_GT(Changed(painted, inverted, kArea), 20000) << "the paint is inverted";
+    EXPECT_LT(BareChanged(blank, painted, inverted), kFaintEdges) << "only the paint changed";
 
     const std::string id = std::to_string(window);
     ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key ctrl+z"));
