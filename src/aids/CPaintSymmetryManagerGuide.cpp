@@ -229,7 +229,8 @@ long CPaintSymmetryManager::ButtonDownLMouseGestureProc(const gCPoint& point, CW
                 m_sDrag.m_rRotation + (std::atan2(c.y - q.y, c.x - q.x) - m_sDrag.m_rStartAngle) / kTwoPi;
             if (shift)
                 rotation = float(GuideRound(24.0f * rotation)) / 24.0f;
-            SetSymmetryRotation(rotation, 1);
+            // Within one turn, as the puck's turn keeps it.
+            SetSymmetryRotation(NormalisedTurns(rotation), 1);
         }
         m_sDrag.m_ptLast = rounded;
         return 2;

@@ -18,6 +18,7 @@
 #include "CUndoRecorder.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
+#include "gCMaths.h"
 
 // Named, so that its helpers never meet another file's in a unity build.
 namespace puckdrag
@@ -248,7 +249,10 @@ void CQK4SymmetryPuck::TurnAxes(SDrag& drag, const gCPoint& pointer, CPaintSymme
     CAppBase* app = CAppBase::m_pApp;
     if (app && app->IsShiftKeyDown())
         rotation = float(AidsMaths::RoundHalfAway(double(kSnapSteps * rotation))) / kSnapSteps;
-    manager.SetSymmetryRotation(rotation, 1);
+    // The pointer's angle jumps a whole turn where it crosses the far side
+    // of the pivot: kept within one turn, the same axes read the same
+    // rotation however the pointer went round.
+    manager.SetSymmetryRotation(NormalisedTurns(rotation), 1);
 }
 
 long CQK4SymmetryPuck::HandleButton(CQK2Control* control)

@@ -14,6 +14,7 @@
 #include "CTabletServices.h"
 #include "CToolBaseFace.h"
 #include "CXFormOverlayManager.h"
+#include "gCMaths.h"
 
 namespace xformdrag
 {
@@ -259,7 +260,7 @@ void CXFormOverlayManager::MoveFreeCorners(const gCRPoint& rawD, const gCRPoint&
             t = std::round(24.0f * t) / 24.0f;
         for (int i = 0; i < 4; ++i)
             xp.m_aptCorners[i] = Turned(start.m_aptCorners[i] - m_sDrag.m_ptPin, t - start.m_rRotation) + m_sDrag.m_ptPin;
-        xp.m_rRotation = t;
+        xp.m_rRotation = NormalisedTurns(t);
         return;
     }
     if (part == kHitInside && (xp.m_nFlags & CXFormParams::kMove))
@@ -316,7 +317,10 @@ void CXFormOverlayManager::TurnAbout(const CXFormParams& start, const gCRPoint& 
     const float by = turns - start.m_rRotation;
     m_xpCurrent.m_ptOffset = Turned(start.m_ptOffset - pinRel, by) + pinRel;
     m_xpCurrent.m_ptPin = Turned(start.m_ptPin, by);
-    m_xpCurrent.m_rRotation = turns;
+    // The pointer's angle jumps a whole turn where it crosses the far side
+    // of the pivot: kept within one turn, a frame turned back to where it
+    // was reads the rotation it had, and the menu offers no reset.
+    m_xpCurrent.m_rRotation = NormalisedTurns(turns);
 }
 
 // ---------------------------------------------------------------------------

@@ -66,6 +66,23 @@ std::vector<gCPoint> Steps(long dx, long dy, long stride = 1)
     return path;
 }
 
+// Offsets from a press 10 pixels right of the puck's middle: out to 40
+// pixels, then round the middle from its right, from one turn to another in
+// so many steps.
+std::vector<gCPoint> RoundTheMiddle(double fromTurn, double toTurn, int steps)
+{
+    std::vector<gCPoint> path;
+    for (int r = 11; r <= 40; ++r)
+        path.push_back(gCPoint(r - 10, 0));
+    for (int k = 1; k <= steps; ++k)
+    {
+        const double t = 6.283185307179586 * (fromTurn + (toTurn - fromTurn) * k / steps);
+        path.push_back(gCPoint(int32_t(std::lround(40.0 * std::cos(t))) - 10,
+                               int32_t(std::lround(40.0 * std::sin(t)))));
+    }
+    return path;
+}
+
 class SymmetryPuckTest : public podpanetest::CBuiltPaneFixture
 {
 protected:
@@ -319,21 +336,8 @@ TEST_F(SymmetryPuckTest, AMoveDragCarriesTheCentreWithThePuckAndShiftKeepsItToOn
 TEST_F(SymmetryPuckTest, ACtrlDragTurnsTheAxesAboutThePuckAndBackToItsStartKeepsTheRotation)
 {
     // Pressed 10 pixels right of the puck's middle, out to 40 pixels and
-    // round the middle from its right (offsets from the press): a quarter
-    // of the way round turns the axes a quarter.
-    const auto round = [](double fromTurn, double toTurn, int steps)
-    {
-        std::vector<gCPoint> path;
-        for (int r = 11; r <= 40; ++r)
-            path.push_back(gCPoint(r - 10, 0));
-        for (int k = 1; k <= steps; ++k)
-        {
-            const double t = 6.283185307179586 * (fromTurn + (toTurn - fromTurn) * k / steps);
-            path.push_back(gCPoint(int32_t(std::lround(40.0 * std::cos(t))) - 10,
-                                   int32_t(std::lround(40.0 * std::sin(t)))));
-        }
-        return path;
-    };
+    // round the middle from its right: a quarter of the way round turns the
+    // axes a quarter.
     struct SRow
     {
         bool shift;
@@ -350,7 +354,7 @@ TEST_F(SymmetryPuckTest, ACtrlDragTurnsTheAxesAboutThePuckAndBackToItsStartKeeps
         std::set<uint32_t> keys{CAppBase::kKeyCommand};
         if (row.shift)
             keys.insert(CAppBase::kKeyShift);
-        std::vector<gCPoint> path = round(0.0, row.turn, 64);
+        std::vector<gCPoint> path = RoundTheMiddle(0.0, row.turn, 64);
         if (std::fabs(row.turn) == 1.0)
             for (int r = 39; r >= 10; --r)
                 path.push_back(gCPoint(r - 10, 0));
@@ -370,6 +374,31 @@ TEST_F(SymmetryPuckTest, ACtrlDragTurnsTheAxesAboutThePuckAndBackToItsStartKeeps
         }
         EXPECT_EQ(manager.SymmetryCentre().x, 0.5f) << "a turn moves no centre";
     }
+}
+
+TEST_F(SymmetryPuckTest, AxesTurnedPastHalfATurnKeepTheirRotationWithinOneTurn)
+{
+    struct SRow
+    {
+        double turn;
+        float rotation;
+    };
+    for (const SRow row : {SRow{190.0 / 360.0, 190.0f / 360.0f}, SRow{-190.0 / 360.0, 170.0f / 360.0f},
+                           SRow{370.0 / 360.0, 10.0f / 360.0f}, SRow{1.0, 0.0f}})
+    {
+        SCOPED_TRACE(row.turn * 360.0);
+        manager.SetSymmetryRotation(0.0f, 0);
+        std::vector<gCPoint> path = RoundTheMiddle(0.0, row.turn, 72);
+        // A whole turn comes back to the press itself.
+        if (row.turn == 1.0)
+            for (int r = 39; r >= 10; --r)
+                path.push_back(gCPoint(r - 10, 0));
+        Press(path, {CAppBase::kKeyCommand}, gCPoint(10, 0));
+        EXPECT_GE(manager.Rotation(), 0.0f);
+        EXPECT_LT(manager.Rotation(), 1.0f);
+        EXPECT_NEAR(manager.Rotation(), row.rotation, 0.004f);
+    }
+    EXPECT_EQ(manager.Rotation(), 0.0f) << "a whole turn leaves no rotation";
 }
 
 TEST_F(SymmetryPuckTest, AMoveDragWithoutAPaintingOrWithAnEmptyOneMovesNothing)

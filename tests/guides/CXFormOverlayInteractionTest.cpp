@@ -697,6 +697,48 @@ TEST_F(COverlayInteractionTest, AGestureMovesScalesAndTurnsAboutThePivot)
     EXPECT_EQ(Now().m_aptCorners[0], gCRPoint(110, 45));
 }
 
+TEST_F(COverlayInteractionTest, AFrameTurnedPastHalfATurnKeepsItsRotationWithinOneTurn)
+{
+    // The pointer goes round a circle of 50 pixels about the pivot
+    // (160, 75) in steps of at most 10 degrees, from straight above it.
+    const auto onCircle = [this](float degrees) {
+        const float a = float(M_PI) * (90.0f + degrees) / 180.0f;
+        return At(160.0f - 50.0f * std::cos(a), 75.0f - 50.0f * std::sin(a));
+    };
+    const struct
+    {
+        float degrees;
+        float turns;
+    } cases[] = {{190.0f, 190.0f / 360.0f}, {-190.0f, 170.0f / 360.0f}, {370.0f, 10.0f / 360.0f},
+                 {360.0f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.degrees);
+        Attach(FrameRecord(0x27));
+        gCPoint press = onCircle(0.0f);
+        ASSERT_EQ(O::kHitRotate, overlay.GetHitComponent(press));
+        app.m_fLButtonDown = 1;
+        app.m_ptCursor = press;
+        app.m_aPointerScript.clear();
+        const int steps = int(std::ceil(std::fabs(c.degrees) / 10.0f));
+        for (int k = 1; k <= steps; ++k)
+            app.m_aPointerScript.push_back({onCircle(c.degrees * float(k) / float(steps)), 1});
+        app.m_aPointerScript.push_back({onCircle(c.degrees), 0});
+        CWidget* handled = nullptr;
+        ASSERT_EQ(O::ButtonDownLProc(&overlay, &host, handled, press), 0);
+        const float rotation = Now().m_rRotation;
+        EXPECT_GE(rotation, 0.0f);
+        EXPECT_LT(rotation, 1.0f);
+        EXPECT_NEAR(rotation, c.turns, 0.004f);
+        std::vector<uint32_t> items, ticked, disabled;
+        overlay.FrameMenuItems(items, ticked, disabled);
+        const bool resettable =
+            std::find(disabled.begin(), disabled.end(), O::kItemResetRotation) == disabled.end();
+        EXPECT_EQ(resettable, c.turns != 0.0f) << "Reset Rotation only for a rotation";
+        overlay.DetachFrom(&object, 0);
+    }
+}
+
 TEST_F(COverlayInteractionTest, APressThatAttachedDragsTheObjectOnceItTravelsFivePixels)
 {
     app.SetTabletServices(new CTabletServices);
