@@ -4,6 +4,7 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvas.h"
+#include "CDragNotices.h"
 #include "CHostDrawnArea.h"
 #include "CLine.h"
 #include "CPaintSymmetryManager.h"
@@ -270,6 +271,7 @@ long CPaintSymmetryManager::ButtonDownLProc(void* context, CWidget* widget, CWid
         return r;
     handled = widget;
     CAppBase* app = CAppBase::m_pApp;
+    CDragNotices notices(self);
     // AppHeartbeat waits for the next event or the idle tick, so the loop
     // sleeps between moves instead of spinning.
     while (app && app->LButtonStillDown())
@@ -278,8 +280,10 @@ long CPaintSymmetryManager::ButtonDownLProc(void* context, CWidget* widget, CWid
         if (self->m_pHost)
             self->m_pHost->DesktopToLocal(p);
         (void)self->ButtonDownLMouseGestureProc(p, CWidget::eGestureChange);
+        notices.Moved();
         (void)app->AppHeartbeat(); // its answer concerns the idle work only
     }
+    notices.End();
     (void)self->ButtonDownLMouseGestureProc(point, CWidget::eGestureEnd);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvas.h"
+#include "CDragNotices.h"
 #include "CGestureData.h"
 #include "CLayer.h"
 #include "CLayerManager.h"
@@ -115,6 +116,7 @@ long CXFormOverlayManager::ButtonDownLProc(void* context, CWidget*, CWidget*& ha
         return 0;
     CAppBase* app = App();
     gCPoint last = point;
+    CDragNotices notices(self);
     // The idle step waits for the next event or tick: the loop sleeps
     // between moves.
     while (app && app->LButtonStillDown())
@@ -125,8 +127,10 @@ long CXFormOverlayManager::ButtonDownLProc(void* context, CWidget*, CWidget*& ha
         last = at;
         if (long r = self->DragStep(handled, at, CWidget::eGestureChange))
             return r;
+        notices.Moved();
         (void)app->AppHeartbeat(); // its answer concerns the idle work only
     }
+    notices.End();
     return self->DragStep(handled, last, CWidget::eGestureEnd);
 }
 
@@ -344,6 +348,8 @@ void CXFormOverlayManager::DragAfterAttachment()
     const CXFormParams startParams = m_xpCurrent;
     const bool modal = backdrop && backdrop->DoModal(m_pHost) == 0;
     const bool freeCorners = (m_xpCurrent.m_nFlags & CXFormParams::kFreeCorners) != 0;
+    // Begun once the press becomes a drag.
+    CDragNotices notices(this, nullptr, false);
     bool moved = false;
     gCPoint last = raw;
     while (app->LButtonStillDown() && Live())
@@ -361,6 +367,7 @@ void CXFormOverlayManager::DragAfterAttachment()
             if (std::hypot(d0.x, d0.y) * m_pCanvas->m_rScale < kAttachDragStart)
                 continue;
             moved = true;
+            notices.Begin();
             (void)DoXFormProc(m_pObject, m_nCookie, m_xpCurrent, 2);
         }
         const gCRPoint d = Constrained(d0, ShiftDown());
@@ -370,8 +377,10 @@ void CXFormOverlayManager::DragAfterAttachment()
             for (int i = 0; i < 4; ++i)
                 m_xpCurrent.m_aptCorners[i] = startParams.m_aptCorners[i] + d;
         UpdateHostWithChangedParams(nullptr, 1);
+        notices.Moved();
         (void)app->AppHeartbeat(); // as above
     }
+    notices.End();
     if (moved)
         (void)DoXFormProc(m_pObject, m_nCookie, m_xpCurrent, 4);
     if (modal)

@@ -5,6 +5,7 @@
 
 #include "CFakeScriptManager.h"
 #include "CPaintSymmetryManager.h"
+#include "DragNoticeChecks.h"
 #include "gCMaths.h"
 #include "gCMemFile.h"
 #include "SelectionTestSupport.h"
@@ -206,6 +207,31 @@ TEST_F(CGuideTest, ShiftTurnsTheAxesByTwentyFourthsOfATurn)
     manager.SetSymmetryRotation(0.0f, 0);
     Drag(gCPoint(200, 160), {gCPoint(251, 123)});
     EXPECT_NE(manager.Rotation() * 24.0f, std::round(manager.Rotation() * 24.0f));
+}
+
+TEST_F(CGuideTest, DraggingTheCentreOrAnAxisTellsTheInterfaceItsPlacesInTheWindow)
+{
+    const struct
+    {
+        const char* name;
+        gCPoint press;
+        std::vector<gCPoint> steps;
+    } cases[] = {
+        {"the centre", gCPoint(200, 100), {gCPoint(220, 100), gCPoint(250, 101)}},
+        {"an axis", gCPoint(200, 160), {gCPoint(213, 158), gCPoint(251, 123)}},
+    };
+    dragnotices::Watch(ui);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        On(Manager::kMirrorH, 2, 1);
+        manager.SetSymmetryCentre(gCRPoint(0.5f, 0.5f), 0);
+        ui.m_aRequests.clear();
+        backbone.m_aRequests.clear();
+        Drag(c.press, c.steps);
+        EXPECT_TRUE(dragnotices::OneDrag(ui, &manager, c.steps.back()));
+        EXPECT_EQ(backbone.CountOf(msgLayerChanged), 0) << "no paint was laid down";
+    }
 }
 
 TEST_F(CGuideTest, AxesTurnedPastHalfATurnKeepTheirRotationWithinOneTurn)

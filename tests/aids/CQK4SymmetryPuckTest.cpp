@@ -8,6 +8,7 @@
 
 #include "CAppBase.h"
 #include "CFakeBackbone.h"
+#include "CFakePane.h"
 #include "CFakeScriptManager.h"
 #include "CMaskWidget.h"
 #include "CPaintSymmetryManager.h"
@@ -15,6 +16,7 @@
 #include "CQK2Control.h"
 #include "CQK4SymmetryPuck.h"
 #include "CRecordingUndoRecorder.h"
+#include "DragNoticeChecks.h"
 #include "PodPaneTestSupport.h"
 #include "gCImageList8.h"
 
@@ -399,6 +401,59 @@ TEST_F(SymmetryPuckTest, AxesTurnedPastHalfATurnKeepTheirRotationWithinOneTurn)
         EXPECT_NEAR(manager.Rotation(), row.rotation, 0.004f);
     }
     EXPECT_EQ(manager.Rotation(), 0.0f) << "a whole turn leaves no rotation";
+}
+
+TEST_F(SymmetryPuckTest, EveryDragTellsTheInterfaceAndLeavesThePuckItselfWhereItIs)
+{
+    struct SRow
+    {
+        const char* name;
+        std::set<uint32_t> keys;
+        std::vector<gCPoint> path;
+        bool drag;
+    };
+    const SRow rows[] = {
+        {"moves", {}, Steps(40, 10), true},
+        {"turns", {CAppBase::kKeyCommand}, RoundTheMiddle(0.0, 0.25, 16), true},
+        {"steps the segments", {CAppBase::kKeyOption}, Steps(30, 0), true},
+        {"a click opens the menu", {}, {gCPoint(1, 0), gCPoint(2, 2)}, false},
+    };
+    dragnotices::Watch(toolUI);
+    // Another pane, which is to step aside should the pointer pass over it.
+    CFakePane other;
+    const dragnotices::CAreasHandedIn areas(toolUI, {puck, &other});
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        manager.SetSymmetryCentre(gCRPoint(0.5f, 0.5f), 0);
+        (void)puck->UpdatePuckPosition(0, nullptr, nullptr);
+        toolUI.m_aRequests.clear();
+        toolUI.m_aDragCheck.clear();
+        bool puckChecked = false, otherChecked = false;
+        app.m_fnBeat = [&]
+        {
+            for (const auto& entry : toolUI.m_aDragCheck)
+            {
+                puckChecked = puckChecked || entry->m_pPane == puck;
+                otherChecked = otherChecked || entry->m_pPane == &other;
+            }
+        };
+        const gCPoint offset = row.keys.count(CAppBase::kKeyCommand) ? gCPoint(10, 0) : gCPoint();
+        gCPoint from(Button()->Width() / 2 + offset.x, Button()->Height() / 2 + offset.y);
+        Button()->LocalToDesktop(from);
+        Press(row.path, row.keys, offset);
+        app.m_fnBeat = nullptr;
+        if (row.drag)
+        {
+            const gCPoint last(from.x + row.path.back().x, from.y + row.path.back().y);
+            EXPECT_TRUE(dragnotices::OneDrag(toolUI, puck, last));
+            EXPECT_TRUE(otherChecked);
+            EXPECT_FALSE(puckChecked);
+        }
+        else
+            EXPECT_TRUE(dragnotices::NoDrag(toolUI, puck));
+        EXPECT_EQ(spine.CountOf(msgLayerChanged), 0) << "no paint was laid down";
+    }
 }
 
 TEST_F(SymmetryPuckTest, AMoveDragWithoutAPaintingOrWithAnEmptyOneMovesNothing)

@@ -16,6 +16,7 @@
 #include "CLayerBase.h"
 #include "CWidget.h"
 #include "CXFormOverlayManager.h"
+#include "DragNoticeChecks.h"
 #include "MessageIds.h"
 
 namespace
@@ -695,6 +696,65 @@ TEST_F(COverlayInteractionTest, AGestureMovesScalesAndTurnsAboutThePivot)
     EXPECT_EQ(object.m_aCodes.back(), 4);
     // The free corners are the gesture's to leave alone.
     EXPECT_EQ(Now().m_aptCorners[0], gCRPoint(110, 45));
+}
+
+TEST_F(COverlayInteractionTest, EveryDragOfTheFrameTellsTheInterfaceAndAPressThatStaysNothing)
+{
+    // Through the press loop with the application's pointer; the button
+    // goes up at the last place.
+    const auto press = [this](gCPoint from, const std::vector<gCPoint>& path) {
+        app.m_fLButtonDown = 1;
+        app.m_ptCursor = from;
+        app.m_aPointerScript.clear();
+        for (const gCPoint& p : path)
+            app.m_aPointerScript.push_back({p, 1});
+        app.m_aPointerScript.push_back({path.back(), 0});
+        CWidget* handled = nullptr;
+        EXPECT_EQ(O::ButtonDownLProc(&overlay, &host, handled, from), 0);
+    };
+    const struct
+    {
+        const char* name;
+        gCPoint from;
+        std::vector<gCPoint> path;
+        bool drag;
+    } cases[] = {
+        {"the inside moves", At(160, 75), {At(170, 80), At(190, 95)}, true},
+        {"a corner scales", At(210, 105), {At(230, 115), At(250, 130)}, true},
+        {"the band turns", At(160, 25), {At(180, 30), At(200, 45)}, true},
+        {"a press outside lets go", At(400, 300), {At(410, 300)}, false},
+    };
+    dragnotices::Watch(ui);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Attach(FrameRecord(0x27));
+        ui.m_aRequests.clear();
+        press(c.from, c.path);
+        if (c.drag)
+            EXPECT_TRUE(dragnotices::OneDrag(ui, &overlay, c.path.back()));
+        else
+            EXPECT_TRUE(dragnotices::NoDrag(ui, &overlay));
+        overlay.DetachFrom(&object, 0);
+    }
+    // The press that attached the frame drags once it travels.
+    for (const bool travels : {true, false})
+    {
+        SCOPED_TRACE(travels ? "the attaching press travels" : "the attaching press stays");
+        app.SetTabletServices(new CTabletServices);
+        ui.m_aRequests.clear();
+        app.m_fLButtonDown = 1;
+        app.m_ptCursor = At(150, 70);
+        const gCPoint to = travels ? At(180, 90) : At(152, 71);
+        app.m_aPointerScript = {{At(152, 71), 1}, {to, 1}, {to, 0}};
+        Attach(FrameRecord(0x2F));
+        if (travels)
+            EXPECT_TRUE(dragnotices::OneDrag(ui, &overlay, to));
+        else
+            EXPECT_TRUE(dragnotices::NoDrag(ui, &overlay));
+        overlay.DetachFrom(&object, 0);
+    }
+    EXPECT_EQ(backbone.CountOf(msgLayerChanged), 0) << "no paint was laid down";
 }
 
 TEST_F(COverlayInteractionTest, AFrameTurnedPastHalfATurnKeepsItsRotationWithinOneTurn)
