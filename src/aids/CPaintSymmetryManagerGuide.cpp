@@ -4,6 +4,7 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvas.h"
+#include "CDragNotices.h"
 #include "CHostDrawnArea.h"
 #include "CLine.h"
 #include "CPaintSymmetryManager.h"
@@ -229,7 +230,8 @@ long CPaintSymmetryManager::ButtonDownLMouseGestureProc(const gCPoint& point, CW
                 m_sDrag.m_rRotation + (std::atan2(c.y - q.y, c.x - q.x) - m_sDrag.m_rStartAngle) / kTwoPi;
             if (shift)
                 rotation = float(GuideRound(24.0f * rotation)) / 24.0f;
-            SetSymmetryRotation(rotation, 1);
+            // Within one turn, as the puck's turn keeps it.
+            SetSymmetryRotation(NormalisedTurns(rotation), 1);
         }
         m_sDrag.m_ptLast = rounded;
         return 2;
@@ -269,6 +271,7 @@ long CPaintSymmetryManager::ButtonDownLProc(void* context, CWidget* widget, CWid
         return r;
     handled = widget;
     CAppBase* app = CAppBase::m_pApp;
+    CDragNotices notices(self);
     // AppHeartbeat waits for the next event or the idle tick, so the loop
     // sleeps between moves instead of spinning.
     while (app && app->LButtonStillDown())
@@ -277,8 +280,10 @@ long CPaintSymmetryManager::ButtonDownLProc(void* context, CWidget* widget, CWid
         if (self->m_pHost)
             self->m_pHost->DesktopToLocal(p);
         (void)self->ButtonDownLMouseGestureProc(p, CWidget::eGestureChange);
+        notices.Moved();
         (void)app->AppHeartbeat(); // its answer concerns the idle work only
     }
+    notices.End();
     (void)self->ButtonDownLMouseGestureProc(point, CWidget::eGestureEnd);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "AidsMaths.h"
 #include "CAppBase.h"
 #include "CBackdrop.h"
+#include "CDragNotices.h"
 #include "CPaintSymmetryManager.h"
 #include "CQK2Control.h"
 #include "CQK3MenuInfo.h"
@@ -18,6 +19,7 @@
 #include "CUndoRecorder.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
+#include "gCMaths.h"
 
 // Named, so that its helpers never meet another file's in a unity build.
 namespace puckdrag
@@ -48,6 +50,10 @@ void ScriptChange()
 
 struct CQK4SymmetryPuck::SDrag
 {
+    // The puck is under the pointer all through its own drag: it stays out
+    // of the panes that step aside.
+    explicit SDrag(CQK4SymmetryPuck* puck) : m_Notices(puck, puck, false) {}
+
     CWidget* m_pWidget = nullptr;
     EDragMode m_nMode = kMoveDrag;
     // The pointer has left the press; the first step after that has held
@@ -71,6 +77,8 @@ struct CQK4SymmetryPuck::SDrag
     float m_rWidth = 0.0f;
     float m_rHeight = 0.0f;
     bool m_fSized = false;
+    // Begun with the drag, not at the press: a click opens the menu.
+    CDragNotices m_Notices;
 };
 
 long CQK4SymmetryPuck::HandleButtonDown(CQK2Control* control)
@@ -79,7 +87,7 @@ long CQK4SymmetryPuck::HandleButtonDown(CQK2Control* control)
     CWidget* widget = control ? control->Root() : nullptr;
     if (!app || !widget || control->ID() != kButtonID || !CVTLBackboneFace::Current())
         return 0;
-    SDrag drag;
+    SDrag drag(this);
     drag.m_pWidget = widget;
     drag.m_ptPress = app->CursorLoc();
     gCPoint seen = drag.m_ptPress;
@@ -111,7 +119,9 @@ long CQK4SymmetryPuck::HandleButtonDown(CQK2Control* control)
         seen = p;
         if (!DragStep(drag, p))
             break;
+        drag.m_Notices.Moved();
     }
+    drag.m_Notices.End();
     if (CTestLog::IsOn())
         CTestLog::Line(("puck " + std::to_string(drag.m_fDragging ? long(drag.m_nMode) : -1L) + " " +
                         std::to_string(seen.x - drag.m_ptPress.x) + " " + std::to_string(seen.y - drag.m_ptPress.y))
@@ -146,6 +156,7 @@ bool CQK4SymmetryPuck::DragStep(SDrag& drag, const gCPoint& pointer)
             (void)undo->ProtectSymmetryChange(); // an unrecorded change still applies
         if (CBackdrop* backdrop = drag.m_pWidget->Backdrop())
             (void)backdrop->DoModal(drag.m_pWidget);
+        drag.m_Notices.Begin();
     }
     drag.m_fFirstChange = false;
     switch (drag.m_nMode)
@@ -248,7 +259,10 @@ void CQK4SymmetryPuck::TurnAxes(SDrag& drag, const gCPoint& pointer, CPaintSymme
     CAppBase* app = CAppBase::m_pApp;
     if (app && app->IsShiftKeyDown())
         rotation = float(AidsMaths::RoundHalfAway(double(kSnapSteps * rotation))) / kSnapSteps;
-    manager.SetSymmetryRotation(rotation, 1);
+    // The pointer's angle jumps a whole turn where it crosses the far side
+    // of the pivot: kept within one turn, the same axes read the same
+    // rotation however the pointer went round.
+    manager.SetSymmetryRotation(NormalisedTurns(rotation), 1);
 }
 
 long CQK4SymmetryPuck::HandleButton(CQK2Control* control)

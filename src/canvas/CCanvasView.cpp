@@ -15,6 +15,7 @@
 #include "CWidget.h"
 #include "CXFormOverlayManagerFace.h"
 #include "MessageIds.h"
+#include "gCMaths.h"
 
 namespace
 {
@@ -160,7 +161,7 @@ long CCanvas::SetRotation(float turns, long redraw)
             m_rcView = gCRect(left, top, left + w, top + h);
         }
     }
-    m_rRotation = CanvasSupport::NormalisedTurns(turns);
+    m_rRotation = NormalisedTurns(turns);
     if (m_pCanvasWidget)
         InvalidateVCanvasTotal(0);
     RedrawRoot(redraw);
@@ -261,7 +262,7 @@ long CCanvas::ScriptProcessXForm(float scale, float turns, const gCRPoint& posit
         overlay->SetVisibility(0, 0);
     InvalidateVCanvasTotal(0);
     // The recorded turn is taken as it is; the rectangle is placed below.
-    m_rRotation = CanvasSupport::NormalisedTurns(turns);
+    m_rRotation = NormalisedTurns(turns);
     const long r = SetScale(std::clamp(scale, kScriptMinScale, kScriptMaxScale), 0);
     SetVirtualCanvasPos(CWidget::R(position.x), CWidget::R(position.y), 0);
     ConstrainCanvasToBackdrop(0);

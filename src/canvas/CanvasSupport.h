@@ -50,16 +50,6 @@ inline gCRPoint TurnCentre(const gCRect& view)
     return gCRPoint(float(c.x), float(c.y));
 }
 
-// A turn brought into [0, 1). A value just below 0 would round to 1 when 1
-// is added in single precision, so that case is 0.
-inline float NormalisedTurns(float turns)
-{
-    float r = std::fmod(turns, 1.0f);
-    if (r < 0.0f)
-        r += 1.0f;
-    return r >= 1.0f ? 0.0f : r;
-}
-
 // How far to move one axis of the view (its near and far edge) so that the
 // painting, `turned` wide once turned, reaches at least the middle of a
 // window `window` wide from whichever side it was pushed to; a painting

@@ -6,6 +6,7 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvas.h"
+#include "CDragNotices.h"
 #include "CImage.h"
 #include "CImNav.h"
 #include "CImage8.h"
@@ -727,10 +728,12 @@ long CFrisketWidget::PinMoveProc(void* context, CWidget* pin, CWidget*& target, 
     // Held at its start (fully shown) until the drag ends.
     self->m_tsPinFade.m_fRunning = 0;
 
+    CDragNotices notices(self->m_pManager);
     bool protectedOnce = false;
     while (app && app->LButtonStillDown())
     {
         (void)app->AppHeartbeat(); // its answer concerns the idle work only
+        notices.Moved();
         const gCPoint at = app->CursorLoc();
         int32_t dx = at.x - start.x, dy = at.y - start.y;
         if (app->IsShiftKeyDown())
@@ -748,6 +751,7 @@ long CFrisketWidget::PinMoveProc(void* context, CWidget* pin, CWidget*& target, 
         }
         (void)pin->SetPosition(from.x + dx, from.y + dy, 1);
     }
+    notices.End();
     if (modal)
         (void)backdrop->EndModal();
     self->BoostPin();

@@ -11,6 +11,7 @@
 
 class CCanvas;
 class CCoWidget;
+class CDragNotices;
 class CGestureData;
 class CImWidget;
 class CImage;
@@ -275,13 +276,14 @@ protected:
     void Announce();
     // The current tool's type, or 0.
     int32_t ToolType();
-    // The drags of a left press by zone.
+    // The drags of a left press by zone; each tells the interface of every
+    // move, so that the panes and pods under the pointer step aside.
     long DragByZone(CWidget* pressed, const gCRPoint& press);
     long ColourPick(CWidget* pressed);
-    long ResizeDrag(const gCPoint& press);
-    long RotateDrag(const gCPoint& press);
-    long ContentDrag(CWidget* pressed, gCPoint& previous);
-    long WindowDrag(CWidget* pressed);
+    long ResizeDrag(const gCPoint& press, CDragNotices& notices);
+    long RotateDrag(const gCPoint& press, CDragNotices& notices);
+    long ContentDrag(CWidget* pressed, gCPoint& previous, CDragNotices& notices);
+    long WindowDrag(CWidget* pressed, CDragNotices& notices);
     // Builds the frame, the tray and its contents around the displayed
     // image; the steps 8 to 13 of a show.
     long BuildFrameAndTray(CImage* displayed);

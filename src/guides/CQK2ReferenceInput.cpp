@@ -14,6 +14,7 @@
 #include "CBackdrop.h"
 #include "CCloneBrush.h"
 #include "CCoWidget.h"
+#include "CDragNotices.h"
 #include "CGestureData.h"
 #include "CImNav.h"
 #include "CImWidget.h"
@@ -267,6 +268,9 @@ long CQK2Reference::DragByZone(CWidget* pressed, const gCRPoint& press)
     gCPoint previous = app->CursorLoc();
     (void)pin->SetVisibility(0, 1);
     const CLifeToken::CCheck live = LiveCheck();
+    // Begun only for a zone that drags: a press elsewhere asks nothing of
+    // the interface.
+    CDragNotices notices(this, this, false);
     long r = 0;
     switch (zone)
     {
@@ -274,23 +278,28 @@ long CQK2Reference::DragByZone(CWidget* pressed, const gCRPoint& press)
     case kZoneTopRight:
     case kZoneBottomRight:
     case kZoneBottomLeft:
-        r = ResizeDrag(previous);
+        notices.Begin();
+        r = ResizeDrag(previous, notices);
         break;
     case kZoneTop:
     case kZoneRight:
     case kZoneBottom:
     case kZoneLeft:
-        r = RotateDrag(previous);
+        notices.Begin();
+        r = RotateDrag(previous, notices);
         break;
     case kZoneImage:
-        r = ContentDrag(pressed, previous);
+        notices.Begin();
+        r = ContentDrag(pressed, previous, notices);
         break;
     case kZoneBand:
-        r = WindowDrag(pressed);
+        notices.Begin();
+        r = WindowDrag(pressed, notices);
         break;
     default:
         break;
     }
+    notices.End();
     if (!live())
         return 0;
     (void)m_pXForm->InvalidateClient(1);
@@ -301,7 +310,7 @@ long CQK2Reference::DragByZone(CWidget* pressed, const gCRPoint& press)
     return r;
 }
 
-long CQK2Reference::ResizeDrag(const gCPoint& press)
+long CQK2Reference::ResizeDrag(const gCPoint& press, CDragNotices& notices)
 {
     CAppBase* app = CAppBase::m_pApp;
     app->HideCursor();
@@ -318,6 +327,7 @@ long CQK2Reference::ResizeDrag(const gCPoint& press)
         (void)app->AppHeartbeat();
         if (!live())
             return 0;
+        notices.Moved();
         const gCPoint p = app->CursorLoc();
         if (p.x == previous.x && p.y == previous.y)
             continue;
@@ -335,7 +345,7 @@ long CQK2Reference::ResizeDrag(const gCPoint& press)
     return r;
 }
 
-long CQK2Reference::RotateDrag(const gCPoint& press)
+long CQK2Reference::RotateDrag(const gCPoint& press, CDragNotices& notices)
 {
     CAppBase* app = CAppBase::m_pApp;
     gCRect frame(0, 0, m_pFrame->Width(), m_pFrame->Height());
@@ -350,6 +360,7 @@ long CQK2Reference::RotateDrag(const gCPoint& press)
         (void)app->AppHeartbeat();
         if (!live())
             return 0;
+        notices.Moved();
         const gCPoint p = app->CursorLoc();
         if (p.x == previous.x && p.y == previous.y)
             continue;
@@ -362,7 +373,7 @@ long CQK2Reference::RotateDrag(const gCPoint& press)
     return 0;
 }
 
-long CQK2Reference::ContentDrag(CWidget* pressed, gCPoint& previous)
+long CQK2Reference::ContentDrag(CWidget* pressed, gCPoint& previous, CDragNotices& notices)
 {
     CAppBase* app = CAppBase::m_pApp;
     CImage* displayed = m_pImageWidget ? m_pImageWidget->Image() : nullptr;
@@ -373,6 +384,7 @@ long CQK2Reference::ContentDrag(CWidget* pressed, gCPoint& previous)
         (void)app->AppHeartbeat();
         if (!live())
             return 0;
+        notices.Moved();
         const gCPoint p = app->CursorLoc();
         if (p.x == previous.x && p.y == previous.y)
             continue;
@@ -382,7 +394,7 @@ long CQK2Reference::ContentDrag(CWidget* pressed, gCPoint& previous)
         else if (app->IsCtrlKeyDown() && m_pSourceImage)
             ScaleReferenceContents(d);
         else
-            return WindowDrag(pressed);
+            return WindowDrag(pressed, notices);
         if (long r = RemakeDisplayed())
             return r;
         (void)m_pImageWidget->InvalidateClient(1);
@@ -391,7 +403,7 @@ long CQK2Reference::ContentDrag(CWidget* pressed, gCPoint& previous)
     return 0;
 }
 
-long CQK2Reference::WindowDrag(CWidget* pressed)
+long CQK2Reference::WindowDrag(CWidget* pressed, CDragNotices& notices)
 {
     if (!m_pPaletteWindow)
         return 0;
@@ -410,7 +422,10 @@ long CQK2Reference::WindowDrag(CWidget* pressed)
         (void)m_pTray->SetUserObject(0, nullptr);
     CWidget* handled = nullptr;
     gCPoint point;
-    (void)CPaletteWindow::DragHandler(nullptr, pressed, handled, point, [live] { return live(); });
+    (void)CPaletteWindow::DragHandler(nullptr, pressed, handled, point, [live, &notices] {
+        notices.Moved();
+        return live();
+    });
     if (live() && ramp && m_pTray)
         (void)m_pTray->SetUserObject(0, ramp);
     else if (!live())
@@ -470,12 +485,14 @@ long CQK2Reference::RefButtonClick(CWidget* button, long id)
     if (id == kPanButtonID)
         m_ptContentOffset = GetClampedContentOffset(m_pImageWidget ? m_pImageWidget->Image() : nullptr);
     const CLifeToken::CCheck live = LiveCheck();
+    CDragNotices notices(this, this);
     long r = 0;
     while (app->LButtonStillDown())
     {
         (void)app->AppHeartbeat();
         if (!live())
             return 0;
+        notices.Moved();
         const gCPoint p = app->CursorLoc();
         if (p.x == previous.x && p.y == previous.y)
             continue;
@@ -490,6 +507,7 @@ long CQK2Reference::RefButtonClick(CWidget* button, long id)
             (void)m_pImageWidget->InvalidateClient(1);
         previous = p;
     }
+    notices.End();
     app->ShowSystemCursor();
     if (pin)
         (void)pin->SetVisibility(1, 0);
@@ -514,9 +532,14 @@ long CQK2Reference::PinClick(void* context, CWidget* widget, CWidget*& handled, 
     refinput::EnterModal(widget);
     (void)widget->SetVisibility(0, 1);
     const CLifeToken::CCheck live = panel->LiveCheck();
+    CDragNotices notices(panel, panel);
     CWidget* inner = nullptr;
     gCPoint point;
-    (void)CPaletteWindow::DragHandler(nullptr, widget, inner, point, [live] { return live(); });
+    (void)CPaletteWindow::DragHandler(nullptr, widget, inner, point, [live, &notices] {
+        notices.Moved();
+        return live();
+    });
+    notices.End();
     if (!live())
         return 0;
     (void)widget->SetVisibility(1, 1);
@@ -551,9 +574,16 @@ long CQK2Reference::PopupClick(void* context, CWidget* widget, CWidget*& handled
         if (std::abs(p.x - press.x) < kPopupDragStart && std::abs(p.y - press.y) < kPopupDragStart)
             continue;
         dragged = true;
+        // The right click that opens the menu is no drag: the interface
+        // hears of one only from here.
+        CDragNotices notices(panel, panel);
+        notices.Moved();
         CWidget* inner = nullptr;
         gCPoint point;
-        (void)CPaletteWindow::DragHandler(nullptr, widget, inner, point, [live] { return live(); });
+        (void)CPaletteWindow::DragHandler(nullptr, widget, inner, point, [live, &notices] {
+            notices.Moved();
+            return live();
+        });
         break;
     }
     if (!live())

@@ -16,6 +16,7 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvas.h"
+#include "CDragNotices.h"
 #include "CFrisketWidget.h"
 #include "CGestureData.h"
 #include "CHideCursor.h"
@@ -134,6 +135,8 @@ void Restore(CFrisketWidget* stencil, const SFrisketPlacement& p)
 // What a drag keeps from its press to its release.
 struct CQK3FrisketManager::SPointerDrag
 {
+    explicit SPointerDrag(const CQK3FrisketManager* manager) : m_Notices(manager, nullptr, false) {}
+
     CFrisketWidget* m_pStencil = nullptr;
     CBackdrop* m_pBackdrop = nullptr;
     bool m_fModal = false;
@@ -149,6 +152,9 @@ struct CQK3FrisketManager::SPointerDrag
     // is recorded as loaded when the drag ends).
     bool m_fSaved = false;
     bool m_fPlacing = false;
+    // The panes and pods under the pointer step aside while the stencil
+    // is dragged.
+    CDragNotices m_Notices;
 };
 
 void CQK3FrisketManager::LogStencils() const
@@ -229,6 +235,7 @@ gCPoint CQK3FrisketManager::DragPass(SPointerDrag& drag) const
     if (frisketpointer::App())
         (void)frisketpointer::App()->AppHeartbeat(); // its answer concerns the idle work only
     const gCPoint at = frisketpointer::PointerInView(drag.m_pBackdrop);
+    drag.m_Notices.Moved();
     drag.m_pStencil->BoostPin();
     return at;
 }
@@ -254,6 +261,7 @@ void CQK3FrisketManager::CommitPass(SPointerDrag& drag, const SFrisketPlacement&
 
 long CQK3FrisketManager::EndDrag(SPointerDrag& drag)
 {
+    drag.m_Notices.End();
     CFrisketWidget* stencil = drag.m_pStencil;
     if (drag.m_fSaved)
         (void)MergeCurrentAndTempLayer(); // without memory the paint stays pending, as before the
@@ -383,12 +391,13 @@ long CQK3FrisketManager::FriskMoveProc(void* context, CWidget* widget, CWidget*&
         if (CBackdrop* backdrop = stencil->Backdrop())
             (void)backdrop->PassRolloverTest();
 
-    SPointerDrag drag;
+    SPointerDrag drag(self);
     drag.m_pStencil = stencil;
     drag.m_fPlacing = placing;
     // A stencil being placed is recorded as loaded when it lands.
     drag.m_fSaved = placing;
     self->BeginDrag(drag);
+    drag.m_Notices.Begin();
     const frisketpointer::SView view = frisketpointer::ViewOf(self->m_pCanvas);
     // The grabbed end of a ruler keeps its distance from the pointer.
     bool endTaken = false;
@@ -466,7 +475,7 @@ long CQK3FrisketManager::FriskRButtonProc(void* context, CWidget* widget, CWidge
     const CHideCursor hidden;
     const CShowSystemCursor shown;
 
-    SPointerDrag drag;
+    SPointerDrag drag(self);
     drag.m_pStencil = stencil;
     self->BeginDrag(drag);
     const frisketpointer::SView view = frisketpointer::ViewOf(self->m_pCanvas);
@@ -480,6 +489,10 @@ long CQK3FrisketManager::FriskRButtonProc(void* context, CWidget* widget, CWidge
                 std::abs(at.y - drag.m_ptStart.y) <= kDeadZone)
                 continue;
             dragging = true;
+            // A right click that opens the menu is no drag: the interface
+            // hears of one only from here.
+            drag.m_Notices.Begin();
+            drag.m_Notices.Moved();
             // The drag counts from here, so the stencil does not jump by
             // the dead zone; the undo log keeps it as it lies now.
             drag.m_ptStart = at;
@@ -496,6 +509,7 @@ long CQK3FrisketManager::FriskRButtonProc(void* context, CWidget* widget, CWidge
             frisketpointer::RotateOp(stencil, drag.m_Start, drag.m_ptPin, drag.m_rA0, at, shift);
         else if (ctrl && shift)
         {
+            drag.m_Notices.End();
             frisketpointer::Lift(stencil, 0);
             if (drag.m_fModal)
                 (void)drag.m_pBackdrop->EndModal();

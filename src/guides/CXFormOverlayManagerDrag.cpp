@@ -8,12 +8,14 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvas.h"
+#include "CDragNotices.h"
 #include "CGestureData.h"
 #include "CLayer.h"
 #include "CLayerManager.h"
 #include "CTabletServices.h"
 #include "CToolBaseFace.h"
 #include "CXFormOverlayManager.h"
+#include "gCMaths.h"
 
 namespace xformdrag
 {
@@ -114,6 +116,7 @@ long CXFormOverlayManager::ButtonDownLProc(void* context, CWidget*, CWidget*& ha
         return 0;
     CAppBase* app = App();
     gCPoint last = point;
+    CDragNotices notices(self);
     // The idle step waits for the next event or tick: the loop sleeps
     // between moves.
     while (app && app->LButtonStillDown())
@@ -124,8 +127,10 @@ long CXFormOverlayManager::ButtonDownLProc(void* context, CWidget*, CWidget*& ha
         last = at;
         if (long r = self->DragStep(handled, at, CWidget::eGestureChange))
             return r;
+        notices.Moved();
         (void)app->AppHeartbeat(); // its answer concerns the idle work only
     }
+    notices.End();
     return self->DragStep(handled, last, CWidget::eGestureEnd);
 }
 
@@ -259,7 +264,7 @@ void CXFormOverlayManager::MoveFreeCorners(const gCRPoint& rawD, const gCRPoint&
             t = std::round(24.0f * t) / 24.0f;
         for (int i = 0; i < 4; ++i)
             xp.m_aptCorners[i] = Turned(start.m_aptCorners[i] - m_sDrag.m_ptPin, t - start.m_rRotation) + m_sDrag.m_ptPin;
-        xp.m_rRotation = t;
+        xp.m_rRotation = NormalisedTurns(t);
         return;
     }
     if (part == kHitInside && (xp.m_nFlags & CXFormParams::kMove))
@@ -316,7 +321,10 @@ void CXFormOverlayManager::TurnAbout(const CXFormParams& start, const gCRPoint& 
     const float by = turns - start.m_rRotation;
     m_xpCurrent.m_ptOffset = Turned(start.m_ptOffset - pinRel, by) + pinRel;
     m_xpCurrent.m_ptPin = Turned(start.m_ptPin, by);
-    m_xpCurrent.m_rRotation = turns;
+    // The pointer's angle jumps a whole turn where it crosses the far side
+    // of the pivot: kept within one turn, a frame turned back to where it
+    // was reads the rotation it had, and the menu offers no reset.
+    m_xpCurrent.m_rRotation = NormalisedTurns(turns);
 }
 
 // ---------------------------------------------------------------------------
@@ -340,6 +348,8 @@ void CXFormOverlayManager::DragAfterAttachment()
     const CXFormParams startParams = m_xpCurrent;
     const bool modal = backdrop && backdrop->DoModal(m_pHost) == 0;
     const bool freeCorners = (m_xpCurrent.m_nFlags & CXFormParams::kFreeCorners) != 0;
+    // Begun once the press becomes a drag.
+    CDragNotices notices(this, nullptr, false);
     bool moved = false;
     gCPoint last = raw;
     while (app->LButtonStillDown() && Live())
@@ -357,6 +367,7 @@ void CXFormOverlayManager::DragAfterAttachment()
             if (std::hypot(d0.x, d0.y) * m_pCanvas->m_rScale < kAttachDragStart)
                 continue;
             moved = true;
+            notices.Begin();
             (void)DoXFormProc(m_pObject, m_nCookie, m_xpCurrent, 2);
         }
         const gCRPoint d = Constrained(d0, ShiftDown());
@@ -366,8 +377,10 @@ void CXFormOverlayManager::DragAfterAttachment()
             for (int i = 0; i < 4; ++i)
                 m_xpCurrent.m_aptCorners[i] = startParams.m_aptCorners[i] + d;
         UpdateHostWithChangedParams(nullptr, 1);
+        notices.Moved();
         (void)app->AppHeartbeat(); // as above
     }
+    notices.End();
     if (moved)
         (void)DoXFormProc(m_pObject, m_nCookie, m_xpCurrent, 4);
     if (modal)

@@ -262,9 +262,9 @@ public:
     // shown again when the drag ends. A manager without a drag check drops
     // it. 0.
     virtual long AddPanelToDragCheck(CQK3PanelHideData* entry);
-    // The pane is going: every entry of it goes, and it is no longer one to
-    // show again at the drag's end. RemovePanel and the pane's own
-    // destructor call it.
+    // The pane is going, or is itself what is being dragged: every entry of
+    // it goes, and it is no longer one to show again at the drag's end.
+    // RemovePanel, the pane's own destructor and a drag of the pane call it.
     virtual void RemoveFromDragCheck(CQK3PaneFace*) {}
     // Shows (with the bar layout) or hides the workbench, making it first
     // when it is to show; with show 0 and no workbench yet, nothing. 0, or

@@ -60,6 +60,17 @@ inline long RoundFloatToLong(float v)
     return whole + long(rest >= 0.5f) - long(rest <= -0.5f);
 }
 
+// --- Turns ---
+// A turn brought into [0, 1). A value just below 0 would round to 1 when 1
+// is added in single precision, so that case is 0.
+inline float NormalisedTurns(float turns)
+{
+    float r = std::fmod(turns, 1.0f);
+    if (r < 0.0f)
+        r += 1.0f;
+    return r >= 1.0f ? 0.0f : r;
+}
+
 // --- Lines and circles (y grows downwards) ---
 // With collinear points the radius is 0 and the centre is left as it was.
 void CircleFromThreePoints(const gCRPoint& p1, const gCRPoint& p2, const gCRPoint& p3,

@@ -5,6 +5,7 @@
 
 #include "CFakeScriptManager.h"
 #include "CPaintSymmetryManager.h"
+#include "DragNoticeChecks.h"
 #include "gCMaths.h"
 #include "gCMemFile.h"
 #include "SelectionTestSupport.h"
@@ -206,6 +207,62 @@ TEST_F(CGuideTest, ShiftTurnsTheAxesByTwentyFourthsOfATurn)
     manager.SetSymmetryRotation(0.0f, 0);
     Drag(gCPoint(200, 160), {gCPoint(251, 123)});
     EXPECT_NE(manager.Rotation() * 24.0f, std::round(manager.Rotation() * 24.0f));
+}
+
+TEST_F(CGuideTest, DraggingTheCentreOrAnAxisTellsTheInterfaceItsPlacesInTheWindow)
+{
+    const struct
+    {
+        const char* name;
+        gCPoint press;
+        std::vector<gCPoint> steps;
+    } cases[] = {
+        {"the centre", gCPoint(200, 100), {gCPoint(220, 100), gCPoint(250, 101)}},
+        {"an axis", gCPoint(200, 160), {gCPoint(213, 158), gCPoint(251, 123)}},
+    };
+    dragnotices::Watch(ui);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        On(Manager::kMirrorH, 2, 1);
+        manager.SetSymmetryCentre(gCRPoint(0.5f, 0.5f), 0);
+        ui.m_aRequests.clear();
+        backbone.m_aRequests.clear();
+        Drag(c.press, c.steps);
+        EXPECT_TRUE(dragnotices::OneDrag(ui, &manager, c.steps.back()));
+        EXPECT_EQ(backbone.CountOf(msgLayerChanged), 0) << "no paint was laid down";
+    }
+}
+
+TEST_F(CGuideTest, AxesTurnedPastHalfATurnKeepTheirRotationWithinOneTurn)
+{
+    // Pressed on the axis 60 pixels above the centre (200, 100), the
+    // pointer goes round it in steps of at most 10 degrees.
+    const auto around = [](double degrees) {
+        const double a = 3.141592653589793 * (270.0 + degrees) / 180.0;
+        return gCPoint(int32_t(std::lround(200.0 + 60.0 * std::cos(a))),
+                       int32_t(std::lround(100.0 + 60.0 * std::sin(a))));
+    };
+    const struct
+    {
+        double degrees;
+        float rotation;
+    } cases[] = {{190.0, 190.0f / 360.0f}, {-190.0, 170.0f / 360.0f}, {370.0, 10.0f / 360.0f},
+                 {360.0, 0.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.degrees);
+        On(Manager::kMirrorH, 2, 1);
+        manager.SetSymmetryRotation(0.0f, 0);
+        std::vector<gCPoint> steps;
+        const int n = int(std::ceil(std::fabs(c.degrees) / 10.0));
+        for (int k = 1; k <= n; ++k)
+            steps.push_back(around(c.degrees * k / n));
+        Drag(around(0.0), steps);
+        EXPECT_GE(manager.Rotation(), 0.0f);
+        EXPECT_LT(manager.Rotation(), 1.0f);
+        EXPECT_NEAR(manager.Rotation(), c.rotation, 0.004f);
+    }
 }
 
 TEST_F(CGuideTest, TheHorizontalMirrorIsAVerticalLineWithATick)

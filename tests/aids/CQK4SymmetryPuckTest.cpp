@@ -8,6 +8,7 @@
 
 #include "CAppBase.h"
 #include "CFakeBackbone.h"
+#include "CFakePane.h"
 #include "CFakeScriptManager.h"
 #include "CMaskWidget.h"
 #include "CPaintSymmetryManager.h"
@@ -15,6 +16,7 @@
 #include "CQK2Control.h"
 #include "CQK4SymmetryPuck.h"
 #include "CRecordingUndoRecorder.h"
+#include "DragNoticeChecks.h"
 #include "PodPaneTestSupport.h"
 #include "gCImageList8.h"
 
@@ -62,6 +64,23 @@ std::vector<gCPoint> Steps(long dx, long dy, long stride = 1)
     {
         const long k = std::min(i, n);
         path.push_back(gCPoint(int32_t(dx * k / n), int32_t(dy * k / n)));
+    }
+    return path;
+}
+
+// Offsets from a press 10 pixels right of the puck's middle: out to 40
+// pixels, then round the middle from its right, from one turn to another in
+// so many steps.
+std::vector<gCPoint> RoundTheMiddle(double fromTurn, double toTurn, int steps)
+{
+    std::vector<gCPoint> path;
+    for (int r = 11; r <= 40; ++r)
+        path.push_back(gCPoint(r - 10, 0));
+    for (int k = 1; k <= steps; ++k)
+    {
+        const double t = 6.283185307179586 * (fromTurn + (toTurn - fromTurn) * k / steps);
+        path.push_back(gCPoint(int32_t(std::lround(40.0 * std::cos(t))) - 10,
+                               int32_t(std::lround(40.0 * std::sin(t)))));
     }
     return path;
 }
@@ -319,21 +338,8 @@ TEST_F(SymmetryPuckTest, AMoveDragCarriesTheCentreWithThePuckAndShiftKeepsItToOn
 TEST_F(SymmetryPuckTest, ACtrlDragTurnsTheAxesAboutThePuckAndBackToItsStartKeepsTheRotation)
 {
     // Pressed 10 pixels right of the puck's middle, out to 40 pixels and
-    // round the middle from its right (offsets from the press): a quarter
-    // of the way round turns the axes a quarter.
-    const auto round = [](double fromTurn, double toTurn, int steps)
-    {
-        std::vector<gCPoint> path;
-        for (int r = 11; r <= 40; ++r)
-            path.push_back(gCPoint(r - 10, 0));
-        for (int k = 1; k <= steps; ++k)
-        {
-            const double t = 6.283185307179586 * (fromTurn + (toTurn - fromTurn) * k / steps);
-            path.push_back(gCPoint(int32_t(std::lround(40.0 * std::cos(t))) - 10,
-                                   int32_t(std::lround(40.0 * std::sin(t)))));
-        }
-        return path;
-    };
+    // round the middle from its right: a quarter of the way round turns the
+    // axes a quarter.
     struct SRow
     {
         bool shift;
@@ -350,7 +356,7 @@ TEST_F(SymmetryPuckTest, ACtrlDragTurnsTheAxesAboutThePuckAndBackToItsStartKeeps
         std::set<uint32_t> keys{CAppBase::kKeyCommand};
         if (row.shift)
             keys.insert(CAppBase::kKeyShift);
-        std::vector<gCPoint> path = round(0.0, row.turn, 64);
+        std::vector<gCPoint> path = RoundTheMiddle(0.0, row.turn, 64);
         if (std::fabs(row.turn) == 1.0)
             for (int r = 39; r >= 10; --r)
                 path.push_back(gCPoint(r - 10, 0));
@@ -369,6 +375,84 @@ TEST_F(SymmetryPuckTest, ACtrlDragTurnsTheAxesAboutThePuckAndBackToItsStartKeeps
             EXPECT_NEAR(turns - std::round(turns), 0.0, 1e-5);
         }
         EXPECT_EQ(manager.SymmetryCentre().x, 0.5f) << "a turn moves no centre";
+    }
+}
+
+TEST_F(SymmetryPuckTest, AxesTurnedPastHalfATurnKeepTheirRotationWithinOneTurn)
+{
+    struct SRow
+    {
+        double turn;
+        float rotation;
+    };
+    for (const SRow row : {SRow{190.0 / 360.0, 190.0f / 360.0f}, SRow{-190.0 / 360.0, 170.0f / 360.0f},
+                           SRow{370.0 / 360.0, 10.0f / 360.0f}, SRow{1.0, 0.0f}})
+    {
+        SCOPED_TRACE(row.turn * 360.0);
+        manager.SetSymmetryRotation(0.0f, 0);
+        std::vector<gCPoint> path = RoundTheMiddle(0.0, row.turn, 72);
+        // A whole turn comes back to the press itself.
+        if (row.turn == 1.0)
+            for (int r = 39; r >= 10; --r)
+                path.push_back(gCPoint(r - 10, 0));
+        Press(path, {CAppBase::kKeyCommand}, gCPoint(10, 0));
+        EXPECT_GE(manager.Rotation(), 0.0f);
+        EXPECT_LT(manager.Rotation(), 1.0f);
+        EXPECT_NEAR(manager.Rotation(), row.rotation, 0.004f);
+    }
+    EXPECT_EQ(manager.Rotation(), 0.0f) << "a whole turn leaves no rotation";
+}
+
+TEST_F(SymmetryPuckTest, EveryDragTellsTheInterfaceAndLeavesThePuckItselfWhereItIs)
+{
+    struct SRow
+    {
+        const char* name;
+        std::set<uint32_t> keys;
+        std::vector<gCPoint> path;
+        bool drag;
+    };
+    const SRow rows[] = {
+        {"moves", {}, Steps(40, 10), true},
+        {"turns", {CAppBase::kKeyCommand}, RoundTheMiddle(0.0, 0.25, 16), true},
+        {"steps the segments", {CAppBase::kKeyOption}, Steps(30, 0), true},
+        {"a click opens the menu", {}, {gCPoint(1, 0), gCPoint(2, 2)}, false},
+    };
+    dragnotices::Watch(toolUI);
+    // Another pane, which is to step aside should the pointer pass over it.
+    CFakePane other;
+    const dragnotices::CAreasHandedIn areas(toolUI, {puck, &other});
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        manager.SetSymmetryCentre(gCRPoint(0.5f, 0.5f), 0);
+        (void)puck->UpdatePuckPosition(0, nullptr, nullptr);
+        toolUI.m_aRequests.clear();
+        toolUI.m_aDragCheck.clear();
+        bool puckChecked = false, otherChecked = false;
+        app.m_fnBeat = [&]
+        {
+            for (const auto& entry : toolUI.m_aDragCheck)
+            {
+                puckChecked = puckChecked || entry->m_pPane == puck;
+                otherChecked = otherChecked || entry->m_pPane == &other;
+            }
+        };
+        const gCPoint offset = row.keys.count(CAppBase::kKeyCommand) ? gCPoint(10, 0) : gCPoint();
+        gCPoint from(Button()->Width() / 2 + offset.x, Button()->Height() / 2 + offset.y);
+        Button()->LocalToDesktop(from);
+        Press(row.path, row.keys, offset);
+        app.m_fnBeat = nullptr;
+        if (row.drag)
+        {
+            const gCPoint last(from.x + row.path.back().x, from.y + row.path.back().y);
+            EXPECT_TRUE(dragnotices::OneDrag(toolUI, puck, last));
+            EXPECT_TRUE(otherChecked);
+            EXPECT_FALSE(puckChecked);
+        }
+        else
+            EXPECT_TRUE(dragnotices::NoDrag(toolUI, puck));
+        EXPECT_EQ(spine.CountOf(msgLayerChanged), 0) << "no paint was laid down";
     }
 }
 

@@ -18,6 +18,7 @@
 #include "CQK3FrisketManager.h"
 #include "CRawImageCodec.h"
 #include "CanvasTestSupport.h"
+#include "DragNoticeChecks.h"
 #include "gCMemFile.h"
 
 // Named, so that its helpers never meet another file's in a unity build.
@@ -397,6 +398,7 @@ TEST_F(CFrisketWidgetTest, DraggingThePinMovesThePivotAndKeepsTheStencilFirst)
         gCPoint to;
         gCRPoint offset;
     } cases[] = {{false, gCPoint(320, 310), gCRPoint(20.0f, 10.0f)}, {true, gCPoint(320, 308), gCRPoint(20.0f, 0.0f)}};
+    dragnotices::Watch(ui);
     for (const auto& c : cases)
     {
         CFrisketWidget* s = Stencil(Mask(100, 50, 255));
@@ -405,6 +407,7 @@ TEST_F(CFrisketWidgetTest, DraggingThePinMovesThePivotAndKeepsTheStencilFirst)
         ASSERT_EQ(s->AttachPin(pin), 0);
         ASSERT_EQ(s->RebuildContents(0), 0);
         backbone.m_aRequests.clear();
+        ui.m_aRequests.clear();
         if (c.shift)
             app.m_aKeysDown.insert(CAppBase::kKeyShift);
         app.m_ptCursor = gCPoint(300, 300);
@@ -418,6 +421,12 @@ TEST_F(CFrisketWidgetTest, DraggingThePinMovesThePivotAndKeepsTheStencilFirst)
         EXPECT_NEAR(s->PinOffset().y, c.offset.y, 1e-3f) << c.shift;
         // The history kept the stencil once, before it changed.
         EXPECT_EQ(backbone.CountOf(CFrisketWidget::kMsgProtectTransform), 1) << c.shift;
+        // The panes and pods under the pointer stepped aside as it went,
+        // told its places in the main window.
+        gCPoint corner;
+        m_pBackdrop->LocalToDesktop(corner);
+        EXPECT_TRUE(dragnotices::OneDrag(ui, &manager, gCPoint(c.to.x - corner.x, c.to.y - corner.y)));
+        EXPECT_EQ(backbone.CountOf(msgLayerChanged), 0);
         // The pin is shown fully again after the drag.
         ASSERT_EQ(s->Heartbeat(), 0);
         EXPECT_EQ(pin->Opacity(), 255u);

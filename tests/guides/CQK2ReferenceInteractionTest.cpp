@@ -6,6 +6,7 @@
 #include "CGestureData.h"
 #include "CQK2Control.h"
 #include "CTabletServices.h"
+#include "DragNoticeChecks.h"
 #include "ReferenceTestSupport.h"
 
 // A reference panel driven by the pointer through its window, by gestures,
@@ -309,5 +310,97 @@ TEST_F(ReferenceInteractionTest, TheZoomButtonZoomsWhileHeldAndRecordsOnce)
     EXPECT_EQ(spine.CountOf(msgReferenceChanged), 1);
     EXPECT_TRUE(panel->m_pTrayContents->Visible());
     EXPECT_EQ(CBackdrop::TopModal(), nullptr);
+}
+
+TEST_F(ReferenceInteractionTest, EveryDragTellsTheInterfaceAndLeavesThePanelItselfWhereItIs)
+{
+    enum EHow
+    {
+        kFrame,
+        kFrameRight,
+        kZoomButton,
+        kPin,
+    };
+    struct SCase
+    {
+        const char* name;
+        EHow how;
+        gCPoint at; // in the frame
+        gCPoint by;
+        std::set<uint32_t> keys;
+        bool drag;
+    };
+    const SCase cases[] = {
+        {"a corner resizes", kFrame, {0, 1}, {30, 20}, {}, true},
+        {"an edge turns", kFrame, {160, 3}, {40, -10}, {}, true},
+        {"shift pans", kFrame, {160, 80}, {20, 0}, {CAppBase::kKeyShift}, true},
+        {"ctrl zooms", kFrame, {160, 80}, {20, 0}, {CAppBase::kKeyCommand}, true},
+        {"the picture moves the window", kFrame, {160, 80}, {20, 10}, {}, true},
+        {"the right button moves the window", kFrameRight, {160, 80}, {0, 20}, {}, true},
+        {"a right click opens the menu", kFrameRight, {160, 80}, {6, 0}, {}, false},
+        {"the tray's zoom", kZoomButton, {}, {40, 0}, {}, true},
+        {"the pin moves the window", kPin, {}, {25, 15}, {}, true},
+    };
+    dragnotices::Watch(toolUI);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref* panel = Show(400, 200);
+        ASSERT_NE(panel, nullptr);
+        Untilt(*panel, 320, 170);
+        Ref* other = Show(200, 100);
+        ASSERT_NE(other, nullptr);
+        const dragnotices::CAreasHandedIn areas(toolUI, {panel, other});
+        toolUI.m_aRequests.clear();
+        toolUI.m_aDragCheck.clear();
+        spine.m_aRequests.clear();
+        // While the drag runs, the interface is to hide the other panel
+        // should the pointer pass over it, and never the one dragged.
+        bool draggedChecked = false, otherChecked = false;
+        app.m_fnBeat = [&]
+        {
+            for (const auto& entry : toolUI.m_aDragCheck)
+            {
+                draggedChecked = draggedChecked || entry->m_pPane == panel;
+                otherChecked = otherChecked || entry->m_pPane == other;
+            }
+        };
+        gCPoint from = Desktop(*panel, c.at);
+        if (c.how == kFrame || c.how == kFrameRight)
+            Press(*panel, from, Line(from, c.by.x, c.by.y), c.keys, c.how == kFrameRight);
+        else
+        {
+            CQK2Control* zoom = panel->GetControl(Ref::kZoomButtonID);
+            CWidget* pin = panel->Root()->FindByID(uint32_t(Ref::kPinID));
+            ASSERT_TRUE(zoom && pin);
+            from = gCPoint(500, 500);
+            app.m_ptCursor = from;
+            const std::vector<gCPoint> path = Line(from, c.by.x, c.by.y);
+            app.m_aScript.assign(path.begin(), path.end());
+            app.m_fLButtonDown = 1;
+            CWidget* handled = nullptr;
+            gCPoint point;
+            if (c.how == kZoomButton)
+                EXPECT_EQ(panel->RefButtonClick(zoom->Root(), Ref::kZoomButtonID), 0);
+            else
+                EXPECT_EQ(Ref::PinClick(panel, pin, handled, point), 0);
+            app.m_fLButtonDown = 0;
+        }
+        app.m_fnBeat = nullptr;
+        const gCPoint last(from.x + c.by.x, from.y + c.by.y);
+        if (c.drag)
+        {
+            EXPECT_TRUE(dragnotices::OneDrag(toolUI, panel, last));
+            EXPECT_TRUE(otherChecked);
+            EXPECT_FALSE(draggedChecked);
+        }
+        else
+            EXPECT_TRUE(dragnotices::NoDrag(toolUI, panel));
+        EXPECT_EQ(spine.CountOf(msgLayerChanged), 0) << "no paint was laid down";
+        menus.m_aPopups.clear();
+        (void)manager.DeletePanels();
+        m_aPanels.clear();
+        toolUI.DeleteRemovedPanels();
+    }
 }
 } // namespace reftest

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "CFakeUIManager.h"
 #include "CGestureData.h"
 #include "CImNav.h"
+#include "DragNoticeChecks.h"
 #include "FrisketManagerFixture.h"
 
 // Named, so that its helpers never meet another test file's in a unity build.
@@ -325,6 +327,54 @@ TEST_F(CFrisketPointerTest, DraggingARulersEndKeepsTheOtherEnd)
         Hold({});
         backbone.m_aRequests.clear();
         ASSERT_EQ(ruler->DeleteMe(0), 0);
+    }
+}
+
+TEST_F(CFrisketPointerTest, EveryDragTellsTheInterfaceItsStartPlacesAndEndAndAClickNothing)
+{
+    struct SCase
+    {
+        const char* name;
+        bool ruler;
+        std::initializer_list<uint32_t> keys;
+        bool right;
+        gCPoint from;
+        std::initializer_list<gCPoint> path;
+        bool drag;
+    };
+    const SCase cases[] = {
+        {"space moves", false, {kSpace}, false, {190, 162}, {{205, 157}, {220, 152}}, true},
+        {"alt turns", false, {kAlt}, false, {185, 150}, {{190, 160}, {200, 165}}, true},
+        {"ctrl scales", false, {kCtrl}, false, {190, 162}, {{240, 172}, {290, 182}}, true},
+        {"ctrl shift stretches", false, {kCtrl, kShift}, false, {190, 162}, {{240, 152}, {290, 142}},
+         true},
+        {"a ruler's end", true, {}, false, {370, 150}, {{380, 150}, {390, 150}}, true},
+        {"the right button moves", false, {}, true, {190, 162}, {{195, 162}, {215, 162}}, true},
+        {"a right click opens the menu", false, {}, true, {190, 162}, {{194, 158}, {193, 166}}, false},
+        {"a plain press paints", false, {}, false, {190, 162}, {{205, 157}, {220, 152}}, false},
+    };
+    dragnotices::Watch(fakeUI);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CFrisketWidget* stencil = c.ruler ? Ruler(2, gCRPoint(0, 0)) : Square();
+        ASSERT_NE(stencil, nullptr);
+        if (c.ruler)
+        {
+            ASSERT_NO_FATAL_FAILURE(Opaque(stencil));
+        }
+        fakeUI.m_aRequests.clear();
+        backbone.m_aRequests.clear();
+        Hold(c.keys);
+        (void)Press(c.from, c.path, nullptr, c.right);
+        Hold({});
+        if (c.drag)
+            EXPECT_TRUE(dragnotices::OneDrag(fakeUI, manager.get(), *std::rbegin(c.path)));
+        else
+            EXPECT_TRUE(dragnotices::NoDrag(fakeUI, manager.get()));
+        EXPECT_EQ(backbone.CountOf(msgLayerChanged), 0) << "no paint was laid down";
+        menus.m_aPopups.clear();
+        ASSERT_EQ(stencil->DeleteMe(0), 0);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "CLayerBase.h"
 #include "CWidget.h"
 #include "CXFormOverlayManager.h"
+#include "DragNoticeChecks.h"
 #include "MessageIds.h"
 
 namespace
@@ -695,6 +696,107 @@ TEST_F(COverlayInteractionTest, AGestureMovesScalesAndTurnsAboutThePivot)
     EXPECT_EQ(object.m_aCodes.back(), 4);
     // The free corners are the gesture's to leave alone.
     EXPECT_EQ(Now().m_aptCorners[0], gCRPoint(110, 45));
+}
+
+TEST_F(COverlayInteractionTest, EveryDragOfTheFrameTellsTheInterfaceAndAPressThatStaysNothing)
+{
+    // Through the press loop with the application's pointer; the button
+    // goes up at the last place.
+    const auto press = [this](gCPoint from, const std::vector<gCPoint>& path) {
+        app.m_fLButtonDown = 1;
+        app.m_ptCursor = from;
+        app.m_aPointerScript.clear();
+        for (const gCPoint& p : path)
+            app.m_aPointerScript.push_back({p, 1});
+        app.m_aPointerScript.push_back({path.back(), 0});
+        CWidget* handled = nullptr;
+        EXPECT_EQ(O::ButtonDownLProc(&overlay, &host, handled, from), 0);
+    };
+    const struct
+    {
+        const char* name;
+        gCPoint from;
+        std::vector<gCPoint> path;
+        bool drag;
+    } cases[] = {
+        {"the inside moves", At(160, 75), {At(170, 80), At(190, 95)}, true},
+        {"a corner scales", At(210, 105), {At(230, 115), At(250, 130)}, true},
+        {"the band turns", At(160, 25), {At(180, 30), At(200, 45)}, true},
+        {"a press outside lets go", At(400, 300), {At(410, 300)}, false},
+    };
+    dragnotices::Watch(ui);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Attach(FrameRecord(0x27));
+        ui.m_aRequests.clear();
+        press(c.from, c.path);
+        if (c.drag)
+            EXPECT_TRUE(dragnotices::OneDrag(ui, &overlay, c.path.back()));
+        else
+            EXPECT_TRUE(dragnotices::NoDrag(ui, &overlay));
+        overlay.DetachFrom(&object, 0);
+    }
+    // The press that attached the frame drags once it travels.
+    for (const bool travels : {true, false})
+    {
+        SCOPED_TRACE(travels ? "the attaching press travels" : "the attaching press stays");
+        app.SetTabletServices(new CTabletServices);
+        ui.m_aRequests.clear();
+        app.m_fLButtonDown = 1;
+        app.m_ptCursor = At(150, 70);
+        const gCPoint to = travels ? At(180, 90) : At(152, 71);
+        app.m_aPointerScript = {{At(152, 71), 1}, {to, 1}, {to, 0}};
+        Attach(FrameRecord(0x2F));
+        if (travels)
+            EXPECT_TRUE(dragnotices::OneDrag(ui, &overlay, to));
+        else
+            EXPECT_TRUE(dragnotices::NoDrag(ui, &overlay));
+        overlay.DetachFrom(&object, 0);
+    }
+    EXPECT_EQ(backbone.CountOf(msgLayerChanged), 0) << "no paint was laid down";
+}
+
+TEST_F(COverlayInteractionTest, AFrameTurnedPastHalfATurnKeepsItsRotationWithinOneTurn)
+{
+    // The pointer goes round a circle of 50 pixels about the pivot
+    // (160, 75) in steps of at most 10 degrees, from straight above it.
+    const auto onCircle = [this](float degrees) {
+        const float a = float(M_PI) * (90.0f + degrees) / 180.0f;
+        return At(160.0f - 50.0f * std::cos(a), 75.0f - 50.0f * std::sin(a));
+    };
+    const struct
+    {
+        float degrees;
+        float turns;
+    } cases[] = {{190.0f, 190.0f / 360.0f}, {-190.0f, 170.0f / 360.0f}, {370.0f, 10.0f / 360.0f},
+                 {360.0f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.degrees);
+        Attach(FrameRecord(0x27));
+        gCPoint press = onCircle(0.0f);
+        ASSERT_EQ(O::kHitRotate, overlay.GetHitComponent(press));
+        app.m_fLButtonDown = 1;
+        app.m_ptCursor = press;
+        app.m_aPointerScript.clear();
+        const int steps = int(std::ceil(std::fabs(c.degrees) / 10.0f));
+        for (int k = 1; k <= steps; ++k)
+            app.m_aPointerScript.push_back({onCircle(c.degrees * float(k) / float(steps)), 1});
+        app.m_aPointerScript.push_back({onCircle(c.degrees), 0});
+        CWidget* handled = nullptr;
+        ASSERT_EQ(O::ButtonDownLProc(&overlay, &host, handled, press), 0);
+        const float rotation = Now().m_rRotation;
+        EXPECT_GE(rotation, 0.0f);
+        EXPECT_LT(rotation, 1.0f);
+        EXPECT_NEAR(rotation, c.turns, 0.004f);
+        std::vector<uint32_t> items, ticked, disabled;
+        overlay.FrameMenuItems(items, ticked, disabled);
+        const bool resettable =
+            std::find(disabled.begin(), disabled.end(), O::kItemResetRotation) == disabled.end();
+        EXPECT_EQ(resettable, c.turns != 0.0f) << "Reset Rotation only for a rotation";
+        overlay.DetachFrom(&object, 0);
+    }
 }
 
 TEST_F(COverlayInteractionTest, APressThatAttachedDragsTheObjectOnceItTravelsFivePixels)
