@@ -137,6 +137,19 @@ long CAppBase::InitServices()
 // ---------------------------------------------------------------------------
 // The main window
 
+// Named, so that its helpers never meet another file's in a unity build.
+namespace appbasemainwindow
+{
+// A window given no title is called after the resource its root was built
+// from.
+gCString WindowTitle(const CBackdropFace* backdrop, const char* title)
+{
+    if (title && *title)
+        return gCString(title);
+    return backdrop ? backdrop->ResourceName() : gCString();
+}
+} // namespace appbasemainwindow
+
 long CAppBase::MakeWindow(CBackdropFace* backdrop, long extra, long width, long height, const char* title,
                           long showMenuBar)
 {
@@ -144,12 +157,16 @@ long CAppBase::MakeWindow(CBackdropFace* backdrop, long extra, long width, long 
     if (!window)
         return 5;
     m_pMainWnd = window;
-    // (A size of 0 x 0 would come from the backdrop's positioner, which the
-    // widget toolkit brings; this form makes no window here anyway.)
+    if (width == 0 && height == 0 && backdrop)
+    {
+        const gCPoint size = backdrop->PositionerSize();
+        width = size.x;
+        height = size.y;
+    }
     if (!showMenuBar)
         window->m_fOSMenuHidden = 1;
     window->AttachBackdrop(backdrop, 1);
-    if (!window->MakeWindow(width, height, gCString(title ? title : ""), extra))
+    if (!window->MakeWindow(width, height, appbasemainwindow::WindowTitle(backdrop, title), extra))
     {
         window->AttachBackdrop(nullptr, 0);
         return 1;
@@ -167,7 +184,7 @@ long CAppBase::MakeWindow(CBackdropFace* backdrop, long extra, long flags, gCRPo
     if (!showMenuBar)
         window->m_fOSMenuHidden = 1;
     window->AttachBackdrop(backdrop, 1);
-    if (!window->MakeWindow(flags, size, position, gCString(title ? title : ""), extra))
+    if (!window->MakeWindow(flags, size, position, appbasemainwindow::WindowTitle(backdrop, title), extra))
     {
         window->AttachBackdrop(nullptr, 0);
         return 1;

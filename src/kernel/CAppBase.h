@@ -362,11 +362,11 @@ public:
     // backdrop and is made by the window system (1 when it is not: the
     // backdrop is then detached and stays the caller's). Then the backdrop
     // builds its interface (its failure detaches it and is answered), is
-    // told that its window exists, and the window is shown. `extra` is
-    // handed to the window, which ignores it, and so is the title: the
-    // caller titles the window. The size form makes nothing on this
-    // platform; the position form takes the flags, size and position of
-    // CWindowBase::MakeWindow.
+    // told that its window exists, and the window is shown. `extra` and the
+    // title (the backdrop's resource name when none is given) go to the
+    // window, which ignores them: the caller titles it. Asked for 0 x 0, the
+    // size form takes the backdrop's positioner size, then makes nothing on
+    // this platform; the position form takes CWindowBase::MakeWindow's.
     virtual long MakeWindow(CBackdropFace* backdrop, long extra, long width, long height, const char* title,
                             long showMenuBar);
     virtual long MakeWindow(CBackdropFace* backdrop, long extra, long flags, gCRPoint size, gCRPoint position,

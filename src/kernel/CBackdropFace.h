@@ -4,6 +4,7 @@
 #include "gCArray.h"
 #include "gCCmdTarget.h"
 #include "gCPoint.h"
+#include "gCString.h"
 
 class CGestureData;
 class CImage;
@@ -62,6 +63,11 @@ public:
     virtual void LocalToDesktop(gCPoint& point) const = 0;
     // Marks the whole widget for redrawing: 0 or a failure code.
     virtual long InvalidateClient(long flag) = 0;
+    // What a main window made for it without a size or title takes: the
+    // width and height its positioner asks for, each truncated, and the name
+    // of the resource it was built from.
+    virtual gCPoint PositionerSize() const = 0;
+    virtual gCString ResourceName() const = 0;
 
     // The framework cursor widget.
     virtual long UpdateCursorPos() = 0;

@@ -109,6 +109,16 @@ gCPoint ClientOrigin(CWindowBase* window)
 }
 } // namespace
 
+gCPoint CBackdrop::PositionerSize() const
+{
+    // The positioner is read through the virtual, as placing reads it.
+    const CPositioner& p = *const_cast<CBackdrop*>(this)->Positioner();
+    // A side past what a window's size holds (or not a number) asks for no
+    // size at all, rather than for whatever the conversion would make of it.
+    auto side = [](float v) { return v > -2147483648.0f && v < 2147483648.0f ? int32_t(v) : 0; };
+    return gCPoint(side(p.m_rWidth), side(p.m_rHeight));
+}
+
 void CBackdrop::LocalToDesktop(gCPoint& point) const
 {
     const gCPoint origin = ClientOrigin(m_pwndWindow);

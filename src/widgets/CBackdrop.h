@@ -183,6 +183,10 @@ public:
     void DesktopToLocal(gCPoint& point) const override;
     void DesktopToLocal(gCRect& rect) const override;
     long InvalidateClient(long redraw) override { return CWidget::InvalidateClient(redraw); }
+    // The positioner's width and height, each truncated toward zero (0 for
+    // one no window could have), and the resource name.
+    gCPoint PositionerSize() const override;
+    gCString ResourceName() const override { return GetName(); }
     // 1 when the top of the modal stack lies in this backdrop's tree.
     long ModalWidgetUp() const override;
 

@@ -318,6 +318,59 @@ TEST_F(CAppBaseIdle, MakingTheMainWindowBuildsTheInterfaceThenShowsTheWindow)
     EXPECT_EQ(log, Log({"setup interface", "creation complete", "main shown"}));
 }
 
+// A window that keeps the size and title each making hands it.
+class CTitledWindow : public CIdleWindow
+{
+public:
+    using CIdleWindow::CIdleWindow;
+    long MakeWindow(long width, long height, gCString title, long extra) override
+    {
+        m_ptSize = gCPoint(int32_t(width), int32_t(height));
+        m_csMadeTitle = title;
+        return CIdleWindow::MakeWindow(width, height, title, extra);
+    }
+    long MakeWindow(long flags, gCRPoint size, gCRPoint position, gCString title, long extra) override
+    {
+        m_csMadeTitle = title;
+        return CIdleWindow::MakeWindow(flags, size, position, title, extra);
+    }
+    gCPoint m_ptSize{-1, -1};
+    gCString m_csMadeTitle;
+};
+
+TEST_F(CAppBaseIdle, AWindowGivenNoSizeOrTitleTakesTheBackdropsPositionerSizeAndName)
+{
+    struct
+    {
+        const char* name;
+        bool sizeForm;
+        long width, height;
+        const char* title;
+        gCPoint size;
+        const char16_t* madeTitle;
+    } cases[] = {
+        {"no size, no title", true, 0, 0, nullptr, gCPoint(640, 480), u"QK3_Main"},
+        {"size and title given", true, 300, 200, "Given", gCPoint(300, 200), u"Given"},
+        // Only both sides 0 ask for the positioner's.
+        {"one side 0", true, 300, 0, "", gCPoint(300, 0), u"QK3_Main"},
+        {"position form, no title", false, 0, 0, nullptr, gCPoint(-1, -1), u"QK3_Main"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* window = new CTitledWindow(&log, "main");
+        app.m_pNextWindow = window;
+        auto* backdrop = new CCursorBackdrop(&log);
+        backdrop->m_ptPositionerSize = gCPoint(640, 480);
+        backdrop->m_csResourceName = gCString(u"QK3_Main");
+        const long r = c.sizeForm ? app.MakeWindow(backdrop, 0, c.width, c.height, c.title, 1)
+                                  : app.MakeWindow(backdrop, 0, 0, gCRPoint(10, 10), gCRPoint(), c.title, 1);
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(window->m_ptSize, c.size);
+        EXPECT_EQ(window->m_csMadeTitle, gCString(c.madeTitle));
+    }
+}
+
 TEST_F(CAppBaseIdle, AWindowThatCannotBeMadeOrSetUpHandsTheBackdropBack)
 {
     // No window at all.

@@ -44,6 +44,8 @@ public:
         point.y += client.top;
     }
     long InvalidateClient(long) override { return 0; }
+    gCPoint PositionerSize() const override { return m_ptPositionerSize; }
+    gCString ResourceName() const override { return m_csResourceName; }
     long UpdateCursorPos() override { return 0; }
     void HideCursor() override {}
     void ShowCursor() override {}
@@ -53,6 +55,9 @@ public:
 
     // What ModalWidgetUp answers.
     long m_fModalUp = 0;
+    // What PositionerSize and ResourceName answer.
+    gCPoint m_ptPositionerSize;
+    gCString m_csResourceName;
 };
 
 // Windows made without a root get a CBackdropStub while this lives; the

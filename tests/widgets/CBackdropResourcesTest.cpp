@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,36 @@ TEST_F(CBackdropResources, ColourBorderFullScreenAndGradientSettingsAreRead)
     EXPECT_EQ(framed->m_fRadialGradient, 0);
     EXPECT_EQ(framed->m_pGradient, nullptr) << "an empty name loads nothing";
     EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(CBackdropResources, AWindowMadeWithoutSizeOrTitleIsToldThePositionersSizeAndTheName)
+{
+    Build("widget bkdp 1 \"Main\"\nreal xsiz 640.75\nreal ysiz 480.5\n");
+    auto main = Load();
+    ASSERT_NE(main, nullptr);
+    const CBackdropFace& face = *main;
+    EXPECT_EQ(face.PositionerSize(), gCPoint(640, 480)) << "each side truncated";
+    EXPECT_EQ(face.ResourceName(), gCString(u"Main"));
+
+    struct
+    {
+        float width, height;
+        gCPoint size;
+    } cases[] = {
+        {-3.75f, 0.5f, gCPoint(-3, 0)},
+        // Sides no window can have ask for none rather than for what the
+        // conversion would make of them.
+        {3e9f, -3e9f, gCPoint(0, 0)},
+        {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), gCPoint(0, 0)},
+        {2147483520.0f, -2147483520.0f, gCPoint(2147483520, -2147483520)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        main->Positioner()->m_rWidth = c.width;
+        main->Positioner()->m_rHeight = c.height;
+        EXPECT_EQ(face.PositionerSize(), c.size);
+    }
 }
 
 TEST_F(CBackdropResources, ARadialFlagBeforeItsGradientInvalidatesNothingAfterItTheClient)
