@@ -8,6 +8,7 @@
 #include "CQK3MenuManagerFace.h"
 #include "CQK3UIManagerFace.h"
 #include "CQKUTransferManagerFace.h"
+#include "CSelectionUtilsFace.h"
 #include "CStickerManagerFace.h"
 #include "CTabletServices.h"
 #include "CTextureFillManagerFace.h"
@@ -233,7 +234,16 @@ long CVTLBackbone::SelectTool(long type, const void* data, long flag)
     // come or gone while another tool was in use.
     if (tool->Type() == CToolBase::kStickerSpray)
         tool->SetupDerivedTool();
-    // INCOMPLETE: the selection tool's overlay comes with that tool.
+    if (tool->Type() != CToolBase::kSelectionTool && previous &&
+        previous->Type() == CToolBase::kSelectionTool && CSelectionUtilsFace::m_fLastRenderOverlay)
+    {
+        // The selection brush's tint belongs to that tool: left on screen,
+        // it would hide the painting the new tool works on until the next
+        // press.
+        if (CCanvasFace* canvas = CurrentCanvas())
+            canvas->InvalidateClient(0);
+        (void)Notify(msgEndPendingEdits, 0, false);
+    }
     return Relay(msgSelectTool, data, type, flag);
 }
 

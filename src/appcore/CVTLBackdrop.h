@@ -177,7 +177,7 @@ protected:
     // Whether any queued key-down is one of the two keys.
     virtual bool KeyDownQueued(uint32_t first, uint32_t second);
     // Stops voice-note playback and recording.
-    virtual void StopVoiceNotes() {}
+    virtual void StopVoiceNotes();
     // Any modifier key down.
     virtual bool ModifierDown();
 

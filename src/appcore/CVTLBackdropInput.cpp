@@ -81,6 +81,15 @@ bool CVTLBackdrop::KeyDownQueued(uint32_t first, uint32_t second)
     return CAppBase::m_pApp && CAppBase::m_pApp->KeyDownQueued(first, second);
 }
 
+// The voice notes are the script player's: a note a script plays, or one
+// being recorded, ends with Escape as a script's sound does.
+void CVTLBackdrop::StopVoiceNotes()
+{
+    if (CVTLBackboneFace* backbone = CVTLBackboneFace::Current())
+        if (CScriptManagerFace* script = backbone->ScriptManager())
+            script->StopSound();
+}
+
 bool CVTLBackdrop::ModifierDown()
 {
     const CAppBase* app = CAppBase::m_pApp;

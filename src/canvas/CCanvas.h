@@ -547,6 +547,7 @@ private:
     long HandleRequest(uint32_t id, const void* data, int64_t value, long flag, bool& done);
     long HandleViewRequest(uint32_t id, int64_t value, long flag, bool& done);
     long HandleSelectionRequest(uint32_t id, int64_t value, long flag, bool& done);
+    void ShowNewSelectionTint(int64_t value, long flag);
     long CreateProjectRequest(int64_t value, bool& done);
     long RenderAreaRequest(const void* layer, int64_t value);
     long CanvasRefreshRequest();

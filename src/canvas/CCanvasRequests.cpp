@@ -6,6 +6,7 @@
 #include "CLayer.h"
 #include "CLayerBase.h"
 #include "CProjectInfo.h"
+#include "CSelectionToolFace.h"
 #include "CSelectionUtilsFace.h"
 #include "CStretcher.h"
 #include "CTextLayerFace.h"
@@ -219,6 +220,18 @@ long CCanvas::RenderAreaRequest(const void* layerData, int64_t value)
 // ---------------------------------------------------------------------------
 // The selection
 
+// The selection brush tints the painting outside the selection as it is
+// drawn; a new tint or strength shows at once rather than with the next
+// stroke.
+void CCanvas::ShowNewSelectionTint(int64_t value, long flag)
+{
+    if (!value || !flag || !m_pCanvasWidget)
+        return;
+    if (auto* selection = dynamic_cast<CSelectionToolFace*>(m_pCurrentTool);
+        selection && selection->SelectionMode() == CSelectionToolFace::kModePaint)
+        (void)m_pCanvasWidget->InvalidateClient(0);
+}
+
 long CCanvas::HandleSelectionRequest(uint32_t id, int64_t value, long flag, bool& done)
 {
     CSelectionUtilsFace* utils = SelectionUtils();
@@ -239,13 +252,13 @@ long CCanvas::HandleSelectionRequest(uint32_t id, int64_t value, long flag, bool
         if (CLayer* layer = ActivePaintLayer(); layer && utils)
             return utils->CopyAlphaToSelection(this, layer);
         return 0;
-    // INCOMPLETE: a new tint or strength redraws the canvas while the
-    // selection brush is the tool; that comes with the tools.
     case msgSelectionOverlayColour:
         Exchange<CPixel>(value, flag, CSelectionUtilsFace::m_pxOverlayColour);
+        ShowNewSelectionTint(value, flag);
         return 0;
     case msgSelectionOverlayOpacity:
         Exchange<float>(value, flag, CSelectionUtilsFace::m_rOverlayOpacity);
+        ShowNewSelectionTint(value, flag);
         return 0;
     case msgCropToSelection:
         return CropToSelectionRequest(done);

@@ -137,6 +137,7 @@ long CLayerManager::AddNewLayer(long activate, long recordUndo, long type, long 
     const long count = m_aLayers.GetSize();
     index = index < 0 ? 0 : index > count ? count : index;
     const long made = type == CLayerBase::kLayerUntyped ? long(CLayerBase::kLayerPaint) : type;
+    CLayerBase* const wasActive = Layer(m_nActiveLayer);
     if (const long r = AddLayerNoUndo(index, made))
         return r;
     CLayerBase* added = m_aLayers[index];
@@ -204,7 +205,13 @@ long CLayerManager::AddNewLayer(long activate, long recordUndo, long type, long 
         }
 
     if (activate)
+    {
         m_nActiveLayer = int32_t(index);
+        // A text layer shows its caret and selection only while it is the
+        // active one: made inactive, they leave the screen at once.
+        if (auto* text = dynamic_cast<CTextLayerFace*>(wasActive))
+            (void)text->InvalidateSelectionArea(1);
+    }
     return 0;
 }
 

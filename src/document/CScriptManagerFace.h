@@ -56,6 +56,8 @@ public:
     // code.
     [[nodiscard]] virtual long Initialise() { return 0; }
     [[nodiscard]] virtual long Heartbeat() { return 0; }
+    // Stops a voice note playing or being recorded (Escape in the window).
+    virtual void StopSound() {}
     // Records the view's scale, rotation and position into the script being
     // recorded: 0 or the write's failure.
     [[nodiscard]] virtual long ScriptCanvasXForm() = 0;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "CRichText.h"
+#include "TextLayoutSupport.h"
 
 namespace
 {
@@ -11,7 +12,10 @@ namespace
 // as it was before. Records after the range move back by its length; of those
 // begun inside it, only the last one in text order stays, at the range's
 // start, and only while it still covers characters after the range.
-template <class TRecord> void DropRange(gCArray<TRecord>& table, long start, long end, long length)
+// A record that would be kept at a new place is first offered to `keep`
+// (its old and new first character), which may drop it instead.
+template <class TRecord, class Keep>
+void DropRange(gCArray<TRecord>& table, long start, long end, long length, Keep keep)
 {
     const long count = end - start + 1;
     long nextFirst = length; // one past the covered end of the record in hand
@@ -22,37 +26,43 @@ template <class TRecord> void DropRange(gCArray<TRecord>& table, long start, lon
         const long first = record.m_nFirstChar;
         const long coveredEnd = nextFirst - 1;
         nextFirst = first;
-        if (first > end)
-            record.m_nFirstChar = int32_t(first - count);
-        else if (first < start)
+        if (first < start)
             break;
-        else if (!metInside && coveredEnd > end)
-        {
-            // The last record begun inside the range still styles what
-            // follows it.
-            metInside = true;
-            record.m_nFirstChar = int32_t(start);
-        }
+        // The last record begun inside the range still styles what follows
+        // it.
+        const bool survives = first > end || (!metInside && coveredEnd > end);
+        metInside = metInside || first <= end;
+        const long moved = first > end ? first - count : start;
+        if (survives && keep(first, moved))
+            record.m_nFirstChar = int32_t(moved);
         else
-        {
-            metInside = true;
             table.RemoveAt(k, 1);
-        }
     }
 }
 
-// Paragraph properties after an insertion of `add` characters at the
-// position: every one from the position on moves with its paragraph, so the
-// inserted characters join the paragraph they were typed into. A property at
-// the very start stays there; the first paragraph takes in what is typed in
-// front of it rather than leaving it without one.
-void MoveParagraphs(gCArray<CRichText::CParagraphProp>& table, long position, long add)
+// A paragraph property marks where its paragraph begins: at the text's
+// start, just after a line end, or (as the reader places them) on the line
+// end that opens the paragraph.
+bool AtParagraphStart(const gCString& text, long index)
 {
-    const long from = position > 0 ? position : 1;
+    const long length = text.GetLength();
+    return index <= 0 || IsCROrLF(text[index - 1]) || (index < length && IsCROrLF(text[index]));
+}
+
+// Paragraph properties after an insertion of `add` characters at the
+// position: every one after the position moves with its paragraph, so the
+// inserted characters join the paragraph they were typed into. One at the
+// position stays where the position is a row's first character (the text's
+// start or just after a line end): what is typed there opens that paragraph,
+// and moved on it would hand the paragraph's first row to the paragraph
+// before. One on a line end moves with it, since what is typed before a line
+// end still ends the paragraph before.
+void MoveParagraphs(gCArray<CRichText::CParagraphProp>& table, bool opensRow, long position, long add)
+{
     for (long k = 0; k < table.GetSize(); ++k)
     {
         CRichText::CParagraphProp& prop = table.GetData()[k];
-        if (prop.m_nFirstChar >= from)
+        if (prop.m_nFirstChar > position || (prop.m_nFirstChar == position && !opensRow))
             prop.m_nFirstChar = int32_t(prop.m_nFirstChar + add);
     }
 }
@@ -76,8 +86,19 @@ long CRichText::DeleteRange(long a, long b)
     // Paragraph properties go with their paragraphs just as runs go with
     // their characters: left in place, every later paragraph would take its
     // neighbour's alignment and indents.
-    DropRange(m_aCharProps, start, end, length);
-    DropRange(m_aParagraphProps, start, end, length);
+    DropRange(m_aCharProps, start, end, length, [](long, long) { return true; });
+    // A deletion that joins two paragraphs would leave the later one's
+    // property inside the joined paragraph, which shows the earlier one's;
+    // written out there it would realign the whole paragraph when read back.
+    const gCString& before = m_csText;
+    auto afterDelete = [&before, start, count, length](long index)
+    {
+        const long newLength = length - count;
+        auto at = [&](long n) { return before[n < start ? n : n + count]; };
+        return index <= 0 || IsCROrLF(at(index - 1)) || (index < newLength && IsCROrLF(at(index)));
+    };
+    DropRange(m_aParagraphProps, start, end, length, [&](long first, long moved)
+              { return !AtParagraphStart(before, first) || afterDelete(moved); });
     m_csText.RemoveChar(start, count);
     return OptimizeStyleTables();
 }
@@ -92,6 +113,7 @@ long CRichText::Insert(const char16_t* text, long position)
         return 5;
     const long length = m_csText.GetLength();
     position = position < 0 ? 0 : position > length ? length : position;
+    const bool opensRow = position == 0 || IsCROrLF(m_csText[position - 1]);
     if (long r = m_csText.Insert(inserted, position))
         return r;
     for (long k = 0; k < m_aCharProps.GetSize(); ++k)
@@ -100,7 +122,7 @@ long CRichText::Insert(const char16_t* text, long position)
         if (run.m_nFirstChar >= position)
             run.m_nFirstChar = int32_t(run.m_nFirstChar + add);
     }
-    MoveParagraphs(m_aParagraphProps, position, add);
+    MoveParagraphs(m_aParagraphProps, opensRow, position, add);
     return 0;
 }
 
@@ -112,6 +134,7 @@ long CRichText::InsertCharacter(char16_t character, long position)
         return 0;
     const long length = m_csText.GetLength();
     position = position < 0 ? 0 : position > length ? length : position;
+    const bool opensRow = position == 0 || IsCROrLF(m_csText[position - 1]);
     if (long r = m_csText.Insert(character, position))
         return r;
     // The first run stays where it starts at the position, so that a
@@ -124,7 +147,7 @@ long CRichText::InsertCharacter(char16_t character, long position)
         if (run.m_nFirstChar > position || (k > 0 && run.m_nFirstChar == position))
             ++run.m_nFirstChar;
     }
-    MoveParagraphs(m_aParagraphProps, position, 1);
+    MoveParagraphs(m_aParagraphProps, opensRow, position, 1);
     return 0;
 }
 

@@ -330,6 +330,7 @@ public:
     // Plays the next step once its delay has passed: 0, or a code that
     // ends this tick of the application's heartbeat.
     [[nodiscard]] long Heartbeat() override;
+    void StopSound() override { m_AnnotationManager.StopSound(); }
     // The part of the events read, 0 .. 1.
     float PlaybackPosition() const;
     // Seconds until the next event is due in real-time playback; 0 when

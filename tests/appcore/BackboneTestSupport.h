@@ -73,6 +73,7 @@ public:
         return g_stages.Visit("canvas", id, value, flag);
     }
     long ResizeDocument(SDocResize*, long) override { return Change(); }
+    void InvalidateClient(long) override { ++m_nClientInvalidations; }
     long RotateDocument90(long clockwise, long) override
     {
         m_aTurns.push_back(clockwise);
@@ -85,6 +86,7 @@ public:
         return s_nChangeResult;
     }
     std::vector<long> m_aTurns;
+    int m_nClientInvalidations = 0;
     static inline long s_nChangeResult = 0;
     static inline int64_t s_nRecorded = 0;
 };

@@ -62,7 +62,11 @@ protected:
             }
         return false;
     }
-    void StopVoiceNotes() override { ++m_nVoiceStops; }
+    void StopVoiceNotes() override
+    {
+        ++m_nVoiceStops;
+        CVTLBackdrop::StopVoiceNotes();
+    }
     bool ModifierDown() override { return m_fModifier; }
 };
 

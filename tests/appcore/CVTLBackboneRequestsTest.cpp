@@ -9,6 +9,7 @@
 #include "CTabletServices.h"
 #include "MessageIds.h"
 #include "SDocResize.h"
+#include "CSelectionUtilsFace.h"
 
 // Named, so that its helpers never meet another file's in a unity build.
 namespace vtlbackbonerequeststest
@@ -50,6 +51,32 @@ TEST_F(CBackboneTest, SelectingAToolFallsBackToTheOilBrush)
     delete backbone->GetTool(4900, 0);
     ASSERT_EQ(backbone->ProcessData(msgSelectTool, nullptr, 12, 1), 0);
     EXPECT_EQ(backbone->m_pCurrentTool, nullptr);
+}
+
+TEST_F(CBackboneTest, LeavingTheSelectionToolTakesItsDrawnTintOffThePainting)
+{
+    auto backbone = Started();
+    auto* canvas = dynamic_cast<CStageCanvas*>(backbone->CurrentCanvas());
+    ASSERT_NE(canvas, nullptr);
+    struct SCase
+    {
+        long from, to;
+        int32_t drawn; // the selection overlay was drawn last
+        int cleared;
+    };
+    for (const SCase c : {SCase{4922, 4900, 1, 1}, SCase{4922, 4901, 0, 0}, SCase{4922, 4922, 1, 0},
+                          SCase{4900, 4901, 1, 0}, SCase{4922, 4920, 1, 1}})
+    {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        ASSERT_EQ(backbone->ProcessData(msgSelectTool, nullptr, c.from, 1), 0);
+        canvas->m_nClientInvalidations = 0;
+        m_UI.m_aRequests.clear();
+        CSelectionUtilsFace::m_fLastRenderOverlay = c.drawn;
+        ASSERT_EQ(backbone->ProcessData(msgSelectTool, nullptr, c.to, 1), 0);
+        CSelectionUtilsFace::m_fLastRenderOverlay = 0;
+        EXPECT_EQ(canvas->m_nClientInvalidations, c.cleared);
+        EXPECT_EQ(m_UI.CountOf(msgEndPendingEdits), c.cleared);
+    }
 }
 
 TEST_F(CBackboneTest, RecentFilesAreTrimmedAndKeptOnceWithoutRegardToCase)

@@ -4,6 +4,7 @@
 #include "CImWidget.h"
 #include "CRoRectWidget.h"
 #include "CTimeStep.h"
+#include "CFakeScriptManager.h"
 #include "CTxWidget.h"
 #include "MessageIds.h"
 
@@ -241,6 +242,19 @@ TEST_F(CVTLBackdropInputTest, EscapeGoesToTheSelectionToolElseStopsVoiceNotes)
         EXPECT_EQ(m_pBackdrop->m_nVoiceStops, c.stops);
     }
     m_Spine.m_pForward = nullptr;
+}
+
+TEST_F(CVTLBackdropInputTest, EscapeStopsTheScriptPlayersVoiceNote)
+{
+    m_Spine.StoreSetting(msgCurrentToolType, 4900);
+    CWidget* handled = nullptr;
+    // Without a script player there is nothing to stop.
+    EXPECT_EQ(Key(27, handled), 0);
+    CFakeScriptManager script;
+    m_Spine.m_pScript = &script;
+    EXPECT_EQ(Key(27, handled), 0);
+    EXPECT_EQ(script.m_nSoundStops, 1);
+    m_Spine.m_pScript = nullptr;
 }
 
 TEST_F(CVTLBackdropInputTest, KeysAreOfferedToTheBackboneAndTheOverlayFirstAndOnlyOwnKeysAreTaken)

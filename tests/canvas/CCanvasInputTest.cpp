@@ -775,6 +775,44 @@ TEST_F(CanvasInputTest, AnotherToolsPressPutsTheSelectionOverlayAway)
     EXPECT_EQ(ui.CountOf(msgEndPendingEdits), 1);
 }
 
+// A new tint or strength of the selection overlay is shown at once while the
+// selection brush paints it, and only then.
+TEST_F(CanvasInputTest, ANewSelectionTintRedrawsThePaintingOnlyUnderTheSelectionBrush)
+{
+    CFakeSelectionUtils utils;
+    CSelectionToolDouble selection;
+    const CPixel colour = CSelectionUtilsFace::m_pxOverlayColour;
+    const float opacity = CSelectionUtilsFace::m_rOverlayOpacity;
+    struct SRow
+    {
+        bool selectionTool;
+        long mode;
+        long set;
+        bool redrawn;
+    } rows[] = {{true, CSelectionToolFace::kModePaint, 1, true},
+                {true, CSelectionToolFace::kModePaint, 0, false},
+                {true, 0, 1, false},
+                {false, 0, 1, false}};
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.mode) + (row.selectionTool ? " selection" : " crayon") +
+                     (row.set ? " set" : " get"));
+        selection.m_nMode = row.mode;
+        canvas.m_pCurrentTool = row.selectionTool ? static_cast<CToolBaseFace*>(&selection) : &tool;
+        for (uint32_t id : {msgSelectionOverlayColour, msgSelectionOverlayOpacity})
+        {
+            m_pBackdrop->ResetInvalidationRegion();
+            CPixel tint(0xFF00FF00u);
+            float strength = 0.75f;
+            const int64_t value = id == msgSelectionOverlayColour ? Addr(&tint) : Addr(&strength);
+            ASSERT_EQ(canvas.ProcessData(id, nullptr, value, row.set), 0);
+            EXPECT_EQ(!m_pBackdrop->InvalidRegion().IsEmpty(), row.redrawn) << std::hex << id;
+        }
+    }
+    CSelectionUtilsFace::m_pxOverlayColour = colour;
+    CSelectionUtilsFace::m_rOverlayOpacity = opacity;
+}
+
 // The first press on idle footprints only takes them away.
 TEST_F(CanvasInputTest, APressOnTheIdleFootprintsOnlyTakesThemAway)
 {

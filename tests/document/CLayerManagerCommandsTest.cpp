@@ -451,6 +451,30 @@ TEST_F(LayerCommandsTest, SwitchingAwayFromATextLayerRedrawsItsSelection)
     EXPECT_EQ(text->m_nSelectionInvalidations, 1);
     EXPECT_EQ(m_UI.CountOf(msgEndPendingEdits), 1);
 }
+TEST_F(LayerCommandsTest, ANewActiveLayerTakesTheSelectionOfTheTextLayerActiveBeforeOffTheScreen)
+{
+    // Above the text layer and below it, made active or not.
+    constexpr long T = CLayerBase::kLayerText;
+    struct SCase
+    {
+        long activate, index;
+        int redraws;
+    } cases[] = {{1, 2, 1}, {1, 0, 1}, {0, 2, 0}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.activate) + " at " + std::to_string(c.index));
+        while (m_Manager.m_aLayers.GetSize() > 0)
+            m_Manager.DeleteLayerNoUndo(0);
+        Build({P, T});
+        auto* text = dynamic_cast<CFakeTextLayer*>(m_Manager.Layer(1));
+        ASSERT_NE(text, nullptr);
+        m_Manager.SetActiveLayer(1);
+        text->m_nSelectionInvalidations = 0;
+        ASSERT_EQ(m_Manager.AddNewLayer(c.activate, 0, P, c.index, 0), 0);
+        EXPECT_EQ(m_Manager.ActiveLayer() == text, c.activate == 0);
+        EXPECT_EQ(text->m_nSelectionInvalidations, c.redraws);
+    }
+}
 TEST_F(LayerCommandsTest, PreviewOfTheActiveLayerShowsThroughTheSelection)
 {
     auto* below = new CPreviewLayer();

@@ -8,6 +8,7 @@
 #include "CFakeBackbone.h"
 #include "CFakeCanvas.h"
 #include "CFakeRenderer.h"
+#include "CFakeTextLayer.h"
 #include "CImage.h"
 #include "CLayer.h"
 #include "CLayerFactory.h"
@@ -87,6 +88,21 @@ TEST_F(LayerManagerImportTest, AnImportedImageBecomesAnActiveLayerOfItsSizeAbove
     }
     EXPECT_EQ(m_Renderer.m_nDynamicLayer, -2);
     EXPECT_GE(m_UI.CountOf(msgEndPendingEdits), 1);
+}
+
+TEST_F(LayerManagerImportTest, AnActiveTextLayerDropsItsSelectionHighlightBeforeAnImportGoesAboveIt)
+{
+    CScopedFakeTextMaker texts;
+    ASSERT_EQ(m_Manager.AddLayerNoUndo(2, CLayerBase::kLayerText), 0);
+    auto* text = dynamic_cast<CFakeTextLayer*>(m_Manager.Layer(2));
+    ASSERT_NE(text, nullptr);
+    m_Manager.SetActiveLayer(2);
+    text->m_nSelectionInvalidations = 0;
+    CImage image(20, 10);
+    FillImage(image, 0xFF336699u);
+    ASSERT_EQ(m_Manager.ImportImageToLayer(&image), 0);
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 3);
+    EXPECT_GE(text->m_nSelectionInvalidations, 1);
 }
 
 TEST_F(LayerManagerImportTest, ATransparentOrMissingImageAddsNoLayer)

@@ -107,4 +107,22 @@ TEST_F(CTextWidgetsQtFont, ATableDrawsItsTextAndTheEditorWrapsAtTheFontsWidths)
     EXPECT_EQ(std::u16string(editor.RowString(0).c_str()), u"iiii iiii WWWW");
     EXPECT_EQ(std::u16string(editor.RowString(1).c_str()), u"WWWW");
 }
+
+TEST_F(CTextWidgetsQtFont, AnEditorsRowShowsItsTextWhereTheFontsLineIsTallerThanTheRow)
+{
+    // The editor's own 14 points give a line taller than its 16-pixel rows
+    // with the platform's fonts: the row shows the line cut at its bottom.
+    CMLTxEdWidget editor;
+    ASSERT_EQ(editor.SetSize(200, 48, 0), 0);
+    ASSERT_EQ(editor.SetText(u"Watercolour", 0), 0);
+    int dark = 0;
+    CImNav nav(const_cast<CImage*>(&editor.Overlay()));
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 200; ++x)
+        {
+            const CPixel pixel = nav.Row(y)[x];
+            dark += pixel.A() > 128 && pixel.R() < 100 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 30);
+}
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "CRichText.h"
 #include "FailingMemory.h"
+#include "RTFFixtures.h"
 #include "RichTextFixtures.h"
 
 using namespace richtext_test;
@@ -151,7 +152,9 @@ TEST(CRichTextEditing, EveryParagraphKeepsItsOwnPropertiesThroughAnEdit)
         {"deleting the first paragraph's text", {0, 2, 5}, kDelete, 0, 1, u"\ncd\nef", {0, 3}, {kC, kR}},
         {"deleting inside the second paragraph", {0, 2, 5}, kDelete, 3, 3, u"ab\nd\nef", {0, 2, 4},
          {kL, kC, kR}},
-        {"deleting across the second break", {0, 2, 5}, kDelete, 4, 6, u"ab\ncf", {0, 2, 4}, {kL, kC, kR}},
+        // The joined paragraph is drawn with the first one's property; the
+        // second's, kept inside it, would realign it once written and read.
+        {"deleting across the second break", {0, 2, 5}, kDelete, 4, 6, u"ab\ncf", {0, 2}, {kL, kC}},
     };
     for (const Case& c : cases)
     {
@@ -172,6 +175,97 @@ TEST(CRichTextEditing, EveryParagraphKeepsItsOwnPropertiesThroughAnEdit)
             alignments.push_back(text.m_aParagraphProps.GetData()[k].m_eAlignment);
         EXPECT_EQ(alignments, c.alignments);
     }
+}
+
+// The alignment of each row of the text as drawn: rows begin at the text's
+// start and after every line end, and take the paragraph property in force
+// at their first character.
+std::vector<CRichText::EAlignment> RowAlignments(const CRichText& text)
+{
+    std::vector<CRichText::EAlignment> rows;
+    const std::u16string characters = Chars(text);
+    for (size_t k = 0; k < characters.size(); ++k)
+    {
+        if (k > 0 && characters[k - 1] != u'\n')
+            continue;
+        const long index = text.GetParaPropIndexForChar(long(k));
+        rows.push_back(index < 0 ? CRichText::eAlignLeft : text.m_aParagraphProps[index].m_eAlignment);
+    }
+    return rows;
+}
+
+TEST(CRichTextEditing, ParagraphsKeepTheirPropertiesAtTheirEdges)
+{
+    // "ab\ncd\nef", left, centred and right, with the properties where typing
+    // puts them (on each paragraph's first character) or where the reader
+    // does (on the line feed that opens it).
+    using A = CRichText::EAlignment;
+    const A kL = CRichText::eAlignLeft, kC = CRichText::eAlignCentre, kR = CRichText::eAlignRight;
+    const std::vector<int32_t> kTyped{0, 3, 6}, kRead{0, 2, 5};
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> before;
+        const char16_t* inserted; // null: delete from a to b
+        long a, b;
+        std::u16string result;
+        std::vector<int32_t> after;
+        std::vector<A> rows;
+    };
+    const Case cases[] = {
+        {"a string at a paragraph's first character", kTyped, u"XY", 3, 0, u"ab\nXYcd\nef", {0, 3, 8}, {kL, kC, kR}},
+        {"a character at a paragraph's first character", kTyped, u"X", 3, 0, u"ab\nXcd\nef", {0, 3, 7},
+         {kL, kC, kR}},
+        {"a line end at a paragraph's first character", kTyped, u"\n", 3, 0, u"ab\n\ncd\nef", {0, 3, 7},
+         {kL, kC, kC, kR}},
+        {"a line end ending the first paragraph", kTyped, u"\n", 2, 0, u"ab\n\ncd\nef", {0, 4, 7},
+         {kL, kL, kC, kR}},
+        {"a character at the text's start", kTyped, u"X", 0, 0, u"Xab\ncd\nef", {0, 4, 7}, {kL, kC, kR}},
+        {"a string at the very end", kTyped, u"XY", 8, 0, u"ab\ncd\nefXY", {0, 3, 6}, {kL, kC, kR}},
+        {"a character after a reader's line feed", kRead, u"X", 3, 0, u"ab\nXcd\nef", {0, 2, 6}, {kL, kC, kR}},
+        {"a character before a reader's line feed", kRead, u"X", 2, 0, u"abX\ncd\nef", {0, 3, 6}, {kL, kC, kR}},
+        {"a line end between two of a reader's", kRead, u"\n", 3, 0, u"ab\n\ncd\nef", {0, 2, 6}, {kL, kC, kC, kR}},
+        {"deleting across a break", kTyped, nullptr, 1, 3, u"ad\nef", {0, 3}, {kL, kR}},
+        {"deleting the line end just before a start", kTyped, nullptr, 2, 2, u"abcd\nef", {0, 5}, {kL, kR}},
+        {"deleting up to a start", kTyped, nullptr, 1, 2, u"acd\nef", {0, 4}, {kL, kR}},
+        {"deleting one character before a start", kTyped, nullptr, 1, 1, u"a\ncd\nef", {0, 2, 5}, {kL, kC, kR}},
+        {"deleting a whole paragraph", kTyped, nullptr, 3, 5, u"ab\nef", {0, 3}, {kL, kR}},
+        {"deleting a paragraph's characters", kTyped, nullptr, 3, 4, u"ab\n\nef", {0, 3, 4}, {kL, kC, kR}},
+        {"deleting a whole paragraph read", kRead, nullptr, 2, 4, u"ab\nef", {0, 2}, {kL, kR}},
+        {"deleting a reader's line feed", kRead, nullptr, 5, 5, u"ab\ncdef", {0, 2}, {kL, kC}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRichText text;
+        Fill(text, u"ab\ncd\nef", {StyleRun(0)});
+        const A kinds[] = {kL, kC, kR};
+        for (size_t k = 0; k < c.before.size(); ++k)
+            ASSERT_EQ(text.AddParagraphProperty(Para(c.before[k], kinds[k]), 0), 0);
+        const long r = !c.inserted                 ? text.DeleteRange(c.a, c.b)
+                       : c.inserted[1] == u'\0' ? text.InsertCharacter(c.inserted[0], c.a)
+                                                : text.Insert(c.inserted, c.a);
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(Chars(text), c.result);
+        EXPECT_EQ(ParaStarts(text), c.after);
+        EXPECT_EQ(RowAlignments(text), c.rows);
+    }
+}
+
+TEST(CRichTextEditing, AJoinedParagraphIsWrittenAsItIsDrawn)
+{
+    CRichText text;
+    Fill(text, u"ab\ncd\nef", {StyleRun(0)});
+    ASSERT_EQ(text.AddParagraphProperty(Para(0), 0), 0);
+    ASSERT_EQ(text.AddParagraphProperty(Para(2, CRichText::eAlignCentre), 0), 0);
+    ASSERT_EQ(text.AddParagraphProperty(Para(5, CRichText::eAlignRight), 0), 0);
+    ASSERT_EQ(text.DeleteRange(4, 6), 0);
+    ASSERT_EQ(RowAlignments(text), (std::vector<CRichText::EAlignment>{CRichText::eAlignLeft,
+                                                                        CRichText::eAlignCentre}));
+    CRichText back;
+    ASSERT_EQ(rtf_test::Read(rtf_test::Write(text), back), 0);
+    EXPECT_EQ(Chars(back), u"ab\ncf");
+    EXPECT_EQ(RowAlignments(back), RowAlignments(text));
 }
 
 TEST(CRichTextEditing, InsertingNothingChangesNothing)

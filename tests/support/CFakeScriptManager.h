@@ -25,6 +25,8 @@ class CFakeScriptManager : public CScriptManagerFace
 {
 public:
     long State() const override { return m_nState; }
+    void StopSound() override { ++m_nSoundStops; }
+    int m_nSoundStops = 0;
     // Keeps the name of every fill texture it is asked to record.
     long ScriptFillTexture(const CTextureFillManager::CTexture& texture) override
     {
