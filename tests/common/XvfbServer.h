@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,19 @@
 // program before it fails. A loaded machine can take many seconds for what
 // an idle one does at once; a passing test never waits it out.
 inline constexpr int kXvfbPatienceMs = 60000;
+
+// A window's title as the X server holds it; empty when it has none.
+inline std::string WindowName(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+    std::string name;
+    if (reply)
+        name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                    size_t(xcb_get_property_value_length(reply)));
+    free(reply);
+    return name;
+}
 
 // Polls until the check passes or the time is up; the check is asked once
 // more at the end.

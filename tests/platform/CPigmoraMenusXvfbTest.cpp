@@ -31,19 +31,6 @@ using picturechecks::Channel;
 // Where the tests paint: well inside the painting, away from every pod.
 const QRect kStrokeArea(520, 330, 300, 120);
 
-// Paints a stroke and waits until the window shows it: the server may hand
-// the program a request the test sends next (a close) before the input it
-// made up for the stroke.
-void Stroke(CPigmoraSession& session, xcb_window_t window)
-{
-    const QImage before = session.Settled(window);
-    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 550, 360) + " mousedown 1"));
-    for (int step = 1; step <= 16; ++step)
-        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 550 + 15 * step, 360 + 4 * step) + " sleep 0.01"));
-    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-    ASSERT_NE(session.Settled(window, [&](const QImage& now) { return now != before; }), before)
-        << "the stroke shows";
-}
 
 long Count(const std::vector<uint32_t>& commands, uint32_t id)
 {
@@ -69,7 +56,7 @@ TEST(Pigmora, TheMenuBarGreysUndoUntilThereIsAStrokeAndItsUndoTakesTheStrokeBack
 
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 700)));
     const QImage before = session.Settled(window);
-    Stroke(session, window);
+    StrokeAcrossThePainting(session, window);
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 700)));
     const QImage painted =
         session.Settled(window, [&](const QImage& shot) { return Changed(before, shot, kStrokeArea) > 500; });
@@ -116,7 +103,7 @@ TEST(Pigmora, ClosingWithAStrokeAsksFirstEscapeKeepsThePaintingAndDontSaveEndsWi
     ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
-    Stroke(session, window);
+    StrokeAcrossThePainting(session, window);
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 700)));
 
     // Escape answers cancel: the painting stays, still with its stroke.
@@ -147,7 +134,7 @@ TEST(Pigmora, ATerminationSignalKeepsAnUnsavedPaintingForTheNextStartAndNothingO
         if (paint)
         {
             const QImage before = session.Settled(window);
-            Stroke(session, window);
+            StrokeAcrossThePainting(session, window);
             (void)session.Settled(window, [&](const QImage& shot) { return Changed(before, shot, kStrokeArea) > 500; });
         }
         EXPECT_EQ(session.Terminate(SIGTERM), 0) << "an orderly end";
@@ -270,7 +257,7 @@ TEST(Pigmora, QuittingFromTheFileMenuOrByCtrlQWithAStrokeAsksFirstAndCancelKeeps
     ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
-    Stroke(session, window);
+    StrokeAcrossThePainting(session, window);
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 700)));
     std::filesystem::remove(session.PreferencesFile());
 

@@ -84,17 +84,6 @@ xcb_window_t ComesUpOnTopWithTheKeyboard(xcb_connection_t* c, const std::set<xcb
     return onTop ? shown : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-// A stroke across the painting, shown before anything else happens.
-void Stroke(CPigmoraSession& session, xcb_window_t window)
-{
-    const QImage before = session.Settled(window);
-    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 550, 360) + " mousedown 1"));
-    for (int step = 1; step <= 16; ++step)
-        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 550 + 15 * step, 360 + 4 * step) + " sleep 0.01"));
-    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-    ASSERT_NE(session.Settled(window, [&](const QImage& now) { return now != before; }), before)
-        << "the stroke shows";
-}
 
 void SavePromptOverPanes(bool windowManager)
 {
@@ -111,7 +100,7 @@ void SavePromptOverPanes(bool windowManager)
     ASSERT_TRUE(WaitUntil([&] { return (window = ClientNamed(c, "Untitled")) != XCB_WINDOW_NONE; }));
     ASSERT_TRUE(session.WaitForMenuBar(window));
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 700)));
-    Stroke(session, window);
+    StrokeAcrossThePainting(session, window);
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 700)));
 
     std::map<xcb_window_t, QRect> panes;

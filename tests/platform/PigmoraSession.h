@@ -39,18 +39,6 @@ inline xcb_atom_t Atom(xcb_connection_t* c, const char* name)
     return atom;
 }
 
-inline std::string WindowName(xcb_connection_t* c, xcb_window_t window)
-{
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
-    std::string name;
-    if (reply)
-        name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                    size_t(xcb_get_property_value_length(reply)));
-    free(reply);
-    return name;
-}
-
 // The close request a window manager sends for a window's close button.
 inline void SendCloseRequest(xcb_connection_t* c, xcb_window_t window)
 {
@@ -819,4 +807,18 @@ inline QImage PaneShot(CPigmoraSession& session, const SPane& pane,
         },
         10000, 100);
     return last;
+}
+
+// Paints a stroke across the middle of the painting and waits until the
+// window shows it: the server may hand the program a request the test sends
+// next (a close) before the input it made up for the stroke.
+inline void StrokeAcrossThePainting(CPigmoraSession& session, xcb_window_t window)
+{
+    const QImage before = session.Settled(window);
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 550, 360) + " mousedown 1"));
+    for (int step = 1; step <= 16; ++step)
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 550 + 15 * step, 360 + 4 * step) + " sleep 0.01"));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    ASSERT_NE(session.Settled(window, [&](const QImage& now) { return now != before; }), before)
+        << "the stroke shows";
 }

@@ -143,23 +143,11 @@ inline QRect ScreenPlace(xcb_connection_t* c, xcb_window_t window)
     return place;
 }
 
-inline std::string Name(xcb_connection_t* c, xcb_window_t window)
-{
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
-    std::string name;
-    if (reply)
-        name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                    size_t(xcb_get_property_value_length(reply)));
-    free(reply);
-    return name;
-}
-
 // The program's shown window whose title holds the text; none when none.
 inline xcb_window_t ClientNamed(xcb_connection_t* c, const std::string& title)
 {
     for (xcb_window_t client : StackedClients(c))
-        if (Name(c, client).find(title) != std::string::npos)
+        if (WindowName(c, client).find(title) != std::string::npos)
             return client;
     return XCB_WINDOW_NONE;
 }
@@ -188,7 +176,7 @@ inline std::string StackingReport(xcb_connection_t* c)
     for (const SStacked& s : Stacked(c))
     {
         const QRect place = ScreenPlace(c, s.client);
-        report += "\n  " + std::to_string(s.client) + (s.menu ? " (menu)" : "") + " '" + Name(c, s.client) + "' " +
+        report += "\n  " + std::to_string(s.client) + (s.menu ? " (menu)" : "") + " '" + WindowName(c, s.client) + "' " +
                   std::to_string(place.x()) + "," + std::to_string(place.y()) + " " + std::to_string(place.width()) +
                   "x" + std::to_string(place.height()) + (HasFocus(c, s.client) ? " with the keyboard" : "");
     }
