@@ -11,7 +11,8 @@
 #include "CQtWindowController.h"
 #include "CWindowBase.h"
 
-namespace
+// Named, so that nothing here meets another file's in a unity build.
+namespace windowstacking
 {
 bool IsTopLevel(const QWidget* widget)
 {
@@ -38,7 +39,10 @@ QWidget* MainWindow()
     auto* main = dynamic_cast<CQtWindow*>(CWindowBase::AppWindow());
     return main ? main->m_pController : nullptr;
 }
-} // namespace
+} // namespace windowstacking
+
+using windowstacking::IsTopLevel;
+using windowstacking::NaturalLevel;
 
 CQtWindowStacking* CQtWindowStacking::Current()
 {
@@ -169,7 +173,7 @@ void CQtWindowStacking::PrepareDialog(QWidget& dialog)
 
 void CQtWindowStacking::SetTransientParent(QWidget* window)
 {
-    QWidget* main = MainWindow();
+    QWidget* main = windowstacking::MainWindow();
     QWindow* handle = window->windowHandle();
     if (!handle || !main || main == window || !main->windowHandle())
         return;
