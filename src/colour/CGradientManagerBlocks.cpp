@@ -110,6 +110,19 @@ long ReadText(gCStream& stream, int64_t size, gCString& text)
     return 0;
 }
 
+// Points of one position keep the order they were written in: each point
+// goes after every point at or before its position. The list's own rule for
+// ties puts a point before the first of its equals, which turned the colours
+// of three or more stops at one position round at every save and load.
+template <class Point> long InsertAsWritten(gCDictionary<Point>& list, const Point& point)
+{
+    const Point* begin = list.GetData();
+    const Point* end = begin + list.GetSize();
+    const Point* at = std::upper_bound(begin, end, point, [](const Point& a, const Point& b)
+                                       { return a.m_rPosition < b.m_rPosition; });
+    return list.InsertAt(long(at - begin), point);
+}
+
 bool IsHeader(const gCString& text)
 {
     return gCString::CompareStringsNoCase(text, gCString(CQKGradient::kHeaderText)) == 0;
@@ -359,7 +372,7 @@ long CQKGradient::ParseLoadBlock(gCStream& stream, uint32_t tag, int64_t size,
         CQKGradientPoint point;
         if (long r = point.LoadData(stream, size))
             return r;
-        return m_aColourPoints.AddKey(point);
+        return InsertAsWritten(m_aColourPoints, point);
     }
     case kAlphaPointTag:
     {
@@ -368,7 +381,7 @@ long CQKGradient::ParseLoadBlock(gCStream& stream, uint32_t tag, int64_t size,
         CQKAlphaPoint point;
         if (long r = point.LoadData(stream, size))
             return r;
-        return m_aAlphaPoints.AddKey(point);
+        return InsertAsWritten(m_aAlphaPoints, point);
     }
     default:
         return 0;

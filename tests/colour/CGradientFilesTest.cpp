@@ -284,6 +284,42 @@ TEST_F(CGradientFilesTest, BlocksReadWhatTheyCanAndSayWhatTheyCouldNot)
     EXPECT_EQ(kept.m_aColourPoints.GetSize(), 2);
 }
 
+// Stops that share a position make a hard edge whose colours depend on the
+// order of the stops; the order written is the order read, however often the
+// gradient goes through a block or a file.
+TEST_F(CGradientFilesTest, StopsAtOnePositionKeepTheirOrderThroughSavesAndLoads)
+{
+    CQKGradient written = Make({{0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {0.5f, 1, 1, 0},
+                                {0.5f, 0, 1, 1}, {0.5f, 1, 0, 1}, {1, 1, 1, 1}},
+                               {{0.25f, 1}, {0.25f, 0.5f}, {0.25f, 0}, {0.25f, 0.75f}});
+    // Set the order outright: the editor's own rule for adding a tied stop
+    // is not what is under test.
+    const C3RPoint order[] = {C3RPoint(1, 0, 0), C3RPoint(0, 1, 0), C3RPoint(0, 0, 1)};
+    for (long i = 0; i < 3; ++i)
+        written.m_aColourPoints.GetData()[i].SetColour(order[i]);
+    const float opacities[] = {1, 0.5f, 0, 0.75f};
+    for (long i = 0; i < 4; ++i)
+        written.m_aAlphaPoints.GetData()[i].m_rOpacity = opacities[i];
+
+    CQKGradient held = written;
+    for (int round = 1; round <= 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        gCMemFile block;
+        ASSERT_EQ(held.SaveGradient(block), 0);
+        ASSERT_EQ(block.Rewind(), 0);
+        CQKGradient read;
+        ASSERT_EQ(read.LoadGradient(block, int64_t(block.GetSize())), 0);
+        ExpectSame(read, written);
+        gCMemFile file;
+        ASSERT_EQ(read.ExportToQKGrad(&file), 0);
+        ASSERT_EQ(file.Rewind(), 0);
+        ASSERT_EQ(held.InitialiseFromQKGrad(&file), 0);
+        ExpectSame(held, written);
+    }
+    EXPECT_EQ(held.m_aColourPoints[0].m_Colour, C3RPoint(1, 0, 0));
+}
+
 TEST_F(CGradientFilesTest, FilesAreRecognisedByTheirHeaderAndRefusedWithoutIt)
 {
     const Bytes header = Item(100, Text("Pigmora Gradient File", false));
