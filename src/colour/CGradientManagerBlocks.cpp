@@ -87,9 +87,8 @@ template <class Handle> long WalkRecords(gCStream& stream, int64_t size, Handle&
     return result;
 }
 
-// UTF-16 units of `size` bytes at the stream's position up to a 16-bit NUL,
-// without the tabs, spaces and line ends around them.
-long ReadText(gCStream& stream, int64_t size, gCString& text)
+// UTF-16 units of `size` bytes at the stream's position up to a 16-bit NUL.
+long ReadUnits(gCStream& stream, int64_t size, gCString& text)
 {
     if (size < 0 || size > stream.Length() - stream.GetFilePos())
         return 16;
@@ -106,7 +105,29 @@ long ReadText(gCStream& stream, int64_t size, gCString& text)
         units += unit;
     }
     text = units.c_str();
+    return 0;
+}
+
+// A text record without the tabs, spaces and line ends around it.
+long ReadText(gCStream& stream, int64_t size, gCString& text)
+{
+    if (long r = ReadUnits(stream, size, text))
+        return r;
     text.Trim(gCString(u"\t \r\n"));
+    return 0;
+}
+
+// A name record without the line end the writer puts after every name. A
+// name's own blanks stay: names imported from other gradient files may
+// begin or end with them, and trimming here changed such a name at its
+// first save and reopen.
+long ReadName(gCStream& stream, int64_t size, gCString& name)
+{
+    if (long r = ReadUnits(stream, size, name))
+        return r;
+    const long n = name.GetLength();
+    if (n >= 2 && name[n - 2] == u'\r' && name[n - 1] == u'\n')
+        name = name.GetLeft(n - 2);
     return 0;
 }
 
@@ -349,7 +370,7 @@ long CQKGradient::ParseLoadBlock(gCStream& stream, uint32_t tag, int64_t size,
         // An empty name is written with no text at all, and reads back
         // empty (shown as untitled).
         gCString name;
-        if (long r = ReadText(stream, size, name))
+        if (long r = ReadName(stream, size, name))
             return r;
         m_csName = name;
         return 0;

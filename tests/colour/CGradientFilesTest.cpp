@@ -320,6 +320,31 @@ TEST_F(CGradientFilesTest, StopsAtOnePositionKeepTheirOrderThroughSavesAndLoads)
     EXPECT_EQ(held.m_aColourPoints[0].m_Colour, C3RPoint(1, 0, 0));
 }
 
+// A name reads back as it was written, blanks at its ends and all: names
+// imported from other gradient files may carry them, and the line end the
+// writer adds is the only one taken off.
+TEST_F(CGradientFilesTest, NamesReadBackWithTheirOwnBlanks)
+{
+    for (const char16_t* name : {u"Dawn", u"  Dusk ", u"\tTide", u"Glow\r\n", u" "})
+    {
+        SCOPED_TRACE(std::string(gCString(name).Ascii()));
+        CQKGradient written = Dawn();
+        written.m_csName = name;
+        gCMemFile block;
+        ASSERT_EQ(written.SaveGradient(block), 0);
+        ASSERT_EQ(block.Rewind(), 0);
+        CQKGradient read;
+        ASSERT_EQ(read.LoadGradient(block, int64_t(block.GetSize())), 0);
+        EXPECT_TRUE(read.m_csName == gCString(name));
+        gCMemFile file;
+        ASSERT_EQ(read.ExportToQKGrad(&file), 0);
+        ASSERT_EQ(file.Rewind(), 0);
+        CQKGradient reopened;
+        ASSERT_EQ(reopened.InitialiseFromQKGrad(&file), 0);
+        EXPECT_TRUE(reopened.m_csName == gCString(name));
+    }
+}
+
 TEST_F(CGradientFilesTest, FilesAreRecognisedByTheirHeaderAndRefusedWithoutIt)
 {
     const Bytes header = Item(100, Text("Pigmora Gradient File", false));
