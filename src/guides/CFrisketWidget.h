@@ -100,6 +100,9 @@ public:
     static constexpr float kMaxAspect = 10.0f;
     static constexpr float kMinRulerLength = 10.0f;
     static constexpr float kMaxRulerLength = 10000.0f;
+    // The longest ruler a stencil block may hold: the longest side of a
+    // painting at the largest scale the interface gives a stencil.
+    static constexpr float kMaxStoredRulerLength = 32000.0f * 100.0f;
     // Backbone messages the widget sends: its content changed (the pane and
     // the toolbox refresh their pictures), it is about to be transformed
     // (the history records it first), its visibility changed.
@@ -287,8 +290,11 @@ public:
     // the long edge on top when the ruler is not turned.
     void RulerCorners(gCRPoint* corners) const;
     // Pass 0 plans the first unit's scale, pass 1 the second's: false when
-    // the pass draws nothing (the second on a bar under 50 pixels).
+    // the pass draws nothing (the second on a bar under 50 pixels). Only the
+    // ticks and numbers that can show in an image of that size at the
+    // widget's corner are planned; without a size, the widget's own.
     bool PlanRulerScale(long pass, float resolution, SRulerScale& plan) const;
+    bool PlanRulerScale(long pass, float resolution, SRulerScale& plan, int32_t width, int32_t height) const;
     // Draws the ruler into the image: 0 without image or pixels, the label
     // images' failure, 5 when a navigator cannot be made.
     long MakeSourceRuler(CImage* image);

@@ -209,6 +209,7 @@ long CFrisketWidget::LoadData(gCStream& stream, int64_t length)
             case kTagRulerLength:
                 if (long r = ReadFinite(stream, m_rRulerLength))
                     return r;
+                m_rRulerLength = std::min(m_rRulerLength, kMaxStoredRulerLength);
                 break;
             case kTagAspect:
                 if (long r = ReadFinite(stream, m_rAspect))

@@ -304,6 +304,37 @@ void CFrisketWidget::RulerCorners(gCRPoint* corners) const
 
 bool CFrisketWidget::PlanRulerScale(long pass, float resolution, SRulerScale& plan) const
 {
+    const gCRect& place = ClientRect();
+    return PlanRulerScale(pass, resolution, plan, place.Width(), place.Height());
+}
+
+namespace rulerdraw
+{
+// The range of t for which start + along × t lies within [lo, hi] on one
+// axis, narrowing [from, to]; false when nothing is left.
+bool ClipAxis(double start, double along, double lo, double hi, double& from, double& to)
+{
+    if (along == 0.0)
+        return start >= lo && start <= hi && from <= to;
+    double a = (lo - start) / along, b = (hi - start) / along;
+    if (a > b)
+        std::swap(a, b);
+    from = std::max(from, a);
+    to = std::min(to, b);
+    return from <= to;
+}
+
+bool IsLongNumber(long k, float step)
+{
+    gCString text;
+    text.Format(u"%g", double(k) * double(step));
+    return CFrisketWidget::IsLongRulerNumber(text);
+}
+} // namespace rulerdraw
+
+bool CFrisketWidget::PlanRulerScale(long pass, float resolution, SRulerScale& plan, int32_t width,
+                                    int32_t height) const
+{
     plan = SRulerScale();
     const float z = ViewScale();
     const float m = m_rScale * z;
@@ -345,9 +376,46 @@ bool CFrisketWidget::PlanRulerScale(long pass, float resolution, SRulerScale& pl
     const long last = 2 * long(plan.m_rCount);
     const bool numbers = barView > 24.0f;
     const bool sparse = plan.m_rHalfStep * 2.0f < 30.0f;
+
+    // Only the stretch of the edge whose ticks or numbers can reach into the
+    // image is planned: a ruler far longer than the view (or a damaged one)
+    // would otherwise plan millions of ticks nobody sees. The margin holds a
+    // tick and the longest number beside it.
+    float glyph = 0.0f;
+    for (long k = 0; k <= kLabelPoint && k < m_aCharMap.GetSize(); ++k)
+        if (const CImage8* image = m_aCharMap[k])
+            glyph = std::max({glyph, float(image->GetWidth()), float(image->GetHeight())});
+    const double margin = double(wholeTick) + double(halfDigit) + 8.0 * double(glyph) + 4.0;
+    double from = -1e300, to = 1e300;
+    const bool placed = std::isfinite(start.x) && std::isfinite(start.y) && std::isfinite(plan.m_ptAlong.x) &&
+                        std::isfinite(plan.m_ptAlong.y) && std::isfinite(first) && plan.m_rHalfStep > 0.0f;
+    if (!placed ||!ClipAxis(start.x, plan.m_ptAlong.x, -margin, double(width - 1) + margin, from, to) ||
+        !ClipAxis(start.y, plan.m_ptAlong.y, -margin, double(height - 1) + margin, from, to))
+        from = 1.0, to = 0.0;
+    const double half = double(plan.m_rHalfStep);
+    const long lo = from > to ? last + 1 : long(std::clamp(std::ceil((from - first) / half), 0.0, double(last) + 1.0));
+    const long hi = from > to ? -1 : long(std::clamp(std::floor((to - first) / half), -1.0, double(last)));
+
+    // A long number right after a drawn long one is left out, so the numbers
+    // before the stretch still decide which of its own are drawn. Every
+    // number from 1000 on is long and they simply alternate from there.
     bool lastWasLong = false;
-    plan.m_aTicks.reserve(size_t(last + 1));
-    for (long i = 0; i <= last; ++i)
+    if (numbers && lo <= hi)
+    {
+        const long stride = sparse ? 2 : 1;
+        const long before = (lo + 1) / 2; // whole steps 0 .. before − 1
+        long k = 0;
+        for (; k < before && double(k) * double(plan.m_rStep) < 1000.0; k += stride)
+        {
+            const bool isLong = IsLongNumber(k, plan.m_rStep);
+            lastWasLong = !(isLong && lastWasLong) && isLong;
+        }
+        if (k < before && ((before - 1 - k) / stride + 1) % 2 == 1)
+            lastWasLong = !lastWasLong;
+    }
+    if (lo <= hi)
+        plan.m_aTicks.reserve(size_t(hi - lo + 1));
+    for (long i = lo; i <= hi; ++i)
     {
         const gCRPoint edge = Along(start, plan.m_ptAlong, first + float(i) * plan.m_rHalfStep);
         const bool whole = (i & 1) == 0;
@@ -421,7 +489,7 @@ long CFrisketWidget::MakeSourceRuler(CImage* image)
     for (long pass = 0; pass < 2; ++pass)
     {
         SRulerScale plan;
-        if (!PlanRulerScale(pass, resolution, plan))
+        if (!PlanRulerScale(pass, resolution, plan, w, h))
             continue;
         for (const SRulerTick& tick : plan.m_aTicks)
             if (inside(tick.m_ptEdge) && inside(tick.m_ptInner))

@@ -3,8 +3,12 @@
 // the turned blits they are drawn with.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "CImage8.h"
 #include "FrisketManagerFixture.h"
 #include "MessageIds.h"
+#include "gCMemFile.h"
 
 namespace
 {
@@ -153,9 +158,10 @@ TEST_F(CFrisketRulerTest, LongNumbersAreNeverDrawnSideBySide)
         EXPECT_EQ(CFrisketWidget::IsLongRulerNumber(gCString(c.text)), c.isLong) << gCString(c.text).Ascii();
 
     // Steps of 200 at zoom 0.1, 20 pixels apart: every second number, and
-    // of two long ones in a row the second is left out.
+    // of two long ones in a row the second is left out. The ruler's start
+    // lies in the view, where its first numbers are drawn.
     View(0.1f, 0.0f);
-    CFrisketWidget* ruler = MakeRuler(10.0f, 3000.0f);
+    CFrisketWidget* ruler = MakeRuler(10.0f, 3000.0f, gCRPoint(14000.0f, 0.0f));
     ASSERT_TRUE(ruler);
     CFrisketWidget::SRulerScale plan;
     ASSERT_TRUE(ruler->PlanRulerScale(0, 75.0f, plan));
@@ -289,6 +295,144 @@ TEST_F(CFrisketRulerTest, TicksAreDrawnDarkIntoTheBar)
     const auto& a = plan.m_aTicks[4].m_ptEdge;
     const CPixel between = nav.Row(int(a.y) + 2)[int(a.x) + 5];
     EXPECT_GT(between.R(), 0x80u);
+}
+
+// A ruler far longer than the view: the plan holds the ticks and numbers the
+// image can show, and they are those of the whole ruler there, long numbers
+// left out in turn counted from the ruler's start.
+TEST_F(CFrisketRulerTest, ARulerLongerThanTheViewPlansWhatTheImageShows)
+{
+    ASSERT_EQ(CFrisketWidget::CreateCharImageArray(), 0);
+    const struct
+    {
+        const char* what;
+        long unit;
+        float length, offset, turns;
+    } cases[] = {
+        {"numbers near the start", CFrisketWidget::kUnitPixels, 10000.0f, 4700.0f, 0.0f},
+        {"long numbers in turn", CFrisketWidget::kUnitPixels, 10000.0f, 0.0f, 0.0f},
+        {"long numbers in turn, one step on", CFrisketWidget::kUnitPixels, 10000.0f, -20.0f, 0.0f},
+        {"turned", CFrisketWidget::kUnitPixels, 10000.0f, 0.0f, 0.1f},
+        {"short numbers turn long", CFrisketWidget::kUnitMillimetres, 10000.0f, 1900.0f, 0.0f},
+        {"every number", CFrisketWidget::kUnitInches, 20000.0f, 2500.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CFrisketWidget* ruler = MakeRuler(1.0f, c.length, gCRPoint(c.offset, 0.0f), c.turns);
+        ASSERT_TRUE(ruler);
+        ASSERT_EQ(ruler->SetUnit01(c.unit, 1), 0);
+        CFrisketWidget::SRulerScale plan;
+        ASSERT_TRUE(ruler->PlanRulerScale(0, 75.0f, plan));
+        const int32_t w = int32_t(ruler->Width()), h = int32_t(ruler->Height());
+        ASSERT_GT(w, 0);
+        ASSERT_LT(plan.m_aTicks.size(), size_t(w + h)) << "only what shows";
+        ASSERT_FALSE(plan.m_aNumbers.empty());
+
+        // The whole ruler, tick by tick, as the rule reads from its start.
+        const float first = 20.0f;
+        const long last = 2 * long(plan.m_rCount);
+        const bool sparse = plan.m_rHalfStep * 2.0f < 30.0f;
+        std::map<long, std::string> drawn;
+        bool lastWasLong = false;
+        for (long k = 0; 2 * k <= last; ++k)
+        {
+            if (sparse && (k & 1))
+                continue;
+            gCString text;
+            text.Format(u"%g", double(k) * double(plan.m_rStep));
+            const bool isLong = CFrisketWidget::IsLongRulerNumber(text);
+            if (isLong && lastWasLong)
+            {
+                lastWasLong = false;
+                continue;
+            }
+            lastWasLong = isLong;
+            drawn[k] = text.Ascii();
+        }
+        auto inside = [&](const gCRPoint& p)
+        { return p.x >= 0.0f && p.y >= 0.0f && p.x < float(w - 1) && p.y < float(h - 1); };
+        auto edge = [&](long i)
+        {
+            const float t = first + float(i) * plan.m_rHalfStep;
+            return gCRPoint(plan.m_ptStart.x + plan.m_ptAlong.x * t, plan.m_ptStart.y + plan.m_ptAlong.y * t);
+        };
+        auto index = [&](const gCRPoint& p)
+        {
+            const float t = (p.x - plan.m_ptStart.x) * plan.m_ptAlong.x + (p.y - plan.m_ptStart.y) * plan.m_ptAlong.y;
+            return long(std::lround((t - first) / plan.m_rHalfStep));
+        };
+        std::map<long, bool> planned;
+        for (const auto& tick : plan.m_aTicks)
+        {
+            const long i = index(tick.m_ptEdge);
+            ASSERT_TRUE(i >= 0 && i <= last);
+            EXPECT_EQ(tick.m_ptEdge, edge(i));
+            planned[i] = true;
+        }
+        int shown = 0;
+        for (long i = 0; i <= last; ++i)
+            if (inside(edge(i)))
+            {
+                EXPECT_TRUE(planned.count(i)) << "tick " << i;
+                ++shown;
+            }
+        EXPECT_GT(shown, 10);
+        std::map<long, std::string> numbers;
+        for (const auto& number : plan.m_aNumbers)
+        {
+            const long i = index(gCRPoint(number.m_ptCentre.x - plan.m_ptInward.x * 7.0f,
+                                          number.m_ptCentre.y - plan.m_ptInward.y * 7.0f));
+            ASSERT_EQ(i % 2, 0);
+            numbers[i / 2] = number.m_csText.Ascii();
+            ASSERT_TRUE(drawn.count(i / 2)) << number.m_csText.Ascii() << " is left out from the start";
+            EXPECT_EQ(drawn[i / 2], numbers[i / 2]);
+        }
+        for (const auto& [k, text] : drawn)
+        {
+            if (inside(edge(2 * k)))
+            {
+                EXPECT_TRUE(numbers.count(k)) << text;
+            }
+        }
+        (void)ruler->DeleteMe(0);
+    }
+}
+
+// A damaged painting's ruler, a thousand million units long: it reads as a
+// ruler no longer than any painting can use, and opens and draws at once.
+TEST_F(CFrisketRulerTest, AStoredRulerOfAnyLengthOpensAtOnce)
+{
+    CFrisketWidget* ruler = MakeRuler(1.0f, 350.0f);
+    ASSERT_TRUE(ruler);
+    ASSERT_EQ(ruler->SetRulerLength(1e9f, 0), 0);
+    gCMemFile block;
+    ASSERT_EQ(ruler->SaveData(block, 1), 0);
+    const int64_t length = block.Length();
+    ASSERT_EQ(block.SetFilePos(0), 0);
+    (void)ruler->DeleteMe(0);
+
+    rusage before{}, after{};
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &before), 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(manager->ProcessData(msgLoadFrisket, &block, length, 1), 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &after), 0);
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100L * 1024) << "kilobytes";
+
+    ASSERT_EQ(manager->FrisketCount(), 1);
+    CFrisketWidget* loaded = manager->FrisketAt(0);
+    EXPECT_EQ(loaded->RulerLength(), CFrisketWidget::kMaxStoredRulerLength);
+    // Drawn where it shows: the bar across the view, ticks along its edge.
+    CFrisketWidget::SRulerScale plan;
+    ASSERT_TRUE(loaded->PlanRulerScale(0, 75.0f, plan));
+    EXPECT_GT(plan.m_aTicks.size(), 10u);
+    EXPECT_LT(plan.m_aTicks.size(), size_t(loaded->Width() + loaded->Height()));
+    ASSERT_TRUE(loaded->Image());
+    CImNav nav(loaded->Image());
+    const auto& tick = plan.m_aTicks[plan.m_aTicks.size() / 2].m_ptEdge;
+    EXPECT_EQ(nav.Row(int(tick.y) + 2)[int(tick.x)].A(), 255u);
 }
 
 TEST_F(CFrisketRulerTest, TheLabelImagesAreMadeOnceForAllAndFreedByTheManager)
