@@ -291,6 +291,8 @@ public:
     void LogStencils() const;
 
 private:
+    // The map of a paint layer with nothing on it; null for any other layer.
+    std::unique_ptr<CImage8> EmptyLayerMap(long index, int32_t border, gCPoint& corner) const;
     // One drag of a stencil by the pointer (defined with the handlers).
     struct SPointerDrag;
     void InstallPointerHandlers(CFrisketWidget* stencil);

@@ -11,6 +11,7 @@
 #include "CFrisketWidget.h"
 #include "CImage8.h"
 #include "CImNav8.h"
+#include "CLayerBase.h"
 #include "CQK3FrisketManager.h"
 #include "CWidgetEffectFrisketShadow.h"
 #include "FrisketManagerSupport.h"
@@ -253,6 +254,26 @@ long CQK3FrisketManager::AddFrisketToUI(CFrisketWidget* stencil, float scale, fl
     return stencil->MakeActive(0);
 }
 
+// The layer manager has no map for a paint layer with nothing on it; the
+// stencil from such a layer still covers the whole painting, so its map is
+// the painting with the same border, unpainted throughout.
+std::unique_ptr<CImage8> CQK3FrisketManager::EmptyLayerMap(long index, int32_t border, gCPoint& corner) const
+{
+    const CLayerBase* layer = m_pCanvas->m_LayerManager.Layer(index);
+    if (!layer || !layer->LayerHasPaintMap())
+        return nullptr;
+    auto map = std::make_unique<CImage8>(m_pCanvas->m_nWidth + 2 * border, m_pCanvas->m_nHeight + 2 * border);
+    if (!map->HasPixels())
+        return nullptr;
+    CImNav8 nav(map.get(), nullptr);
+    if (!nav.m_pPixels)
+        return nullptr;
+    for (int32_t y = 0; y < nav.m_nHeight; ++y)
+        std::fill_n(nav.Row(y), nav.m_nWidth, uint8_t(0));
+    corner = gCPoint(-border, -border);
+    return map;
+}
+
 long CQK3FrisketManager::CreateFrisketFromLayer(SFrisketFromLayer& record)
 {
     record.m_pWidget = nullptr;
@@ -260,6 +281,8 @@ long CQK3FrisketManager::CreateFrisketFromLayer(SFrisketFromLayer& record)
         return 0;
     gCPoint corner(0, 0);
     std::unique_ptr<CImage8> map = m_pCanvas->m_LayerManager.CreateAlphaMapFromLayer(record.m_nLayer, 30, corner);
+    if (!map)
+        map = EmptyLayerMap(record.m_nLayer, 30, corner);
     if (map && map->HasPixels())
     {
         {

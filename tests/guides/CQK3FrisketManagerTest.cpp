@@ -274,13 +274,24 @@ TEST_F(CFrisketManagerTest, AStencilFromAPaintedLayerCoversWhatTheLayerLeavesFre
     ASSERT_TRUE(layer);
     FillMask(0);
 
-    // An empty layer has no paint to take a map from: nothing is made.
+    // An empty layer leaves everything free of paint: the stencil covers
+    // the whole painting, to its outermost pixels.
     SFrisketFromLayer empty;
     empty.m_nLayer = 0;
     ASSERT_EQ(manager->ProcessData(msgMakeFrisketFromLayer, nullptr, frisket_test::Addr(&empty), 1), 0);
-    EXPECT_EQ(empty.m_pWidget, nullptr);
-    EXPECT_EQ(manager->FrisketCount(), 0);
+    ASSERT_TRUE(empty.m_pWidget);
+    EXPECT_EQ(manager->FrisketCount(), 1);
     EXPECT_EQ(ui.CountOf(CQK3FrisketManager::kMsgFromLayerDone), 1);
+    for (const gCPoint& at : {gCPoint(0, 0), gCPoint(kWidth - 1, kHeight - 1), gCPoint(200, 150), gCPoint(0, 299)})
+        EXPECT_EQ(Mask(at.x, at.y) & 0xFF, 255) << at.x << ", " << at.y;
+    // A layer that does not exist still makes nothing.
+    SFrisketFromLayer missing;
+    missing.m_nLayer = 7;
+    ASSERT_EQ(manager->ProcessData(msgMakeFrisketFromLayer, nullptr, frisket_test::Addr(&missing), 1), 0);
+    EXPECT_EQ(missing.m_pWidget, nullptr);
+    EXPECT_EQ(manager->FrisketCount(), 1);
+    (void)manager->ProcessData(CQK3FrisketManager::kMsgRemoveAllQuietly, nullptr, 0, 1);
+    FillMask(0);
 
     // A painted square: free inside it, covered in the margin around it.
     PaintRect(*layer, gCRect(190, 140, 210, 160));
