@@ -184,6 +184,9 @@ private:
     int64_t LayerProperty(uint32_t request, long layer);
     // A 32-bit answer of a backbone get request; 0 unanswered.
     int32_t BackboneValue(uint32_t request);
+    // An item of a stylus input menu is ticked while the input drives its
+    // setting of the current tool.
+    long InputEffectTicked(uint32_t itemID);
     long LayerCount();
     // The layer's type from its group record; false when the backbone
     // cannot describe it.

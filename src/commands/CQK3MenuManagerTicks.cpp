@@ -8,6 +8,7 @@
 #include "CQK3PanelStateManager.h"
 #include "CQK3PodManager.h"
 #include "CQK3UIManager.h"
+#include "CToolBase.h"
 #include "CommandIds.h"
 #include "MessageIds.h"
 #include "SLayerProp.h"
@@ -91,6 +92,10 @@ constexpr long kPreciseColourMenu = 100031;
 constexpr long kPodsMenu = 100042;
 constexpr long kSymmetryMenu = 100050;
 constexpr long kCursorMenu = long(0xB2DFA123);
+// The stylus input menus, one per input type; the preset manager acts on
+// their choices.
+constexpr long kFirstInputMenu = long(0xB2D05EA2);
+constexpr long kLastInputMenu = long(0xB2D05EA5);
 
 template <class T, size_t N> bool Contains(const T (&table)[N], long value)
 {
@@ -125,6 +130,22 @@ int64_t CQK3MenuManager::LayerProperty(uint32_t request, long layer)
     property.m_nLayer = int32_t(layer);
     (void)GetBackboneData(request, this, At(&property)); // unanswered: 0
     return property.m_nValue;
+}
+
+long CQK3MenuManager::InputEffectTicked(uint32_t itemID)
+{
+    // The item names an input type plus 1 in its high half and an entry of
+    // that input's list plus 1 in its low half, as the choice reads it.
+    CToolBase* tool = nullptr;
+    (void)GetBackboneData(msgCurrentTool, this, At(&tool)); // no tool: null stays
+    const long inputType = long(itemID >> 16) - 1;
+    if (!tool || inputType < 0 || inputType >= CToolBase::kInputTypeCount)
+        return 0;
+    const gCArray<CToolBase::CStylusInputEffect>& effects = tool->m_aInputEffects[inputType];
+    if (effects.IsEmpty())
+        return 0;
+    const long index = std::clamp(long(itemID & 0xFFFF) - 1, 0L, effects.GetSize() - 1);
+    return effects[index].m_rAmount != 0.0f;
 }
 
 long CQK3MenuManager::IsItemTicked(long menuID, uint32_t itemID)
@@ -257,9 +278,7 @@ long CQK3MenuManager::IsItemTicked(long menuID, uint32_t itemID)
             return cursors->m_fMagnifyPreciseCursor != 0;
         return 0;
     }
-    // INCOMPLETE: the tool option menus (0xB2D05EA2 to 0xB2D05EA5) tick
-    // nothing until the tools keep option lists.
-    if (menuID >= long(0xB2D05EA2) && menuID <= long(0xB2D05EA5))
-        return 0;
+    if (menuID >= menuticks::kFirstInputMenu && menuID <= menuticks::kLastInputMenu)
+        return InputEffectTicked(itemID);
     return itemID == cidSetCanvasLightingState && BackboneValue(msgCanvasLighting) != 0;
 }

@@ -6,6 +6,7 @@
 #include "CQK3PanelStateManager.h"
 #include "CQK3SwatchManagerFace.h"
 #include "CQK4ToolboxFace.h"
+#include "CTestTool.h"
 #include "CommandIds.h"
 #include "MenuTestSupport.h"
 
@@ -286,6 +287,43 @@ TEST_F(CMenuItemStateTest, TicksFollowThePaintingsState)
     };
     for (const auto& row : rows)
         EXPECT_EQ(m_Manager.IsItemTicked(row.menu, row.item), row.ticked) << row.menu << " " << std::hex << row.item;
+}
+
+// The stylus input menus tick the settings each input drives in the current
+// tool: the item is the input type plus 1 above the entry plus 1.
+TEST_F(CMenuItemStateTest, StylusInputMenusTickTheSettingsTheInputDrives)
+{
+    constexpr long kPressureMenu = long(0xB2D05EA2), kTiltMenu = long(0xB2D05EA5);
+    auto item = [](uint32_t inputType, uint32_t entry) { return (inputType + 1) << 16 | (entry + 1); };
+    EXPECT_EQ(m_Manager.IsItemTicked(kPressureMenu, item(0, 0)), 0) << "without a tool";
+
+    CTestTool tool;
+    ASSERT_EQ(tool.m_aInputEffects[0].Add({CToolBase::kSettingSize, 1.0f}), 0);
+    ASSERT_EQ(tool.m_aInputEffects[0].Add({CTestTool::kSettingSoftness, 0.0f}), 0);
+    ASSERT_EQ(tool.m_aInputEffects[0].Add({CTestTool::kSettingStyle, -1.0f}), 0);
+    ASSERT_EQ(tool.m_aInputEffects[3].Add({CToolBase::kSettingSize, 0.0f}), 0);
+    m_Painting.m_pTool = &tool;
+    const struct
+    {
+        const char* what;
+        long menu;
+        uint32_t item;
+        long ticked;
+    } rows[] = {
+        {"driven", kPressureMenu, item(0, 0), 1},
+        {"offered, not driven", kPressureMenu, item(0, 1), 0},
+        {"driven inverted", kPressureMenu, item(0, 2), 1},
+        {"past the list: its last entry", kPressureMenu, item(0, 40), 1},
+        {"entry 0: the first", kPressureMenu, item(0, 0) & 0xFFFF0000u, 1},
+        {"an empty list", kPressureMenu, item(1, 0), 0},
+        {"the tilt list in its own menu", kTiltMenu, item(3, 0), 0},
+        {"the pressure list in another input menu", kTiltMenu, item(0, 2), 1},
+        {"no input type", kPressureMenu, 1, 0},
+        {"beyond the input types", kPressureMenu, item(4, 0), 0},
+        {"another menu", 100005, item(0, 0), 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(m_Manager.IsItemTicked(row.menu, row.item), row.ticked) << row.what;
 }
 
 TEST_F(CMenuItemStateTest, TheQuestionsOnlyAsk)

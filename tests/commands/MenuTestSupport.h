@@ -23,6 +23,8 @@
 #include "MessageIds.h"
 #include "SLayerProp.h"
 
+class CToolBase;
+
 namespace menutest
 {
 using commandtest::At;
@@ -82,6 +84,9 @@ public:
                 if (m_aRecent[k] == *static_cast<gCString*>(at))
                     m_aRecent.erase(m_aRecent.begin() + long(k));
             return 0;
+        case msgCurrentTool:
+            *static_cast<CToolBase**>(at) = m_pTool;
+            return 0;
         case 0xFF001023: // something to paste: a 32-bit value
             *static_cast<int32_t*>(at) = m_aValues.count(id) ? m_aValues[id] : 0;
             return 0;
@@ -126,6 +131,8 @@ public:
     std::map<uint32_t, int32_t> m_aValues;
     std::vector<gCString> m_aRecent;
     int32_t m_nLastFilter = -1;
+    // The current tool, none unless the test sets one.
+    CToolBase* m_pTool = nullptr;
     // The ids of the requests that set, and the layers properties were
     // asked of, in order.
     std::vector<uint32_t> m_aSets;
