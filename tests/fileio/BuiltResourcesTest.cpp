@@ -145,7 +145,8 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // highlight, grip, value box and entry button (11).
     // The cursors: 32 widgets with their pictures, and six palette cursors
     // (70). The pods' two edge pictures and six icons, their container, six
-    // holders and label, and the twelve pods (28).
+    // holders and label, and the twelve pods (28); the menu pod's label
+    // holder and arrow (2).
     // The popup list and its text (2); the type bar's root, label, bar and
     // name, its two cells with their picture and text, and the separator
     // (9); the tab strip's two skins, root and two tabs with their picture
@@ -245,7 +246,7 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // The dial's base, sign pictures and their list, root and four widgets;
     // the block slider's skin, root and four widgets (15).
     // The gradient editor's five masks, two lists and 29 widgets; the gradient control's strip and menu button (38).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 25 + 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 25 + 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28 + 2
                                                + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23 + 15 + 12 + 29 + 9 + 4
                                                + 5 + 1 + 6 + 6 + 8 + 12 + 5 + 4 + 8 + 20 + 21 + 1 + 6 + 15 + 9 + 8
                                                + 6 + 6 + 11 + 4 + 5 + 20 + 8 + 1 + 84 + 3 + 12

@@ -2,10 +2,16 @@
 // widening itself when they need more room than it has.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "CQK3MenuPod.h"
+#include "CImWidget.h"
+#include "CText.h"
+#include "CTxWidget.h"
 #include "CWidget.h"
+#include "PodPaneTestSupport.h"
 
 namespace
 {
@@ -78,4 +84,36 @@ TEST(CQK3MenuPodTest, WithoutItsWidgetsThePodIsLeftAsItIs)
     EXPECT_EQ(root.Width(), 50);
     EXPECT_EQ(right->ClientRect().left, 3);
     pod.m_pRoot = nullptr;
+}
+
+namespace
+{
+using podpanetest::CBuiltPaneFixture;
+class CQK3MenuPodBuiltTest : public CBuiltPaneFixture
+{
+};
+} // namespace
+
+// The shipped pod: its label and its arrow are there, sit in its middle side
+// by side, and the label reads as the pod's name.
+TEST_F(CQK3MenuPodBuiltTest, TheShippedPodHoldsItsLabelAndArrowSideBySide)
+{
+    std::unique_ptr<CImWidget> root(CImWidget::CreateFromRes(109040, nullptr, nullptr));
+    ASSERT_TRUE(root);
+    CQK3MenuPod pod;
+    ASSERT_EQ(pod.SetupRoot(root.get(), &target, 0, -1), 0);
+    CWidget* left = root->FindByID(uint32_t(CQK3MenuPod::kLeftWidget));
+    CWidget* right = root->FindByID(uint32_t(CQK3MenuPod::kRightWidget));
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(pod.m_pRightWidget, right);
+    EXPECT_EQ(pod.LocalPodSetup(0), 0);
+    EXPECT_GT(left->Width(), 0);
+    EXPECT_GT(right->Width(), 0);
+    const long before = left->ClientRect().left;
+    const long after = long(root->Width()) - right->ClientRect().right;
+    EXPECT_EQ(right->ClientRect().left - left->ClientRect().right, CQK3MenuPod::kGap);
+    EXPECT_LE(std::abs(before - after), 1) << before << " " << after;
+    auto* label = dynamic_cast<CTxWidget*>(left->FindByID(uint32_t(CQK3Pod::kLabelID)));
+    ASSERT_TRUE(label && label->Text());
+    EXPECT_EQ(std::string(label->Text()->m_csText.Ascii()), "Menu");
 }
