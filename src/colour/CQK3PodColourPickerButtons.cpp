@@ -49,13 +49,18 @@ long CQK3PodColourPicker::HandleButtonGesture(CQK2Control* control, int64_t valu
     switch (control->ID())
     {
     case kHandleID:
+    {
         if (!Floats())
             return 0;
-        // The window follows the pointer from the gesture's start until the
-        // button goes up, as the platter's own press does.
-        if (state == 0)
-            (void)podpane::DragFloatingWindow(this);
-        return 2;
+        // The window follows the gesture step by step, as the platter's
+        // own gesture moves it.
+        CWidget* handle = control->Root();
+        gCPoint at = point;
+        if (const CWidget* parent = handle ? handle->Parent() : nullptr)
+            parent->LocalToBackdrop(at);
+        const long r = PlatterGesture(handle, at, state);
+        return r == 0 ? 2 : r;
+    }
     case kMetalSliderID:
         return DoMetalSliderDrag(point, state);
     case kMainAreaID:

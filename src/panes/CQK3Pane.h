@@ -194,6 +194,12 @@ public:
 
     // --- Presses (CQK3PaneInput.cpp) ---
     static long PlatterClick(void* pane, CWidget* widget, CWidget*& handled, gCPoint& point);
+    // The gesture form of the platter's press, for a control that stands in
+    // for the platter: a pane floating in its own window moves the window
+    // with the pointer, step by step (state 0 begins, 1 moves, 2 ends; the
+    // point in the window's backdrop). 2 when the gesture was the pane's, 0
+    // when the pane does not float or may not move, or a report's failure.
+    long PlatterGesture(CWidget* widget, const gCPoint& point, long state);
     static long TitlebarClick(void* pane, CWidget* widget, CWidget*& handled, gCPoint& point);
     static long TitlebarRClick(void* pane, CWidget* widget, CWidget*& handled, gCPoint& point);
 

@@ -112,6 +112,21 @@ long CQK3Pane::PlatterClick(void* context, CWidget* widget, CWidget*& handled, g
     return result;
 }
 
+long CQK3Pane::PlatterGesture(CWidget* widget, const gCPoint& point, long state)
+{
+    // Turning and scaling follow the pointer only in the platter's own
+    // press; a gesture moves the window, as the platter's plain press does.
+    if (!widget || !m_fMovable || m_fWorkbenchPopup || !m_pPaletteWindow ||
+        widget->Backdrop() != m_pPaletteWindow->GetBackdrop() || state < CWidget::eGestureBegin ||
+        state > CWidget::eGestureEnd)
+        return 0;
+    CWidget* handled = nullptr;
+    gCPoint at = point;
+    if (long r = CPaletteWindow::DragHandler(this, widget, handled, at, CWidget::EGestureState(state)))
+        return r;
+    return 2;
+}
+
 long CQK3Pane::TitlebarClick(void* context, CWidget* widget, CWidget*& handled, gCPoint& point)
 {
     auto* pane = static_cast<CQK3Pane*>(context);

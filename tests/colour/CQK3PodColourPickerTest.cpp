@@ -9,6 +9,7 @@
 
 #include "CCoWidget.h"
 #include "CDiamondPicker.h"
+#include "CPaletteWindow.h"
 #include "CQK2Button.h"
 #include "ColourPickerTestSupport.h"
 #include "ImagePixels.h"
@@ -749,6 +750,41 @@ TEST_F(CQK3PodColourPickerPaneTest, ItOpensTenPixelsInFromTheWindowsBottomRightC
     const gCRect& r = Pane()->Root()->ClientRect();
     EXPECT_EQ(r.right, 1000 - 10);
     EXPECT_EQ(r.bottom, 700 - 10);
+}
+
+// The handle's gesture moves the floating picker's window with each step of
+// the gesture, and nothing while the picker stands in its pod.
+TEST_F(CQK3PodColourPickerPaneTest, TheHandlesGestureMovesAFloatingPickersWindowStepByStep)
+{
+    CPaletteWindow::ResetDragState();
+    CQK3PodColourPicker* floating = MakePane<CQK3PodColourPicker>(true);
+    ASSERT_TRUE(floating && floating->PaletteWindow());
+    ASSERT_EQ(floating->Show(0, 0, 0, nullptr), 0);
+    (void)app.AppHeartbeat(); // the window comes to its place
+    CQK2Control* handle = floating->GetControl(CQK3PodColourPicker::kHandleID);
+    ASSERT_TRUE(handle && handle->Root());
+    const gCRect start = floating->PaletteWindow()->ClientArea();
+    const gCRect& r = handle->Root()->ClientRect();
+    const gCPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    auto moved = [&](int32_t dx, int32_t dy)
+    { return gCRect(start.left + dx, start.top + dy, start.right + dx, start.bottom + dy); };
+    // A step of the gesture, then a beat for the window system to place the
+    // window: the window's place afterwards.
+    auto step = [&](gCPoint point, int32_t state)
+    {
+        EXPECT_EQ(Gesture(floating, handle, point, state), 2);
+        (void)app.AppHeartbeat();
+        return floating->PaletteWindow()->ClientArea();
+    };
+    EXPECT_EQ(step(at, 0), start);
+    EXPECT_EQ(step(gCPoint(at.x - 12, at.y - 7), 1), moved(-12, -7));
+    // The point is the handle's, in the window that has moved meanwhile.
+    EXPECT_EQ(step(gCPoint(at.x - 2, at.y + 3), 1), moved(-14, -4));
+    EXPECT_EQ(step(gCPoint(at.x - 2, at.y + 3), 2), moved(-14, -4));
+
+    ASSERT_NE(Pane(), nullptr);
+    CQK2Control* podHandle = Pane()->GetControl(CQK3PodColourPicker::kHandleID);
+    EXPECT_EQ(Gesture(Pane(), podHandle, at, 0), 0) << "a picker in its pod leaves the press to the button";
 }
 
 TEST_F(CQK3PodColourPickerPaneTest, AGestureOnTheMainAreaPicksInThePanesOwnLayout)

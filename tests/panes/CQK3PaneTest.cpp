@@ -231,6 +231,49 @@ TEST_F(CQK3PaneTest, APodPaneStaysInItsParentWhileTheSameOneInAWindowIsDragged)
     }
 }
 
+// The platter's gesture, for the controls that stand in for the platter: a
+// floating pane's window follows each step; a pane in the main window, or
+// one that may not move, leaves the gesture to the control.
+TEST_F(CQK3PaneTest, APlatterGestureMovesOnlyAFloatingPanesWindow)
+{
+    const struct
+    {
+        const char* what;
+        bool ownWindow;
+        int32_t movable;
+        long answer;
+    } cases[] = {{"floating", true, 1, 2}, {"in the main window", false, 1, 0}, {"fixed", true, 0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CPaletteWindow::ResetDragState();
+        CTestPane* pane = MakeShown(c.ownWindow, kPlainRoot, 0);
+        ASSERT_NE(pane, nullptr);
+        pane->m_fMovable = c.movable;
+        (void)app.AppHeartbeat(); // the window comes to its place
+        const gCRect client = c.ownWindow ? pane->PaletteWindow()->ClientArea() : gCRect();
+        const gCRPoint origin = pane->Root()->Origin();
+        CWidget* platter = pane->Platter();
+        // Each step, then a beat for the window system to place the window.
+        auto step = [&](gCPoint at, long state)
+        {
+            EXPECT_EQ(pane->PlatterGesture(platter, at, state), c.answer);
+            (void)app.AppHeartbeat();
+        };
+        step(gCPoint(100, 90), CWidget::eGestureBegin);
+        step(gCPoint(75, 100), CWidget::eGestureChange);
+        step(gCPoint(100, 90), CWidget::eGestureEnd);
+        if (c.ownWindow)
+        {
+            const gCRect now = pane->PaletteWindow()->ClientArea();
+            EXPECT_EQ(now.left - client.left, c.answer ? -25 : 0);
+            EXPECT_EQ(now.top - client.top, c.answer ? 10 : 0);
+        }
+        EXPECT_EQ(pane->Root()->Origin().x, origin.x);
+        EXPECT_EQ(pane->Root()->Origin().y, origin.y);
+    }
+}
+
 // A command run from a heartbeat may hide or delete the pane while the
 // user moves, turns or scales it by its platter, or holds the title bar's
 // right button: the loop ends on that beat and touches nothing of the pane,
