@@ -428,6 +428,11 @@ void CFrisketWidget::Quads(gCRPoint* quad, gCRPoint* shadowQuad) const
     }
 }
 
+long CFrisketWidget::UpdateAllEffects()
+{
+    return m_fHoldEffects ? 0 : CImWidget::UpdateAllEffects();
+}
+
 long CFrisketWidget::RebuildContents(long redraw)
 {
     CCanvas* canvas = Canvas();
@@ -454,8 +459,26 @@ long CFrisketWidget::RebuildContents(long redraw)
         m_fRebuild = 1;
     if (place.IsEmpty())
         place = gCRect(limit.left, limit.top, limit.left + 2, limit.top + 2);
-
     const gCRect before = RectInView(this);
+    // While the stencil is handled its picture keeps the largest size the
+    // drag has needed, the stencil drawn at its top left, and grows at once
+    // to what any turn of the stencil needs: a picture made anew at every
+    // step of a turn (its box grows and shrinks as it turns) cost more in
+    // fresh pages than the drawing itself. Put down, it takes its exact
+    // size again.
+    if (m_fDoFast && m_imImage && m_imImage->HasPixels() && !place.IsEmpty())
+    {
+        int32_t w = std::max(place.Width(), before.Width()), h = std::max(place.Height(), before.Height());
+        if (place.Width() > before.Width() || place.Height() > before.Height())
+        {
+            const gCRPoint extent = Extent();
+            const int32_t turned = Round(std::hypot(extent.x, extent.y) * ViewScale()) + 8;
+            w = std::max(w, std::min(turned, limit.Width()));
+            h = std::max(h, std::min(turned, limit.Height()));
+        }
+        place = gCRect(place.left, place.top, place.left + w, place.top + h);
+    }
+
     const gCPoint offset = ViewOffset(Parent());
     const int32_t visible = m_fVisible;
     // Hidden while it changes, so nothing draws it half-way.
@@ -466,15 +489,24 @@ long CFrisketWidget::RebuildContents(long redraw)
     {
         m_fRebuild = 1;
         changed = true;
+        // The shadow made for the new size before the picture is drawn was
+        // made again once it was: a turning stencil paid for it twice at
+        // every step, the first time reading a picture not yet drawn.
+        m_fHoldEffects = 1;
         (void)SetSize(place.Width(), place.Height(), 0);
-        if (long r = SizeChanged())
+        const long sized = SizeChanged();
+        m_fHoldEffects = 0;
+        if (sized)
         {
+            (void)UpdateAllEffects(); // the effects follow the new size all the same
             m_fVisible = visible;
-            return r;
+            return sized;
         }
-        // A fresh picture holds the plain widget's colour: nothing of the
-        // stencil shows until it is drawn.
-        if (m_imImage && m_imImage->HasPixels())
+        // Nothing of the stencil shows until it is drawn. An image
+        // stencil's picture is drawn whole right after, every pixel of it:
+        // clearing it first cost a turning stencil a pass over its picture
+        // at every step.
+        if (m_nType != kTypeImage && m_imImage && m_imImage->HasPixels())
         {
             CImNav nav(m_imImage);
             if (nav.IsLocked())

@@ -207,6 +207,13 @@ public:
     // picture is drawn again when something asked for it. 0 or the
     // content-changed notice's result.
     long RebuildContents(long redraw) override;
+    // A stencil's picture starts clear: filled with the widget's colour, as
+    // a plain image widget's is, it would only be cleared and drawn again
+    // by the rebuild that follows.
+    long MakeContents() override { return 0; }
+    // Held while a rebuild changes the widget's size: the picture is not
+    // drawn yet, and its effects (the shadow) are made once it is.
+    long UpdateAllEffects() override;
     // Invalidates the quad (four view corners) in the parent in ten
     // horizontal slices.
     long InvalidateSlices(const gCRPoint* quad);
@@ -432,6 +439,8 @@ protected:
     CTimeStep m_tsOpacity{0.0f, 1.0f, 40.0f, 0.1f, 1};
     int32_t m_fDoFast = 0;
     int32_t m_fLastFast = 1;
+    // Set while RebuildContents resizes the widget (UpdateAllEffects).
+    int32_t m_fHoldEffects = 0;
     uint32_t m_nModeOpacity = 180;
     int32_t m_nType = kTypeNone;
     int32_t m_nMode = kModeMask;

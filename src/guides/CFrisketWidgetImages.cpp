@@ -513,16 +513,19 @@ long CFrisketWidget::CreateRulerMask(CImage16* mask, const gCRect& area)
 
 long CFrisketWidget::FastPassTwo(CImNav& half, CImNav& area)
 {
-    // The block averages (green) soften a little, then every covered pixel
-    // takes the relief of its lower-right against its upper-left
-    // neighbour, read from the half-size averages between their blocks:
-    // red = 128 + Ã(x + 1, y + 1) / 2 − Ã(x − 1, y − 1) / 2, positions
-    // beyond the area wrapping to its other side.
+    // The block averages (in the low 16 bits, × 257) soften a little, then
+    // every covered pixel takes the relief of its lower-right against its
+    // upper-left neighbour, read from the half-size averages between their
+    // blocks: red = 128 + Ã(x + 1, y + 1) / 2 − Ã(x − 1, y − 1) / 2,
+    // positions beyond the area wrapping to its other side. The averages
+    // are blurred alone, as the colour blur blurs a pixel's green: the
+    // other channels were constants nobody read.
     const int32_t hw = half.m_nWidth, hh = half.m_nHeight;
     const int32_t w = area.m_nWidth, h = area.m_nHeight;
     if (hw <= 0 || hh <= 0 || w <= 0 || h <= 0)
         return 0;
-    (void)CBlur::GaussianBlurRGBA(half, 0.5f); // 1 when blurred, 0 when too small to need it
+    (void)CBlur::GaussianBlur(half, 0.5f, 0); // 1 when blurred, 0 when too small to need it
+    auto average = [](const CPixel& p) { return int32_t((p.Value() >> 8) & 0xFFu); };
     // The half-size average interpolated to row y: between two block rows
     // on odd rows, and between two blocks on odd columns.
     auto interpolatedRow = [&](int32_t y, int32_t* out, int32_t* sums)
@@ -534,7 +537,7 @@ long CFrisketWidget::FastPassTwo(CImNav& half, CImNav& area)
         // Column sums of the one or two block rows, then the means: even
         // columns take their block, odd ones the block and the next.
         for (int32_t k = 0; k < hw; ++k)
-            sums[k] = int32_t(a[k].G() + b[k].G());
+            sums[k] = average(a[k]) + average(b[k]);
         sums[hw] = sums[0];
         for (int32_t x = 0; x < w; ++x)
         {
@@ -596,9 +599,20 @@ long CFrisketWidget::MakeSourceImage(CImage* image)
     grid.m_ptAcross = gCRPoint(across.x - grid.m_ptOrigin.x, across.y - grid.m_ptOrigin.y);
     grid.m_ptDown = gCRPoint(down.x - grid.m_ptOrigin.x, down.y - grid.m_ptOrigin.y);
     const gCRPoint centre = Centre();
+    // The picture is drawn whole, every pixel: where nothing of the stencil
+    // can show, it is clear.
+    auto clear = [image]
+    {
+        CImNav nav(image);
+        if (nav.IsLocked())
+            nav.Fill(CPixel(0));
+    };
     SSetup setup;
     if (!Prepare(*this, sx, sy, grid, centre, !m_fDoFast, setup))
+    {
+        clear();
         return setup.m_pNav ? 5 : 0;
+    }
     // The drawing area: the stencil's corners in the widget, 2 pixels more.
     const gCRPoint extent = Extent();
     const float angle = m_rRotation * kTurn, ca = std::cos(angle), sa = std::sin(angle);
@@ -617,7 +631,10 @@ long CFrisketWidget::MakeSourceImage(CImage* image)
     const gCRect part(std::max(0, RoundAway(minX - 2.0f)), std::max(0, RoundAway(minY - 2.0f)),
                       std::min(w, RoundAway(maxX + 2.0f)), std::min(h, RoundAway(maxY + 2.0f)));
     if (part.IsEmpty())
+    {
+        clear();
         return 0;
+    }
     CImNav whole(image);
     if (!whole.IsLocked())
         return 5;
@@ -713,7 +730,7 @@ long CFrisketWidget::MakeSourceImage(CImage* image)
                     uint32_t sum = a[x].A() + (x + 1 < aw ? a[x + 1].A() : 0);
                     if (b)
                         sum += b[x].A() + (x + 1 < aw ? b[x + 1].A() : 0);
-                    out[k] = CPixel(255, 0, sum >> 2, 0);
+                    out[k] = CPixel((sum >> 2) * 257u);
                 }
             }
         };

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
 #include <limits>
 #include <vector>
 
@@ -844,6 +849,82 @@ TEST_F(CFrisketWidgetTest, ThePictureLiesWhereTheViewShowsTheDocument)
         // The document spans 180..220 × 140..160: covered left of 200.
         EXPECT_EQ(alphaAt(190.0f, 150.0f), 255u) << v.zoom << " " << v.turns << " " << v.flipH;
         EXPECT_EQ(alphaAt(210.0f, 150.0f), 0u) << v.zoom << " " << v.turns << " " << v.flipH;
+    }
+}
+
+// The pictures a stencil draws, pinned: the quick one of every drag step and
+// the full one at its end, upright, turned, shrunk (averaged samples),
+// inverted and mirrored. Their digests were taken from the pictures as they
+// were first drawn; a faster drawing must draw them alike.
+TEST_F(CFrisketWidgetTest, ThePicturesStayAsTheyWereDrawn)
+{
+    // A soft disc with a hole off its centre and a ramp across it, so that
+    // the relief has edges in every direction to show.
+    auto source = []
+    {
+        auto* image = new CImage8(150, 120);
+        CImNav8 nav(image);
+        for (int32_t y = 0; y < 120; ++y)
+            for (int32_t x = 0; x < 150; ++x)
+            {
+                const float d = std::hypot(float(x) - 75.0f, float(y) - 60.0f);
+                const float hole = std::hypot(float(x) - 95.0f, float(y) - 50.0f);
+                float v = std::fmin(1.0f, std::fmax(0.0f, 55.0f - d)) * std::fmin(1.0f, std::fmax(0.0f, hole - 12.0f));
+                v *= 0.5f + 0.5f * float(x) / 150.0f;
+                nav.Row(y)[x] = uint8_t(v * 255.0f);
+            }
+        return image;
+    };
+    const struct
+    {
+        const char* what;
+        long fast, invert, flip;
+        float scale, turns;
+    } cases[] = {
+        {"quick, upright", 1, 0, 0, 1.1f, 0.0f},     {"full, upright", 0, 0, 0, 1.1f, 0.0f},
+        {"quick, turned", 1, 0, 0, 1.1f, 0.03f},     {"full, turned", 0, 0, 0, 1.1f, 0.03f},
+        {"quick, turned more", 1, 0, 0, 0.9f, 0.3f}, {"full, shrunk", 0, 0, 0, 0.3f, 0.1f},
+        {"quick, shrunk", 1, 0, 0, 0.3f, 0.1f},      {"quick, inverted", 1, 1, 0, 1.0f, 0.2f},
+        {"full, inverted", 0, 1, 0, 1.0f, 0.2f},     {"quick, mirrored", 1, 0, 1, 1.3f, 0.6f},
+    };
+    std::map<std::string, std::string> pinned;
+    {
+        std::ifstream in(PIGMORA_TEST_DATA "/guides/stencil-pictures.txt");
+        for (std::string line; std::getline(in, line);)
+            if (const size_t bar = line.find('|'); bar != std::string::npos)
+                pinned[line.substr(0, bar)] = line.substr(bar + 1);
+    }
+    ASSERT_EQ(pinned.size(), std::size(cases));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Without a manager the view is the document, in the picture's own
+        // pixels; the stencil's centre is its origin.
+        CFrisketWidget stencil;
+        ASSERT_EQ(stencil.SetImage(source()), 0);
+        ASSERT_EQ(stencil.SetOrigin(gCRPoint(128.0f, 128.0f), 0), 0);
+        ASSERT_EQ(stencil.SetScale(c.scale, 0, 0), 0);
+        ASSERT_EQ(stencil.SetRotation(c.turns, 0, 0), 0);
+        ASSERT_EQ(stencil.SetInvert(c.invert, 0), 0);
+        ASSERT_EQ(stencil.SetFlipX(c.flip, 0), 0);
+        ASSERT_EQ(stencil.SetDoFast(c.fast, 0), 0);
+        CImage picture(256, 256);
+        ASSERT_EQ(stencil.MakeSourceImage(&picture), 0);
+        CImNav nav(&picture);
+        uint64_t digest = 1469598103934665603ull;
+        int32_t covered = 0;
+        for (int32_t y = 0; y < 256; ++y)
+            for (int32_t x = 0; x < 256; ++x)
+            {
+                const uint32_t v = nav.Row(y)[x].Value();
+                covered += (v >> 24) != 0;
+                for (int k = 0; k < 4; ++k)
+                    digest = (digest ^ ((v >> (8 * k)) & 0xFFu)) * 1099511628211ull;
+            }
+        EXPECT_GT(covered, 500);
+        char text[32];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
+        EXPECT_EQ(pinned[c.what], text) << c.what << "|" << text;
     }
 }
 
