@@ -25,8 +25,13 @@ protected:
     std::string Resources() const override { return panetest::Description() + Description(); }
 
     // A control pane set up into the parent (the main window) and shown,
-    // the test's settings applied first.
+    // the test's settings applied first; in a window of its own with no
+    // parent.
     CTestControlPane* MakeControlPane(void (*before)(CTestControlPane&) = nullptr)
+    {
+        return MakeControlPane(before, parent);
+    }
+    CTestControlPane* MakeControlPane(void (*before)(CTestControlPane&), CWidget* into)
     {
         auto pane = std::make_unique<CTestControlPane>();
         pane->m_nPersistencyID = int32_t(kFirstState);
@@ -35,7 +40,7 @@ protected:
             m_pStates->GetStateForPanel(kFirstState, 1)->m_nLocalHeight = -1;
         if (before)
             before(*pane);
-        EXPECT_EQ(pane->SetupRoot(&target, parent, 0), 0);
+        EXPECT_EQ(pane->SetupRoot(&target, into, 0), 0);
         EXPECT_EQ(pane->Show(0, 0, 0, nullptr), 0);
         m_pControlPane = std::move(pane);
         return m_pControlPane.get();
@@ -323,6 +328,36 @@ TEST_F(CQK3ControlPaneTest, TheGripFollowsThePointerAlongThePanesOwnVertical)
         EXPECT_EQ(Widget(pane, CQK3ControlPane::kGripID)->ClientRect().bottom, pane->ControlRoot()->Height());
         EXPECT_EQ(m_pStates->GetStateForPanel(kFirstState, 0)->m_nLocalHeight, c.height);
         EXPECT_EQ(CBackdrop::TopModal(), nullptr);
+    }
+}
+
+TEST_F(CQK3ControlPaneTest, ADockedPaneResizedByTheGripKeepsItsTopEdge)
+{
+    struct
+    {
+        const char* what;
+        std::vector<gCPoint> path;
+    } cases[] = {
+        {"grown", {{0, 10}, {0, 61}}},
+        {"shrunk", {{0, -10}, {0, -47}}},
+        {"grown in steps", {{0, 10}, {0, 20}, {0, 33}, {0, 90}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_pControlPane.reset();
+        CTestControlPane* pane = MakeControlPane(&Resizable, nullptr);
+        ASSERT_NE(pane->PaletteWindow(), nullptr);
+        ASSERT_EQ(pane->DockPane(&target, parent, 1), 0);
+        ASSERT_EQ(pane->PaletteWindow(), nullptr) << "docked";
+        const gCRect before = pane->Root()->ClientRect();
+        ASSERT_EQ(DragGrip(pane, c.path), 2);
+        const long change = pane->Contents()->Height() - kContentsHeight;
+        ASSERT_NE(change, 0) << "the grip changed the height";
+        const gCRect after = pane->Root()->ClientRect();
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(after.bottom - before.bottom, change) << "the foot takes the whole change";
+        EXPECT_EQ(after.left, before.left);
     }
 }
 
