@@ -77,6 +77,10 @@ public:
     virtual gCPoint Position() = 0;
     // The client area in desktop coordinates.
     virtual gCRect ClientArea() = 0;
+    // The window's menu bar in desktop coordinates, with whatever frame the
+    // window system draws above it: the band across the window above its
+    // client area. Empty while the window shows no menu bar, as here.
+    virtual gCRect MenuBarArea() { return gCRect(); }
     virtual long CenterWindow(long flag);
     virtual long CentreWindow(long flag) = 0;
     virtual long SetSizeAndPosition(long x, long y, long width, long height, long flag) = 0;

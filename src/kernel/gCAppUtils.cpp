@@ -64,6 +64,48 @@ void gFullScreenRect(gCRect& rect, CWindowBase* window)
     Normalise(rect);
 }
 
+namespace
+{
+// The main window's menu bar on the desktop; empty without one.
+gCRect MenuBar()
+{
+    CWindowBase* main = CWindowBase::AppWindow();
+    gCRect bar = main ? main->MenuBarArea() : gCRect();
+    Normalise(bar);
+    return bar;
+}
+
+bool Overlap(const gCRect& a, const gCRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+} // namespace
+
+void gFloatingAreaRect(gCRect& rect)
+{
+    Normalise(rect);
+    const gCRect bar = MenuBar();
+    if (!bar.IsEmpty() && Overlap(bar, rect))
+        rect.top = std::min(std::max(rect.top, bar.bottom), rect.bottom);
+}
+
+bool gKeepClearOfMenuBar(gCRect& rect)
+{
+    const gCRect bar = MenuBar();
+    if (bar.IsEmpty() || rect.left >= bar.right || bar.left >= rect.right || rect.top >= bar.bottom)
+        return false;
+    // Above the bar counts as over it, unless the window lies on another
+    // screen: a window dragged up across the bar would otherwise pass it
+    // once wholly above.
+    gCRect barScreen, home;
+    gDesktopRectForPoint(barScreen, gCPoint(bar.left, bar.top), 0);
+    gDesktopRectForPoint(home, gCPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2), 0);
+    if (!home.IsEmpty() && !(home == barScreen))
+        return false;
+    rect.Offset(0, bar.bottom - rect.top);
+    return true;
+}
+
 long gMessageBox(const gCString& message, const gCString& title)
 {
     return CAlertService::Current()->MessageBox(message, title);

@@ -22,6 +22,17 @@ void gDesktopRectForPoint(gCRect& rect, gCPoint point, long);
 void gVirtualDesktopRect(gCRect& rect);
 // gDesktopRect of the window.
 void gFullScreenRect(gCRect& rect, CWindowBase* window);
+// The menu bar lies inside the main window, across the top of its frame.
+// Floating windows are placed as measured from the main window's client
+// area below it, and never cover it: a menu title under a palette could
+// not be clicked. gFloatingAreaRect takes the part of a screen's rectangle
+// below the main window's menu bar, when the bar lies on that screen (the
+// rectangle is left as it is otherwise); gKeepClearOfMenuBar moves a
+// floating window's rectangle straight down below the bar when it would
+// cover part of it or lie above it on its screen, and answers whether it
+// moved.
+void gFloatingAreaRect(gCRect& rect);
+bool gKeepClearOfMenuBar(gCRect& rect);
 
 // A modal alert with the title, the message as it stands and one default
 // button; the answer means nothing to callers.

@@ -484,6 +484,9 @@ long CQK3Pane::ClampToWindow(long redraw)
     gDesktopRectForPoint(screen, at, 0);
     if (screen.IsEmpty())
         screen = desktop;
+    // Below the main window's menu bar: a pane restored from where an older
+    // run left it, or placed over the bar, comes back in under it.
+    gFloatingAreaRect(screen);
 
     gCRect pane(client.left, client.top, client.left + m_pXForm->Width(), client.top + m_pXForm->Height());
     if (pane.left >= screen.left && pane.top >= screen.top && pane.right <= screen.right &&

@@ -167,7 +167,8 @@ public:
     long DestroyPane();
     long SetWidth(long width, long redraw);
     long SetHeight(long height, long redraw);
-    // Keeps a pane with a window of its own on a screen. 0.
+    // Keeps a pane with a window of its own on a screen, below the main
+    // window's menu bar. 0.
     long ClampToWindow(long redraw);
     CImWidget* Platter() const { return m_pPlatter; }
     CXFormWidget* Root() const { return m_pXForm; }

@@ -9,6 +9,7 @@
 #include "CTestLog.h"
 #include "MessageIds.h"
 #include "gCCmdTarget.h"
+#include "gCAppUtils.h"
 #include "gCErrors.h"
 
 namespace
@@ -60,9 +61,10 @@ gCRect Moved(gCRect rect, const gCPoint& from, const gCPoint& to)
 }
 } // namespace
 
-long CPaletteWindow::MakeWindow(const gCRect& rect, long creatorValue, long shadow)
+long CPaletteWindow::MakeWindow(const gCRect& asked, long creatorValue, long shadow)
 {
     CHeartbeatPause pause;
+    const gCRect rect = ClearOfMenuBar(asked);
     m_fCreated = 0;
     m_nCreatorValue = int32_t(creatorValue);
     if (CQtWindowController* old = m_pController)
@@ -128,8 +130,41 @@ void CPaletteWindow::SetModal(long modal)
         m_pController->SetModal(m_fModal != 0);
 }
 
-long CPaletteWindow::SetQtBounds(const gCRect& rect)
+gCRect CPaletteWindow::ClearOfMenuBar(gCRect rect) const
 {
+    if (!m_fPassesInput)
+        (void)gKeepClearOfMenuBar(rect);
+    return rect;
+}
+
+long CPaletteWindow::SetPosition(long x, long y, long flag)
+{
+    const gCRect now = ClientArea();
+    const gCRect rect = ClearOfMenuBar(gCRect(int32_t(x), int32_t(y), int32_t(x + now.Width()), int32_t(y + now.Height())));
+    return CQtWindow::SetPosition(long(rect.left), long(rect.top), flag);
+}
+
+long CPaletteWindow::SetSizeAndPosition(long x, long y, long width, long height, long flag)
+{
+    const gCRect rect = ClearOfMenuBar(gCRect(int32_t(x), int32_t(y), int32_t(x + width), int32_t(y + height)));
+    return CQtWindow::SetSizeAndPosition(long(rect.left), long(rect.top), width, height, flag);
+}
+
+void CPaletteWindow::MainWindowMoved()
+{
+    for (long k = 0; k < CAppBase::m_awndWindows.GetSize(); ++k)
+        if (auto* palette = dynamic_cast<CPaletteWindow*>(CAppBase::m_awndWindows[k]); palette && palette->m_pController)
+        {
+            const gCRect now = palette->ClientArea();
+            const gCRect clear = palette->ClearOfMenuBar(now);
+            if (!(clear == now))
+                (void)palette->CQtWindow::SetPosition(long(clear.left), long(clear.top), 0L);
+        }
+}
+
+long CPaletteWindow::SetQtBounds(const gCRect& asked)
+{
+    const gCRect rect = ClearOfMenuBar(asked);
     m_nWidth = rect.Width();
     m_nHeight = rect.Height();
     (void)OnSize(rect.Width(), rect.Height());

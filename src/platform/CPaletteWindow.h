@@ -10,7 +10,10 @@
 // splash. Its content is a plain backdrop marked as lying in a transparent
 // window, so whatever the widgets leave uncovered shows the desktop. It
 // floats over the application's other windows, hides while the application
-// is not the active one, and is moved to exact client rectangles. Two drag
+// is not the active one, and is moved to exact client rectangles. Wherever
+// it is put or dragged, and wherever the main window moves, it lies clear
+// of the main window's menu bar (gKeepClearOfMenuBar); a window that only
+// shows (a tooltip) goes where it is put. Two drag
 // handlers let a widget of the palette move the window with the mouse,
 // reporting the move to the interface module (msgPaletteDragBegins,
 // msgPaletteMoved, msgPaletteDragEnded, each with the window as data and
@@ -32,6 +35,12 @@ public:
     // The client area becomes the rectangle exactly; the backdrop follows
     // its size. 0.
     long SetQtBounds(const gCRect& rect) override;
+    using CQtWindow::SetPosition;
+    long SetPosition(long x, long y, long flag) override;
+    long SetSizeAndPosition(long x, long y, long width, long height, long flag) override;
+    // The main window moved, or its menu bar came or changed: the palettes
+    // that now lie over the bar move down clear of it.
+    static void MainWindowMoved();
     // Keys go to the palette's widgets first; one they leave goes to the
     // main window, so that shortcuts work while a palette is in front.
     long OnKeyDown(uint32_t key) override;
@@ -77,6 +86,10 @@ public:
     int32_t m_nCreatorValue = 0;
 
 private:
+    // The client rectangle moved clear of the main window's menu bar, unless
+    // the window only shows.
+    gCRect ClearOfMenuBar(gCRect rect) const;
+
     int32_t m_fPassesInput = 0;
     int32_t m_fLeavesFocus = 0;
     int32_t m_fModal = 0;

@@ -497,6 +497,15 @@ gCRect CQtWindow::ClientArea()
     return qtwindow::RectOf(m_pController->ContentRect());
 }
 
+gCRect CQtWindow::MenuBarArea()
+{
+    if (!m_pController || m_pController->MenuBarHeight() <= 0)
+        return gCRect();
+    const QRect window = m_pController->geometry();
+    const int top = std::min(m_pController->frameGeometry().top(), window.top());
+    return gCRect(window.left(), top, window.left() + window.width(), window.top() + m_pController->MenuBarHeight());
+}
+
 long CQtWindow::CentreWindow(long flag)
 {
     const gCRect desk = DesktopRect(this);

@@ -52,6 +52,9 @@ public:
     long SetPosition(float x, float y, long flag) override;
     gCPoint Position() override;
     gCRect ClientArea() override;
+    // The bar across the top of the window and the frame above it: empty
+    // while the window has no bar showing.
+    gCRect MenuBarArea() override;
     // Centres the client area on the desktop rectangle of the window.
     long CentreWindow(long flag) override;
     // 10 without a Qt window.

@@ -11,6 +11,7 @@
 
 #include "CAppBase.h"
 #include "CMenuService.h"
+#include "CPaletteWindow.h"
 #include "CQtContentView.h"
 #include "CQtMenuBar.h"
 #include "CQtWindow.h"
@@ -267,6 +268,9 @@ void CQtWindowController::LayOut()
     }
     m_pView->setGeometry(0, m_nBarHeight, width(), std::max(0, height() - m_nBarHeight));
     LogContent();
+    // The bar may now lie where a palette is.
+    if (IsMainWindow())
+        CPaletteWindow::MainWindowMoved();
 }
 
 void CQtWindowController::LogContent()
@@ -318,6 +322,13 @@ void CQtWindowController::resizeEvent(QResizeEvent* event)
     m_pView->ClearPresses();
     if (m_pWindow)
         m_pWindow->SetViewBackbufferSize(m_pView->width(), m_pView->height());
+}
+
+void CQtWindowController::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (IsMainWindow())
+        CPaletteWindow::MainWindowMoved();
 }
 
 void CQtWindowController::closeEvent(QCloseEvent* event)

@@ -66,14 +66,17 @@ long CXFormWidget::SetRelativePosition(const CWidget::CPositioner& p, ERelativeS
         gCRect desk;
         switch (screen)
         {
+        // A screen's area begins below the main window's menu bar.
         case eScreenOfPoint:
             gDesktopRectForPoint(desk, gCPoint(int32_t(std::trunc(p.m_rX)), int32_t(std::trunc(p.m_rY))), 0);
+            gFloatingAreaRect(desk);
             area = RealOf(desk);
             break;
         case eScreenOfMainWindow:
         case eScreenOfMainWindow2:
         case eScreenOfMainWindowOffset:
             gDesktopRect(desk, CWindowBase::AppWindow());
+            gFloatingAreaRect(desk);
             area = RealOf(desk);
             break;
         case eMainWindowRoot:

@@ -177,6 +177,7 @@ long CXFormWidget::Gesture(CWidget*& handled, const gCPoint& point, const CGestu
                     area.Offset(point.x - g.ptPreviousPoint.x, point.y - g.ptPreviousPoint.y);
                     gCRect desk;
                     gDesktopRect(desk, window);
+                    gFloatingAreaRect(desk);
                     area.Offset(std::max(0, desk.left - area.left), std::max(0, desk.top - area.top));
                     area.Offset(std::min(0, desk.right - area.right), std::min(0, desk.bottom - area.bottom));
                     (void)window->SetQtBounds(area);

@@ -78,6 +78,67 @@ TEST_F(CAppUtilsTest, TheDesktopIsTheScreenOfTheWindowOrOfThePoint)
     EXPECT_EQ(rect, single) << "one screen is the whole desktop";
 }
 
+// The main window on the first screen, its client area at (100, 70) below
+// a bar across (100..740, 40..70).
+TEST_F(CAppUtilsTest, FloatingWindowsAreMeasuredFromBelowTheMainWindowsMenuBar)
+{
+    CAppDouble app;
+    auto* window = new CWindowDouble;
+    window->m_rcClientArea = gCRect(100, 70, 740, 530);
+    window->m_rcMenuBar = gCRect(100, 40, 740, 70);
+    CAppBase::m_pMainWnd = window;
+    struct
+    {
+        const char* what;
+        gCRect screen;
+        gCRect area;
+    } areas[] = {
+        {"the bar's screen: from below the bar", gCRect(0, 0, 1440, 900), gCRect(0, 70, 1440, 900)},
+        {"another screen: all of it", gCRect(1440, -200, 2720, 824), gCRect(1440, -200, 2720, 824)},
+        {"a screen given upside down", gCRect(0, 900, 1440, 0), gCRect(0, 70, 1440, 900)},
+    };
+    for (const auto& c : areas)
+    {
+        SCOPED_TRACE(c.what);
+        gCRect area = c.screen;
+        gFloatingAreaRect(area);
+        EXPECT_EQ(area, c.area);
+    }
+    struct
+    {
+        const char* what;
+        gCRect rect;
+        gCRect kept;
+    } windows[] = {
+        {"over the bar's left end", gCRect(50, 10, 250, 210), gCRect(50, 70, 250, 270)},
+        {"its top edge on the bar's foot", gCRect(300, 69, 400, 100), gCRect(300, 70, 400, 101)},
+        {"below the bar", gCRect(300, 70, 400, 100), gCRect(300, 70, 400, 100)},
+        {"above the bar", gCRect(300, 0, 400, 40), gCRect(300, 70, 400, 110)},
+        {"beside the window", gCRect(740, 10, 900, 200), gCRect(740, 10, 900, 200)},
+        {"off every screen above it", gCRect(300, -300, 400, -200), gCRect(300, 70, 400, 170)},
+    };
+    for (const auto& c : windows)
+    {
+        SCOPED_TRACE(c.what);
+        gCRect rect = c.rect;
+        EXPECT_EQ(gKeepClearOfMenuBar(rect), !(c.kept == c.rect));
+        EXPECT_EQ(rect, c.kept);
+    }
+    // Above the bar on a screen of its own, a window stays there.
+    screens.m_aScreens.push_back(gCRect(0, -900, 1440, 0));
+    gCRect upper = gCRect(300, -300, 400, -200);
+    EXPECT_FALSE(gKeepClearOfMenuBar(upper));
+    EXPECT_EQ(upper, gCRect(300, -300, 400, -200));
+    // A main window without a bar leaves everything as it is.
+    window->m_rcMenuBar = gCRect();
+    gCRect area = gCRect(0, 0, 1440, 900);
+    gFloatingAreaRect(area);
+    EXPECT_EQ(area, gCRect(0, 0, 1440, 900));
+    gCRect rect = gCRect(50, 10, 250, 210);
+    EXPECT_FALSE(gKeepClearOfMenuBar(rect));
+    delete window;
+}
+
 TEST_F(CAppUtilsTest, AlertsShowTheirTextAsItStandsAndTheYesNoBoxGivesTheCursorBack)
 {
     gMessageBox(gCString(u"100% done"), gCString(u"Title"));

@@ -414,6 +414,62 @@ TEST_F(CQK3PaneTest, ClampingPullsAWindowBackByExactlyItsOverhang)
     EXPECT_EQ(pane->PaletteWindow()->ClientArea().left, 0);
 }
 
+// The main window's client area at (100, 60) below a bar across (100..1100,
+// 40..60), on a screen of 1280 × 800: a pane in a window of its own is put,
+// brought back, dragged and left clear of the bar.
+TEST_F(CQK3PaneTest, APaneInAWindowOfItsOwnNeverCoversTheMainWindowsMenuBar)
+{
+    window->m_rcClientArea = gCRect(100, 60, 1100, 760);
+    window->m_rcMenuBar = gCRect(100, 40, 1100, 60);
+    struct SAtPointer : CTestPane
+    {
+        long GetDefaultPositionForPane(CWidget::CPositioner* place, CXFormWidget::ERelativeScreen* screen) override
+        {
+            place->m_rX = float(CAppBase::m_pApp->CursorLoc().x);
+            place->m_rY = float(CAppBase::m_pApp->CursorLoc().y);
+            *screen = CXFormWidget::eScreenOfPoint;
+            return 2;
+        }
+    };
+    const auto top = [](CQK3Pane* pane) { return pane->PaletteWindow()->ClientArea().top; };
+
+    // First shown at the pointer, which rests on the bar's menu titles.
+    app.m_ptCursor = gCPoint(300, 45);
+    auto atPointer = std::make_unique<SAtPointer>();
+    atPointer->m_nPersistencyID = int32_t(kFirstState + 1);
+    ASSERT_EQ(atPointer->SetupRoot(&target, nullptr, 0), 0);
+    ASSERT_EQ(atPointer->Show(0, 0, 0, nullptr), 0);
+    EXPECT_EQ(top(atPointer.get()), 60) << "at the top of the client area";
+    const gCRect first = atPointer->PaletteWindow()->ClientArea();
+    EXPECT_LE(first.left, 300);
+    EXPECT_GE(first.right, 300) << "still across the pointer";
+
+    // Brought back from a record that an older run left over the bar.
+    CQK3PanelState* record = m_pStates->GetStateForPanel(kFirstState, 1);
+    record->m_fUseDefaultPosition = 0;
+    record->m_nXPosition = 500;
+    record->m_nYPosition = 50;
+    CTestPane* restored = MakeShown(true, kPlainRoot, kFirstState);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(top(restored), 60);
+    EXPECT_EQ(restored->PaletteWindow()->ClientArea().left, 500 - restored->Root()->KeptCentre().x);
+
+    // Dragged up by its platter: it stops at the bar.
+    const gCPoint from(500, 300);
+    DragPlatter(restored, from, {gCPoint(500, 250), gCPoint(480, 100), gCPoint(470, -20)});
+    EXPECT_EQ(top(restored), 60);
+    EXPECT_EQ(restored->PaletteWindow()->ClientArea().left, 500 - restored->Root()->KeptCentre().x - 30)
+        << "it follows the pointer across";
+
+    // The main window moves down under it: it moves down below the bar.
+    window->m_rcClientArea = gCRect(100, 160, 1100, 760);
+    window->m_rcMenuBar = gCRect(100, 140, 1100, 160);
+    CPaletteWindow::MainWindowMoved();
+    EXPECT_EQ(top(restored), 160);
+    EXPECT_EQ(top(atPointer.get()), 160);
+    atPointer.reset();
+}
+
 // 0 and -1 both stand for "no state". Such a pane is placed by its default
 // position, whatever record for -1 an older run left in the list, and
 // neither its set-up, its window, a move nor its hide makes a record.

@@ -36,6 +36,7 @@ public:
     using CWindowBase::SetPosition;
     gCPoint Position() override { return {}; }
     gCRect ClientArea() override { return m_rcClientArea; }
+    gCRect MenuBarArea() override { return m_rcMenuBar; }
     long CentreWindow(long) override { return 0; }
     long SetSizeAndPosition(long x, long y, long width, long height, long) override
     {
@@ -93,6 +94,8 @@ public:
     gCString m_csTitle;
     // Where the client area lies on the desktop.
     gCRect m_rcClientArea = gCRect(100, 50, 740, 530);
+    // Where its menu bar lies on the desktop: none unless a test gives one.
+    gCRect m_rcMenuBar;
     long m_fVisible = 1;
     long m_fMouseIn = 1;
     // What the position form of MakeWindow answers: 1 made, 0 not.
