@@ -6,6 +6,14 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#if __has_include(<xcb/xcb.h>) && defined(PIGMORA_HAVE_XCB)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#define PIGMORA_X11_STACKING 1
+#endif
 
 #include "CQtWindow.h"
 #include "CQtWindowController.h"
@@ -39,6 +47,39 @@ QWidget* MainWindow()
     auto* main = dynamic_cast<CQtWindow*>(CWindowBase::AppWindow());
     return main ? main->m_pController : nullptr;
 }
+
+// Our palettes, modal or not; not Qt's own dialogs, nor windows that only
+// show.
+bool IsPalette(const QWidget* window, CQtWindowStacking::ELevel level)
+{
+    return (level == CQtWindowStacking::kFloating || level == CQtWindowStacking::kModal) &&
+           dynamic_cast<const CQtWindowController*>(window);
+}
+
+#ifdef PIGMORA_X11_STACKING
+xcb_connection_t* X11Connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The root's child that holds the window: itself without a window manager,
+// the manager's frame around it with one; none when the server has no such
+// window.
+xcb_window_t TopOf(xcb_connection_t* c, xcb_window_t window, xcb_window_t root)
+{
+    for (int depth = 0; depth < 8 && window != XCB_WINDOW_NONE; ++depth)
+    {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+        free(tree);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+#endif
 } // namespace windowstacking
 
 using windowstacking::IsTopLevel;
@@ -175,39 +216,105 @@ void CQtWindowStacking::SetTransientParent(QWidget* window)
 {
     QWidget* main = windowstacking::MainWindow();
     QWindow* handle = window->windowHandle();
-    if (!handle || !main || main == window || !main->windowHandle())
+    if (!handle || !main || main == window || !main->isVisible() || !main->windowHandle())
         return;
-    handle->setTransientParent(main->windowHandle());
+    if (handle->transientParent() != main->windowHandle())
+        handle->setTransientParent(main->windowHandle());
+}
+
+void CQtWindowStacking::ParentPalettes()
+{
+    Prune();
+    for (const SEntry& entry : m_aOrder)
+        if (windowstacking::IsPalette(entry.window, entry.level))
+            SetTransientParent(entry.window);
+}
+
+bool CQtWindowStacking::AnyBuriedUnder(QWidget* window) const
+{
+#ifdef PIGMORA_X11_STACKING
+    xcb_connection_t* c = windowstacking::X11Connection();
+    if (!c || !window->windowHandle())
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree)
+        return false;
+    // Bottom to top.
+    std::map<xcb_window_t, int> place;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int k = 0; k < xcb_query_tree_children_length(tree); ++k)
+        place[children[k]] = k;
+    free(tree);
+    const auto at = [&](const QWidget* w)
+    {
+        const auto found = place.find(windowstacking::TopOf(c, xcb_window_t(w->windowHandle()->winId()), root));
+        return found == place.end() ? -1 : found->second;
+    };
+    const int under = at(window);
+    if (under < 0)
+        return false;
+    const ELevel level = Level(window);
+    for (const SEntry& entry : m_aOrder)
+        if (entry.window && entry.level > level && entry.window->isVisible() && entry.window->windowHandle())
+            if (const int above = at(entry.window); above >= 0 && above < under)
+                return true;
+    return false;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+void CQtWindowStacking::KeepAbove(QWidget* window)
+{
+    if (!m_fRaising && AnyBuriedUnder(window))
+        RaiseAbove(window, false);
 }
 
 bool CQtWindowStacking::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::Show && type != QEvent::WindowActivate)
+    if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::MouseButtonPress)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
+    if (type == QEvent::MouseButtonPress)
+    {
+        // A press on the painting's window: whatever raised it (a window
+        // manager's click-to-raise, another client), the palettes lie over
+        // it before the press is handled, which may hold a stroke's loop.
+        QWidget* window = widget ? widget->window() : nullptr;
+        if (IsTopLevel(window) && window == windowstacking::MainWindow())
+            KeepAbove(window);
+        return false;
+    }
     if (!IsTopLevel(widget))
         return false;
     if (type == QEvent::Show)
     {
         // Sent before the window maps: a transient parent set now is the
-        // one the window system reads. Only our own modal palettes: a
-        // dialog Qt runs modally is marked modal for the window manager,
-        // which then raises the window it is transient for instead of the
-        // dialog (openbox does), and the dialog stays under the palettes.
+        // one the window system reads. Only our own palettes: a dialog Qt
+        // runs modally is marked modal for the window manager, which then
+        // raises the window it is transient for instead of the dialog
+        // (openbox does), and the dialog stays under the palettes.
         // Transient for the whole application, as Qt leaves it, the dialog
         // is raised itself.
-        if (Level(widget) == kModal && dynamic_cast<CQtWindowController*>(widget))
+        if (windowstacking::IsPalette(widget, Level(widget)))
             SetTransientParent(widget);
+        else if (widget == windowstacking::MainWindow())
+            ParentPalettes();
         Raise(widget);
         return false;
     }
     // A window manager raises the window it activates (a click on a
     // palette), and may lay it over a modal window of ours: the modal
-    // windows go over it again. Without a modal window up nothing can lie
-    // out of its level's place, and the windows stay as they are (raising
-    // overlapping windows in turn has each of them drawn again).
+    // windows go over it again. Without a modal window up only the
+    // painting's window can lie over windows of a higher level, and only
+    // those it then covers are raised (raising overlapping windows in turn
+    // has each of them drawn again).
     if (Level(widget) < kModal && TopModal(widget))
         RaiseAbove(widget, false);
+    else if (widget == windowstacking::MainWindow())
+        KeepAbove(widget);
     return false;
 }

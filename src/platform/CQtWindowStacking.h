@@ -26,14 +26,19 @@
 // in the order they lay; and when a window under a modal one is made active
 // (a window manager raises the window it activates), the modal windows go
 // over it again. The order kept here is the X order as far as this program
-// made it; a window raised by someone else is put right when it next shows,
-// is raised or becomes active.
+// made it. A window raised by someone else (a window manager, another
+// client) is put right when it next shows, is raised or becomes active, and
+// the painting's window, pressed or made active, has the windows of higher
+// levels that the window system then lays under it go over it again: only
+// when some lie under it, since raising windows that lie where they should
+// has each overlapping one drawn again.
 //
-// A modal palette is transient for the painting's window, so that a window
-// manager keeps it with that window and hands it the keyboard. The alerts
-// and file dialogs Qt runs ask to stay on top as the palettes do, so that a
-// window manager lets them lie among the palettes at all; they stay
-// transient for the whole application, as Qt makes them (see eventFilter).
+// Palettes, modal or not, are transient for the painting's window, so that
+// a window manager keeps them above that window and with it; a modal one is
+// handed the keyboard. The alerts and file dialogs Qt runs ask to stay on
+// top as the palettes do, so that a window manager lets them lie among the
+// palettes at all; they stay transient for the whole application, as Qt
+// makes them (see eventFilter).
 //
 // One per Qt application (Current), which owns it. Main thread only.
 class CQtWindowStacking : public QObject
@@ -93,9 +98,19 @@ private:
     // Raise, or, when the window system raised the window itself, only the
     // windows of higher levels over it.
     void RaiseAbove(QWidget* window, bool raiseItself);
-    // A modal window's transient parent is the painting's window: set
-    // before the window maps, when the window system reads it.
+    // The windows of higher levels go over the window again when the window
+    // system lays any of them under it.
+    void KeepAbove(QWidget* window);
+    // Whether the window system lays a shown window of a higher level than
+    // the window's under it: asked of the X server, which alone knows what
+    // others raised; never off X.
+    bool AnyBuriedUnder(QWidget* window) const;
+    // A palette's transient parent is the painting's window, once that
+    // shows: set before the palette maps, when the window system reads it,
+    // or, for palettes made before the painting's window showed, when it
+    // shows.
     static void SetTransientParent(QWidget* window);
+    void ParentPalettes();
 
     // Bottom to top.
     std::vector<SEntry> m_aOrder;

@@ -1,8 +1,10 @@
 // The order of the application's windows on an X server of the test's own,
 // with no window manager: what the server lists is what this program asked
 // for. The painting's window lies under the palettes, the palettes under a
-// modal window, whichever of them is shown or raised, and a palette shown
-// while a modal window is up leaves it the keyboard.
+// modal window, whichever of them is shown or raised, or pressed once
+// another client raised it; every palette is transient for the painting's
+// window; and a palette shown while a modal window is up leaves it the
+// keyboard.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -22,6 +24,7 @@
 #include "CQtWindowStacking.h"
 #include "ImageBackdrop.h"
 #include "QtTestSupport.h"
+#include "XdotoolThread.h"
 #include "XvfbDesktop.h"
 
 namespace windowstackingxvfb
@@ -148,9 +151,32 @@ TEST_F(CWindowStackingXvfbTest, PalettesLieOverThePaintingAndAModalWindowOverThe
         s.step();
         EXPECT_TRUE(Eventually([&] { return ServerOrder(ours) == s.order; }));
     }
-    EXPECT_EQ(TransientFor(ip), main) << "the modal window belongs to the painting's";
-    EXPECT_EQ(TransientFor(ia), TransientFor(ib)) << "the palettes do not";
-    EXPECT_NE(TransientFor(ia), main);
+    for (const xcb_window_t palette : {ia, ib, ip})
+        EXPECT_EQ(TransientFor(palette), main) << "a window manager keeps each palette with the painting's window";
+}
+
+TEST_F(CWindowStackingXvfbTest, PalettesAnotherClientBuriedGoBackOverThePaintingWhenItIsPressed)
+{
+    CPaletteWindow* a = Palette(0);
+    CPaletteWindow* b = Palette(0);
+    (void)a->ShowWindow(1);
+    (void)b->ShowWindow(1);
+    const xcb_window_t main = Id(m_pMain), ia = Id(a), ib = Id(b);
+    const std::vector<xcb_window_t> ours{main, ia, ib};
+    ASSERT_TRUE(Eventually([&] { return ServerOrder(ours) == std::vector<xcb_window_t>{main, ia, ib}; }));
+    // Raised as a window manager or another program may raise it, past
+    // this program.
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(Connection(), main, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(Connection());
+    ASSERT_TRUE(Eventually([&] { return ServerOrder(ours) == std::vector<xcb_window_t>{ia, ib, main}; }));
+    // A press where no palette lies over the painting: the palettes go
+    // back over it in the order they lay.
+    const gCRect client = m_pMain->ClientArea();
+    CXdotool click("mousemove " + std::to_string(client.left + 10) + " " + std::to_string(client.bottom - 10) +
+                   " click 1");
+    EXPECT_TRUE(Eventually([&] { return click.Done(); }));
+    EXPECT_TRUE(Eventually([&] { return ServerOrder(ours) == std::vector<xcb_window_t>{main, ia, ib}; }));
 }
 
 TEST_F(CWindowStackingXvfbTest, APaletteShownUnderAModalWindowLeavesItTheKeyboard)
