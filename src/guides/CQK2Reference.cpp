@@ -11,6 +11,7 @@
 #include "CImWidget.h"
 #include "CImage.h"
 #include "CPaletteWindow.h"
+#include "ClearOfPods.h"
 #include "CPixel.h"
 #include "CQK2Button.h"
 #include "CQK2Control.h"
@@ -430,6 +431,7 @@ void CQK2Reference::CalcUnpersistLocation()
     const float w = main && main->Width() > 0 ? float(main->Width()) : 1.0f;
     const float h = main && main->Height() > 0 ? float(main->Height()) : 1.0f;
     m_ptLocation = gCRPoint((b + float(m_nDefaultWidth)) * 0.5f / w, (a + float(m_nDefaultHeight)) * 0.5f / h);
+    m_fPlaceClear = true;
 }
 
 void CQK2Reference::PlaceAtLocation()
@@ -445,8 +447,17 @@ void CQK2Reference::PlaceAtLocation()
     const long y = refpanel::Round(double(client.top) + double(m_ptLocation.y) * double(main->Height()) -
                                    double(root.top + root.bottom) / 2.0);
     const gCRect now = m_pPaletteWindow->ClientArea();
-    (void)m_pPaletteWindow->SetQtBounds(
-        gCRect(int32_t(x), int32_t(y), int32_t(x + now.Width()), int32_t(y + now.Height())));
+    gCRect place(int32_t(x), int32_t(y), int32_t(x + now.Width()), int32_t(y + now.Height()));
+    if (m_fPlaceClear)
+    {
+        m_fPlaceClear = false;
+        place = clearofpods::PlaceWindowClearOfPods(place);
+        if (main->Width() > 0 && main->Height() > 0)
+            m_ptLocation = gCRPoint(
+                float((double(place.left) + double(root.left + root.right) / 2.0 - double(client.left)) / main->Width()),
+                float((double(place.top) + double(root.top + root.bottom) / 2.0 - double(client.top)) / main->Height()));
+    }
+    (void)m_pPaletteWindow->SetQtBounds(place);
     (void)m_pPaletteWindow->BringToFront();
 }
 

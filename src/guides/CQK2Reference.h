@@ -196,9 +196,12 @@ public:
     // generator: -0.1 up to 0.1 radians.
     static float TiltFromDraws(uint32_t r1, uint32_t r2, uint32_t r3);
     // Where a new panel goes: half its size plus half the margins from the
-    // backdrop's top-left corner, as fractions of the backdrop.
+    // backdrop's top-left corner, as fractions of the backdrop; its first
+    // placing then moves it clear of the pods.
     void CalcUnpersistLocation();
-    // Moves the window so that the root's centre lies at the location.
+    // Moves the window so that the root's centre lies at the location; the
+    // first placing of a new panel takes the nearest place on the
+    // painting's visible part clear of the pods, and the location with it.
     void PlaceAtLocation();
     // The frame becomes the size (at least 120 a side, keeping the default
     // size's aspect), with the tray, the image widget, the displayed image
@@ -258,6 +261,8 @@ public:
     gCArray<CQK2Control*> m_aTrayControls;
     int32_t m_nUniqueID = 0;
     uint32_t m_nStoredUniqueID = 0;
+    // A new panel not yet placed.
+    bool m_fPlaceClear = false;
 
 protected:
     // The frame's and tray's shadows, with the exclusions that keep each

@@ -328,9 +328,10 @@ private:
     // The placement a ruler takes from the view.
     float ViewShare() const;
     void AssignRulerUnit(CFrisketWidget* stencil);
-    // Moves a stencil that sticks out past the canvas's part of the window
-    // back in (centred on it when it is the larger).
-    void BringIntoView(CFrisketWidget* stencil);
+    // Moves a new stencil to the nearest place on the painting's visible
+    // part of the window clear of the pods (centred on that part when it is
+    // the larger).
+    void BringIntoClearView(CFrisketWidget* stencil);
     // Guidance on the given canvas.
     long FirstUnmaskedPointOn(CCanvas* canvas, gCRPoint& point, long strokeIndex);
     long PathUnmaskedPointsOn(CCanvas* canvas, const gCRPoint& target, gCArray<gCRPoint>& points,

@@ -13,6 +13,7 @@
 #include "CImNav8.h"
 #include "CLayerBase.h"
 #include "CQK3FrisketManager.h"
+#include "ClearOfPods.h"
 #include "CWidgetEffectFrisketShadow.h"
 #include "FrisketManagerSupport.h"
 #include "SDocResize.h"
@@ -57,23 +58,15 @@ float CQK3FrisketManager::ViewShare() const
     return float(WidgetWidth(*m_pCanvas) + WidgetHeight(*m_pCanvas)) / 6.0f / m_pCanvas->m_rScale;
 }
 
-void CQK3FrisketManager::BringIntoView(CFrisketWidget* stencil)
+void CQK3FrisketManager::BringIntoClearView(CFrisketWidget* stencil)
 {
-    gCPoint corner(0, 0);
-    m_pCanvas->m_pCanvasWidget->LocalToBackdrop(corner);
-    const float left = float(corner.x), top = float(corner.y);
-    const float right = left + float(WidgetWidth(*m_pCanvas)), bottom = top + float(WidgetHeight(*m_pCanvas));
     const gCRPoint centre = stencil->Centre(), extent = stencil->Extent();
     const gCRPoint a = TranslateCanvasToFrisket(gCRPoint(centre.x - extent.x * 0.5f, centre.y - extent.y * 0.5f));
     const gCRPoint b = TranslateCanvasToFrisket(gCRPoint(centre.x + extent.x * 0.5f, centre.y + extent.y * 0.5f));
-    const auto shift = [](float from, float to, float low, float high)
-    {
-        if (to - from > high - low)
-            return (low + high - from - to) * 0.5f;
-        return from < low ? low - from : to > high ? high - to : 0.0f;
-    };
-    const gCRPoint by(shift(std::min(a.x, b.x), std::max(a.x, b.x), left, right),
-                      shift(std::min(a.y, b.y), std::max(a.y, b.y), top, bottom));
+    const gCRect box(int32_t(std::floor(std::min(a.x, b.x))), int32_t(std::floor(std::min(a.y, b.y))),
+                     int32_t(std::ceil(std::max(a.x, b.x))), int32_t(std::ceil(std::max(a.y, b.y))));
+    const gCRect place = clearofpods::PlaceClearOfPods(box, m_pCanvas);
+    const gCRPoint by(float(place.left - box.left), float(place.top - box.top));
     if (by.x == 0.0f && by.y == 0.0f)
         return;
     const gCRPoint from = TranslateFrisketToCanvas(gCRPoint(0.0f, 0.0f)), to = TranslateFrisketToCanvas(by);
@@ -180,10 +173,12 @@ CFrisketWidget* CQK3FrisketManager::CreateFrisketWidget(CImage8* image, long typ
         Discard(stencil);
         return nullptr;
     }
-    // A place drawn at random keeps the stencil's middle on the canvas, not
-    // its ends: a new ruler would often start off the window's edge.
+    // A place drawn at random keeps all of the stencil on the painting's
+    // visible part and clear of the pods: a new ruler would often start off
+    // the window's edge, and one drawn by the right edge lay under the
+    // colour picker.
     if (atRandom)
-        BringIntoView(stencil);
+        BringIntoClearView(stencil);
     delete image; // the stencil holds its copy
     SAnnouncement announcement{int32_t(GetIndexForFrisket(stencil)), stencil};
     (void)SetBackboneData(kMsgStencilAdded, this, AddressOf(&announcement)); // a notice

@@ -13,12 +13,14 @@
 #include "CQK3PushButton.h"
 #include "CQK3PanelState.h"
 #include "CQK3PanelStateManager.h"
+#include "CQK3PodManager.h"
 #include "CQK3UIManagerFace.h"
 #include "CShowSystemCursor.h"
 #include "CStretcher.h"
 #include "CTimeStep.h"
 #include "CTxWidget.h"
 #include "CWidgetEffectShadow.h"
+#include "ClearOfPods.h"
 #include "MessageIds.h"
 #include "gCAppUtils.h"
 #include "gCStringTable.h"
@@ -145,9 +147,25 @@ long CQK3Pane::SetupRoot(gCCmdTarget* target, CWidget* parent, int64_t value)
 
     if (long r = LocalSetup(value))
         return r;
+    const bool firstPlace = !state || state->m_fUseDefaultPosition;
     PlacePane(state);
     (void)m_pXForm->DoPostConstruction(0);
+    if (firstPlace)
+        AppearClearOfPods();
     return 0;
+}
+
+void CQK3Pane::AppearClearOfPods()
+{
+    // A pane in a parent is laid out by it (the pods, the workbench), the
+    // corner panels are pods themselves, and a window that only shows (a
+    // tooltip) goes where its owner puts it.
+    if (!m_pPaletteWindow || m_pPaletteWindow->PassesInput() || CQK3PodManager::IsCornerPanel(m_nPanelID))
+        return;
+    const gCRect client = m_pPaletteWindow->ClientArea();
+    const gCRect clear = clearofpods::PlaceWindowClearOfPods(client);
+    if (!(clear == client))
+        (void)m_pPaletteWindow->SetPosition(long(clear.left), long(clear.top), 0L);
 }
 
 long CQK3Pane::BuildTree(float& rotation, CQK3PanelState* state)

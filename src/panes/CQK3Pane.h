@@ -322,6 +322,10 @@ protected:
 private:
     // A pane in a window of its own, once shown, above the painting's window.
     void RaiseOwnWindow();
+    // A pane in a window of its own placed where nothing kept puts it first
+    // appears inside the painting's part of the main window, clear of the
+    // pods (clearofpods).
+    void AppearClearOfPods();
     // Gone with the pane: the loops' sign that it was deleted under them.
     CLifeToken m_Life;
 };

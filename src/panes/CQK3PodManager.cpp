@@ -434,6 +434,35 @@ long CQK3PodManager::GetEdgeForPod(const CQK3Pod* pod) const
     return -1;
 }
 
+std::vector<gCRect> CQK3PodManager::ShownPodAreas()
+{
+    std::vector<gCRect> areas;
+    if (!m_pPodContainer || !m_pPodContainer->Visible())
+        return areas;
+    const auto add = [&](CWidget* widget)
+    {
+        if (!widget || !widget->Visible())
+            return;
+        gCRect area = widget->ClientRect();
+        m_pPodContainer->LocalToBackdrop(area);
+        areas.push_back(area);
+    };
+    for (const gCArray<CQK3Pod*>* group : {&m_aLeftPods, &m_aRightPods, &m_aTopPods})
+        for (long k = 0; k < group->GetSize(); ++k)
+            if (CQK3Pod* pod = (*group)[k]; pod && pod->Root() && pod->Root()->Parent() == m_pPodContainer)
+                add(pod->Root());
+    for (long panel : {long(kToolPickerPanel), long(kColourPickerPanel), long(kMenuBarPanel)})
+        if (CQK3Pane* pane = CornerPane(panel, false); pane && !InOwnWindow(pane) && pane->Root() &&
+                                                       pane->Root()->Parent() == m_pPodContainer)
+            add(pane->Root());
+    return areas;
+}
+
+bool CQK3PodManager::IsCornerPanel(long panelID)
+{
+    return panelID == kToolPickerPanel || panelID == kColourPickerPanel || panelID == kMenuBarPanel;
+}
+
 long CQK3PodManager::GetPodIDFromPanelID(long panelID)
 {
     if (panelID < 0)
@@ -525,7 +554,7 @@ long CQK3PodManager::ReadShowPanelPersistency()
         const long panel = CQK3PanelStateManager::GetPanelIDForPersistencyID(state->m_nPersistencyID);
         if (panel < 0)
             continue;
-        if (panel == kMenuBarPanel || panel == kToolPickerPanel || panel == kColourPickerPanel)
+        if (IsCornerPanel(panel))
         {
             // A panel no library makes yet leaves its pod where it is.
             if (!CQK3UIManagerFace::PanelMaker(int32_t(panel)))

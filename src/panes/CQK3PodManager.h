@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "CPixel.h"
 #include "CQK3PodManagerFace.h"
 #include "CQK3UIBaseObject.h"
 #include "gCArray.h"
 #include "gCPoint.h"
+#include "gCRect.h"
 
 class CBackdrop;
 class CQK2Control;
@@ -117,6 +119,13 @@ public:
     CQK3Pod* GetPod(long podID) const;
     // 2, 4, 1, or -1 for a pod of no group.
     long GetEdgeForPod(const CQK3Pod* pod) const;
+    // Where the pods that show lie, and the corner panels open in the
+    // window, in the main backdrop's coordinates: what new panes, stencils
+    // and reference panels keep clear of.
+    std::vector<gCRect> ShownPodAreas();
+    // The tool picker, colour picker and menu bar panels: pods of their
+    // own, whether in the window or floating.
+    static bool IsCornerPanel(long panelID);
     // The pod of one of the eleven pod panels, -1 for any other panel; and
     // the panel of a pod, -1 for none.
     static long GetPodIDFromPanelID(long panelID);

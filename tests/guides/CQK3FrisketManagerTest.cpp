@@ -138,21 +138,29 @@ TEST_F(CFrisketManagerTest, ARulerPlacedAtRandomLiesWhollyInTheView)
 {
     // The place keeps to the right of a 400 × 300 view, where a ruler of
     // 142 centred past 329 would end beyond the edge; at zoom 2 it is 100
-    // long (its least), drawn 100 wide.
-    for (const float zoom : {1.0f, 2.0f})
+    // long (its least), drawn 100 wide; at zoom 0.75 the painting shows in
+    // the view's middle 300 × 225 only, and the ruler lies on it.
+    const struct
+    {
+        float zoom;
+        gCRect painting;
+    } views[] = {{1.0f, gCRect(0, 0, 400, 300)}, {2.0f, gCRect(0, 0, 400, 300)}, {0.75f, gCRect(50, 37, 350, 262)}};
+    for (const auto& v : views)
         for (uint32_t seed = 0; seed < 24; ++seed)
         {
-            SCOPED_TRACE(testing::Message() << zoom << " " << seed);
-            View(zoom, 0.0f);
+            SCOPED_TRACE(testing::Message() << v.zoom << " " << seed);
+            View(v.zoom, 0.0f);
             manager->Random().SetWords(seed, 7 * seed + 1);
             CFrisketWidget* ruler = AsStencil(manager->CreateFrisket(nullptr, 1, 1, -1, -1, gCString()));
             ASSERT_TRUE(ruler);
             const gCRPoint centre = ruler->Centre(), extent = ruler->Extent();
             const gCRPoint left = manager->TranslateCanvasToFrisket(gCRPoint(centre.x - extent.x * 0.5f, centre.y));
             const gCRPoint right = manager->TranslateCanvasToFrisket(gCRPoint(centre.x + extent.x * 0.5f, centre.y));
-            EXPECT_GE(left.x, -1e-3f);
-            EXPECT_LE(right.x, 400.0f + 1e-3f);
+            EXPECT_GE(left.x, float(v.painting.left) - 1e-3f);
+            EXPECT_LE(right.x, float(v.painting.right) + 1e-3f);
             EXPECT_GT(right.x - left.x, 99.0f);
+            EXPECT_GE(left.y, float(v.painting.top) - 1e-3f);
+            EXPECT_LE(left.y, float(v.painting.bottom) + 1e-3f);
         }
 }
 
