@@ -63,21 +63,43 @@ xcb_connection_t* X11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-// The root's child that holds the window: itself without a window manager,
-// the manager's frame around it with one; none when the server has no such
-// window.
-xcb_window_t TopOf(xcb_connection_t* c, xcb_window_t window, xcb_window_t root)
+// The root's children that hold the windows, in the same order: each
+// window itself without a window manager, the manager's frame around it
+// with one; none for a window the server does not have. The questions of
+// one level of every window go out together, so that a window manager's
+// frames cost a round trip a level, not one a window.
+std::vector<xcb_window_t> TopsOf(xcb_connection_t* c, std::vector<xcb_window_t> windows, xcb_window_t root)
 {
-    for (int depth = 0; depth < 8 && window != XCB_WINDOW_NONE; ++depth)
+    std::vector<xcb_window_t> tops(windows.size(), XCB_WINDOW_NONE);
+    for (int depth = 0; depth < 8; ++depth)
     {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
-        const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
-        free(tree);
-        if (parent == root)
-            return window;
-        window = parent;
+        std::vector<xcb_query_tree_cookie_t> asked(windows.size());
+        for (size_t k = 0; k < windows.size(); ++k)
+            if (windows[k] != XCB_WINDOW_NONE)
+                asked[k] = xcb_query_tree(c, windows[k]);
+        bool climbing = false;
+        for (size_t k = 0; k < windows.size(); ++k)
+        {
+            if (windows[k] == XCB_WINDOW_NONE)
+                continue;
+            xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, asked[k], nullptr);
+            const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+            free(tree);
+            if (parent == root)
+            {
+                tops[k] = windows[k];
+                windows[k] = XCB_WINDOW_NONE;
+            }
+            else
+            {
+                windows[k] = parent;
+                climbing = climbing || parent != XCB_WINDOW_NONE;
+            }
+        }
+        if (!climbing)
+            break;
     }
-    return XCB_WINDOW_NONE;
+    return tops;
 }
 #endif
 } // namespace windowstacking
@@ -236,8 +258,18 @@ bool CQtWindowStacking::AnyBuriedUnder(QWidget* window) const
     xcb_connection_t* c = windowstacking::X11Connection();
     if (!c || !window->windowHandle())
         return false;
+    // The window first, then the shown windows of higher levels.
+    std::vector<xcb_window_t> windows{xcb_window_t(window->windowHandle()->winId())};
+    const ELevel level = Level(window);
+    for (const SEntry& entry : m_aOrder)
+        if (entry.window && entry.level > level && entry.window->isVisible() && entry.window->windowHandle())
+            windows.push_back(xcb_window_t(entry.window->windowHandle()->winId()));
+    if (windows.size() < 2)
+        return false;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    const xcb_query_tree_cookie_t rootAsked = xcb_query_tree(c, root);
+    const std::vector<xcb_window_t> tops = windowstacking::TopsOf(c, windows, root);
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, rootAsked, nullptr);
     if (!tree)
         return false;
     // Bottom to top.
@@ -246,19 +278,17 @@ bool CQtWindowStacking::AnyBuriedUnder(QWidget* window) const
     for (int k = 0; k < xcb_query_tree_children_length(tree); ++k)
         place[children[k]] = k;
     free(tree);
-    const auto at = [&](const QWidget* w)
+    const auto at = [&](xcb_window_t top)
     {
-        const auto found = place.find(windowstacking::TopOf(c, xcb_window_t(w->windowHandle()->winId()), root));
+        const auto found = place.find(top);
         return found == place.end() ? -1 : found->second;
     };
-    const int under = at(window);
+    const int under = at(tops[0]);
     if (under < 0)
         return false;
-    const ELevel level = Level(window);
-    for (const SEntry& entry : m_aOrder)
-        if (entry.window && entry.level > level && entry.window->isVisible() && entry.window->windowHandle())
-            if (const int above = at(entry.window); above >= 0 && above < under)
-                return true;
+    for (size_t k = 1; k < tops.size(); ++k)
+        if (const int above = at(tops[k]); above >= 0 && above < under)
+            return true;
     return false;
 #else
     (void)window;
