@@ -11,7 +11,6 @@
 #include "CImWidget.h"
 #include "CImage.h"
 #include "CPaletteWindow.h"
-#include "ClearOfPods.h"
 #include "CPixel.h"
 #include "CQK2Button.h"
 #include "CQK2Control.h"
@@ -21,6 +20,7 @@
 #include "CTxWidget.h"
 #include "CWidgetEffectShadow.h"
 #include "CXFormWidget.h"
+#include "ClearOfPods.h"
 #include "MessageIds.h"
 #include "gCImageIO.h"
 #include "gCStream.h"
@@ -452,10 +452,13 @@ void CQK2Reference::PlaceAtLocation()
     {
         m_fPlaceClear = false;
         place = clearofpods::PlaceWindowClearOfPods(place);
+        // The location follows: where the root's centre now lies.
+        const double x =
+            double(place.left) + double(root.left + root.right) / 2.0 - double(client.left);
+        const double y =
+            double(place.top) + double(root.top + root.bottom) / 2.0 - double(client.top);
         if (main->Width() > 0 && main->Height() > 0)
-            m_ptLocation = gCRPoint(
-                float((double(place.left) + double(root.left + root.right) / 2.0 - double(client.left)) / main->Width()),
-                float((double(place.top) + double(root.top + root.bottom) / 2.0 - double(client.top)) / main->Height()));
+            m_ptLocation = gCRPoint(float(x / main->Width()), float(y / main->Height()));
     }
     (void)m_pPaletteWindow->SetQtBounds(place);
     (void)m_pPaletteWindow->BringToFront();

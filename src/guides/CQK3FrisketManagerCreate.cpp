@@ -13,8 +13,8 @@
 #include "CImNav8.h"
 #include "CLayerBase.h"
 #include "CQK3FrisketManager.h"
-#include "ClearOfPods.h"
 #include "CWidgetEffectFrisketShadow.h"
+#include "ClearOfPods.h"
 #include "FrisketManagerSupport.h"
 #include "SDocResize.h"
 #include "gCImageIO.h"
@@ -63,8 +63,9 @@ void CQK3FrisketManager::BringIntoClearView(CFrisketWidget* stencil)
     const gCRPoint centre = stencil->Centre(), extent = stencil->Extent();
     const gCRPoint a = TranslateCanvasToFrisket(gCRPoint(centre.x - extent.x * 0.5f, centre.y - extent.y * 0.5f));
     const gCRPoint b = TranslateCanvasToFrisket(gCRPoint(centre.x + extent.x * 0.5f, centre.y + extent.y * 0.5f));
-    const gCRect box(int32_t(std::floor(std::min(a.x, b.x))), int32_t(std::floor(std::min(a.y, b.y))),
-                     int32_t(std::ceil(std::max(a.x, b.x))), int32_t(std::ceil(std::max(a.y, b.y))));
+    const gCRect box(
+        int32_t(std::floor(std::min(a.x, b.x))), int32_t(std::floor(std::min(a.y, b.y))),
+        int32_t(std::ceil(std::max(a.x, b.x))), int32_t(std::ceil(std::max(a.y, b.y))));
     const gCRect place = clearofpods::PlaceClearOfPods(box, m_pCanvas);
     const gCRPoint by(float(place.left - box.left), float(place.top - box.top));
     if (by.x == 0.0f && by.y == 0.0f)

@@ -99,7 +99,8 @@ bool gKeepClearOfMenuBar(gCRect& rect)
     // once wholly above.
     gCRect barScreen, home;
     gDesktopRectForPoint(barScreen, gCPoint(bar.left, bar.top), 0);
-    gDesktopRectForPoint(home, gCPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2), 0);
+    gDesktopRectForPoint(home, gCPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2),
+                         0);
     if (!home.IsEmpty() && !(home == barScreen))
         return false;
     rect.Offset(0, bar.bottom - rect.top);

@@ -160,7 +160,8 @@ void CQK3Pane::AppearClearOfPods()
     // A pane in a parent is laid out by it (the pods, the workbench), the
     // corner panels are pods themselves, and a window that only shows (a
     // tooltip) goes where its owner puts it.
-    if (!m_pPaletteWindow || m_pPaletteWindow->PassesInput() || CQK3PodManager::IsCornerPanel(m_nPanelID))
+    if (!m_pPaletteWindow || m_pPaletteWindow->PassesInput() ||
+        CQK3PodManager::IsCornerPanel(m_nPanelID))
         return;
     const gCRect client = m_pPaletteWindow->ClientArea();
     const gCRect clear = clearofpods::PlaceWindowClearOfPods(client);

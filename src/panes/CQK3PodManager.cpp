@@ -449,11 +449,12 @@ std::vector<gCRect> CQK3PodManager::ShownPodAreas()
     };
     for (const gCArray<CQK3Pod*>* group : {&m_aLeftPods, &m_aRightPods, &m_aTopPods})
         for (long k = 0; k < group->GetSize(); ++k)
-            if (CQK3Pod* pod = (*group)[k]; pod && pod->Root() && pod->Root()->Parent() == m_pPodContainer)
+            if (CQK3Pod* pod = (*group)[k];
+                pod && pod->Root() && pod->Root()->Parent() == m_pPodContainer)
                 add(pod->Root());
     for (long panel : {long(kToolPickerPanel), long(kColourPickerPanel), long(kMenuBarPanel)})
-        if (CQK3Pane* pane = CornerPane(panel, false); pane && !InOwnWindow(pane) && pane->Root() &&
-                                                       pane->Root()->Parent() == m_pPodContainer)
+        if (CQK3Pane* pane = CornerPane(panel, false);
+            pane && !InOwnWindow(pane) && pane->Root() && pane->Root()->Parent() == m_pPodContainer)
             add(pane->Root());
     return areas;
 }

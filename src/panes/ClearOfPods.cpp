@@ -41,7 +41,8 @@ std::vector<gCRect> PodAreas()
 }
 } // namespace
 
-std::optional<gCRect> NearestClearPlace(const gCRect& wanted, const gCRect& area, const std::vector<gCRect>& avoid)
+std::optional<gCRect> NearestClearPlace(const gCRect& wanted, const gCRect& area,
+                                        const std::vector<gCRect>& avoid)
 {
     const int32_t w = wanted.Width(), h = wanted.Height();
     if (w > area.Width() || h > area.Height())
@@ -61,11 +62,13 @@ std::optional<gCRect> NearestClearPlace(const gCRect& wanted, const gCRect& area
         for (const int32_t y : ys)
         {
             const gCRect place(x, y, x + w, y + h);
-            if (x < area.left || place.right > area.right || y < area.top || place.bottom > area.bottom)
+            if (x < area.left || place.right > area.right || y < area.top ||
+                place.bottom > area.bottom)
                 continue;
             const int64_t dx = x - wanted.left, dy = y - wanted.top;
             if (dx * dx + dy * dy >= nearest ||
-                std::any_of(avoid.begin(), avoid.end(), [&](const gCRect& o) { return Overlap(o, place); }))
+                std::any_of(avoid.begin(), avoid.end(),
+                            [&](const gCRect& o) { return Overlap(o, place); }))
                 continue;
             nearest = dx * dx + dy * dy;
             best = place;
@@ -83,7 +86,8 @@ gCRect PushInside(const gCRect& rect, const gCRect& area)
 CCanvas* CurrentCanvas()
 {
     CCanvas* canvas = nullptr;
-    (void)gCCmdTarget::GetBackboneDataStatic(msgGetCanvas, nullptr, panelookup::At(&canvas)); // none: null
+    (void)gCCmdTarget::GetBackboneDataStatic(msgGetCanvas, nullptr,
+                                             panelookup::At(&canvas)); // none: null
     return canvas;
 }
 
@@ -97,7 +101,8 @@ gCRect VisibleCanvasArea(const CCanvas* canvas)
     // The painting's corners where the canvas draws them in its view.
     float left = std::numeric_limits<float>::max(), top = left, right = -left, bottom = -left;
     const float w = float(canvas->DocumentWidth()), h = float(canvas->DocumentHeight());
-    for (gCRPoint corner : {gCRPoint(0.0f, 0.0f), gCRPoint(w, 0.0f), gCRPoint(w, h), gCRPoint(0.0f, h)})
+    for (gCRPoint corner :
+         {gCRPoint(0.0f, 0.0f), gCRPoint(w, 0.0f), gCRPoint(w, h), gCRPoint(0.0f, h)})
     {
         canvas->UnTranslate(corner);
         left = std::min(left, corner.x);

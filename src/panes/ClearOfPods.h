@@ -17,7 +17,8 @@ namespace clearofpods
 // The nearest place (the least straight move) for a rectangle of the
 // wanted one's size that lies inside `area` and overlaps none of `avoid`
 // (touching is no overlap); none when there is no such place.
-std::optional<gCRect> NearestClearPlace(const gCRect& wanted, const gCRect& area, const std::vector<gCRect>& avoid);
+std::optional<gCRect> NearestClearPlace(const gCRect& wanted, const gCRect& area,
+                                        const std::vector<gCRect>& avoid);
 // The rectangle moved inside the area, or centred on it along a side on
 // which it is the larger.
 gCRect PushInside(const gCRect& rect, const gCRect& area);

@@ -8,8 +8,8 @@
 #include "CQtWindowController.h"
 #include "CTestLog.h"
 #include "MessageIds.h"
-#include "gCCmdTarget.h"
 #include "gCAppUtils.h"
+#include "gCCmdTarget.h"
 #include "gCErrors.h"
 
 namespace
@@ -140,20 +140,23 @@ gCRect CPaletteWindow::ClearOfMenuBar(gCRect rect) const
 long CPaletteWindow::SetPosition(long x, long y, long flag)
 {
     const gCRect now = ClientArea();
-    const gCRect rect = ClearOfMenuBar(gCRect(int32_t(x), int32_t(y), int32_t(x + now.Width()), int32_t(y + now.Height())));
+    const gCRect rect = ClearOfMenuBar(
+        gCRect(int32_t(x), int32_t(y), int32_t(x + now.Width()), int32_t(y + now.Height())));
     return CQtWindow::SetPosition(long(rect.left), long(rect.top), flag);
 }
 
 long CPaletteWindow::SetSizeAndPosition(long x, long y, long width, long height, long flag)
 {
-    const gCRect rect = ClearOfMenuBar(gCRect(int32_t(x), int32_t(y), int32_t(x + width), int32_t(y + height)));
+    const gCRect rect =
+        ClearOfMenuBar(gCRect(int32_t(x), int32_t(y), int32_t(x + width), int32_t(y + height)));
     return CQtWindow::SetSizeAndPosition(long(rect.left), long(rect.top), width, height, flag);
 }
 
 void CPaletteWindow::MainWindowMoved()
 {
     for (long k = 0; k < CAppBase::m_awndWindows.GetSize(); ++k)
-        if (auto* palette = dynamic_cast<CPaletteWindow*>(CAppBase::m_awndWindows[k]); palette && palette->m_pController)
+        if (auto* palette = dynamic_cast<CPaletteWindow*>(CAppBase::m_awndWindows[k]);
+            palette && palette->m_pController)
         {
             const gCRect now = palette->ClientArea();
             const gCRect clear = palette->ClearOfMenuBar(now);

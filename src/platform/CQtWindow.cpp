@@ -503,7 +503,8 @@ gCRect CQtWindow::MenuBarArea()
         return gCRect();
     const QRect window = m_pController->geometry();
     const int top = std::min(m_pController->frameGeometry().top(), window.top());
-    return gCRect(window.left(), top, window.left() + window.width(), window.top() + m_pController->MenuBarHeight());
+    return gCRect(window.left(), top, window.left() + window.width(),
+                  window.top() + m_pController->MenuBarHeight());
 }
 
 long CQtWindow::CentreWindow(long flag)

@@ -68,7 +68,8 @@ xcb_connection_t* X11Connection()
 // with one; none for a window the server does not have. The questions of
 // one level of every window go out together, so that a window manager's
 // frames cost a round trip a level, not one a window.
-std::vector<xcb_window_t> TopsOf(xcb_connection_t* c, std::vector<xcb_window_t> windows, xcb_window_t root)
+std::vector<xcb_window_t> TopsOf(xcb_connection_t* c, std::vector<xcb_window_t> windows,
+                                 xcb_window_t root)
 {
     std::vector<xcb_window_t> tops(windows.size(), XCB_WINDOW_NONE);
     for (int depth = 0; depth < 8; ++depth)
@@ -262,7 +263,8 @@ bool CQtWindowStacking::AnyBuriedUnder(QWidget* window) const
     std::vector<xcb_window_t> windows{xcb_window_t(window->windowHandle()->winId())};
     const ELevel level = Level(window);
     for (const SEntry& entry : m_aOrder)
-        if (entry.window && entry.level > level && entry.window->isVisible() && entry.window->windowHandle())
+        if (entry.window && entry.level > level && entry.window->isVisible() &&
+            entry.window->windowHandle())
             windows.push_back(xcb_window_t(entry.window->windowHandle()->winId()));
     if (windows.size() < 2)
         return false;

@@ -144,7 +144,9 @@ TEST_F(CFrisketManagerTest, ARulerPlacedAtRandomLiesWhollyInTheView)
     {
         float zoom;
         gCRect painting;
-    } views[] = {{1.0f, gCRect(0, 0, 400, 300)}, {2.0f, gCRect(0, 0, 400, 300)}, {0.75f, gCRect(50, 37, 350, 262)}};
+    } views[] = {{1.0f, gCRect(0, 0, 400, 300)},
+                 {2.0f, gCRect(0, 0, 400, 300)},
+                 {0.75f, gCRect(50, 37, 350, 262)}};
     for (const auto& v : views)
         for (uint32_t seed = 0; seed < 24; ++seed)
         {

@@ -77,7 +77,8 @@ TEST_F(CProgressXvfbTest, TheProgressAndBusyWindowsAreMappedOnlyWhileTheirProgre
     probe.resize(20, 20);
     probe.show();
     ASSERT_TRUE(HeardMapped(xcb_window_t(probe.winId())));
-    EXPECT_EQ(m_aMapped, std::set<xcb_window_t>{xcb_window_t(probe.winId())}) << "nothing else was mapped";
+    EXPECT_EQ(m_aMapped, std::set<xcb_window_t>{xcb_window_t(probe.winId())})
+        << "nothing else was mapped";
     EXPECT_FALSE(progress->PaletteWindow()->IsWindowVisible());
     EXPECT_FALSE(busy->PaletteWindow()->IsWindowVisible());
 

@@ -423,7 +423,8 @@ TEST_F(CQK3PaneTest, APaneInAWindowOfItsOwnNeverCoversTheMainWindowsMenuBar)
     window->m_rcMenuBar = gCRect(100, 40, 1100, 60);
     struct SAtPointer : CTestPane
     {
-        long GetDefaultPositionForPane(CWidget::CPositioner* place, CXFormWidget::ERelativeScreen* screen) override
+        long GetDefaultPositionForPane(CWidget::CPositioner* place,
+                                       CXFormWidget::ERelativeScreen* screen) override
         {
             place->m_rX = float(CAppBase::m_pApp->CursorLoc().x);
             place->m_rY = float(CAppBase::m_pApp->CursorLoc().y);
@@ -458,7 +459,8 @@ TEST_F(CQK3PaneTest, APaneInAWindowOfItsOwnNeverCoversTheMainWindowsMenuBar)
     const gCPoint from(500, 300);
     DragPlatter(restored, from, {gCPoint(500, 250), gCPoint(480, 100), gCPoint(470, -20)});
     EXPECT_EQ(top(restored), 60);
-    EXPECT_EQ(restored->PaletteWindow()->ClientArea().left, 500 - restored->Root()->KeptCentre().x - 30)
+    EXPECT_EQ(restored->PaletteWindow()->ClientArea().left,
+              500 - restored->Root()->KeptCentre().x - 30)
         << "it follows the pointer across";
 
     // The main window moves down under it: it moves down below the bar.

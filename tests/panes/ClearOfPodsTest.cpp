@@ -20,7 +20,8 @@ using clearofpods::PushInside;
 TEST(ClearOfPods, TheNearestClearPlaceMovesTheLeastAndStaysInsideTheArea)
 {
     const gCRect area(0, 0, 1000, 700);
-    const std::vector<gCRect> pods{gCRect(0, 0, 300, 40), gCRect(0, 500, 130, 700), gCRect(800, 450, 1000, 700)};
+    const std::vector<gCRect> pods{gCRect(0, 0, 300, 40), gCRect(0, 500, 130, 700),
+                                   gCRect(800, 450, 1000, 700)};
     const struct
     {
         const char* what;
@@ -30,7 +31,8 @@ TEST(ClearOfPods, TheNearestClearPlaceMovesTheLeastAndStaysInsideTheArea)
         {"clear already", gCRect(400, 100, 600, 300), gCRect(400, 100, 600, 300)},
         {"under the bar: down beats right", gCRect(200, 10, 400, 210), gCRect(200, 40, 400, 240)},
         {"over the column: right beats up", gCRect(50, 550, 250, 650), gCRect(130, 550, 330, 650)},
-        {"past the corner: left of the block", gCRect(900, 650, 1100, 850), gCRect(600, 500, 800, 700)},
+        {"past the corner: left of the block", gCRect(900, 650, 1100, 850),
+         gCRect(600, 500, 800, 700)},
         {"touching a pod is clear", gCRect(300, 0, 500, 100), gCRect(300, 0, 500, 100)},
         {"larger than the area", gCRect(0, 0, 1001, 100), std::nullopt},
         {"no gap wide enough", gCRect(0, 0, 900, 700), std::nullopt},
@@ -53,7 +55,8 @@ class CClearOfPodsTest : public podtest::CPodFixture
 struct SAtPointer : podtest::CPodPanel
 {
     SAtPointer() : CPodPanel(podtest::kStencilPanel) {}
-    long GetDefaultPositionForPane(CWidget::CPositioner* place, CXFormWidget::ERelativeScreen* screen) override
+    long GetDefaultPositionForPane(CWidget::CPositioner* place,
+                                   CXFormWidget::ERelativeScreen* screen) override
     {
         place->m_rX = float(CAppBase::m_pApp->CursorLoc().x);
         place->m_rY = float(CAppBase::m_pApp->CursorLoc().y);
@@ -92,8 +95,8 @@ TEST_F(CClearOfPodsTest, ANewPaneInAWindowOfItsOwnAppearsInsideTheWindowClearOfT
         EXPECT_LE(place.right, 1280);
         EXPECT_LE(place.bottom, 800);
         for (const gCRect& pod : pods)
-            EXPECT_FALSE(place.left < pod.right && pod.left < place.right && place.top < pod.bottom &&
-                         pod.top < place.bottom)
+            EXPECT_FALSE(place.left < pod.right && pod.left < place.right &&
+                         place.top < pod.bottom && pod.top < place.bottom)
                 << "over the pod at " << pod.left << "," << pod.top;
         EXPECT_LT(std::abs((place.left + place.right) / 2 - c.pointer.x) +
                       std::abs((place.top + place.bottom) / 2 - c.pointer.y),
@@ -103,7 +106,8 @@ TEST_F(CClearOfPodsTest, ANewPaneInAWindowOfItsOwnAppearsInsideTheWindowClearOfT
 
     // A pane brought back where the painter left it stays there, pods or
     // not.
-    CQK3PanelState* kept = m_pStates->GetStateForPanel(CQK3PanelStateManager::GetPersistencyIDForPanelID(podtest::kStencilPanel), 1);
+    CQK3PanelState* kept = m_pStates->GetStateForPanel(
+        CQK3PanelStateManager::GetPersistencyIDForPanelID(podtest::kStencilPanel), 1);
     ASSERT_NE(kept, nullptr);
     kept->m_fUseDefaultPosition = 0;
     kept->m_nXPosition = 70;

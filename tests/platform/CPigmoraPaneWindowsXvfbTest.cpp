@@ -39,9 +39,9 @@ struct SPaneItem
 };
 // In the order they are opened; the picture is taken once the first four
 // are up.
-constexpr SPaneItem kPanes[] = {{"Window", "Layers"},   {"Window", "Tool Settings"},
-                                {"Window", "Tool Presets"}, {"Window", "Swatches"},
-                                {"Colour", "Precise Colour Picker"}, {"Window", "Canvas Mover"}};
+constexpr SPaneItem kPanes[] = {
+    {"Window", "Layers"},   {"Window", "Tool Settings"},         {"Window", "Tool Presets"},
+    {"Window", "Swatches"}, {"Colour", "Precise Colour Picker"}, {"Window", "Canvas Mover"}};
 constexpr size_t kPanesInPicture = 4;
 
 // A window of the program's that was not on screen before, at least that
@@ -71,8 +71,8 @@ long StackIndex(xcb_connection_t* c, xcb_window_t window)
 
 std::string Text(const QRect& r)
 {
-    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
-           std::to_string(r.height());
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+           "x" + std::to_string(r.height());
 }
 
 // A point of the painting's content that no pane's window covers, away
@@ -119,7 +119,8 @@ void PanesStayClearOfTheBarAndAboveThePainting(bool windowManager)
     ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
     xcb_connection_t* c = session.Connection();
     xcb_window_t window = XCB_WINDOW_NONE;
-    ASSERT_TRUE(WaitUntil([&] { return (window = ClientNamed(c, "Untitled")) != XCB_WINDOW_NONE; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return (window = ClientNamed(c, "Untitled")) != XCB_WINDOW_NONE; }));
     ASSERT_TRUE(session.WaitForMenuBar(window));
     // The bar across the top of the painting's window, above its content.
     const QRect place = ScreenPlace(c, window);
@@ -128,6 +129,7 @@ void PanesStayClearOfTheBarAndAboveThePainting(bool windowManager)
     ASSERT_GT(bar.height(), 0);
 
     std::map<xcb_window_t, std::string> panes;
+    xcb_window_t layers = XCB_WINDOW_NONE;
     for (const SPaneItem& pane : kPanes)
     {
         SCOPED_TRACE(pane.item);
@@ -142,6 +144,8 @@ void PanesStayClearOfTheBarAndAboveThePainting(bool windowManager)
             << "the pane shows in a window of its own on the first click" << StackingReport(c);
         ASSERT_TRUE(WaitUntil([&] { return session.OpenMenus().empty(); }));
         panes[shown] = pane.item;
+        if (std::string(pane.item) == "Layers")
+            layers = shown;
         EXPECT_FALSE(ScreenPlace(c, shown).intersects(bar))
             << Text(ScreenPlace(c, shown)) << " meets the menu bar at " << Text(bar);
         EXPECT_TRUE(WaitUntil([&] { return StackIndex(c, shown) > StackIndex(c, window); }))
@@ -154,12 +158,14 @@ void PanesStayClearOfTheBarAndAboveThePainting(bool windowManager)
 
     // Three clicks on the painting where no pane lies: every pane stays
     // above it.
-    const std::optional<QPoint> open = OpenPaintingPoint(c, content.translated(place.topLeft()), panes);
+    const std::optional<QPoint> open =
+        OpenPaintingPoint(c, content.translated(place.topLeft()), panes);
     ASSERT_TRUE(open.has_value()) << "some of the painting lies open";
     for (int k = 0; k < 3; ++k)
     {
         const QImage before = session.Settled(window);
-        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, open->x() + 12 * k, open->y()) + " click 1"));
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, open->x() + 12 * k, open->y()) +
+                                " click 1"));
         ASSERT_NE(session.Settled(window, [&](const QImage& now) { return now != before; }), before)
             << "the click reached the painting";
     }
@@ -173,15 +179,13 @@ void PanesStayClearOfTheBarAndAboveThePainting(bool windowManager)
 
     // Window > Layers again: its tick tells the pane shows, and the click
     // hides it.
-    const xcb_window_t layers = std::find_if(panes.begin(), panes.end(), [](const auto& p)
-                                             { return p.second == "Layers"; })->first;
     ASSERT_TRUE(session.ClickBarItem(window, "Window"));
     const std::optional<CPigmoraSession::SMenuItem> item = session.OpenMenuItem("Layers");
     ASSERT_TRUE(item.has_value());
     EXPECT_TRUE(item->ticked) << "the item tells the pane shows";
     ASSERT_TRUE(session.ClickMenuItem("Layers"));
-    EXPECT_TRUE(WaitUntil([&] { return StackIndex(c, layers) < 0; })) << "the second click hid the pane"
-                                                                         << StackingReport(c);
+    EXPECT_TRUE(WaitUntil([&] { return StackIndex(c, layers) < 0; }))
+        << "the second click hid the pane" << StackingReport(c);
 }
 
 TEST(Pigmora, FloatingPaneWindowsLieClearOfTheMenuBarAndAboveThePaintingWithoutAWindowManager)

@@ -152,7 +152,8 @@ TEST_F(CWindowStackingXvfbTest, PalettesLieOverThePaintingAndAModalWindowOverThe
         EXPECT_TRUE(Eventually([&] { return ServerOrder(ours) == s.order; }));
     }
     for (const xcb_window_t palette : {ia, ib, ip})
-        EXPECT_EQ(TransientFor(palette), main) << "a window manager keeps each palette with the painting's window";
+        EXPECT_EQ(TransientFor(palette), main)
+            << "a window manager keeps each palette with the painting's window";
 }
 
 TEST_F(CWindowStackingXvfbTest, PalettesAnotherClientBuriedGoBackOverThePaintingWhenItIsPressed)
@@ -163,20 +164,22 @@ TEST_F(CWindowStackingXvfbTest, PalettesAnotherClientBuriedGoBackOverThePainting
     (void)b->ShowWindow(1);
     const xcb_window_t main = Id(m_pMain), ia = Id(a), ib = Id(b);
     const std::vector<xcb_window_t> ours{main, ia, ib};
-    ASSERT_TRUE(Eventually([&] { return ServerOrder(ours) == std::vector<xcb_window_t>{main, ia, ib}; }));
+    const auto comesTo = [&](const std::vector<xcb_window_t>& order)
+    { return Eventually([&] { return ServerOrder(ours) == order; }); };
+    ASSERT_TRUE(comesTo({main, ia, ib}));
     // Raised as a window manager or another program may raise it, past
     // this program.
     const uint32_t above = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(Connection(), main, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     xcb_flush(Connection());
-    ASSERT_TRUE(Eventually([&] { return ServerOrder(ours) == std::vector<xcb_window_t>{ia, ib, main}; }));
+    ASSERT_TRUE(comesTo({ia, ib, main}));
     // A press where no palette lies over the painting: the palettes go
     // back over it in the order they lay.
     const gCRect client = m_pMain->ClientArea();
-    CXdotool click("mousemove " + std::to_string(client.left + 10) + " " + std::to_string(client.bottom - 10) +
-                   " click 1");
+    CXdotool click("mousemove " + std::to_string(client.left + 10) + " " +
+                   std::to_string(client.bottom - 10) + " click 1");
     EXPECT_TRUE(Eventually([&] { return click.Done(); }));
-    EXPECT_TRUE(Eventually([&] { return ServerOrder(ours) == std::vector<xcb_window_t>{main, ia, ib}; }));
+    EXPECT_TRUE(comesTo({main, ia, ib}));
 }
 
 TEST_F(CWindowStackingXvfbTest, APaletteShownUnderAModalWindowLeavesItTheKeyboard)
