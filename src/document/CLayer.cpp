@@ -265,6 +265,16 @@ bool CLayer::IsFullyOpaque()
 
 long CLayer::AddBumpToFlatPaint(long height)
 {
+    return AddBump(height, nullptr);
+}
+
+long CLayer::AddBumpToPaintedCells(long height, const std::vector<bool>& painted)
+{
+    return AddBump(height, &painted);
+}
+
+long CLayer::AddBump(long height, const std::vector<bool>* only)
+{
     if (PaintLocked())
         return RefuseLocked();
     CImage8* texture = m_pimPaperTexture.get();
@@ -272,21 +282,35 @@ long CLayer::AddBumpToFlatPaint(long height)
     if (texture && texture->HasPixels() && texture->GetWidth() > 0 && texture->GetHeight() > 0 &&
         IsFullyOpaque() && texture->Lock(pixels) == 0 && pixels)
     {
-        AddTexturedBump(height, static_cast<const uint8_t*>(pixels), texture->SW());
+        AddTexturedBump(height, static_cast<const uint8_t*>(pixels), texture->SW(), only);
         (void)texture->Unlock(); // a plain image's hold has nothing to report
         return 0;
     }
-    AddFlatBump(height);
+    AddFlatBump(height, only);
     return 0;
 }
 
-void CLayer::AddFlatBump(long height)
+namespace
+{
+// Whether the cell at x, y takes the relief: every cell without a mask; a
+// mask too short for the map leaves the cells past its end as they are.
+bool TakesRelief(const std::vector<bool>* only, int32_t width, int32_t x, int32_t y)
+{
+    if (!only)
+        return true;
+    const size_t at = size_t(y) * size_t(width) + size_t(x);
+    return at < only->size() && (*only)[at];
+}
+} // namespace
+
+void CLayer::AddFlatBump(long height, const std::vector<bool>* only)
 {
     const uint16_t h = uint16_t(std::clamp<long>(height, 0, UINT16_MAX));
-    ForEachCell(m_mapPaintCells, [h](int32_t, int32_t, CPaintCell* cell) {
+    const int32_t width = m_mapPaintCells.Width();
+    ForEachCell(m_mapPaintCells, [h, only, width](int32_t x, int32_t y, CPaintCell* cell) {
         // An empty cell holds no picture to raise; wetting it would leave
         // invisible paint that keeps the layer from counting as empty.
-        if (!cell || cell->IsEmpty())
+        if (!cell || cell->IsEmpty() || !TakesRelief(only, width, x, y))
             return;
         const uint32_t alpha = cell->m_pxColour.A();
         if (alpha >= kOpaqueAlpha)
@@ -302,7 +326,8 @@ void CLayer::AddFlatBump(long height)
     });
 }
 
-void CLayer::AddTexturedBump(long height, const uint8_t* texels, int32_t rowBytes)
+void CLayer::AddTexturedBump(long height, const uint8_t* texels, int32_t rowBytes,
+                             const std::vector<bool>* only)
 {
     const CImage8& texture = *m_pimPaperTexture;
     const int64_t tw = texture.GetWidth(), th = texture.GetHeight();
@@ -344,7 +369,7 @@ void CLayer::AddTexturedBump(long height, const uint8_t* texels, int32_t rowByte
             u += step;
             if (u >= extentU)
                 u %= extentU;
-            if (!cell)
+            if (!cell || !TakesRelief(only, width, x, y))
                 continue;
             const uint32_t alpha = cell->m_pxColour.A();
             if (alpha >= kOpaqueAlpha)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "CImage.h"
 #include "CLayerBase.h"
@@ -101,6 +102,10 @@ public:
     // height units): the paper grain's relief when every cell is opaque and
     // the layer has a grain, otherwise an even relief.
     [[nodiscard]] virtual long AddBumpToFlatPaint(long height);
+    // AddBumpToFlatPaint given only to the cells marked in painted (one
+    // flag a cell, row by row across the map): a picture painted onto a
+    // layer leaves the paint around it, its metal and wetness, as it was.
+    [[nodiscard]] long AddBumpToPaintedCells(long height, const std::vector<bool>& painted);
     // The layer's alpha cropped to its paint with a border of that many
     // pixels on every side; origin receives the image's top-left corner in
     // the layer. Null when nothing is painted, for a negative border, or
@@ -263,8 +268,11 @@ private:
     // whatever the locks: 0, or 5 with no grain kept.
     [[nodiscard]] long TakePaperTexture(CImage8* image);
     // The two reliefs of AddBumpToFlatPaint.
-    void AddTexturedBump(long height, const uint8_t* texels, int32_t rowBytes);
-    void AddFlatBump(long height);
+    // Without a mask every cell takes the relief.
+    [[nodiscard]] long AddBump(long height, const std::vector<bool>* only);
+    void AddTexturedBump(long height, const uint8_t* texels, int32_t rowBytes,
+                         const std::vector<bool>* only);
+    void AddFlatBump(long height, const std::vector<bool>* only);
     // Every cell of the map's bounds exists and is opaque.
     bool IsFullyOpaque();
     // The thumbnail change is the whole map and the thumbnail is redrawn.

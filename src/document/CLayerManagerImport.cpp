@@ -2,6 +2,7 @@
 // layer's paint replaced by an image.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "CCanvasFace.h"
 #include "CImage.h"
@@ -338,6 +339,9 @@ long CLayerManager::LoadPaintImage(CImage* image, long placement, float scale, c
 
     const CPixel::CGammaTable& gamma = PaintGammaTable();
     long result = 0;
+    // The relief goes to the cells the picture reached only: the paint
+    // around it keeps its metal and wetness.
+    std::vector<bool> painted(size_t(w) * size_t(h), false);
     {
         const long perRow = map.TilesPerRow();
         for (int64_t y = 0; y < h && result == 0; ++y)
@@ -348,16 +352,18 @@ long CLayerManager::LoadPaintImage(CImage* image, long placement, float scale, c
                                  startY + y * stepY, wrap, pixel))
                     continue;
                 const uint32_t a = pixel.A();
-                // A missing tile stays missing under a clear pixel; one that
-                // cannot be made is reported once the row is done.
+                // A clear pixel leaves the cell under it as it was, missing
+                // or dry: wetting it would let dry paint the picture never
+                // touched smear at the next stroke.
+                if (!a)
+                    continue;
+                // A tile that cannot be made is reported once the row is done.
                 CPaintCellMap::CPaintCellTile* tile =
-                    map.GetTile(long(y >> CPaintCellMap::kTileShift) * perRow + long(x >> CPaintCellMap::kTileShift),
-                                a ? 0 : 1);
+                    map.GetTile(long(y >> CPaintCellMap::kTileShift) * perRow + long(x >> CPaintCellMap::kTileShift), 0);
                 void* tileCells = nullptr;
                 if (!tile || tile->Lock(tileCells) != 0 || !tileCells)
                 {
-                    if (a)
-                        result = 5;
+                    result = 5;
                     continue;
                 }
                 (void)tile->Unlock(); // a tile's hold ends at once: its cells stay put
@@ -368,12 +374,13 @@ long CLayerManager::LoadPaintImage(CImage* image, long placement, float scale, c
                 cell->m_nHeight = uint16_t((uint32_t(cell->m_nHeight) * (256 - a)) >> 8);
                 cell->m_nMetal = uint8_t((uint32_t(cell->m_nMetal) * (256 - a)) >> 8);
                 cell->m_nShine = uint8_t((((uint32_t(cell->m_nShine) & 0xFEu) * (256 - a)) >> 8) | 1u);
+                painted[size_t(y) * size_t(w) + size_t(x)] = true;
             }
     }
     (void)image->Unlock();
     if (result)
         return result;
-    if (long r = layer->AddBumpToFlatPaint(60))
+    if (long r = layer->AddBumpToPaintedCells(60, painted))
         return r;
     (void)layer->SetLayerVisible(1);
     layer->m_rcThumbnailChange = map.m_rcMap;

@@ -204,6 +204,68 @@ TEST_F(LayerManagerImportTest, PaintedCellsAreWetAndAHalfClearPixelKeepsHalfTheR
         EXPECT_NEAR(cell.m_nHeight, 500, 60);
     }
 }
+
+// A picture painted onto metallic, dry paint raises and wets the cells it
+// reaches, and leaves the paint around it, and under its clear pixels, as
+// it was: the relief step ran over the whole layer and took every cell's
+// metal.
+TEST_F(LayerManagerImportTest, APaintedPictureLeavesThePaintAroundItAsItWas)
+{
+    auto* layer = dynamic_cast<CLayer*>(m_Manager.m_aLayers[0]);
+    CPaintCell old;
+    old.m_pxColour = CPixel(0xFF102030u);
+    old.m_nHeight = 20;
+    old.m_nMetal = 200;
+    old.m_nShine = 0x80; // dry
+    {
+        CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
+        for (int32_t y = 0; y < 200; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                nav.SetRandomCell(x, y, &old);
+    }
+    // 50 × 50 at its own size, centred: layer cells 75 to 124, with a clear
+    // hole over 95 to 104.
+    CImage image(50, 50);
+    {
+        void* pixels = nullptr;
+        ASSERT_EQ(image.Lock(pixels), 0);
+        for (int32_t y = 0; y < 50; ++y)
+            for (int32_t x = 0; x < 50; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + int64_t(y) * image.SW())[x] =
+                    x >= 20 && x < 30 && y >= 20 && y < 30 ? 0x00000000u : 0xFFFFFFFFu;
+        (void)image.Unlock();
+    }
+    ASSERT_EQ(m_Manager.LoadPaintImage(&image, 3, 1.0f, gCRPoint()), 0);
+    const struct
+    {
+        const char* where;
+        gCPoint at;
+        bool reached;
+    } cases[] = {
+        {"far corner", gCPoint(0, 0), false},  {"just left of the picture", gCPoint(73, 100), false},
+        {"below it", gCPoint(100, 160), false}, {"in its clear hole", gCPoint(100, 100), false},
+        {"inside it", gCPoint(80, 80), true},   {"its last cell", gCPoint(124, 124), true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        const CPaintCell cell = CellAt(layer, c.at.x, c.at.y);
+        if (c.reached)
+        {
+            EXPECT_EQ(cell.m_pxColour.A(), 255u);
+            EXPECT_TRUE(cell.IsWet());
+            EXPECT_EQ(cell.m_nMetal, 0);
+            EXPECT_EQ(cell.m_nHeight, 60);
+        }
+        else
+        {
+            EXPECT_EQ(cell.m_pxColour.Value(), old.m_pxColour.Value());
+            EXPECT_EQ(cell.m_nMetal, 200);
+            EXPECT_EQ(cell.m_nHeight, 20);
+            EXPECT_FALSE(cell.IsWet());
+        }
+    }
+}
 } // namespace layermanagerimporttest
 
 namespace layermanagerimporttest
