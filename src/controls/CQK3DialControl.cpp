@@ -284,14 +284,20 @@ long CQK3DialControl::DialClick(void* context, CWidget* widget, CWidget*& handle
     int64_t stamps[4] = {0, 0, 0, 0};
     gCPoint last(-100, -100);
     bool first = true;
-    do
+    // The press's own place comes first: a heartbeat before it would take
+    // the moves a busy machine has queued behind the press, and the turn
+    // would start where the pointer had got to instead.
+    for (bool pressed = true;; pressed = false)
     {
-        if (app->AppHeartbeat() != 0)
-            break;
-        // The heartbeat or the target may have closed the pane and this
-        // dial with it.
-        if (app != CAppBase::m_pApp || !live())
-            return 0;
+        if (!pressed)
+        {
+            if (!app->LButtonStillDown() || app->AppHeartbeat() != 0)
+                break;
+            // The heartbeat or the target may have closed the pane and
+            // this dial with it.
+            if (app != CAppBase::m_pApp || !live())
+                return 0;
+        }
         gCPoint at = app->CursorLoc();
         dial->DesktopToLocal(at);
         if (at == last)
@@ -324,7 +330,7 @@ long CQK3DialControl::DialClick(void* context, CWidget* widget, CWidget*& handle
             if (!live())
                 return 0;
         }
-    } while (app->LButtonStillDown());
+    }
     if (CBackdrop::TopModal() == dial)
         (void)backdrop->EndModal();
     if (!self->m_fLive)

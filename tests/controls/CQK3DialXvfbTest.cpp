@@ -133,6 +133,37 @@ TEST_F(CDialPaneXvfbTest, ACircularDragTurnsTheDialFromItsMinimumToItsMaximum)
     EXPECT_FLOAT_EQ(gauge->Value(), 1.0f);
 }
 
+// A busy program reads the press with the first moves of the turn already
+// queued behind it: the turn still starts where the press was.
+TEST_F(CDialPaneXvfbTest, ATurnStartsAtThePressThoughItsFirstMovesWaitBehindIt)
+{
+    CQK3DialWidget* gauge = dial->Dial();
+    ASSERT_NE(gauge, nullptr);
+    const double cx = 49.5, cy = 55.0, r = 36.0;
+    auto at = [&](double degrees)
+    {
+        const double a = degrees * 3.141592653589793 / 180.0;
+        return OnScreen(gauge, gCPoint(int32_t(std::lround(cx - r * std::cos(a))),
+                                       int32_t(std::lround(cy - r * std::sin(a)))));
+    };
+    {
+        // Nothing is served meanwhile: the press and the moves wait together.
+        CXdotool busy("mousemove " + at(0) + " sleep 0.1 mousedown 1 mousemove " + at(20) +
+                      " mousemove " + at(40));
+        const Clock::time_point start = Clock::now();
+        while (!busy.Done() && MilliSecondsSince(start) < 10000.0)
+            QThread::msleep(5);
+        ASSERT_TRUE(busy.Done());
+        ASSERT_EQ(busy.Result(), 0);
+    }
+    DragScript("sleep 0.2 mouseup 1");
+
+    const std::vector<float>& v = dialValues.m_aValues;
+    ASSERT_FALSE(v.empty());
+    EXPECT_NEAR(v.front(), 0.0f, 0.02f) << "the first value is the press's";
+    EXPECT_NEAR(v.back(), 40.0f / 180.0f, 0.03f);
+}
+
 TEST_F(CDialPaneXvfbTest, AClickOnTheSignButtonNegatesTheValue)
 {
     float half = 0.5f;
