@@ -153,7 +153,9 @@ TEST_F(CBackboneTest, EveryLimitOfTheRequestsIsHeld)
         ASSERT_EQ(backbone->ProcessData(c.id, nullptr, Addr(&value), 0), 0) << std::hex << c.id;
         EXPECT_EQ(value, c.stored) << std::hex << c.id << " " << c.asked;
     }
-    // The new painting's size and resolution.
+    // The new painting's size and resolution. Each side is held on its own,
+    // with the other short: a painting of the largest size on both needs
+    // gigabytes, and a busy machine may refuse them (5).
     struct SSize
     {
         int32_t width, height;
@@ -162,7 +164,7 @@ TEST_F(CBackboneTest, EveryLimitOfTheRequestsIsHeld)
         float storedDPI;
     };
     for (const SSize c : {SSize{40000, 100, 5.0f, 32000, 100, 10.0f},
-                          SSize{32000, 32001, 7000.0f, 32000, 32000, 6000.0f},
+                          SSize{100, 32001, 7000.0f, 100, 32000, 6000.0f},
                           SSize{640, 480, 150.0f, 640, 480, 150.0f}})
     {
         CProjectInfo record(c.width, c.height, nullptr);
