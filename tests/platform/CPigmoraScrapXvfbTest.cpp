@@ -52,6 +52,18 @@ int Dark(const QImage& shot, const QRect& area)
     return count;
 }
 
+// Whether the picture's top corners and its bottom right corner are dark,
+// as the scrap panel's window is outside its sheet.
+bool CornersDark(const QImage& shot)
+{
+    if (shot.width() < 8 || shot.height() < 8)
+        return false;
+    for (const QPoint& p : {QPoint(2, 2), QPoint(shot.width() - 3, 2), QPoint(shot.width() - 3, shot.height() - 3)})
+        if (Dark(shot, QRect(p, QSize(1, 1))) == 0 || qGray(shot.pixel(p)) > 40)
+            return false;
+    return true;
+}
+
 // A window at least that large, narrower than the main window, that shows
 // and was not shown before.
 xcb_window_t NewNarrowWindow(xcb_connection_t* c, const std::set<xcb_window_t>& before, QSize least)
@@ -134,9 +146,12 @@ TEST(Pigmora, AScrapPanelPaintsItsOwnPaintingUndoesItAndKeepsItInThePaintingFile
     const xcb_window_t panel = NewNarrowWindow(c, before, kScrapPanel);
     ASSERT_NE(panel, XCB_WINDOW_NONE) << "the scrap panel shows";
     // The File menu can still lie over the new panel on a busy machine; a
-    // first picture taken with it would differ from every later one.
+    // first picture taken with it would differ from every later one. Once
+    // the menu has gone, its remains can still lie there until the panel
+    // first draws itself: its corners, outside its turned sheet, are dark.
     ASSERT_TRUE(WaitUntil([&] { return !MenuCovers(c, Geometry(c, panel)); })) << "the File menu closed";
-    const QImage fresh = Steady(session, panel, [](const QImage&) { return true; });
+    const QImage fresh = Steady(session, panel, [](const QImage& shot) { return CornersDark(shot); });
+    ASSERT_TRUE(CornersDark(fresh)) << "the panel drew itself";
     const QRect place = Geometry(c, panel);
     const QPoint middle = place.topLeft() + QPoint(place.width() / 2, place.height() / 2 - 20);
     const QRect band(place.width() / 2 - 90, place.height() / 2 - 50, 180, 60);
