@@ -82,6 +82,16 @@ protected:
         return std::to_string(kPaletteX + local.x) + " " + std::to_string(kPaletteY + local.y);
     }
 
+    // A point 36 pixels out from the gauge's centre, that many degrees
+    // round from its left over its top, on the screen.
+    static std::string RoundTheGauge(CWidget* gauge, double degrees)
+    {
+        const double cx = 49.5, cy = 55.0, r = 36.0;
+        const double a = degrees * 3.141592653589793 / 180.0;
+        return OnScreen(gauge, gCPoint(int32_t(std::lround(cx - r * std::cos(a))),
+                                       int32_t(std::lround(cy - r * std::sin(a)))));
+    }
+
     void DragScript(const std::string& script)
     {
         m_fForced = false;
@@ -108,13 +118,7 @@ TEST_F(CDialPaneXvfbTest, ACircularDragTurnsTheDialFromItsMinimumToItsMaximum)
     // to the right, a step every 10 degrees.
     CQK3DialWidget* gauge = dial->Dial();
     ASSERT_NE(gauge, nullptr);
-    const double cx = 49.5, cy = 55.0, r = 36.0;
-    auto at = [&](double degrees)
-    {
-        const double a = degrees * 3.141592653589793 / 180.0;
-        return OnScreen(gauge, gCPoint(int32_t(std::lround(cx - r * std::cos(a))),
-                                       int32_t(std::lround(cy - r * std::sin(a)))));
-    };
+    auto at = [&](double degrees) { return RoundTheGauge(gauge, degrees); };
     std::string script = "mousemove " + at(0) + " sleep 0.2 mousedown 1 sleep 0.1";
     for (int d = 10; d <= 180; d += 10)
         script += " mousemove " + at(d) + " sleep 0.05";
@@ -139,13 +143,7 @@ TEST_F(CDialPaneXvfbTest, ATurnStartsAtThePressThoughItsFirstMovesWaitBehindIt)
 {
     CQK3DialWidget* gauge = dial->Dial();
     ASSERT_NE(gauge, nullptr);
-    const double cx = 49.5, cy = 55.0, r = 36.0;
-    auto at = [&](double degrees)
-    {
-        const double a = degrees * 3.141592653589793 / 180.0;
-        return OnScreen(gauge, gCPoint(int32_t(std::lround(cx - r * std::cos(a))),
-                                       int32_t(std::lround(cy - r * std::sin(a)))));
-    };
+    auto at = [&](double degrees) { return RoundTheGauge(gauge, degrees); };
     {
         // Nothing is served meanwhile: the press and the moves wait together.
         CXdotool busy("mousemove " + at(0) + " sleep 0.1 mousedown 1 mousemove " + at(20) +

@@ -41,6 +41,15 @@ CPaintCell CellAt(CLayerBase* layer, int32_t x, int32_t y)
     return cell ? *cell : CPaintCell();
 }
 
+// Every cell of the layer holds the cell given.
+void FillLayer(CLayer* layer, const CPaintCell& cell)
+{
+    CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
+    for (int32_t y = 0; y < layer->PaintCellMap().Height(); ++y)
+        for (int32_t x = 0; x < layer->PaintCellMap().Width(); ++x)
+            nav.SetRandomCell(x, y, &cell);
+}
+
 // A 200 × 200 document with two paint layers, the lower one active.
 class LayerManagerImportTest : public ::testing::Test
 {
@@ -188,12 +197,7 @@ TEST_F(LayerManagerImportTest, PaintedCellsAreWetAndAHalfClearPixelKeepsHalfTheR
     old.m_pxColour = CPixel(0xFF000000u);
     old.m_nHeight = 1000;
     old.m_nMetal = 200;
-    {
-        CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
-        for (int32_t y = 0; y < 200; ++y)
-            for (int32_t x = 0; x < 200; ++x)
-                nav.SetRandomCell(x, y, &old);
-    }
+    FillLayer(layer, old);
     CImage image(200, 200);
     FillImage(image, 0x80FFFFFFu);
     ASSERT_EQ(m_Manager.LoadPaintImage(&image, 0, 1.0f, gCRPoint()), 0);
@@ -217,12 +221,7 @@ TEST_F(LayerManagerImportTest, APaintedPictureLeavesThePaintAroundItAsItWas)
     old.m_nHeight = 20;
     old.m_nMetal = 200;
     old.m_nShine = 0x80; // dry
-    {
-        CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
-        for (int32_t y = 0; y < 200; ++y)
-            for (int32_t x = 0; x < 200; ++x)
-                nav.SetRandomCell(x, y, &old);
-    }
+    FillLayer(layer, old);
     // 50 × 50 at its own size, centred: layer cells 75 to 124, with a clear
     // hole over 95 to 104.
     CImage image(50, 50);

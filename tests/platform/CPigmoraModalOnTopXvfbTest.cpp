@@ -40,21 +40,6 @@ struct SPaneItem
 };
 constexpr SPaneItem kPanes[] = {{"Window", "Layers"}, {"Window", "Tool Settings"}, {"Colour", "Precise Colour Picker"}};
 
-// A window of the program's that was not on screen before, at least that
-// tall (a pane, a prompt, a dialog; not a tooltip); none while none shows.
-xcb_window_t NewClient(xcb_connection_t* c, const std::set<xcb_window_t>& before, int least = 100)
-{
-    for (xcb_window_t client : StackedClients(c))
-        if (!before.count(client) && ScreenPlace(c, client).height() >= least)
-            return client;
-    return XCB_WINDOW_NONE;
-}
-
-std::set<xcb_window_t> ClientSet(xcb_connection_t* c)
-{
-    const std::vector<xcb_window_t> clients = StackedClients(c);
-    return std::set<xcb_window_t>(clients.begin(), clients.end());
-}
 
 long Count(const std::vector<uint32_t>& commands, uint32_t id)
 {

@@ -44,21 +44,6 @@ constexpr SPaneItem kPanes[] = {
     {"Window", "Swatches"}, {"Colour", "Precise Colour Picker"}, {"Window", "Canvas Mover"}};
 constexpr size_t kPanesInPicture = 4;
 
-// A window of the program's that was not on screen before, at least that
-// tall (a pane, not a tooltip); none while none shows.
-xcb_window_t NewClient(xcb_connection_t* c, const std::set<xcb_window_t>& before, int least = 100)
-{
-    for (xcb_window_t client : StackedClients(c))
-        if (!before.count(client) && ScreenPlace(c, client).height() >= least)
-            return client;
-    return XCB_WINDOW_NONE;
-}
-
-std::set<xcb_window_t> ClientSet(xcb_connection_t* c)
-{
-    const std::vector<xcb_window_t> clients = StackedClients(c);
-    return std::set<xcb_window_t>(clients.begin(), clients.end());
-}
 
 // Where a window lies in the stacking order (its frame's place, under a
 // window manager); -1 when it is not shown.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,23 @@ inline QRect ScreenPlace(xcb_connection_t* c, xcb_window_t window)
     place.moveTopLeft(QPoint(at->dst_x, at->dst_y));
     free(at);
     return place;
+}
+
+// The program's windows on screen now, menus left out.
+inline std::set<xcb_window_t> ClientSet(xcb_connection_t* c)
+{
+    const std::vector<xcb_window_t> clients = StackedClients(c);
+    return std::set<xcb_window_t>(clients.begin(), clients.end());
+}
+
+// A window of the program's that was not on screen before, at least that
+// tall (a pane, a prompt, a dialog; not a tooltip); none while none shows.
+inline xcb_window_t NewClient(xcb_connection_t* c, const std::set<xcb_window_t>& before, int least = 100)
+{
+    for (xcb_window_t client : StackedClients(c))
+        if (!before.count(client) && ScreenPlace(c, client).height() >= least)
+            return client;
+    return XCB_WINDOW_NONE;
 }
 
 // The program's shown window whose title holds the text; none when none.
