@@ -97,17 +97,25 @@ public:
     // headings and the ids without a command do nothing.
     [[nodiscard]] virtual long ExecuteTier1Command(uint32_t id, gCCmdTarget* target);
     [[nodiscard]] virtual long ExecuteTier2Command(uint32_t id, int64_t value, gCCmdTarget* target);
-    // How a tier 2 command reads its value, for a caller that holds only a
-    // number (a script being played): the number itself, or the address of
-    // a 32-bit number, of a real, or of a record no number can stand for.
+    // How a tier 2 command reads its value, for a caller that holds only
+    // text (a script being played): the number itself, or the address of a
+    // 32-bit number, of a real, of a layer record whose value is an operand
+    // (a blend mode, a place) or a real (a property), or of a record no
+    // script value can stand for (a stream, a file, a swatch, a pane's
+    // set-up).
     enum class ETierValue
     {
         kNumber,
         kInt32At,
         kRealAt,
+        kLayerOperandAt,
+        kLayerPropertyAt,
         kRecordAt,
     };
     static ETierValue Tier2ValueKind(uint32_t id);
+    // Whether the id has a tier 2 command; one without does nothing with
+    // any value.
+    static bool HasTier2Command(uint32_t id);
     [[nodiscard]] virtual long ExecuteTier3Command(uint32_t id, int64_t value, gCCmdTarget* target);
     // Tier 2 takes a number, a flag or the address of a record its caller
     // owns for the call; an id without a handler does nothing. Every

@@ -33,6 +33,11 @@ CQK3UIManager::ETierValue CQK3UIManager::Tier2ValueKind(uint32_t id)
     return row ? row->m_eValue : ETierValue::kNumber;
 }
 
+bool CQK3UIManager::HasTier2Command(uint32_t id)
+{
+    return Tier2Row(id) != nullptr;
+}
+
 long CQK3UIManager::ExecuteTier2Command(uint32_t id, int64_t value, gCCmdTarget* target)
 {
     // Ids without a handler, the tier's end marker and the ids kept free

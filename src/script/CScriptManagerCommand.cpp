@@ -120,6 +120,29 @@ bool CommandDispatchFlagType(const gCString& type)
 {
     return StartsWith(type, u"flag") || StartsWith(type, u"Flag");
 }
+
+// Whether the record a value of the type is parsed into is the one the
+// command reads at its value's address. Any other record would be read as
+// what it is not: a point taken for a file or a stream is a call through
+// two numbers, and a real taken for a layer record reads past it.
+bool CommandDispatchRecordFits(CQK3UIManager::ETierValue reads, const gCString& type)
+{
+    using EValue = CQK3UIManager::ETierValue;
+    switch (reads)
+    {
+    case EValue::kRealAt:
+        return type == gCString(u"real");
+    case EValue::kLayerOperandAt:
+        return type == gCString(u"LayerTwoOp");
+    case EValue::kLayerPropertyAt:
+        return type == gCString(u"LayerProp");
+    case EValue::kNumber:
+    case EValue::kInt32At:
+    case EValue::kRecordAt:
+        break;
+    }
+    return false;
+}
 } // namespace
 
 long CScriptManager::ProccessEventCommand()
@@ -391,7 +414,14 @@ long CScriptManager::ReplayTableCommand(const gCString& name, const gCString& ty
         RedrawMainWindow();
         return 0;
     }
-    return ui ? TierResult(ui->ExecuteTier2Command(id, AsValue(record), nullptr)) : 0;
+    if (!ui)
+        return 0;
+    // A script is a file a painter may be given: a value the command would
+    // misread is refused, as a number is for a command reading a record.
+    if (CQK3UIManager::HasTier2Command(id) &&
+        !CommandDispatchRecordFits(CQK3UIManager::Tier2ValueKind(id), type))
+        return 6;
+    return TierResult(ui->ExecuteTier2Command(id, AsValue(record), nullptr));
 }
 
 long CScriptManager::ReplayTier2Number(CQK3UIManager* ui, uint32_t id, int64_t number)
@@ -417,6 +447,8 @@ long CScriptManager::ReplayTier2Number(CQK3UIManager* ui, uint32_t id, int64_t n
     case EValue::kRealAt:
         result = ui->ExecuteTier2Command(id, AsValue(&real), nullptr);
         break;
+    case EValue::kLayerOperandAt:
+    case EValue::kLayerPropertyAt:
     case EValue::kRecordAt:
         return 6; // no number stands for the record it reads
     }

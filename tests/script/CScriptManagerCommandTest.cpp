@@ -137,10 +137,8 @@ TEST_F(ScriptCommandDispatchTest, ATableCommandRunsByItsTierWithTheValueItsTypeG
         {"CommandID: CID_SelectSpecificLayer\tParamType: int32\tValue: { 5 }", UI::kNumber, 0, "2 B2DFA178 5", 1, ""},
         {"CommandID: CID_SelectSpecificLayer\tParamType: uint8\tValue: { 0x0FF }", UI::kNumber, 0, "2 B2DFA178 255", 1,
          ""},
-        {"CommandID: CID_SelectSpecificLayer\tParamType: real\tValue: { 0.5 }", UI::kFloat, 0,
-         "2 B2DFA178 float 0.5", 0, ""},
-        {"CommandID: CID_SelectSpecificLayer\tParamType: real64\tValue: { 0.5 }", UI::kDouble, 0,
-         "2 B2DFA178 double 0.5", 0, ""},
+        {"CommandID: CID_SetSpecificToolSize\tParamType: real\tValue: { 0.5 }", UI::kFloat, 0,
+         "2 B2DFA186 float 0.5", 0, ""},
         {"CommandID: CID_SetCanvasLightingState\tParamType: flag\tValue: { false }", UI::kFlag, 0,
          "2 B2DFA18B flag 0", 1, ""},
         {"CommandID: CID_SetCanvasLightingState\tParamType: Flag\tValue: { YES }", UI::kFlag, 0,
@@ -196,6 +194,81 @@ TEST_F(ScriptCommandDispatchTest, ATableCommandRunsByItsTierWithTheValueItsTypeG
     EXPECT_TRUE(m_Alerts.Shown().empty());
 }
 
+TEST_F(ScriptCommandDispatchTest, AValueOfAnotherRecordThanTheCommandReadsIsRefusedAndNothingRuns)
+{
+    // A value goes to a command only as the record the command reads at its
+    // address: a real for a size, a layer and operand for a blend mode, a
+    // layer and real for a property. A file, a stream, a swatch or a
+    // picture no script value stands for, and a command that takes a
+    // number gets no address.
+    const char* const lines[] = {
+        "CommandID: CID_InstallPackageFileFromData\tParamType: Point2D\tValue: { (3, 4) }",
+        "CommandID: CID_InstallPackageFileFromData\tParamType: real\tValue: { 1 }",
+        "CommandID: CID_UserLoadReferenceImage\tParamType: Point2D\tValue: { (3, 4) }",
+        "CommandID: CID_UserLoadReferenceImage\tParamType: RRect\tValue: { (0, 0, 5, 5) }",
+        "CommandID: CID_AddLocalSwatch\tParamType: Rect\tValue: { (1, 2, 3, 4) }",
+        "CommandID: CID_AddLocalSwatch\tParamType: LayerProp\tValue: { 1, 0.5 }",
+        "CommandID: CID_ActivateCustomPickerFromImage\tParamType: RPoint3D\tValue: { (1, 2, 3) }",
+        "CommandID: CID_ActivateCustomPickerFromImage\tParamType: real64\tValue: { 2 }",
+        "CommandID: CID_LoadSpecificFile\tParamType: Point3D\tValue: { (1, 2, 3) }",
+        "CommandID: CID_ShowStringPrompt\tParamType: RPoint2D\tValue: { (1, 2) }",
+        "CommandID: CID_SetSpecificLayerBlend\tParamType: LayerProp\tValue: { 1, 0.5 }",
+        "CommandID: CID_SetSpecificLayerBlend\tParamType: real\tValue: { 3 }",
+        "CommandID: CID_ToggleSpecificLayerVisible\tParamType: LayerTwoOp\tValue: { 1, 1 }",
+        "CommandID: CID_SetSpecificToolSize\tParamType: real64\tValue: { 20 }",
+        "CommandID: CID_SetSpecificToolSize\tParamType: Point2D\tValue: { (20, 20) }",
+        "CommandID: CID_SetSwatchDisplayMode\tParamType: real\tValue: { 2 }",
+        "CommandID: CID_SelectSpecificLayer\tParamType: real\tValue: { 0.5 }",
+        "CommandID: CID_SelectSpecificLayer\tParamType: Point2D\tValue: { (1, 1) }",
+    };
+    for (const char* line : lines)
+    {
+        m_CommandUI.m_aCalls.clear();
+        m_Manager.m_nRedraws = 0;
+        EXPECT_EQ(m_Manager.Line(line), 6) << line;
+        EXPECT_EQ(Joined(m_CommandUI.m_aCalls), "") << line;
+        EXPECT_EQ(m_Manager.m_nRedraws, 0) << line;
+        EXPECT_EQ(m_Manager.Left(), "") << line;
+    }
+    EXPECT_TRUE(m_Alerts.Shown().empty());
+}
+
+// The command system's own tiers, not a recording of them.
+using ScriptCommandRealTiersTest = CommandReplayTest;
+TEST_F(ScriptCommandRealTiersTest, AScriptOfMistypedRecordCommandsIsRefusedLineByLineWithoutACrash)
+{
+    CQK3UIManager tiers;
+    CScopedUIModule scoped(&tiers);
+    const char* const lines[] = {
+        "CommandID: CID_InstallPackageFileFromData\tParamType: Point2D\tValue: { (3, 4) }",
+        "CommandID: CID_UserLoadReferenceImage\tParamType: real\tValue: { 7 }",
+        "CommandID: CID_AddLocalSwatch\tParamType: Rect\tValue: { (1, 2, 3, 4) }",
+        "CommandID: CID_ActivateCustomPickerFromImage\tParamType: Point2D\tValue: { (3, 4) }",
+    };
+    for (const char* line : lines)
+    {
+        SCOPED_TRACE(line);
+        m_Payload.m_aSeen.clear();
+        const size_t shown = m_Alerts.Shown().size();
+        Load(m_Manager, WriteScript("mistyped.txt",
+                                    {"<Events>", "Wait: 0\tEvType: Command\tCommandID: SetToolWeight\tParamType: real\tValue: { 0.5 }",
+                                     std::string("Wait: 0\tEvType: Command\t") + line, "</Events>"}));
+        ASSERT_EQ(m_Manager.Play(0), 0);
+        for (int k = 0; k < 100 && m_Manager.State() == CScriptManager::kStatePlaying; ++k)
+        {
+            Tick();
+            (void)m_Manager.Heartbeat();
+        }
+        // The line before ran; the mistyped one is reported and playback
+        // waits at it.
+        EXPECT_EQ(Joined(m_Payload.m_aSeen), "weight 0.5");
+        EXPECT_EQ(m_Manager.State(), CScriptManager::kStatePlaybackPaused);
+        ASSERT_EQ(m_Alerts.Shown().size(), shown + 1);
+        EXPECT_NE(Ascii(m_Alerts.Shown().back().message).find(line), std::string::npos);
+        (void)m_Manager.Stop();
+    }
+}
+
 TEST_F(ScriptCommandDispatchTest, AFailingTierCommandIsAScriptErrorAndItsFailureIsShown)
 {
     const struct
@@ -212,7 +285,7 @@ TEST_F(ScriptCommandDispatchTest, AFailingTierCommandIsAScriptErrorAndItsFailure
         {4, "CommandID: File New", 1, 0},
         {4, "CommandID: CID_SelectSpecificLayer\tParamType: int32\tValue: { 5 }", 1, 0},
         {6, "CommandID: CID_SelectSpecificLayer\tParamType: flag\tValue: { 1 }", 6, 0},
-        {6, "CommandID: CID_SelectSpecificLayer\tParamType: real\tValue: { 1 }", 6, 0},
+        {6, "CommandID: CID_SetSpecificToolSize\tParamType: real\tValue: { 1 }", 6, 0},
     };
     for (const auto& row : rows)
     {
