@@ -1,4 +1,5 @@
 #include "CArrayVariable.h"
+#include "ScriptStrings.h"
 
 namespace CScriptVarDef
 {
@@ -16,12 +17,12 @@ long NextNonSpace(gCString& text, CContext& context)
 
 void ReportOutOfBounds(const gCString& name, long index)
 {
-    ReportError(6, name + u": Array out of bounds. Index = " + gCString(index));
+    ReportError(6, name + ScriptStrings::Text(ScriptStrings::kArrayIndex, 0) + gCString(index));
 }
 
 void ReportBadSubscript(const gCString& name, long index)
 {
-    ReportError(6, name + u": Bad array subscript: " + gCString(index));
+    ReportError(6, name + ScriptStrings::Text(ScriptStrings::kArrayIndex, 1) + gCString(index));
 }
 
 long ReadValue(std::unique_ptr<CVariable>& value, gCString& text, CContext& context)

@@ -3,6 +3,7 @@
 #include "CIntVariable.h"
 #include "CScriptFileConsent.h"
 #include "CStringVariable.h"
+#include "ScriptStrings.h"
 #include "gCErrors.h"
 #include "gCFileIO.h"
 
@@ -65,7 +66,7 @@ std::unique_ptr<CVariable> CFileVariable::Clone() const
 
 long CFileVariable::Set(gCString&, CContext&)
 {
-    ReportError(6, gCString(u"Cannot copy a file variable"));
+    ReportError(6, ScriptStrings::Text(ScriptStrings::kFileVariableCopy));
     return 6;
 }
 

@@ -1,17 +1,23 @@
 #include "CScriptFileConsent.h"
 
+#include "ScriptStrings.h"
 #include "gCAppUtils.h"
 
 long CScriptFileConsent::Ask(const gCString& path)
 {
     if (m_nAnswer < 0)
     {
-        const gCString script = m_csScriptName.IsEmpty()
-                                    ? gCString(u"A script")
-                                    : u"The script \"" + m_csScriptName + u"\"";
-        const gCString message = script + u" wants to create or change the file \"" + path +
-                                 u"\".\nAllow this script to write files until it ends?";
-        m_nAnswer = GetYesNoBox(message, gCString(u"Script"));
+        using namespace ScriptStrings;
+        // "@" starts a line in the table's text, never in a name or path.
+        const auto part = [](long field)
+        {
+            gCString text = Text(kWriteQuestion, field);
+            (void)text.Replace(u'@', u'\n');
+            return text;
+        };
+        gCString message = m_csScriptName.IsEmpty() ? part(0) : part(1) + m_csScriptName + part(2);
+        message += part(3) + path + part(4);
+        m_nAnswer = GetYesNoBox(message, Text(kWriteTitle));
     }
     return m_nAnswer == 1 ? 0 : 4;
 }

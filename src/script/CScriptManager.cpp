@@ -7,6 +7,7 @@
 #include "CAppBase.h"
 #include "CTestLog.h"
 #include "MessageIds.h"
+#include "ScriptStrings.h"
 #include "gCAppUtils.h"
 #include "gCFileIO.h"
 
@@ -155,7 +156,9 @@ long CScriptManager::CFileState::PushCallState()
 {
     if (m_aCallStack.size() >= kMaxSavedCalls)
     {
-        (void)gMessageBox(gCString(u"Stack overflow"), gCString(u"Message")); // one button, no answer
+        (void)gMessageBox(
+            ScriptStrings::Text(ScriptStrings::kStackOverflow),
+            ScriptStrings::Text(ScriptStrings::kMessageTitle)); // one button, no answer
         return 6;
     }
     m_aCallStack.push_back(m_CallState);
@@ -168,7 +171,9 @@ long CScriptManager::CCallState::PushBlock(const gCString& name)
     // The innermost block counts with the stacked ones.
     if (m_aBlocks.size() + 1 >= kMaxBlocks)
     {
-        (void)gMessageBox(gCString(u"Stack overflow"), gCString(u"Message")); // one button, no answer
+        (void)gMessageBox(
+            ScriptStrings::Text(ScriptStrings::kStackOverflow),
+            ScriptStrings::Text(ScriptStrings::kMessageTitle)); // one button, no answer
         return 6;
     }
     m_aBlocks.push_back(m_CurrentBlock);

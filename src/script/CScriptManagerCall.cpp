@@ -8,9 +8,10 @@
 #include "CRealArrayVariable.h"
 #include "CRealVariable.h"
 #include "CScriptRunContext.h"
-#include "ScriptText.h"
 #include "CStringArrayVariable.h"
 #include "CStringVariable.h"
+#include "ScriptStrings.h"
+#include "ScriptText.h"
 #include "gCAppUtils.h"
 #include "gCErrors.h"
 
@@ -59,7 +60,7 @@ long CScriptManager::AddVarDef(long type, CVariable* initial)
     {
         if (type == CScriptVarDef::eVarFile)
         {
-            ReportError(6, m_csRawLine + u" : Not a valid function type.");
+            ReportError(6, m_csRawLine + ScriptStrings::Text(ScriptStrings::kFunctionTypeInvalid));
             return 6;
         }
         const int64_t start = m_nLineTextPos + 2 * int64_t(m_csRawLine.Find(gCString(u"(")));
@@ -297,16 +298,18 @@ long CScriptManager::PopFile()
 long CScriptManager::ReportCancel(const gCString& message, long line, const gCString& lineText)
 {
     gCString text = m_FileState.m_pScriptFileRef ? m_FileState.m_pScriptFileRef->FileReference() : gCString();
-    text += u"\n\rLine: ";
+    text += u"\n\r";
+    text += ScriptStrings::Text(ScriptStrings::kErrorPlace, 0);
     text += line;
-    text += u"  String: ";
+    text += ScriptStrings::Text(ScriptStrings::kErrorPlace, 1);
     text += lineText;
     if (!message.IsEmpty())
     {
         text += u"\n\r";
         text += message;
     }
-    (void)gMessageBox(text, gCString(u"Script Error")); // one button, no answer
+    (void)gMessageBox(text,
+                      ScriptStrings::Text(ScriptStrings::kCancelTitle)); // one button, no answer
     ResetStrokeTempVariables();
     if (m_nScriptState != kStateIdle)
         SetScriptState(kStateIdle);

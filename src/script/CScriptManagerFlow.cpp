@@ -1,8 +1,9 @@
 #include "CScriptManager.h"
 
 #include "CScriptRunContext.h"
-#include "ScriptText.h"
 #include "CVariable.h"
+#include "ScriptStrings.h"
+#include "ScriptText.h"
 
 using CScriptVarDef::CVariable;
 using ScriptText::Blanks;
@@ -347,7 +348,7 @@ long CScriptManager::ProcessBreak(long flow)
         // The statement goes with its report, so that it does not come
         // back.
         (void)Take(m_csLine, u';');
-        ReportScriptError(gCString(u"Unexpected block end. "));
+        ReportScriptError(ScriptStrings::Text(ScriptStrings::kUnexpectedBlockEnd));
         return 4;
     }
     while (call.m_CurrentBlock.m_nFlow != eFlowFor && call.m_CurrentBlock.m_nFlow != eFlowWhile)
@@ -375,7 +376,7 @@ long CScriptManager::ProcessReturn()
     if (!inCall || m_FileState.m_aCallStack.empty())
     {
         (void)Take(m_csLine, u';');
-        ReportScriptError(gCString(u"Unexpected block end. "));
+        ReportScriptError(ScriptStrings::Text(ScriptStrings::kUnexpectedBlockEnd));
         return 4;
     }
     if (call.m_ppReturnValue)
@@ -425,7 +426,7 @@ long CScriptManager::SkipBlock(long opened)
         const long r = FindNextNonSpaceChar();
         if ((r != 0 && r != 2) || m_csLine.IsEmpty())
         {
-            (void)ReportCancel(gCString(u"Block '{' not closed with '}'"), line, lineText);
+            (void)ReportCancel(ScriptStrings::Text(ScriptStrings::kBlockNotClosed), line, lineText);
             return 0;
         }
         bool lineDone = false;
@@ -469,7 +470,7 @@ long CScriptManager::SkipStatement(long inHeader)
         return r;
     if (m_csLine.IsEmpty())
     {
-        (void)ReportCancel(gCString(u"I couldn't do anything with this"), line, lineText);
+        (void)ReportCancel(ScriptStrings::Text(ScriptStrings::kNothingDone), line, lineText);
         return 0;
     }
     long depth = 0;

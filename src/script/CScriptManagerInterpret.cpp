@@ -8,9 +8,10 @@
 #include "CProjectInfo.h"
 #include "CScriptRunContext.h"
 #include "CScriptSysFunc.h"
-#include "ScriptText.h"
 #include "CVariable.h"
 #include "MessageIds.h"
+#include "ScriptStrings.h"
+#include "ScriptText.h"
 
 using CScriptVarDef::CVariable;
 using ScriptText::Blanks;
@@ -146,7 +147,7 @@ long CScriptManager::ProcessBlockTag()
             const int32_t parent = m_aScriptBlockID[k].m_nParentID;
             if (parent != 0 && parent != CurrentBlockID())
             {
-                ReportScriptError(gCString(u"Block cant be nested here."));
+                ReportScriptError(ScriptStrings::Text(ScriptStrings::kBlockNotNestable));
                 return 4;
             }
             if (long r = call.PushBlock(gCString(m_aScriptBlockID[k].m_pszName)))
@@ -160,8 +161,9 @@ long CScriptManager::ProcessBlockTag()
             Drop(m_csLine, close.GetLength());
             if (k != CurrentBlockID())
             {
-                ReportScriptError(gCString(u"Wrong close block. Expected: </") + call.m_CurrentBlock.m_csName +
-                                  u"> but found: " + close);
+                ReportScriptError(ScriptStrings::Text(ScriptStrings::kWrongCloseBlock, 0) +
+                                  call.m_CurrentBlock.m_csName +
+                                  ScriptStrings::Text(ScriptStrings::kWrongCloseBlock, 1) + close);
                 return 4;
             }
             const long end = ProcessBlockEnd();
@@ -174,7 +176,7 @@ long CScriptManager::ProcessBlockTag()
     if (gt < 0)
     {
         // Dropped, or the same report would come back for ever.
-        ReportScriptError(gCString(u"I have no idea what to do with this, sorry."));
+        ReportScriptError(ScriptStrings::Text(ScriptStrings::kLineNotUnderstood));
         m_csLine = gCString();
         return 4;
     }
@@ -207,7 +209,7 @@ long CScriptManager::PopBlock()
     CCallState& call = m_FileState.m_CallState;
     if (call.m_aBlocks.empty())
     {
-        ReportScriptError(gCString(u"Unexpected block end. "));
+        ReportScriptError(ScriptStrings::Text(ScriptStrings::kUnexpectedBlockEnd));
         return 4;
     }
     call.PopBlock();
@@ -367,7 +369,7 @@ long CScriptManager::ProcessEventLine()
         if (!StartsWith(m_csLine, u"Script Startup Features:"))
         {
             // Dropped, or the line would come back for ever.
-            ReportScriptError(gCString(u"I have no idea what to do with this, sorry."));
+            ReportScriptError(ScriptStrings::Text(ScriptStrings::kLineNotUnderstood));
             m_csLine = gCString();
             return 4;
         }

@@ -1,5 +1,6 @@
 #include "CScriptManager.h"
 
+#include "ScriptStrings.h"
 #include "gCAppUtils.h"
 
 namespace
@@ -83,7 +84,7 @@ long CScriptManager::ReadLine()
     // script are not.
     if (++m_FileState.m_nBlankLines >= CFileState::kMaxBlankLines)
     {
-        ReportScriptError(gCString(u"Too many blank lines. Probably a bad script file."));
+        ReportScriptError(ScriptStrings::Text(ScriptStrings::kTooManyBlankLines));
         return 16;
     }
     return 0;
@@ -128,7 +129,9 @@ long CScriptManager::PushFile(const gCFRef& file)
     // The running file counts with those it runs in.
     if (m_aFileStack.size() + 1 >= kMaxFiles)
     {
-        (void)gMessageBox(gCString(u"File Stack overflow"), gCString(u"Message")); // one button, no answer
+        (void)gMessageBox(
+            ScriptStrings::Text(ScriptStrings::kFileStackOverflow),
+            ScriptStrings::Text(ScriptStrings::kMessageTitle)); // one button, no answer
         return 16;
     }
     CFileState nested;
@@ -195,9 +198,10 @@ gCString CScriptManager::BlockName(long blockID, long opening)
 void CScriptManager::ReportScriptError(const gCString& message)
 {
     gCString text = PathOf(m_FileState.m_pScriptFileRef);
-    text += u"\n\rLine: ";
+    text += u"\n\r";
+    text += ScriptStrings::Text(ScriptStrings::kErrorPlace, 0);
     text += long(m_FileState.m_CallState.m_nLineNumber);
-    text += u"  String: ";
+    text += ScriptStrings::Text(ScriptStrings::kErrorPlace, 1);
     text += m_csRawLine;
     if (!message.IsEmpty())
     {
@@ -205,7 +209,8 @@ void CScriptManager::ReportScriptError(const gCString& message)
         text += message;
     }
     m_fStepErrorShown = true;
-    (void)gMessageBox(text, gCString(u"ScriptError")); // one button, no answer
+    (void)gMessageBox(text,
+                      ScriptStrings::Text(ScriptStrings::kErrorTitle)); // one button, no answer
     ResetStrokeTempVariables();
 }
 
@@ -213,12 +218,14 @@ void CScriptManager::ReportUnclosedBlock()
 {
     const CBlockState& block = m_FileState.m_CallState.m_CurrentBlock;
     gCString text = PathOf(m_FileState.m_pScriptFileRef);
-    text += u"\n\rat file end:  <";
+    text += u"\n\r";
+    text += ScriptStrings::Text(ScriptStrings::kUnclosedBlock, 0);
     text += block.m_nBlockID >= 0 && block.m_nBlockID < 18 ? gCString(m_aScriptBlockID[block.m_nBlockID].m_pszName)
                                                             : block.m_csName;
-    text += u"> block not closed.  Was opened on line: ";
+    text += ScriptStrings::Text(ScriptStrings::kUnclosedBlock, 1);
     text += long(block.m_nOpenLine);
     m_fStepErrorShown = true;
-    (void)gMessageBox(text, gCString(u"Script Error")); // one button, no answer
+    (void)gMessageBox(text,
+                      ScriptStrings::Text(ScriptStrings::kCancelTitle)); // one button, no answer
     ResetStrokeTempVariables();
 }

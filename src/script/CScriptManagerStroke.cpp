@@ -12,14 +12,15 @@
 #include "CCanvas.h"
 #include "CLayer.h"
 #include "CPaintSymmetryManagerFace.h"
+#include "CScriptRunContext.h"
 #include "CSelectionToolFace.h"
 #include "CSelectionUtilsFace.h"
 #include "CStrokeCursors.h"
-#include "CScriptRunContext.h"
 #include "CStrokeHeaderInfo.h"
 #include "CVTLBackboneFace.h"
 #include "CVariable.h"
 #include "MessageIds.h"
+#include "ScriptStrings.h"
 #include "ScriptText.h"
 
 namespace
@@ -709,7 +710,7 @@ long CScriptManager::ProcessEventStroke()
         {
             if (header.m_aSmoothPoints.GetSize() >= kMaxSmoothPoints)
             {
-                ReportScriptError(gCString(u"Too many smoothing points."));
+                ReportScriptError(ScriptStrings::Text(ScriptStrings::kTooManySmoothPoints));
                 return 4;
             }
             if (long r = ExtractStrokeRecord(record))
@@ -1071,7 +1072,7 @@ long CScriptManager::ProcessStrokeBlockEnd()
     case 10: // Smooth
         if (m_StrokeHeader.m_aSmoothPoints.GetSize() != m_nSmoothCount)
         {
-            ReportScriptError(gCString(u"Too few points in smoothing block?"));
+            ReportScriptError(ScriptStrings::Text(ScriptStrings::kTooFewSmoothPoints));
             return 4;
         }
         break;

@@ -270,6 +270,9 @@ TEST_F(ScriptStrokeTest, EachToolTypeIsDescribedBeforeItsFirstStroke)
         uint32_t m_nFlags;
         long m_nPresets;
     };
+    // An application without a string table: the tool goes without its
+    // name.
+    CAppDouble app;
     for (const SCase c : {SCase{0, 1}, SCase{CScriptManager::kNoToolDescriptions, 0}})
     {
         SCOPED_TRACE(c.m_nFlags);

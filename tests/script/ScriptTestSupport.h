@@ -18,6 +18,7 @@
 #include "CRecordingModule.h"
 #include "CScopedService.h"
 #include "CScriptManager.h"
+#include "CShippedStringsApp.h"
 
 // A script manager whose statement interpreter knows two lines, enough to
 // drive playback: "Wait: <seconds>" sets the delay before the next event
@@ -141,6 +142,8 @@ protected:
     // One tick of the idle timer.
     void Tick(uint64_t ms = 10) { m_Clock.AdvanceMilliSeconds(ms); }
 
+    // What the manager tells the painter comes from the shipped table.
+    CShippedStringsApp m_StringsApp;
     CHeadlessClockService m_Clock;
     CScopedService<CClockService> m_ScopedClock;
     CHeadlessAlertService m_Alerts;

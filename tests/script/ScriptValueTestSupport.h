@@ -10,6 +10,7 @@
 #include "CIntVariable.h"
 #include "CRealVariable.h"
 #include "CScopedService.h"
+#include "CShippedStringsApp.h"
 #include "CScriptBlockListsFace.h"
 #include "CScriptFuncList.h"
 #include "CScriptVarList.h"
@@ -105,6 +106,8 @@ protected:
         return texts;
     }
 
+    // What a script tells the painter comes from the shipped table.
+    CShippedStringsApp m_StringsApp;
     CHeadlessAlertService m_Alerts;
     CScopedService<CAlertService> m_ScopedAlerts;
     CScriptVarList m_Locals;
