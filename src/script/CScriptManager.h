@@ -800,6 +800,11 @@ public:
     // when the point is refused (the notice says why), 5 when a cursor
     // fails, or the tool's code.
     [[nodiscard]] long ProcessStrokePoint(CStrokeRecord& record, long phase);
+    // While a stroke waits for its next recorded point, the point it holds
+    // is given again to a tool that keeps flowing on its own, unpaced (an
+    // airbrush resting): true and the point's code in result; false when
+    // the current tool does not flow so.
+    [[nodiscard]] bool FlowWhileResting(long& result);
     // One tool setting, sizes scaled for the playback painting (in place).
     // Always 0.
     long ProcessToolPropChange(SToolPropData& data, long notify);
@@ -1195,6 +1200,8 @@ protected:
     virtual void ReplayShowFrisket(CFrisketWidgetFace* stencil, long show);
     virtual void ReplayFrisketXForm(CFrisketWidgetFace* stencil, const SFrisketPlacement& placement);
     [[nodiscard]] virtual long ReplayEdgeMapSize(long width, long height);
+    // The edge map back to the window's size, whatever a script made it.
+    virtual void RestoreEdgeMapSize();
     [[nodiscard]] virtual long ReplaySelectRectangle(gCRPoint* corners, long mode);
     [[nodiscard]] virtual long ReplaySelectEllipse(const gCRPoint& centre, float longRadius, float shortRadius,
                                                    float rotation, long mode);

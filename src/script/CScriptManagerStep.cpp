@@ -185,8 +185,8 @@ void CScriptManager::ResetPlaybackHelpers()
     }
     for (int k = 0; k < 300 && !m_FileState.m_aCallStack.empty(); ++k)
         m_FileState.PopCallState();
-    // INCOMPLETE: the backdrop's edge map follows the window's size again
-    // once the recorded mask-edge size is replayed.
+    // A stencil replayed for a larger painting grew the edge map.
+    RestoreEdgeMapSize();
     m_nPendingWait = 0;
     m_csLine = gCString();
     (void)m_FileState.Rewind(); // a rewind that fails shows at the next read
@@ -258,9 +258,15 @@ long CScriptManager::Heartbeat()
     // A sound a script started ends with its playback, and when it waits.
     if (m_nScriptState != kStatePlaying && m_nScriptState != kStatePlaybackPaused)
         m_AnnotationManager.StopSound();
-    // INCOMPLETE: a resting stroke keeps flowing once strokes are replayed.
     if (m_nScriptState != kStatePlaying)
         return 0;
+    // A rest between two recorded points is paint for an airbrush: it
+    // flows on the point it holds, with or without the recorded pacing.
+    // A wait of no more than two of the hand's samples is the pace of a
+    // moving stylus, whose points alone the tool was given.
+    if (long flowed = 0; CurrentBlockID() == kBlockStrokeEvent && SinceStep() < m_nPendingWait &&
+                         m_nPendingWait > 2 * CTabletPoint::kSampleIntervalMs && FlowWhileResting(flowed))
+        return flowed;
     if (m_fRealTime && SinceStep() < m_nPendingWait)
         return 0;
     // The next delay counts from the start of this step, so the time spent

@@ -826,6 +826,19 @@ long CScriptManager::ProcessStrokePoint(CStrokeRecord& record, long phase)
     return PlayStrokePoint(*tool, record, phase);
 }
 
+bool CScriptManager::FlowWhileResting(long& result)
+{
+    CToolBase* tool = nullptr;
+    (void)GetBackboneData(msgCurrentTool, static_cast<gCCmdTarget*>(this),
+                          AsValue(&tool)); // unanswered: none
+    // A tool that regulates its flow paints by distance, not by time.
+    if (!tool || !tool->ContinuousFlow() || tool->ContinuousFlowRegulation())
+        return false;
+    CStrokeRecord point = m_StrokeHeader.EventPoint();
+    result = ProcessStrokePoint(point, -1);
+    return true;
+}
+
 long CScriptManager::PressStroke(CCanvas& canvas, CToolBase& tool, CStrokeRecord& record)
 {
     if (CSelectionUtilsFace::m_fLastRenderOverlay && tool.Type() != kSelectionToolType)

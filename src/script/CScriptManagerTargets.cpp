@@ -111,6 +111,16 @@ long CScriptManager::ReplayEdgeMapSize(long width, long height)
     return backdrop ? backdrop->ProcessScriptSetEdgeMapSize(width, height, 0) : 0;
 }
 
+void CScriptManager::RestoreEdgeMapSize()
+{
+    CWindowBase* window = CWindowBase::AppWindow();
+    auto* backdrop = window ? dynamic_cast<CVTLBackdrop*>(window->GetBackdrop()) : nullptr;
+    // A map that cannot be remade keeps the size it had: larger is still
+    // whole for the window.
+    if (backdrop)
+        (void)backdrop->ProcessScriptSetEdgeMapSize(backdrop->Width(), backdrop->Height(), 1);
+}
+
 namespace
 {
 CSelectionTool* ScriptTargetsSelectionTool(gCCmdTarget& from)

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "CVTLBackdrop.h"
+#include "CWindowDouble.h"
 #include "ScriptTestSupport.h"
 
 namespace
@@ -224,5 +226,36 @@ TEST_F(ScriptStepTest, ThePositionIsThePartOfTheEventsRead)
         EXPECT_FALSE(std::isnan(position));
         EXPECT_FLOAT_EQ(position, row.m_rPosition);
     }
+}
+
+TEST_F(ScriptStepTest, AfterAScriptTheEdgeMapIsTheWindowsSizeAgain)
+{
+    auto* window = new CWindowDouble;
+    auto* backdrop = new CVTLBackdrop;
+    window->AttachBackdrop(backdrop, 0);
+    ASSERT_EQ(window->OnSize(800, 600), 0);
+    CAppBase::m_pMainWnd = window;
+    CTestScriptManager manager;
+    Load(manager, WriteScript("events.txt", {"Event A", "Event B"}));
+    for (const char* end : {"play", "stop", "rewind"})
+    {
+        SCOPED_TRACE(end);
+        ASSERT_EQ(manager.Play(0), 0);
+        ASSERT_EQ(manager.Heartbeat(), 0);
+        // A stencil of the script's larger painting grew the map.
+        ASSERT_EQ(backdrop->ProcessScriptSetEdgeMapSize(3000, 2000, 0), 0);
+        ASSERT_EQ(backdrop->m_pEdgeMap->GetWidth(), 3000);
+        if (end == std::string("play"))
+            ASSERT_EQ(manager.Play(0), 0);
+        else if (end == std::string("stop"))
+            ASSERT_EQ(manager.Stop(), 0);
+        else
+            ASSERT_EQ(manager.Rewind(), 0);
+        ASSERT_NE(backdrop->m_pEdgeMap, nullptr);
+        EXPECT_EQ(backdrop->m_pEdgeMap->GetWidth(), 800);
+        EXPECT_EQ(backdrop->m_pEdgeMap->GetHeight(), 600);
+    }
+    CAppBase::m_pMainWnd = nullptr;
+    delete window;
 }
 } // namespace

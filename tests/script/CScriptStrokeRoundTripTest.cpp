@@ -54,6 +54,38 @@ public:
         call([&](CLayerNavs* navs) { return tool.ToolUp(&m_Canvas, navs, last); });
     }
 
+    // A stroke along a line whose stylus stands still at one point for a
+    // while: the canvas gives the tool that point again at every pass of
+    // its stroke loop, which the idle timer paces at 10 ms.
+    void RestingStroke(CToolBase& tool, const std::vector<CTabletPoint>& points, size_t restAt, int restTicks)
+    {
+        CLayer* layer = ActiveLayer();
+        ASSERT_NE(layer, nullptr);
+        auto call = [&](const std::function<long(CLayerNavs*)>& step)
+        {
+            CStrokeCursors cursors;
+            ASSERT_EQ(cursors.Build(m_Canvas, *layer), 0);
+            ASSERT_EQ(step(cursors.Navs()), 0);
+        };
+        CTabletPoint first = points.front();
+        call([&](CLayerNavs* navs) { return tool.ToolDown(&m_Canvas, navs, first); });
+        for (size_t k = 1; k + 1 < points.size(); ++k)
+        {
+            Tick(20);
+            CTabletPoint p = points[k];
+            call([&](CLayerNavs* navs) { return tool.ToolMove(&m_Canvas, navs, p, 1); });
+            for (int t = 0; k == restAt && t < restTicks; ++t)
+            {
+                Tick(10);
+                CTabletPoint same = points[k];
+                call([&](CLayerNavs* navs) { return tool.ToolMove(&m_Canvas, navs, same, 1); });
+            }
+        }
+        Tick(20);
+        CTabletPoint last = points.back();
+        call([&](CLayerNavs* navs) { return tool.ToolUp(&m_Canvas, navs, last); });
+    }
+
     // Three strokes of changing pressure, tilt and direction.
     static std::vector<std::vector<CTabletPoint>> Strokes()
     {
@@ -160,5 +192,67 @@ TEST_F(StrokeRoundTripTest, RecordedStrokesPlayBackTheSameEveryTimeAndAsTheyWere
         // within a few cells.
         EXPECT_LE(differing, painted / 20) << "largest difference " << largest;
     }
+}
+
+TEST_F(StrokeRoundTripTest, AnAirbrushThatRestedInItsStrokeLaysThePaintOfTheRestAgainWhenReplayed)
+{
+    const SToolMaker airbrush{"airbrush", [] { return std::make_unique<CAirBrushNew>(); }};
+    NewPainting(kWidth, kHeight);
+    m_Project.m_nWidth = kWidth;
+    m_Project.m_nHeight = kHeight;
+    m_Spine.m_pProjectInfo = &m_Project;
+    std::unique_ptr<CToolBase> live = airbrush.m_fnMake();
+    Use(*live);
+    ASSERT_EQ(m_Manager.StartRecording(0), 0);
+    ASSERT_EQ(m_Manager.m_aRecordedToolIDs.AddKey(uint32_t(live->Type())), 0);
+    // Light pressure, so that the paint the rest lays shows against the
+    // paint of the passing stroke.
+    std::vector<CTabletPoint> points;
+    for (int i = 0; i < 30; ++i)
+    {
+        CTabletPoint p;
+        p.m_rX = 100.0f + float(i) * 14.0f;
+        p.m_rY = 240.0f;
+        p.m_rPressure = 0.3f;
+        p.m_rTiltAltitude = 0.7f;
+        points.push_back(p);
+    }
+    const size_t restAt = 15;
+    RestingStroke(*live, points, restAt, 80);
+    m_Manager.m_Chosen = m_Folder / "rest.txt";
+    ASSERT_EQ(m_Manager.StopRecording(1), 0);
+    const std::vector<uint64_t> drawn = Cells();
+    m_Spine.m_pCurrentTool = nullptr;
+    m_Spine.m_pTool = nullptr;
+    live.reset();
+
+    const std::vector<uint64_t> replayed = Replay(airbrush, m_Manager.m_Chosen);
+    ASSERT_EQ(replayed.size(), drawn.size());
+    // The paint laid within 12 pixels of where the stylus stood (the sum of
+    // the cells' opacity) is that of the painting within 15 %; without the
+    // flow while it rests the replay lays a quarter less there, and half
+    // the cells the rest made nearly opaque stay thin. Elsewhere the
+    // replay covers the same cells, and as the strokes without a rest do.
+    const int restX = int(points[restAt].m_rX), restY = int(points[restAt].m_rY);
+    long painted = 0, replayedPainted = 0, differing = 0;
+    long paint = 0, replayedPaint = 0;
+    for (size_t k = 0; k < drawn.size(); ++k)
+    {
+        const int x = int(k % size_t(kWidth)), y = int(k / size_t(kWidth));
+        const int d2 = (x - restX) * (x - restX) + (y - restY) * (y - restY);
+        painted += drawn[k] != 0;
+        replayedPainted += replayed[k] != 0;
+        if (d2 <= 12 * 12)
+        {
+            paint += long(drawn[k] >> 56);
+            replayedPaint += long(replayed[k] >> 56);
+        }
+        else if (d2 > 40 * 40)
+            differing += CellDistance(drawn[k], replayed[k]) > 2;
+    }
+    EXPECT_GT(painted, 3000);
+    EXPECT_LE(std::abs(replayedPainted - painted), painted / 100);
+    EXPECT_LE(differing, painted / 20);
+    EXPECT_LE(std::abs(replayedPaint - paint), paint * 15 / 100) << paint << " laid, " << replayedPaint << " replayed";
 }
 } // namespace
