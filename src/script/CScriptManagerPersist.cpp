@@ -1,11 +1,15 @@
 #include "CScriptManager.h"
 
+#include "CQK3PaneFace.h"
+#include "CQK3UIManagerFace.h"
 #include "gCPersistencyUtils.h"
 #include "gCRecordReader.h"
 
 namespace
 {
 constexpr int64_t kCopyChunk = 10000;
+// The record controls: pause, annotate and stop.
+constexpr long kRecordControlsPanel = 129700;
 // A record's header: its tag and its 64-bit size.
 constexpr int64_t kRecordHeader = 12;
 
@@ -212,8 +216,12 @@ long CScriptManager::ApplyUnpersistency()
 {
     if (m_pRecordFile && m_pRecordFile->IsOpen())
     {
-        // INCOMPLETE: the record controls show once the recording panes
-        // are built.
+        // A recording goes on in the painting: without its controls it
+        // could be neither paused, annotated nor stopped.
+        if (CQK3UIManagerFace* ui = CQK3UIManagerFace::Current())
+            if (CQK3PaneFace* controls = ui->GetPanel(kRecordControlsPanel, ui, 1, nullptr))
+                if (!controls->Visible())
+                    (void)controls->Show(1, 1, 0, ui); // a pane that cannot show tells why
         const EScriptState state = m_nRestoreState == kStateRecordingPaused ? kStateRecordingPaused : kStateRecording;
         if (state == m_nScriptState)
             (void)SetUIData(kMsgScriptState, static_cast<gCCmdTarget*>(this), state); // announced even unchanged

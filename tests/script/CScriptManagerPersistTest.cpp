@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "CFakePane.h"
 #include "gCMemFile.h"
 #include "gCPersistencyUtils.h"
 #include "gCRecordReader.h"
@@ -184,5 +185,52 @@ TEST_F(ScriptPersistTest, ACancelledSaveBeforeOpeningAPaintingKeepsTheRecording)
     EXPECT_EQ(manager.State(), CScriptManager::kStateRecordingPaused);
     EXPECT_EQ(Recorded(manager), before);
     EXPECT_EQ(manager.m_fSavePending, 1);
+}
+
+TEST_F(ScriptPersistTest, ARecordingReopenedInAPaintingShowsItsControlsOnceWhateverItsState)
+{
+    // The record controls are the only way to pause, annotate or stop the
+    // recording that goes on.
+    constexpr int32_t kRecordControls = 129700;
+    CFakePane::s_nNextID = kRecordControls;
+    CQK3UIManagerFace::RegisterPanelMaker(kRecordControls, []() -> CQK3PaneFace* { return new CFakePane; });
+    size_t shows = 0;
+    for (const bool paused : {false, true})
+    {
+        SCOPED_TRACE(paused ? "paused" : "recording");
+        CScriptManager recording;
+        ASSERT_EQ(recording.StartRecording(0), 0);
+        if (paused)
+        {
+            ASSERT_EQ(recording.Pause(1), 0);
+        }
+        gCMemFile painting;
+        ASSERT_EQ(recording.PersistScriptFile(painting), 0);
+        Recorded(recording);
+
+        CScriptManager reopened;
+        ASSERT_EQ(Open(reopened, painting), 0);
+        Recorded(reopened);
+        auto* controls = dynamic_cast<CFakePane*>(m_UI.GetPanel(kRecordControls, &m_UI, 0, nullptr));
+        ASSERT_NE(controls, nullptr) << "the controls were made";
+        EXPECT_EQ(controls->Visible(), 1);
+        EXPECT_EQ(controls->m_aShows.size(), ++shows);
+        EXPECT_EQ(controls->m_pOwner, static_cast<gCCmdTarget*>(&m_UI));
+        // Shown already, they are not shown again, nor made twice.
+        CScriptManager again;
+        ASSERT_EQ(Open(again, painting), 0);
+        Recorded(again);
+        EXPECT_EQ(controls->m_aShows.size(), shows);
+        EXPECT_EQ(m_UI.PanelCount(), 1);
+        ASSERT_EQ(controls->Hide(1, 1, 0), 0);
+    }
+    // A painting without a recording shows none.
+    CScriptManager opened;
+    gCMemFile empty;
+    ASSERT_EQ(Open(opened, empty), 0);
+    auto* controls = dynamic_cast<CFakePane*>(m_UI.GetPanel(kRecordControls, &m_UI, 0, nullptr));
+    ASSERT_NE(controls, nullptr);
+    EXPECT_EQ(controls->m_aShows.size(), shows);
+    CQK3UIManagerFace::ForgetMakers();
 }
 } // namespace
