@@ -1,13 +1,15 @@
 #include "CScriptManager.h"
 
 #include "CAppBase.h"
-#include "gCStringTable.h"
 #include "CProjectInfo.h"
 #include "CQK3FileLocationManager.h"
+#include "CQK3UIManagerFace.h"
 #include "CStartupUIManager.h"
 #include "MessageIds.h"
+#include "ScriptStrings.h"
 #include "ScriptText.h"
 #include "gCFileIO.h"
+#include "gCStringTable.h"
 
 using ScriptText::Blanks;
 using ScriptText::Drop;
@@ -59,9 +61,15 @@ long CScriptManager::LoadScript(long playNow, long waitForClick, const gCFRef* f
     {
         if (long r = Play(1))
             return r;
-        // INCOMPLETE: waiting for a click on the canvas before the first
-        // step comes with the interpreter's waits; the script plays at once.
-        (void)waitForClick;
+        if (waitForClick)
+        {
+            // The first step waits for the painter's click on the canvas,
+            // and the painter is told so.
+            PauseForMouseClick();
+            if (CQK3UIManagerFace* ui = CQK3UIManagerFace::Current())
+                (void)ui->DoTooltip(
+                    ScriptStrings::Text(ScriptStrings::kClickToStart)); // a tip, nothing more
+        }
     }
     return 0;
 }

@@ -293,4 +293,30 @@ TEST_F(ScriptLoadTest, AScriptFileIsAnExistingFileWithTheScriptExtensionInAnyCas
     for (const SRow& row : rows)
         EXPECT_EQ(manager.IsObjectValid(Ref(m_Folder / row.m_pszName)), row.m_nValid) << row.m_pszName;
 }
+
+TEST_F(ScriptLoadTest, AScriptLoadedToStartAtAClickWaitsForItAndSaysSo)
+{
+    for (const long wait : {0L, 1L})
+    {
+        SCOPED_TRACE(wait);
+        CLoadingManager manager;
+        m_UI.m_aTooltipsAsked.clear();
+        const gCFRef file = Ref(Recorded());
+        ASSERT_EQ(manager.LoadScript(1, wait, &file), 0);
+        EXPECT_EQ(manager.State(), wait ? CScriptManager::kStateWaitingForClick : CScriptManager::kStatePlaying);
+        ASSERT_EQ(m_UI.m_aTooltipsAsked.size(), size_t(wait));
+        if (wait)
+        {
+            EXPECT_EQ(Text(m_UI.m_aTooltipsAsked[0]), "Click on the painting to start the script.");
+            // The heartbeat plays nothing until the click; the click plays.
+            const auto position = manager.m_FileState.m_pScriptFile->GetFilePos();
+            Tick();
+            EXPECT_EQ(manager.Heartbeat(), 0);
+            EXPECT_EQ(manager.m_FileState.m_pScriptFile->GetFilePos(), position);
+            EXPECT_EQ(manager.ReturnFromInput(1), 0);
+            EXPECT_EQ(manager.State(), CScriptManager::kStatePlaying);
+        }
+        (void)manager.Stop();
+    }
+}
 } // namespace
