@@ -75,12 +75,12 @@ bool CQK3UIManager::IsNewerScript(const gCString& programVersion, const gCString
     const std::string format = playback::Trimmed(formatVersion);
     if (!format.empty())
     {
-        // Read as C reads a number, whatever the user's locale; a format
-        // text that is no number is taken as newer than any this program
-        // knows.
+        // Read as C reads a number, whatever the user's locale: the number
+        // at its front, 0 when it begins with none. A damaged text is no
+        // newer format, and the painter is not told of one.
         float number = 0.0f;
-        const std::from_chars_result read = std::from_chars(format.data(), format.data() + format.size(), number);
-        if (read.ec != std::errc() || number > 1.0f)
+        (void)std::from_chars(format.data(), format.data() + format.size(), number); // else 0
+        if (number > 1.0f)
             return true;
     }
     const std::vector<long long> script = playback::VersionParts(playback::Trimmed(programVersion));

@@ -35,7 +35,11 @@ TEST(CScriptVersionTest, AScriptIsNewerByItsFormatOrByTheFirstVersionPartThatDif
         {"3.0", "1.0", "4.5", false},
         {"3.0", "0.9", "4.5", false},
         {"", "", "4.5", false},
-        {"3.0", "new", "4.5", true}, // a format this program cannot read
+        // A format text read as C reads a number: what stands at its front,
+        // 0 when no number does.
+        {"3.0", "new", "4.5", false},
+        {"3.0", "2 (damaged)", "4.5", true},
+        {"5", "x1.5", "4.5", true}, // then the program's version decides
     };
     for (const auto& row : rows)
         EXPECT_EQ(CQK3UIManager::IsNewerScript(Text(row.program), Text(row.format), Text(row.own)), row.newer)
