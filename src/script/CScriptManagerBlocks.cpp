@@ -217,8 +217,8 @@ long CScriptManager::ProcessBinaryCommand()
     }
     else
     {
-        // INCOMPLETE: fill-texture images come with the replay of the
-        // command that opens them.
+        // Any other block is the data of a command of the table: it runs
+        // with the data as its stream.
         CQK3UIManagerFace* ui = CQK3UIManagerFace::Current();
         result = ui ? ui->ProcessEventCommand(name, m_mbBinaryData) : 0;
     }
