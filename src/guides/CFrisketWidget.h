@@ -379,8 +379,10 @@ public:
     // free at its outermost pixels and free outside it.
     static long InverseSubSample(CImNav8& nav, int32_t x, int32_t y);
     // The relief pass of the quick picture: `half` holds the 2 × 2 block
-    // averages over the area's top-left quarter, `area` the picture.
-    static long FastPassTwo(CImNav& half, CImNav& area);
+    // averages over the area's top-left quarter, `area` the picture, whose
+    // covered pixels take their colour from the relief and the stencil's
+    // colour.
+    static long FastPassTwo(CImNav& half, CImNav& area, CPixel colour);
     // The pyramid level that suits the scales (source pixels per target
     // pixel across and down).
     long ChooseLevel(float scaleX, float scaleY) const;

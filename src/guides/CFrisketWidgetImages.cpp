@@ -284,6 +284,47 @@ void RaiseLowByte(uint16_t& pixel, uint32_t value)
     if (value > (pixel & 0xFFu))
         pixel = uint16_t((pixel & 0xFF00u) | value);
 }
+
+// The colours of a picture row: lighter toward the top (grey 255 at the
+// top row, 0 below the last), and the relief moving each pixel toward
+// black or toward white (toward grey for a white stencil). The grey changes
+// every few rows: the shades are made again only when it does.
+class CRowShades
+{
+public:
+    explicit CRowShades(CPixel colour)
+        : m_Colour(colour),
+          m_LightTarget(colour.R() + colour.G() + colour.B() >= 663 ? CPixel(0xFF808080u)
+                                                                    : CPixel(0xFFFFFFFFu))
+    {
+    }
+    // Row y of h: the colour without alpha for each relief value.
+    const CPixel* Row(int32_t y, int32_t h)
+    {
+        const uint32_t grey = 255u - uint32_t(y) * 255u / uint32_t(h);
+        if (grey == m_nGrey)
+            return m_aShades;
+        m_nGrey = grey;
+        CPixel rowColour = m_Colour;
+        rowColour.Blend255(0x30, CPixel(255, grey, grey, grey));
+        for (uint32_t r = 0; r < 256; ++r)
+        {
+            CPixel c = rowColour;
+            if (r < 129)
+                c.Blend255(128 - r, CPixel(0xFF000000u));
+            else
+                c.Blend255(r - 128, m_LightTarget);
+            m_aShades[r] = CPixel(c.Value() & 0x00FFFFFFu);
+        }
+        return m_aShades;
+    }
+
+private:
+    CPixel m_Colour;
+    CPixel m_LightTarget;
+    uint32_t m_nGrey = 256;
+    CPixel m_aShades[256];
+};
 } // namespace frisketimages
 using namespace frisketimages;
 
@@ -511,23 +552,27 @@ long CFrisketWidget::CreateRulerMask(CImage16* mask, const gCRect& area)
 // ---------------------------------------------------------------------------
 // The picture
 
-long CFrisketWidget::FastPassTwo(CImNav& half, CImNav& area)
+long CFrisketWidget::FastPassTwo(CImNav& half, CImNav& area, CPixel colour)
 {
     // The block averages (in the low 16 bits, × 257) soften a little, then
     // every covered pixel takes the relief of its lower-right against its
     // upper-left neighbour, read from the half-size averages between their
-    // blocks: red = 128 + Ã(x + 1, y + 1) / 2 − Ã(x − 1, y − 1) / 2,
+    // blocks: r = 128 + Ã(x + 1, y + 1) / 2 − Ã(x − 1, y − 1) / 2,
     // positions beyond the area wrapping to its other side. The averages
     // are blurred alone, as the colour blur blurs a pixel's green: the
-    // other channels were constants nobody read.
+    // other channels were constants nobody read. The relief picks the
+    // pixel's colour at once, in the same pass over the picture.
     const int32_t hw = half.m_nWidth, hh = half.m_nHeight;
     const int32_t w = area.m_nWidth, h = area.m_nHeight;
     if (hw <= 0 || hh <= 0 || w <= 0 || h <= 0)
         return 0;
     (void)CBlur::GaussianBlur(half, 0.5f, 0); // 1 when blurred, 0 when too small to need it
     auto average = [](const CPixel& p) { return int32_t((p.Value() >> 8) & 0xFFu); };
-    // The half-size average interpolated to row y: between two block rows
-    // on odd rows, and between two blocks on odd columns.
+    // Half the half-size average interpolated to row y (the relief only
+    // ever takes halves): between two block rows on odd rows, and between
+    // two blocks on odd columns. One more entry at each end holds the
+    // value from the other side, so that the pass reads its neighbours
+    // without wrapping them itself.
     auto interpolatedRow = [&](int32_t y, int32_t* out, int32_t* sums)
     {
         y = ((y % h) + h) % h;
@@ -542,32 +587,36 @@ long CFrisketWidget::FastPassTwo(CImNav& half, CImNav& area)
         for (int32_t x = 0; x < w; ++x)
         {
             const int32_t k = x >> 1;
-            out[x] = (x & 1) ? (sums[k] + sums[k + 1]) / 4 : sums[k] / 2;
+            out[x + 1] = ((x & 1) ? (sums[k] + sums[k + 1]) / 4 : sums[k] / 2) / 2;
         }
+        out[0] = out[w];
+        out[w + 1] = out[1];
     };
     auto rows = [&](int32_t first, int32_t end)
     {
         // Each interpolated row serves as the row below one pixel row and
         // the row above another: three are kept in turn.
-        std::vector<int32_t> store(size_t(w) * 3), sums(size_t(hw) + 1);
-        int32_t* ring[3] = {store.data(), store.data() + w, store.data() + 2 * w};
+        const size_t stride = size_t(w) + 2;
+        std::vector<int32_t> store(stride * 3), sums(size_t(hw) + 1);
+        int32_t* ring[3] = {store.data(), store.data() + stride, store.data() + 2 * stride};
+        CRowShades shades(colour);
         interpolatedRow(first - 1, ring[0], sums.data());
         interpolatedRow(first, ring[1], sums.data());
         for (int32_t y = first; y < end; ++y)
         {
             interpolatedRow(y + 1, ring[2], sums.data());
-            const int32_t* above = ring[0];
-            const int32_t* below = ring[2];
+            // Pixel x reads entry x + 2 below and entry x above.
+            const int32_t* lit = ring[2] + 2;
+            const int32_t* shade = ring[0];
+            const CPixel* tint = shades.Row(y, h);
             CPixel* row = area.Row(y);
             for (int32_t x = 0; x < w; ++x)
             {
                 const uint32_t v = row[x].Value();
                 if (!(v >> 24))
                     continue;
-                const int32_t lit = below[x + 1 < w ? x + 1 : 0];
-                const int32_t shade = above[x > 0 ? x - 1 : w - 1];
-                const uint32_t red = uint32_t(128 + lit / 2 - shade / 2) & 0xFFu;
-                row[x] = CPixel((v & 0xFF00FFFFu) | red << 16);
+                const uint32_t relief = uint32_t(128 + lit[x] - shade[x]) & 0xFFu;
+                row[x] = CPixel(tint[relief].Value() | (v & 0xFF000000u));
             }
             std::swap(ring[0], ring[1]);
             std::swap(ring[1], ring[2]);
@@ -642,88 +691,61 @@ long CFrisketWidget::MakeSourceImage(CImage* image)
     // coverage as alpha (and, for the relief, green).
     const int32_t stepXX = setup.m_Map.StepX(), stepXY = setup.m_Map.StepY();
     const bool plain = setup.m_Sampler.m_nCount <= 1;
-    auto sample = [&](int32_t first, int32_t end)
+    auto sampleRow = [&](int32_t y)
     {
-        for (int32_t y = first; y < end; ++y)
-        {
-            CPixel* row = whole.Row(y);
-            if (y < part.top || y >= part.bottom)
-            {
-                std::fill(row, row + w, CPixel(0));
-                continue;
-            }
-            int32_t px = 0, py = 0, first = 0, end = 0;
-            Span(setup, part.left, part.right, y, first, end);
-            setup.m_Map.Start(first, y, px, py);
-            std::fill(row, row + first, CPixel(0));
-            std::fill(row + end, row + w, CPixel(0));
-            if (plain)
-                for (int32_t x = first; x < end; ++x, px += stepXX, py += stepXY)
-                    row[x] = CPixel(setup.m_Sampler.One(px, py) * 0x01000101u);
-            else
-                for (int32_t x = first; x < end; ++x, px += stepXX, py += stepXY)
-                    row[x] = CPixel(setup.m_Sampler.At(px, py) * 0x01000101u);
-        }
+        CPixel* row = whole.Row(y);
+        int32_t px = 0, py = 0, first = 0, end = 0;
+        Span(setup, part.left, part.right, y, first, end);
+        setup.m_Map.Start(first, y, px, py);
+        std::fill(row, row + first, CPixel(0));
+        std::fill(row + end, row + w, CPixel(0));
+        if (plain)
+            for (int32_t x = first; x < end; ++x, px += stepXX, py += stepXY)
+                row[x] = CPixel(setup.m_Sampler.One(px, py) * 0x01000101u);
+        else
+            for (int32_t x = first; x < end; ++x, px += stepXX, py += stepXY)
+                row[x] = CPixel(setup.m_Sampler.At(px, py) * 0x01000101u);
     };
-    EachBand(0, h, w, sample);
-    whole.Unlock();
-
-    CImNav nav(image, &part);
-    if (!nav.IsLocked())
-        return 5;
-    const int32_t aw = nav.m_nWidth, ah = nav.m_nHeight;
-    if (!m_fDoFast)
+    const int32_t aw = part.Width(), ah = part.Height();
+    if (m_fDoFast)
     {
-        (void)CBlur::GaussianBlurRGBA(nav, 1.0f); // as in FastPassTwo
-        // Relief from the blurred coverage: lit where it rises toward the
-        // lower right, shaded where it falls. Only red is written and only
-        // green and alpha are read, byte by byte (blue, green, red, alpha in
-        // memory), so bands of rows may run side by side.
-        auto relief = [&](int32_t first, int32_t end)
-        {
-            for (int32_t y = first; y < end; ++y)
-            {
-                const auto* below = reinterpret_cast<const uint8_t*>(nav.Row(std::min(y + 1, ah - 1)));
-                const auto* above = reinterpret_cast<const uint8_t*>(nav.Row(std::max(y - 1, 0)));
-                auto* row = reinterpret_cast<uint8_t*>(nav.Row(y));
-                for (int32_t x = 0; x < aw; ++x)
-                {
-                    if (row[4 * x + 3] == 0)
-                        continue;
-                    const int32_t lit = below[4 * std::min(x + 1, aw - 1) + 1];
-                    const int32_t shade = above[4 * std::max(x - 1, 0) + 1];
-                    row[4 * x + 2] = uint8_t(uint32_t(128 + lit / 2 - shade / 2) & 0xFFu);
-                }
-            }
-        };
-        EachBand(0, ah, aw, relief);
-    }
-    else
-    {
-        // Averages of 2 × 2 blocks at half size.
+        for (int32_t y = 0; y < h; ++y)
+            if (y < part.top || y >= part.bottom)
+                std::fill(whole.Row(y), whole.Row(y) + w, CPixel(0));
+        // Averages of 2 × 2 blocks at half size, taken from each pair of
+        // rows as soon as it is drawn, while it is still at hand. Kept from
+        // one drag step to the next and only ever grown: a fresh image each
+        // step (the drawing area changes as the stencil turns) costs more
+        // in page faults than the pass itself.
         const int32_t hw = (aw + 1) / 2, hh = (ah + 1) / 2;
-        // Kept from one drag step to the next: a fresh image each step
-        // costs more in page faults than the pass itself.
         thread_local std::unique_ptr<CImage> blocks;
-        if (!blocks || blocks->GetWidth() != hw || blocks->GetHeight() != hh || !blocks->HasPixels())
+        if (!blocks || blocks->GetWidth() < hw || blocks->GetHeight() < hh || !blocks->HasPixels())
         {
-            blocks = std::make_unique<CImage>(hw, hh);
+            const int32_t bw = std::max(hw, blocks ? blocks->GetWidth() : 0);
+            const int32_t bh = std::max(hh, blocks ? blocks->GetHeight() : 0);
+            blocks = std::make_unique<CImage>(bw, bh);
             if (!blocks->HasPixels())
             {
                 blocks.reset();
                 return 5;
             }
         }
-        CImNav half(blocks.get());
+        const gCRect used(0, 0, hw, hh);
+        CImNav half(blocks.get(), &used);
         if (!half.IsLocked())
             return 5;
-        auto average = [&](int32_t first, int32_t end)
+        auto sampleAndAverage = [&](int32_t first, int32_t end)
         {
             for (int32_t i = first; i < end; ++i)
             {
+                const int32_t y = part.top + 2 * i;
+                sampleRow(y);
+                const bool pair = y + 1 < part.bottom;
+                if (pair)
+                    sampleRow(y + 1);
                 CPixel* out = half.Row(i);
-                const CPixel* a = nav.Row(2 * i);
-                const CPixel* b = 2 * i + 1 < ah ? nav.Row(2 * i + 1) : nullptr;
+                const CPixel* a = whole.Row(y) + part.left;
+                const CPixel* b = pair ? whole.Row(y + 1) + part.left : nullptr;
                 for (int32_t k = 0; k < hw; ++k)
                 {
                     const int32_t x = 2 * k;
@@ -734,46 +756,68 @@ long CFrisketWidget::MakeSourceImage(CImage* image)
                 }
             }
         };
-        EachBand(0, hh, hw, average);
-        if (long r = FastPassTwo(half, nav))
-            return r;
+        EachBand(0, hh, 2 * w, sampleAndAverage);
+        whole.Unlock();
+        CImNav nav(image, &part);
+        if (!nav.IsLocked())
+            return 5;
+        return FastPassTwo(half, nav, GetClientColour());
     }
+    auto sample = [&](int32_t first, int32_t end)
+    {
+        for (int32_t y = first; y < end; ++y)
+        {
+            if (y < part.top || y >= part.bottom)
+                std::fill(whole.Row(y), whole.Row(y) + w, CPixel(0));
+            else
+                sampleRow(y);
+        }
+    };
+    EachBand(0, h, w, sample);
+    whole.Unlock();
+
+    CImNav nav(image, &part);
+    if (!nav.IsLocked())
+        return 5;
+    (void)CBlur::GaussianBlurRGBA(nav, 1.0f); // as in FastPassTwo
+    // Relief from the blurred coverage: lit where it rises toward the
+    // lower right, shaded where it falls. Only red is written and only
+    // green and alpha are read, byte by byte (blue, green, red, alpha in
+    // memory), so bands of rows may run side by side.
+    auto relief = [&](int32_t first, int32_t end)
+    {
+        for (int32_t y = first; y < end; ++y)
+        {
+            const auto* below = reinterpret_cast<const uint8_t*>(nav.Row(std::min(y + 1, ah - 1)));
+            const auto* above = reinterpret_cast<const uint8_t*>(nav.Row(std::max(y - 1, 0)));
+            auto* row = reinterpret_cast<uint8_t*>(nav.Row(y));
+            for (int32_t x = 0; x < aw; ++x)
+            {
+                if (row[4 * x + 3] == 0)
+                    continue;
+                const int32_t lit = below[4 * std::min(x + 1, aw - 1) + 1];
+                const int32_t shade = above[4 * std::max(x - 1, 0) + 1];
+                row[4 * x + 2] = uint8_t(uint32_t(128 + lit / 2 - shade / 2) & 0xFFu);
+            }
+        }
+    };
+    EachBand(0, ah, aw, relief);
 
     // Colour: lighter at the top, the relief moving each pixel toward black
     // or toward white (toward grey for a white stencil).
     const CPixel colour = GetClientColour();
-    const bool white = colour.R() + colour.G() + colour.B() >= 663;
-    const CPixel lightTarget = white ? CPixel(0xFF808080u) : CPixel(0xFFFFFFFFu);
     auto paint = [&](int32_t first, int32_t end)
     {
-        // The row colour changes every few rows: its shades are made again
-        // only when it does.
-        CPixel shades[256];
-        uint32_t madeFor = 256;
+        CRowShades shades(colour);
         for (int32_t y = first; y < end; ++y)
         {
-            const uint32_t grey = 255u - uint32_t(y) * 255u / uint32_t(ah);
-            if (grey != madeFor)
-            {
-                madeFor = grey;
-                CPixel rowColour = colour;
-                rowColour.Blend255(0x30, CPixel(255, grey, grey, grey));
-                for (uint32_t r = 0; r < 256; ++r)
-                {
-                    CPixel c = rowColour;
-                    if (r < 129)
-                        c.Blend255(128 - r, CPixel(0xFF000000u));
-                    else
-                        c.Blend255(r - 128, lightTarget);
-                    shades[r] = CPixel(c.Value() & 0x00FFFFFFu);
-                }
-            }
+            const CPixel* tint = shades.Row(y, ah);
             CPixel* row = nav.Row(y);
             for (int32_t x = 0; x < aw; ++x)
             {
                 const uint32_t v = row[x].Value();
                 if (v >> 24)
-                    row[x] = CPixel(shades[(v >> 16) & 0xFF].Value() | (v & 0xFF000000u));
+                    row[x] = CPixel(tint[(v >> 16) & 0xFF].Value() | (v & 0xFF000000u));
             }
         }
     };
