@@ -3,6 +3,9 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "CBlur.h"
 #include "CFrisketWidget.h"
@@ -97,6 +100,76 @@ struct SSampler
         return sum / uint32_t(m_nCount);
     }
 };
+
+// Pixels [x, end) of a row drawn by the plain sampler, the first at the
+// level's position (px, py) and each next one step (sx, sy) on: the
+// coverage in alpha, green and blue. Four pixels at a time whose samples
+// all lie inside the level take their bilinear steps side by side, with the
+// rounding of CPixel::Step; the others, and those past the last four, are
+// read one by one.
+void PlainRow(const SSampler& sampler, CPixel* row, int32_t x, int32_t end, int32_t px, int32_t py,
+              int32_t sx, int32_t sy)
+{
+#if defined(__SSE2__)
+    const CImNav8& nav = *sampler.m_pNav;
+    const uint32_t lastX = uint32_t(nav.m_nWidth - 1), lastY = uint32_t(nav.m_nHeight - 1);
+    const size_t rowBytes = size_t(nav.m_nRowBytes);
+    // Step for four lanes of 0..255: a + (b − a) · w / 256, the distance
+    // rounded the same way up or down.
+    auto step = [](__m128i a, __m128i b, __m128i w)
+    {
+        const __m128i diff = _mm_sub_epi32(b, a);
+        const __m128i sign = _mm_srai_epi32(diff, 31);
+        const __m128i size = _mm_sub_epi32(_mm_xor_si128(diff, sign), sign);
+        // Both factors below 256: the product fits the low 16 bits.
+        const __m128i t =
+            _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi16(size, w), _mm_set1_epi32(127)), 8);
+        return _mm_add_epi32(a, _mm_sub_epi32(_mm_xor_si128(t, sign), sign));
+    };
+    const __m128i byte = _mm_set1_epi32(255);
+    for (; x + 4 <= end; x += 4, px += 4 * sx, py += 4 * sy)
+    {
+        // Each pixel's four source bytes in one word: the two above in the
+        // low half, the two below in the high half.
+        int32_t words[4];
+        bool inside = true;
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            const int32_t qx = px + k * sx, qy = py + k * sy;
+            const int32_t ix = qx >> 16, iy = qy >> 16;
+            if (!(uint32_t(ix) < lastX && uint32_t(iy) < lastY))
+            {
+                inside = false;
+                break;
+            }
+            const unsigned char* a = nav.Row(iy) + ix;
+            uint16_t above, below;
+            std::memcpy(&above, a, 2);
+            std::memcpy(&below, a + rowBytes, 2);
+            words[k] = int32_t(uint32_t(above) | uint32_t(below) << 16);
+        }
+        if (!inside)
+        {
+            for (int32_t k = 0; k < 4; ++k)
+                row[x + k] = CPixel(sampler.One(px + k * sx, py + k * sy) * 0x01000101u);
+            continue;
+        }
+        const __m128i four = _mm_setr_epi32(words[0], words[1], words[2], words[3]);
+        const __m128i qx = _mm_setr_epi32(px, px + sx, px + 2 * sx, px + 3 * sx);
+        const __m128i qy = _mm_setr_epi32(py, py + sy, py + 2 * sy, py + 3 * sy);
+        const __m128i fx = _mm_and_si128(_mm_srai_epi32(qx, 8), byte);
+        const __m128i fy = _mm_and_si128(_mm_srai_epi32(qy, 8), byte);
+        const __m128i top = step(_mm_and_si128(four, byte), _mm_and_si128(_mm_srli_epi32(four, 8), byte), fx);
+        const __m128i bottom =
+            step(_mm_and_si128(_mm_srli_epi32(four, 16), byte), _mm_srli_epi32(four, 24), fx);
+        const __m128i v = step(top, bottom, fy);
+        const __m128i out = _mm_or_si128(_mm_or_si128(v, _mm_slli_epi32(v, 8)), _mm_slli_epi32(v, 24));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
+    }
+#endif
+    for (; x < end; ++x, px += sx, py += sy)
+        row[x] = CPixel(sampler.One(px, py) * 0x01000101u);
+}
 
 // Where a stencil's level lies on a target grid: the position in the level
 // (16.16) of the target's pixel centre (x + 0.5, y + 0.5), an affine map,
@@ -699,7 +772,9 @@ long CFrisketWidget::MakeSourceImage(CImage* image)
         setup.m_Map.Start(first, y, px, py);
         std::fill(row, row + first, CPixel(0));
         std::fill(row + end, row + w, CPixel(0));
-        if (plain)
+        if (plain && !setup.m_Sampler.m_fInvert)
+            PlainRow(setup.m_Sampler, row, first, end, px, py, stepXX, stepXY);
+        else if (plain)
             for (int32_t x = first; x < end; ++x, px += stepXX, py += stepXY)
                 row[x] = CPixel(setup.m_Sampler.One(px, py) * 0x01000101u);
         else
