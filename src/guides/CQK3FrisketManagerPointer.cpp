@@ -94,9 +94,21 @@ CWidgetEffectFrisketShadow* ShadowOf(CFrisketWidget* stencil)
 // down, it draws once at full quality.
 void Lift(CFrisketWidget* stencil, long lifted)
 {
-    if (CWidgetEffectFrisketShadow* shadow = ShadowOf(stencil))
-        (void)shadow->SetDoB(lifted, 0); // a shadow that cannot be rebuilt keeps its old one
-    (void)stencil->SetDoFast(lifted, lifted ? 0 : 1);
+    // A shadow that cannot be rebuilt keeps its old one.
+    CWidgetEffectFrisketShadow* shadow = ShadowOf(stencil);
+    if (lifted)
+    {
+        if (shadow)
+            (void)shadow->SetDoB(1, 0);
+        (void)stencil->SetDoFast(1, 0);
+        return;
+    }
+    // Put down, the full picture is drawn first and the full shadow made
+    // once from it: the other way round the full shadow was made from the
+    // quick picture and at once made again from the full one.
+    (void)stencil->SetDoFast(0, shadow ? 0 : 1);
+    if (shadow)
+        (void)shadow->SetDoB(0, 1);
 }
 
 float Turns(float radians)

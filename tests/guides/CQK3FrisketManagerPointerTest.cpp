@@ -14,6 +14,7 @@
 #include "CFakeUIManager.h"
 #include "CGestureData.h"
 #include "CImNav.h"
+#include "CWidgetEffectFrisketShadow.h"
 #include "DragNoticeChecks.h"
 #include "FrisketManagerFixture.h"
 
@@ -463,5 +464,46 @@ TEST_F(CFrisketPointerTest, AGestureScalesTurnsAndMovesWithOneUndoRecord)
     EXPECT_FLOAT_EQ(stencil->Origin().x, 10.0f);
     EXPECT_EQ(Protections(), 1);
     EXPECT_EQ(stencil->DoFast(), 0);
+}
+// A stencil shadow that counts the full shadows it makes.
+class CCountingShadow : public CWidgetEffectFrisketShadow
+{
+public:
+    long WidgetChanged(CImage* image) override
+    {
+        if (!DoB())
+            ++m_nFull;
+        return CWidgetEffectFrisketShadow::WidgetChanged(image);
+    }
+    int m_nFull = 0;
+};
+
+TEST_F(CFrisketPointerTest, AStencilPutDownMakesItsFullShadowOnceFromItsFullPicture)
+{
+    CFrisketWidget* stencil = Square();
+    ASSERT_NE(stencil, nullptr);
+    ASSERT_EQ(stencil->DestroyEffectU(0), 0);
+    auto* shadow = new CCountingShadow;
+    ASSERT_EQ(stencil->AddEffectU(shadow, 0, 0), 0);
+    // A turn draws the quick picture at every step; a move only moves it.
+    for (const auto& keys :
+         {std::initializer_list<uint32_t>{kAlt}, std::initializer_list<uint32_t>{kSpace}})
+    {
+        shadow->m_nFull = 0;
+        Hold(keys);
+        EXPECT_EQ(Press(gCPoint(185, 150), {gCPoint(190, 158), gCPoint(200, 165)}), stencil);
+        EXPECT_EQ(stencil->DoFast(), 0);
+        EXPECT_EQ(shadow->DoB(), 0);
+        EXPECT_EQ(shadow->m_nFull, 1) << "made from the quick picture, then from the full one";
+        // The shadow is the one the full picture casts.
+        ASSERT_TRUE(shadow->Mask());
+        const std::vector<uint8_t> made(shadow->Mask()->m_pData,
+                                        shadow->Mask()->m_pData + shadow->Mask()->m_nCount);
+        ASSERT_EQ(shadow->WidgetChanged(stencil->Image()), 0);
+        const std::vector<uint8_t> again(shadow->Mask()->m_pData,
+                                         shadow->Mask()->m_pData + shadow->Mask()->m_nCount);
+        EXPECT_EQ(made, again);
+    }
+    Hold({});
 }
 } // namespace frisketpointer
