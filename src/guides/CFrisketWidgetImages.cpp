@@ -130,40 +130,40 @@ void PlainRow(const SSampler& sampler, CPixel* row, int32_t x, int32_t end, int3
     for (; x + 4 <= end; x += 4, px += 4 * sx, py += 4 * sy)
     {
         // Each pixel's four source bytes in one word: the two above in the
-        // low half, the two below in the high half.
-        int32_t words[4];
-        bool inside = true;
-        for (int32_t k = 0; k < 4; ++k)
+        // low half, the two below in the high half. The words are made in
+        // registers: gathered through memory, they stalled the loads that
+        // read them back as one vector.
+        auto fetch = [&](int32_t k, int32_t& word)
         {
-            const int32_t qx = px + k * sx, qy = py + k * sy;
-            const int32_t ix = qx >> 16, iy = qy >> 16;
+            const int32_t ix = (px + k * sx) >> 16, iy = (py + k * sy) >> 16;
             if (!(uint32_t(ix) < lastX && uint32_t(iy) < lastY))
-            {
-                inside = false;
-                break;
-            }
+                return false;
             const unsigned char* a = nav.Row(iy) + ix;
             uint16_t above, below;
             std::memcpy(&above, a, 2);
             std::memcpy(&below, a + rowBytes, 2);
-            words[k] = int32_t(uint32_t(above) | uint32_t(below) << 16);
-        }
-        if (!inside)
+            word = int32_t(uint32_t(above) | uint32_t(below) << 16);
+            return true;
+        };
+        int32_t w0 = 0, w1 = 0, w2 = 0, w3 = 0;
+        if (!fetch(0, w0) || !fetch(1, w1) || !fetch(2, w2) || !fetch(3, w3))
         {
             for (int32_t k = 0; k < 4; ++k)
                 row[x + k] = CPixel(sampler.One(px + k * sx, py + k * sy) * 0x01000101u);
             continue;
         }
-        const __m128i four = _mm_setr_epi32(words[0], words[1], words[2], words[3]);
+        const __m128i four = _mm_setr_epi32(w0, w1, w2, w3);
         const __m128i qx = _mm_setr_epi32(px, px + sx, px + 2 * sx, px + 3 * sx);
         const __m128i qy = _mm_setr_epi32(py, py + sy, py + 2 * sy, py + 3 * sy);
         const __m128i fx = _mm_and_si128(_mm_srai_epi32(qx, 8), byte);
         const __m128i fy = _mm_and_si128(_mm_srai_epi32(qy, 8), byte);
-        const __m128i top = step(_mm_and_si128(four, byte), _mm_and_si128(_mm_srli_epi32(four, 8), byte), fx);
+        const __m128i top =
+            step(_mm_and_si128(four, byte), _mm_and_si128(_mm_srli_epi32(four, 8), byte), fx);
         const __m128i bottom =
             step(_mm_and_si128(_mm_srli_epi32(four, 16), byte), _mm_srli_epi32(four, 24), fx);
         const __m128i v = step(top, bottom, fy);
-        const __m128i out = _mm_or_si128(_mm_or_si128(v, _mm_slli_epi32(v, 8)), _mm_slli_epi32(v, 24));
+        const __m128i out =
+            _mm_or_si128(_mm_or_si128(v, _mm_slli_epi32(v, 8)), _mm_slli_epi32(v, 24));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
     }
 #endif
@@ -640,13 +640,14 @@ long CFrisketWidget::FastPassTwo(CImNav& half, CImNav& area, CPixel colour)
     if (hw <= 0 || hh <= 0 || w <= 0 || h <= 0)
         return 0;
     (void)CBlur::GaussianBlur(half, 0.5f, 0); // 1 when blurred, 0 when too small to need it
-    auto average = [](const CPixel& p) { return int32_t((p.Value() >> 8) & 0xFFu); };
+    auto average = [](const CPixel& p) { return (p.Value() >> 8) & 0xFFu; };
     // Half the half-size average interpolated to row y (the relief only
     // ever takes halves): between two block rows on odd rows, and between
     // two blocks on odd columns. One more entry at each end holds the
     // value from the other side, so that the pass reads its neighbours
     // without wrapping them itself.
-    auto interpolatedRow = [&](int32_t y, int32_t* out, int32_t* sums)
+    // Unsigned throughout: the halves and quarters are then plain shifts.
+    auto interpolatedRow = [&](int32_t y, uint32_t* out, uint32_t* sums)
     {
         y = ((y % h) + h) % h;
         const int32_t i = y >> 1;
@@ -657,10 +658,11 @@ long CFrisketWidget::FastPassTwo(CImNav& half, CImNav& area, CPixel colour)
         for (int32_t k = 0; k < hw; ++k)
             sums[k] = average(a[k]) + average(b[k]);
         sums[hw] = sums[0];
-        for (int32_t x = 0; x < w; ++x)
+        for (int32_t k = 0; 2 * k < w; ++k)
         {
-            const int32_t k = x >> 1;
-            out[x + 1] = ((x & 1) ? (sums[k] + sums[k + 1]) / 4 : sums[k] / 2) / 2;
+            out[2 * k + 1] = sums[k] / 2 / 2;
+            if (2 * k + 1 < w)
+                out[2 * k + 2] = (sums[k] + sums[k + 1]) / 4 / 2;
         }
         out[0] = out[w];
         out[w + 1] = out[1];
@@ -670,8 +672,8 @@ long CFrisketWidget::FastPassTwo(CImNav& half, CImNav& area, CPixel colour)
         // Each interpolated row serves as the row below one pixel row and
         // the row above another: three are kept in turn.
         const size_t stride = size_t(w) + 2;
-        std::vector<int32_t> store(stride * 3), sums(size_t(hw) + 1);
-        int32_t* ring[3] = {store.data(), store.data() + stride, store.data() + 2 * stride};
+        std::vector<uint32_t> store(stride * 3), sums(size_t(hw) + 1);
+        uint32_t* ring[3] = {store.data(), store.data() + stride, store.data() + 2 * stride};
         CRowShades shades(colour);
         interpolatedRow(first - 1, ring[0], sums.data());
         interpolatedRow(first, ring[1], sums.data());
@@ -679,8 +681,8 @@ long CFrisketWidget::FastPassTwo(CImNav& half, CImNav& area, CPixel colour)
         {
             interpolatedRow(y + 1, ring[2], sums.data());
             // Pixel x reads entry x + 2 below and entry x above.
-            const int32_t* lit = ring[2] + 2;
-            const int32_t* shade = ring[0];
+            const uint32_t* lit = ring[2] + 2;
+            const uint32_t* shade = ring[0];
             const CPixel* tint = shades.Row(y, h);
             CPixel* row = area.Row(y);
             for (int32_t x = 0; x < w; ++x)
@@ -688,7 +690,7 @@ long CFrisketWidget::FastPassTwo(CImNav& half, CImNav& area, CPixel colour)
                 const uint32_t v = row[x].Value();
                 if (!(v >> 24))
                     continue;
-                const uint32_t relief = uint32_t(128 + lit[x] - shade[x]) & 0xFFu;
+                const uint32_t relief = (128u + lit[x] - shade[x]) & 0xFFu;
                 row[x] = CPixel(tint[relief].Value() | (v & 0xFF000000u));
             }
             std::swap(ring[0], ring[1]);
