@@ -129,29 +129,31 @@ void PlainRow(const SSampler& sampler, CPixel* row, int32_t x, int32_t end, int3
     const __m128i byte = _mm_set1_epi32(255);
     for (; x + 4 <= end; x += 4, px += 4 * sx, py += 4 * sy)
     {
-        // Each pixel's four source bytes in one word: the two above in the
-        // low half, the two below in the high half. The words are made in
-        // registers: gathered through memory, they stalled the loads that
-        // read them back as one vector.
-        auto fetch = [&](int32_t k, int32_t& word)
+        // The positions move in a straight line: when the first and the
+        // last of the four lie inside the level, so do the two between.
+        auto inside = [&](int32_t k)
         {
-            const int32_t ix = (px + k * sx) >> 16, iy = (py + k * sy) >> 16;
-            if (!(uint32_t(ix) < lastX && uint32_t(iy) < lastY))
-                return false;
-            const unsigned char* a = nav.Row(iy) + ix;
-            uint16_t above, below;
-            std::memcpy(&above, a, 2);
-            std::memcpy(&below, a + rowBytes, 2);
-            word = int32_t(uint32_t(above) | uint32_t(below) << 16);
-            return true;
+            return uint32_t((px + k * sx) >> 16) < lastX && uint32_t((py + k * sy) >> 16) < lastY;
         };
-        int32_t w0 = 0, w1 = 0, w2 = 0, w3 = 0;
-        if (!fetch(0, w0) || !fetch(1, w1) || !fetch(2, w2) || !fetch(3, w3))
+        if (!inside(0) || !inside(3))
         {
             for (int32_t k = 0; k < 4; ++k)
                 row[x + k] = CPixel(sampler.One(px + k * sx, py + k * sy) * 0x01000101u);
             continue;
         }
+        // Each pixel's four source bytes in one word: the two above in the
+        // low half, the two below in the high half. The words are made in
+        // registers: gathered through memory, they stalled the loads that
+        // read them back as one vector.
+        auto fetch = [&](int32_t k)
+        {
+            const unsigned char* a = nav.Row((py + k * sy) >> 16) + ((px + k * sx) >> 16);
+            uint16_t above, below;
+            std::memcpy(&above, a, 2);
+            std::memcpy(&below, a + rowBytes, 2);
+            return int32_t(uint32_t(above) | uint32_t(below) << 16);
+        };
+        const int32_t w0 = fetch(0), w1 = fetch(1), w2 = fetch(2), w3 = fetch(3);
         const __m128i four = _mm_setr_epi32(w0, w1, w2, w3);
         const __m128i qx = _mm_setr_epi32(px, px + sx, px + 2 * sx, px + 3 * sx);
         const __m128i qy = _mm_setr_epi32(py, py + sy, py + 2 * sy, py + 3 * sy);
