@@ -145,8 +145,11 @@ float CStickerGun::GetRealSymmetricParam(long row, const CTestParamValue& v)
         }
         else if (i == kInHue)
         {
+            // A triangle round the hue circle: 0 at red, 1 a quarter on, 0
+            // opposite, -1 three quarters on. The falling side runs through
+            // the opposite hue to -1; ending it there jumped to -2.
             const float h = v.Input(i);
-            const float w = h < 0.25f ? 4.0f * h : h < 0.5f ? 1.0f - 4.0f * (h - 0.25f) : 4.0f * (h - 0.75f) - 1.0f;
+            const float w = h < 0.25f ? 4.0f * h : h < 0.75f ? 1.0f - 4.0f * (h - 0.25f) : 4.0f * (h - 0.75f) - 1.0f;
             t = e[i] * w;
         }
         else if (i == kInSaturation)

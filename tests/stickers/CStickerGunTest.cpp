@@ -624,6 +624,31 @@ TEST_F(StickerGunTest, ThePlacementCountStepsThroughTheColumns)
     EXPECT_EQ(chosen, (std::vector<int32_t>{0, 1, 2, 3, 0}));
 }
 
+TEST_F(StickerGunTest, TheHueInputOfLightnessAndSaturationIsATriangleRoundTheCircle)
+{
+    // 0 at red, 1 a quarter on, 0 opposite, -1 three quarters on, back to 0;
+    // a half amount halves it, a negative one turns it over.
+    struct SCase
+    {
+        float hue, amount, expected;
+    };
+    const SCase cases[] = {
+        {0.0f, 1.0f, 0.0f},    {0.125f, 1.0f, 0.5f},   {0.25f, 1.0f, 1.0f},   {0.375f, 1.0f, 0.5f},
+        {0.5f, 1.0f, 0.0f},    {0.625f, 1.0f, -0.5f},  {0.75f, 1.0f, -1.0f},  {0.875f, 1.0f, -0.5f},
+        {0.999f, 1.0f, -0.004f}, {0.5f, 0.5f, 0.0f},   {0.625f, 0.5f, -0.25f}, {0.625f, -1.0f, 0.5f},
+    };
+    for (const long row : {long(CStickerGun::kRowLightness), long(CStickerGun::kRowSaturation)})
+        for (const SCase& c : cases)
+        {
+            ClearGrid();
+            m_Gun.SetVariantTestAmount(c.amount, row, CStickerGun::kInHue);
+            CStickerGun::CTestParamValue v;
+            v.Input(CStickerGun::kInHue) = c.hue;
+            EXPECT_NEAR(m_Gun.GetRealSymmetricParam(row, v), c.expected, 1e-5f)
+                << "row " << row << " hue " << c.hue << " amount " << c.amount;
+        }
+}
+
 TEST_F(StickerGunTest, VariantOneTurnsByTiltDirectionWithoutScatterOrShadow)
 {
     auto sheet = GridSheet(2, 1);
