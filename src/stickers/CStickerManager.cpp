@@ -14,8 +14,10 @@
 #include "CQK3UIManager.h"
 #include "CTextList.h"
 #include "CStartupUIManager.h"
+#include "CStickerGun.h"
 #include "CStickerSheet.h"
 #include "CVTLApp.h"
+#include "CVTLBackboneFace.h"
 #include "MessageIds.h"
 #include "ShippedStickerSheets.h"
 #include "gCErrors.h"
@@ -225,7 +227,30 @@ long CStickerManager::ShowSheetFile(CQK3ResourceCollection* collection, gCFRef* 
         (void)ui->ShowFloatingStickerSheet(info.m_aID); // failures are told there
     if (collection)
         (void)collection->AddFavourite(file, 1);
+    // A sheet opened is the sheet the painter means to paint with.
+    (void)SprayWithSheet(info.m_aID); // the command tells its own failures
     return 0;
+}
+
+long CStickerManager::SprayWithSheet(const uint8_t* id)
+{
+    CStickerSheetNameInfo name;
+    std::memcpy(name.m_aID, id, 16);
+    name.m_nIndex = -1;
+    (void)GetBackboneDataStatic(msgStickerSheetName, nullptr, int64_t(reinterpret_cast<intptr_t>(&name))); // unknown: -1 stays
+    CQK3UIManagerFace* ui = CQK3UIManagerFace::Current();
+    if (name.m_nIndex < 0 || !ui)
+        return 0;
+    if (long r = ui->ExecuteCommand(kStickerSprayCommand, 0, nullptr, 1))
+        return r;
+    // Only the spray takes the setting: a tool the command did not replace
+    // would read it as one of its own.
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    CToolBaseFace* tool = backbone ? backbone->CurrentTool() : nullptr;
+    if (!tool || tool->Type() != CToolBase::kStickerSpray)
+        return 0;
+    CToolBase::SPropertyValue sheet{CStickerGun::kSettingSheet, float(name.m_nIndex)};
+    return SetBackboneDataStatic(msgToolProperty, nullptr, int64_t(reinterpret_cast<intptr_t>(&sheet)));
 }
 
 // ---------------------------------------------------------------------------

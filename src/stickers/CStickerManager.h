@@ -66,6 +66,11 @@ public:
     // becomes a favourite. A file that cannot be opened or read is told to
     // the user (16). 6 for no file, else 0.
     static long ShowSheetFile(CQK3ResourceCollection* collection, gCFRef* file);
+    // Makes the sticker spray the tool, spraying the registered sheet of
+    // the id: 0, or the tool command's code. Nothing for a sheet the
+    // registry does not hold.
+    static long SprayWithSheet(const uint8_t* id);
+    static constexpr long kStickerSprayCommand = long(0xB2DFA07A);
 
     // --- Look-ups ---
     CStickerSheet* StickerSheetFromID(const uint8_t* id) override;

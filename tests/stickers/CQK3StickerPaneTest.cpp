@@ -13,6 +13,7 @@
 #include "CQK3ResourceCollection.h"
 #include "CQK3StickerPane.h"
 #include "CQK3StickerSheetListControl.h"
+#include "CStickerGun.h"
 #include "CStickerManager.h"
 #include "CStickerSheet.h"
 #include "CTxWidget.h"
@@ -209,6 +210,53 @@ TEST_F(StickerPaneTest, AChosenSheetShowsItsNameAndSendsItsIndexAndABadChoiceKee
     m_Manager.StickerSheet(index)->m_csName = gCString(u"Stored");
     EXPECT_EQ(control->UpdateValue(index, 0, nullptr), 0);
     EXPECT_TRUE(Text(L::kValueTextID)->String() == gCString(u"Stored"));
+}
+
+// A sheet opened from the pane or the collection menu is the one the
+// painter then paints with: the sticker spray's command runs and the sheet's
+// registry index goes through the backbone to the tool, which takes the
+// sheet. An id the registry does not hold chooses nothing.
+TEST_F(StickerPaneTest, OpeningASheetChoosesTheStickerSprayWithThatSheet)
+{
+    const std::string leaves = ShippedFolder("Leaves");
+    WriteFile(leaves + "/Maple.stk", SheetBytes(1));
+    WriteFile(leaves + "/Oak.stk", SheetBytes(2));
+    ASSERT_EQ(m_Manager.PopulateCategoryLists(), 0);
+    ASSERT_EQ(m_Manager.ScanForStickerSheets(), 0);
+    CQK3ResourceCollection* collection = m_Manager.Collection();
+    ASSERT_NE(collection, nullptr);
+    CQK3ResourceCategory* category = collection->CategoryByName(gCString(u"Leaves"));
+    ASSERT_NE(category, nullptr);
+    gCFRef* second = collection->ItemByUID(category->UID(), 1);
+    ASSERT_NE(second, nullptr);
+    CStickerSheet* chosen = m_Manager.StickerSheetByFile(second);
+    ASSERT_NE(chosen, nullptr);
+    const long index = m_Manager.GetStickerSheetIndex(chosen);
+
+    CStickerGun spray;
+    m_Backbone.m_pTool = &spray;
+    m_Backbone.m_pForward = &m_Manager;
+    m_Backbone.KeepPayload<CToolBase::SPropertyValue>(msgToolProperty);
+    ASSERT_EQ(CStickerManager::SelectCollectionItem(collection, category->UID(), 1), 0);
+    ASSERT_EQ(m_UI.m_aCommands.size(), 1u);
+    EXPECT_EQ(m_UI.m_aCommands[0].m_nId, CStickerManager::kStickerSprayCommand);
+    const auto set = m_Backbone.RequestsOf(msgToolProperty);
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0].m_nFlag, 1);
+    const auto* setting = set[0].Payload<CToolBase::SPropertyValue>();
+    ASSERT_NE(setting, nullptr);
+    EXPECT_EQ(setting->m_nSettingID, CStickerGun::kSettingSheet);
+    EXPECT_EQ(setting->m_rValue, float(index));
+    // The setting, as the backbone hands it to the spray, chooses the sheet.
+    ASSERT_EQ(spray.SetToolProperty(setting->m_nSettingID, setting->m_rValue), 0);
+    EXPECT_EQ(std::memcmp(spray.CurrentID(), chosen->m_aID, 16), 0);
+
+    m_UI.m_aCommands.clear();
+    uint8_t unknown[16];
+    std::memset(unknown, 0x77, 16);
+    EXPECT_EQ(CStickerManager::SprayWithSheet(unknown), 0);
+    EXPECT_TRUE(m_UI.m_aCommands.empty());
+    EXPECT_EQ(m_Backbone.CountOf(msgToolProperty), 1);
 }
 
 TEST_F(StickerPaneTest, RenamingFromThePaneRefusesNamesThatAreNoFileName)
