@@ -2,9 +2,9 @@
 // backbone relays to it, and the notices it takes.
 #include "CStickerManager.h"
 
-#include <cstring>
-
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "CImNav.h"
 #include "CImage.h"
@@ -63,8 +63,8 @@ long CStickerManager::FillRef(void* record)
 long CStickerManager::ClearThumbnail(void* record)
 {
     // The sheet's own thumbnail (from its file's header, or drawn from its
-    // stickers once they are read), fitted and centred over the
-    // background. Single stickers are the instance renderer's.
+    // stickers once they are read), or one of its stickers, fitted and
+    // centred over the background.
     auto* info = static_cast<CStickerSheetThumbInfo*>(record);
     CStickerSheet* sheet = RequestedSheet(info->m_nIndex, info->m_aID);
     if (sheet)
@@ -73,10 +73,24 @@ long CStickerManager::ClearThumbnail(void* record)
     if (!target || !target->HasPixels())
         return 0;
     const int32_t w = target->GetWidth(), h = target->GetHeight();
+    if (sheet && info->m_nStickerIndex != -1)
+    {
+        if (long r = sheet->GenerateThumbnail(target, info->m_nStickerIndex, info->m_fInstance))
+            return r;
+        if (info->m_colBackground.A() == 0)
+            return 0;
+        CImNav laid(target);
+        if (!laid.m_pPixels)
+            return 5;
+        const std::vector<CPixel> ground(size_t(w), info->m_colBackground);
+        for (int32_t y = 0; y < h; ++y)
+            CPixel::OverRow(laid.Row(y), laid.Row(y), ground.data(), w);
+        return 0;
+    }
     CImNav nav(target);
     for (int32_t y = 0; y < h; ++y)
         std::fill_n(nav.Row(y), w, info->m_colBackground);
-    if (!sheet || info->m_nStickerIndex != -1)
+    if (!sheet)
         return 0;
     if (!sheet->m_pThumbnail && sheet->LoadSheet() == 0)
         (void)sheet->GenerateThumbnail(); // a sheet that cannot be drawn leaves the ground

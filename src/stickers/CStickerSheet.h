@@ -110,6 +110,14 @@ public:
     // kThumbnailSide. 0 (no thumbnail for a sheet without stickers); 5 out
     // of memory; LoadSheet's code.
     [[nodiscard]] long GenerateThumbnail();
+    // Draws into the caller's image, cleared first and fitted centred (never
+    // enlarged): the sheet's thumbnail (index -1), the first present sticker
+    // (-2) or the sticker at the index, as an instance at 0.9 of the image's
+    // smaller side (flag non-zero) or as its colour map. 0, also with the
+    // image left clear for a sticker the sheet does not have; 6 for an image
+    // without pixels; 5 when an image cannot be reached; else the code of
+    // what failed.
+    [[nodiscard]] long GenerateThumbnail(CImage* target, long index, long flag);
     // A deep copy through the sheet record (not its file or names of the
     // collection); null when writing or reading fails.
     CStickerSheet* DuplicateSheet();

@@ -19,6 +19,74 @@ void ThumbnailPrepareSticker(void* data)
 }
 } // namespace
 
+namespace sheetthumbnail
+{
+// The picture resampled into its rectangle fitted centred inside the target
+// (never enlarged). 5 when either cannot be reached.
+long FitInto(CImage& target, CImage& picture)
+{
+    const gCRect fitted = gCRect::FitInside(gCRect(0, 0, picture.GetWidth(), picture.GetHeight()),
+                                            gCRect(0, 0, target.GetWidth(), target.GetHeight()));
+    if (fitted.IsEmpty())
+        return 0;
+    CImNav dst(&target, &fitted);
+    CImNav src(&picture);
+    if (!dst.m_pPixels || !src.m_pPixels)
+        return 5;
+    return CStretcher::StretchHiQ(&dst, &src);
+}
+} // namespace sheetthumbnail
+
+long CStickerSheet::GenerateThumbnail(CImage* target, long index, long flag)
+{
+    if (!target || !target->HasPixels())
+        return 6;
+    {
+        CImNav clear(target);
+        if (!clear.m_pPixels)
+            return 5;
+        clear.Fill(CPixel(0u));
+    }
+    if (index == -1)
+    {
+        if (!m_pThumbnail)
+            if (long r = GenerateThumbnail())
+                return r;
+        auto* thumbnail = dynamic_cast<CImage*>(m_pThumbnail.get());
+        return thumbnail && thumbnail->HasPixels() ? sheetthumbnail::FitInto(*target, *thumbnail) : 0;
+    }
+    if (m_aStickers.empty())
+        if (long r = LoadSheet())
+            return r;
+    if (index == -2)
+        for (long k = 0; k < StickerCount() && index == -2; ++k)
+            if (Sticker(k))
+                index = k;
+    CSticker* sticker = Sticker(index);
+    if (!sticker)
+        return 0;
+    if (flag)
+    {
+        CStickerInstance instance;
+        CStickerInstanceVariationParam v;
+        v.m_pSheet = this;
+        v.m_nSticker = int32_t(index);
+        v.m_rSize = 0.9f * float(std::min(target->GetWidth(), target->GetHeight()));
+        v.m_pxShadowColour = 0u;
+        if (long r = instance.SetInstanceVariation(v, 1, 0))
+            return r;
+        if (!instance.m_imBuilt || !instance.m_imBuilt->HasPixels())
+            return 5;
+        (void)instance.m_imBuilt->Decompress(); // built plain: nothing to do
+        return sheetthumbnail::FitInto(*target, *instance.m_imBuilt);
+    }
+    // The colour maps are always 32-bit.
+    auto* colour = dynamic_cast<CImage*>(sticker->Map(0));
+    if (!colour || !colour->HasPixels())
+        colour = dynamic_cast<CImage*>(sticker->Map(4));
+    return colour && colour->HasPixels() ? sheetthumbnail::FitInto(*target, *colour) : 0;
+}
+
 long CStickerSheet::GenerateThumbnail()
 {
     m_pThumbnail.reset();

@@ -146,6 +146,42 @@ TEST_F(StickerManagerTest, PoolSheetsComeFromTheRegistryWhenInstalledAndFromTheP
     EXPECT_NE(manager.StickerSheet(0), nullptr);
 }
 
+// A thumbnail asked of one sticker draws that sticker, laid over the
+// background when it has one; a sheet that is not there leaves the
+// background alone.
+TEST_F(StickerManagerTest, AThumbnailOfOneStickerLiesOverTheBackground)
+{
+    const std::string stars = ShippedFolder("Stars");
+    WriteFile(stars + "/installed.stk", SheetBytes(7, 0xFF0000FFu, 1));
+    CStickerManager manager;
+    ASSERT_EQ(manager.ScanForStickerSheets(), 0);
+    struct SCase
+    {
+        long index, first;
+        uint32_t background, middle, corner;
+    };
+    const SCase cases[] = {
+        {0, 7, 0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu}, // the sticker over white
+        {-2, 7, 0x00000000u, 0xFF000000u, 0x00000000u}, // no background: left clear
+        {0, 8, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},  // no such sheet
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "index " << c.index << " sheet " << c.first);
+        CImage target(12, 12);
+        CStickerSheetThumbInfo info;
+        std::memset(info.m_aID, 0x22, 16);
+        info.m_aID[0] = uint8_t(c.first);
+        info.m_nStickerIndex = int32_t(c.index);
+        info.m_pTarget = &target;
+        info.m_colBackground = CPixel(c.background);
+        ASSERT_EQ(manager.ProcessData(msgStickerSheetThumbnail, nullptr, int64_t(reinterpret_cast<intptr_t>(&info)), 0), 0);
+        const std::vector<uint32_t> px = Pixels(&target);
+        EXPECT_EQ(px[6 * 12 + 6], c.middle); // the sticker's black, 6 x 6 centred
+        EXPECT_EQ(px[0], c.corner);
+    }
+}
+
 TEST_F(StickerManagerTest, AnInstalledSheetThatCannotBeReadGivesWayToTheStoredCopy)
 {
     const std::string stars = ShippedFolder("Stars");

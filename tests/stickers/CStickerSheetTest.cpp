@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -265,6 +266,68 @@ TEST_F(StickerSheetTest, PointLookupsTakeTheTopmostHitAndTheLowerIndexOnATie)
     EXPECT_EQ(sheet.StickerNearPoint(gCRPoint(0.1f, 0.9f)), 0);
     CStickerSheet empty;
     EXPECT_EQ(empty.StickerNearPoint(gCRPoint(0.5f, 0.5f)), -1);
+}
+
+// A sheet's picture drawn into a caller's image: one sticker's colour map
+// or the sticker as an instance, fitted centred and never enlarged, the
+// sheet's thumbnail, or nothing for a sticker the sheet lacks.
+TEST_F(StickerSheetTest, AThumbnailIntoAnImageDrawsTheSheetOrOneSticker)
+{
+    CStickerSheet sheet;
+    sheet.m_ptSize = gCPoint(100, 50);
+    ASSERT_EQ(sheet.SetImage(0, 0, Colour(10, 10, 0xFFE02020u)), 0);
+    ASSERT_EQ(sheet.SetImage(2, 0, Colour(20, 10, 0xFF20C020u)), 0);
+    sheet.Sticker(0)->SetSheetPosition(gCRPoint(0.25f, 0.5f));
+    sheet.Sticker(2)->SetSheetPosition(gCRPoint(0.75f, 0.5f));
+    sheet.m_nLargestWidth = 20;
+    sheet.m_nLargestHeight = 10;
+    sheet.m_fLoaded = 1;
+    const uint32_t kClear = 0u;
+    struct SCase
+    {
+        long index, flag;
+        // Expected at the middle and at the top-left corner; the count of
+        // pixels left clear.
+        uint32_t middle, corner;
+        size_t clear;
+    };
+    const SCase cases[] = {
+        {2, 0, 0xFF20C020u, kClear, 40 * 40 - 20 * 10}, // map 0, 20 x 10 centred
+        {-2, 0, 0xFFE02020u, kClear, 40 * 40 - 10 * 10}, // the first present sticker
+        {1, 0, kClear, kClear, 40 * 40},                // a gap: nothing
+        {7, 1, kClear, kClear, 40 * 40},                // past the end: nothing
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "index " << c.index << " flag " << c.flag);
+        CImage target(40, 40);
+        SetPixel(&target, 0, 0, 0xFF123456u); // cleared first
+        ASSERT_EQ(sheet.GenerateThumbnail(&target, c.index, c.flag), 0);
+        const std::vector<uint32_t> px = Pixels(&target);
+        EXPECT_EQ(px[20 * 40 + 20], c.middle);
+        EXPECT_EQ(px[0], c.corner);
+        EXPECT_EQ(size_t(std::count(px.begin(), px.end(), kClear)), c.clear);
+    }
+
+    // As an instance at 0.9 of the smaller side (36, for the sheet's largest
+    // side of 20: this sticker of 10 comes out 18 wide), lit but still red;
+    // the sheet's thumbnail shows both stickers.
+    const auto reddish = [](uint32_t p) { return (p >> 24) == 255 && ((p >> 16) & 0xFF) > ((p >> 8) & 0xFF) + 60; };
+    const auto greenish = [](uint32_t p) { return (p >> 24) == 255 && ((p >> 8) & 0xFF) > ((p >> 16) & 0xFF) + 60; };
+    CImage instance(40, 40);
+    ASSERT_EQ(sheet.GenerateThumbnail(&instance, 0, 1), 0);
+    const std::vector<uint32_t> built = Pixels(&instance);
+    EXPECT_TRUE(reddish(built[20 * 40 + 20]));
+    const long drawn = 40 * 40 - long(std::count(built.begin(), built.end(), kClear));
+    EXPECT_GE(drawn, 17 * 17);
+    EXPECT_LE(drawn, 19 * 19);
+    CImage whole(50, 25);
+    ASSERT_EQ(sheet.GenerateThumbnail(&whole, -1, 0), 0);
+    const std::vector<uint32_t> shown = Pixels(&whole);
+    EXPECT_TRUE(reddish(shown[12 * 50 + 12]));
+    EXPECT_TRUE(greenish(shown[12 * 50 + 37]));
+
+    EXPECT_EQ(sheet.GenerateThumbnail(nullptr, 0, 0), 6);
 }
 
 TEST_F(StickerSheetTest, ASheetFileKeepsEveryMapGridSizeAndIdAndWritesValidPng)
