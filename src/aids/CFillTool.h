@@ -183,6 +183,12 @@ public:
     CTabletPoint m_tpEnd;
     // The walk's stack of seeds, kept between fills.
     std::vector<gCPoint> m_aSeeds;
+    // The rows the walk filled, from `left` to `right` inclusive.
+    struct SFillSpan
+    {
+        int32_t y, left, right;
+    };
+    std::vector<SFillSpan> m_aSpans;
     // Whether the stroke was released, and whether its gradient or texture
     // fill ran.
     int32_t m_fReleased = 0;

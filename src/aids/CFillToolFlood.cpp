@@ -1,6 +1,7 @@
 // The flood fill: the fill amount of a cell, the scanline walk that writes
 // the amounts into the stroke's transit values, and the stroke calls that
 // run it once per click.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -188,9 +189,11 @@ long CFillTool::FillSpans(const gCPoint& clicked, CLayerNavs* navs, CPaintCellMa
 
     std::vector<gCPoint>& seeds = m_aSeeds;
     seeds.clear();
+    std::vector<SFillSpan>& spans = m_aSpans;
+    spans.clear();
     seeds.push_back(clicked);
     int64_t filled = 0;
-    uint32_t spans = 0;
+    uint32_t spanCount = 0;
     const double cells = double(width) * double(height);
     while (!seeds.empty())
     {
@@ -263,9 +266,107 @@ long CFillTool::FillSpans(const gCPoint& clicked, CLayerNavs* navs, CPaintCellMa
         if (canvas)
             if (long r = canvas->ProtectArea(navs, gCRect(left, y, right + 1, y + 1)))
                 return r;
+        spans.push_back({y, left, right});
         filled += right - left + 1;
-        if ((++spans & 255) == 0)
+        if ((++spanCount & 255) == 0)
             (void)progress.SetPos(float(double(filled) / cells)); // the fill runs to its end
+    }
+
+    // The walk stops where the paint differs, and on anti-aliased paint that
+    // is a band of translucent cells through which the paper shows: left
+    // unfilled, or given the graded amount over their little paint, they
+    // draw a pale line between the fill and the stroke it fills up to. The
+    // fill is laid whole on every translucent cell of the layer that it
+    // reached and on those of the soft edge beyond it, so that it meets the
+    // paint.
+    CFillCursor painted(layer);
+    // Visits cells x0 .. x1 of row y a tile at a time with the tile's row of
+    // transit values and of the layer's cells (either null where the tile
+    // has none); false from the visit ends the run.
+    const auto eachCell = [&](int32_t y, int32_t x0, int32_t x1, auto&& visit)
+    {
+        for (int32_t x = x0; x <= x1;)
+        {
+            const int32_t end = std::min(x1, x | kTileMask);
+            uint16_t* values = transit.TileRowTransit(x, y, false);
+            const CPaintCell* layerCells = painted.TileRowCells(x, y);
+            for (; x <= end; ++x)
+                if (!visit(x, values, layerCells))
+                    return false;
+        }
+        return true;
+    };
+    const auto translucent = [](const CPaintCell* layerCells, int32_t x)
+    {
+        const uint32_t a = layerCells ? layerCells[x & kTileMask].m_pxColour.A() : 0u;
+        return a != 0 && a != 255;
+    };
+    std::vector<gCPoint>& edge = seeds;
+    // Takes the open translucent cells without a transit value among
+    // columns x0 .. x1 of row y; false when a transit tile cannot be made.
+    const auto takeBeyond = [&](int32_t y, int32_t x0, int32_t x1)
+    {
+        if (y < 0 || y >= height)
+            return true;
+        const uint16_t* maskRow = mask ? mask->Row(y) : nullptr;
+        return eachCell(y, std::max(0, x0), std::min(width - 1, x1),
+                        [&](int32_t x, uint16_t* values, const CPaintCell* layerCells)
+                        {
+                            if ((values && values[x & kTileMask] != 0) || (maskRow && Closed(maskRow[x])) ||
+                                !translucent(layerCells, x))
+                                return true;
+                            uint16_t* row = values ? values : transit.TileRowTransit(x, y, true);
+                            if (!row)
+                                return false;
+                            row[x & kTileMask] = 65535;
+                            edge.push_back(gCPoint(x, y));
+                            return true;
+                        });
+    };
+    for (const SFillSpan& span : spans)
+    {
+        (void)eachCell(span.y, span.left, span.right,
+                       [&](int32_t x, uint16_t* values, const CPaintCell* layerCells)
+                       {
+                           if (values && values[x & kTileMask] != 65535 && translucent(layerCells, x))
+                               values[x & kTileMask] = 65535;
+                           return true;
+                       });
+        for (int32_t ny = span.y - 1; ny <= span.y + 1; ++ny)
+            if (!takeBeyond(ny, span.left - 1, span.right + 1))
+                return 5;
+    }
+    // A soft edge is often two cells deep: the cells taken step once more
+    // into the translucent paint beside them, and no further, so that a
+    // wholly translucent stroke keeps all but its rim.
+    for (size_t k = 0, ring = edge.size(); k < ring; ++k)
+    {
+        const gCPoint cell = edge[k];
+        for (int32_t ny = cell.y - 1; ny <= cell.y + 1; ++ny)
+            if (!takeBeyond(ny, cell.x - 1, cell.x + 1))
+                return 5;
+    }
+    // The cells taken beyond the edge, told and saved for undo a run of a
+    // row at a time.
+    std::sort(edge.begin(), edge.end(),
+              [](const gCPoint& a, const gCPoint& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    for (size_t k = 0; k < edge.size();)
+    {
+        const int32_t y = edge[k].y, left = edge[k].x;
+        int32_t right = left;
+        const uint16_t* maskRow = mask ? mask->Row(y) : nullptr;
+        for (; k < edge.size() && edge[k].y == y && edge[k].x <= right + 1; ++k)
+        {
+            right = edge[k].x;
+            if (maskRow && writer.Masked() && PartlyCovered(maskRow[right]))
+                (void)writer.MayWrite(right, y); // keeps the tile; the cell is open
+        }
+        writer.RowChanged(y, left, right);
+        m_nFirstRow = std::min(m_nFirstRow, y);
+        m_nLastRow = std::max(m_nLastRow, y);
+        if (canvas)
+            if (long r = canvas->ProtectArea(navs, gCRect(left, y, right + 1, y + 1)))
+                return r;
     }
     writer.Finish();
     return 0;

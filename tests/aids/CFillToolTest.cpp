@@ -160,19 +160,61 @@ TEST_F(FillToolTest, ClickInsideARingFillsTheInsideWithTheColourAndLeavesTheOuts
 
 TEST_F(FillToolTest, AnEmptyAreaTakesOnlyCellsOfAlphaBelow26)
 {
-    Paint(40, 0, 50, kHeight, 0x19646464u);  // alpha 25: filled, faintly
+    Paint(40, 0, 50, kHeight, 0x19646464u);  // alpha 25: passed through
     Paint(100, 0, 104, kHeight, 0x1A646464u); // alpha 26: a wall
     gCRect area;
     ASSERT_EQ(FillAt(10, 10, &area), 2);
     EXPECT_EQ(TransitAt(10, 10), 65535);
-    EXPECT_EQ(TransitAt(45, 150), 1290);
     EXPECT_EQ(TransitAt(99, 199), 65535);
-    EXPECT_EQ(TransitAt(100, 5), 0);
+    // The walk stops at the wall; the fill covers the faint paint it passed
+    // and the wall's first two columns, all translucent, whole.
+    EXPECT_EQ(TransitAt(45, 150), 65535);
+    EXPECT_EQ(TransitAt(100, 5), 65535);
+    EXPECT_EQ(TransitAt(101, 5), 65535);
+    EXPECT_EQ(TransitAt(102, 5), 0);
     EXPECT_EQ(TransitAt(150, 5), 0);
-    EXPECT_EQ(Covered(Transit()), 100 * kHeight);
-    EXPECT_EQ(area, gCRect(0, 0, 100, kHeight));
+    EXPECT_EQ(Covered(Transit()), 102 * kHeight);
+    EXPECT_EQ(area, gCRect(0, 0, 102, kHeight));
     EXPECT_EQ(fill.m_nFirstRow, 0);
     EXPECT_EQ(fill.m_nLastRow, kHeight - 1);
+}
+
+TEST_F(FillToolTest, TheFillReachesUnderTheAntiAliasedEdgeOfARing)
+{
+    // A ring whose opaque wall has soft edges on both sides: outside a band
+    // of alpha 30, inside bands of alpha 160 and 30 (beyond the tolerance)
+    // and, next to the hole, one of alpha 12 (within it). The fill reaches
+    // the opaque wall with no cell left translucent in between, and the
+    // outside keeps its soft edge.
+    const uint32_t kDark = 0x202020u;
+    Paint(60, 60, 140, 140, (30u << 24) | kDark);
+    Paint(61, 61, 139, 139, 0xFF000000u | kDark);
+    Paint(64, 64, 136, 136, (160u << 24) | kDark);
+    Paint(65, 65, 135, 135, (30u << 24) | kDark);
+    Paint(66, 66, 134, 134, (12u << 24) | kDark);
+    Paint(67, 67, 133, 133, 0u);
+    const std::vector<uint64_t> before = Cells();
+    ASSERT_EQ(Click(100, 100), 0);
+    const CPixel colour = backbone.CurrentColour();
+    for (int32_t y = 55; y < 145; ++y)
+        for (int32_t x = 55; x < 145; ++x)
+        {
+            const bool hole = x >= 64 && x < 136 && y >= 64 && y < 136;
+            const bool wall = !hole && x >= 61 && x < 139 && y >= 61 && y < 139;
+            const uint32_t c = ColourAt(x, y);
+            if (hole)
+            {
+                ASSERT_EQ(c >> 24, 255u) << x << "," << y;
+                if (x >= 67 && x < 133 && y >= 67 && y < 133)
+                {
+                    ASSERT_EQ(c, colour.Value()) << x << "," << y;
+                }
+            }
+            else if (wall)
+                ASSERT_EQ(c, 0xFF000000u | kDark) << x << "," << y;
+            else
+                ASSERT_EQ(uint64_t(c), before[size_t(y) * kWidth + size_t(x)] >> 32) << x << "," << y;
+        }
 }
 
 TEST_F(FillToolTest, ASecondFillInsideTheFirstAddsNothing)
