@@ -155,4 +155,78 @@ TEST(Pigmora, TheFillToolFloodsARingsInsideUndoTakesItBackAndNothingSelectedFill
     EXPECT_EQ(PaintCount(clicked, inside), 0);
 }
 
+// Whether the paper shows through at the pixel: the blue of the light
+// paper stands above the start colour's, whose blue is 0.
+bool Pale(QRgb c)
+{
+    return picturechecks::Channel(c, 0) > 110;
+}
+
+// Pixels of the area through which the paper shows right beside the fill:
+// pale after it, next to a pixel the fill painted. The brush's own streaks
+// inside its stroke lie beside unchanged paint and do not count.
+long PaleRingCount(const QImage& before, const QImage& after, const QRect& area)
+{
+    const auto filled = [&](int x, int y)
+    { return !Pale(after.pixel(x, y)) && picturechecks::Difference(before.pixel(x, y), after.pixel(x, y)) > 6; };
+    long n = 0;
+    for (int y = std::max(1, area.top()); y <= std::min(area.bottom(), after.height() - 2); ++y)
+        for (int x = std::max(1, area.left()); x <= std::min(area.right(), after.width() - 2); ++x)
+            n += Pale(after.pixel(x, y)) &&
+                 (filled(x - 1, y) || filled(x + 1, y) || filled(x, y - 1) || filled(x, y + 1));
+    return n;
+}
+
+// Pixels of the area through which the paper shows.
+long PaleCount(const QImage& shot, const QRect& area)
+{
+    long n = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), shot.height() - 1); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(area.right(), shot.width() - 1); ++x)
+            n += Pale(shot.pixel(x, y));
+    return n;
+}
+
+// The fill reaches the ring's paint: between the filled inside and the
+// middle of the ring's sides no pixel beside the fill shows the paper
+// through the stroke's soft edge.
+TEST(Pigmora, TheFillReachesTheStrokeItFillsUpToWithNoPaleRing)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({}));
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "Xvfb and xdotool are part of the machine's packages";
+    ASSERT_TRUE(CaughtUp(session, window));
+    ASSERT_TRUE(session.Run(kRest));
+
+    const QImage ringed = PaintRing(session, window);
+    ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Fill"));
+    ASSERT_TRUE(session.Run(kRest));
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            const std::vector<uint32_t> commands = session.Commands();
+            return std::find(commands.begin(), commands.end(), kFillToolCommand) != commands.end();
+        }))
+        << "the fill tool's command did not run";
+    (void)session.Settled(window);
+    const QImage filled = ClickAt(session, window, QPoint(kRingX, kRingY), true);
+
+    // From the middle of each side's path to well inside, along the middle
+    // half of the side.
+    const int quarter = kHalf / 2;
+    const QRect bands[] = {
+        QRect(kRingX - kHalf, kRingY - quarter, kReach, 2 * quarter),
+        QRect(kRingX + kHalf - kReach + 1, kRingY - quarter, kReach, 2 * quarter),
+        QRect(kRingX - quarter, kRingY - kHalf, 2 * quarter, kReach),
+        QRect(kRingX - quarter, kRingY + kHalf - kReach + 1, 2 * quarter, kReach),
+    };
+    for (const QRect& band : bands)
+    {
+        EXPECT_GT(PaleCount(ringed, band), band.height()) << "before the fill the paper shows inside the ring";
+        EXPECT_EQ(PaleRingCount(ringed, filled, band), 0)
+            << "the paper shows between the fill and the ring at " << band.x() << "," << band.y();
+    }
+}
+
 } // namespace fillxvfb
