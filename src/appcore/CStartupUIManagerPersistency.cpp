@@ -477,6 +477,9 @@ long CStartupUIManager::WritePersistency(gCFRef& file, long full)
         // interface object.
         if (CGradientManagerFace* gradients = Backbone() ? Backbone()->GradientManager() : nullptr)
             (void)gradients->ProcessData(msgWritePersistentData, this, AsValue(static_cast<gCStream*>(&records)), 1);
+        // And its texture fill manager, the fill tool's current texture.
+        if (CTextureFillManagerFace* textures = Backbone() ? Backbone()->TextureFillManager() : nullptr)
+            (void)textures->ProcessData(msgWritePersistentData, this, AsValue(static_cast<gCStream*>(&records)), 1);
         // So is the filter host, which keeps the plug-in folders the user
         // added and reads them back at the next start.
         if (CPSFilterPluginManagerFace* filters = Backbone() ? Backbone()->m_pFilterPluginManager.get() : nullptr)
@@ -748,8 +751,8 @@ bool CStartupUIManager::ApplyBackboneRecord(uint32_t tag, gCStream& in, int64_t 
                                               : gradients->LoadCurrentGradient(in, size)); // keeps what it read
         break;
     case kCurrentTextureRecord:
-        // INCOMPLETE: the gradient and texture fill managers read these once
-        // they can load from a stream.
+        if (CTextureFillManagerFace* textures = Backbone() ? Backbone()->TextureFillManager() : nullptr)
+            (void)textures->LoadCurrentTexture(in, size); // keeps what it read
         break;
     case kWholePixelMovesRecord:
         if (integer())

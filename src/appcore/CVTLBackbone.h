@@ -249,6 +249,7 @@ public:
     CPaintSymmetryManagerFace* SymmetryManager() override { return m_mgrSymmetry.get(); }
     CScriptManagerFace* ScriptManager() override { return m_mgrScript.get(); }
     CGradientManagerFace* GradientManager() const { return m_mgrGradient.get(); }
+    CTextureFillManagerFace* TextureFillManager() const { return m_mgrTextureFill.get(); }
     [[nodiscard]] long LoadGradientRecord(uint32_t tag, gCStream& stream, int64_t size) override;
     CToolBaseFace* CurrentTool() override;
     CStickerManagerFace* StickerManager() override { return m_pStickerManager.get(); }

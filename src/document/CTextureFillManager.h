@@ -78,7 +78,7 @@ public:
     [[nodiscard]] long SaveCurrentTexture(gCStream& stream);
     // The payload of a texture block whose header was read; the pyramid then
     // follows the image.
-    [[nodiscard]] long LoadCurrentTexture(gCStream& stream, int64_t size);
+    [[nodiscard]] long LoadCurrentTexture(gCStream& stream, int64_t size) override;
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
 
     const CTexture& CurrentTexture() const { return m_CurrentTexture; }

@@ -17,6 +17,7 @@
 #include "CScopedService.h"
 #include "CStartupUIManager.h"
 #include "CTabletServices.h"
+#include "CTextureFillManagerFace.h"
 #include "CToolBase.h"
 #include "CVTLAppTestSupport.h"
 #include "CWindowDouble.h"
@@ -575,6 +576,51 @@ TEST_F(CStartupUIManagerPersistencyTest, TheGradientRecordsGoToTheGradientManage
     CRecordingGradients::m_aCalls.clear();
     Fresh();
     EXPECT_EQ(CRecordingGradients::m_aCalls, (std::vector<std::string>{"current saved"}));
+}
+} // namespace uistatetest
+
+namespace uistatetest
+{
+namespace
+{
+// A texture fill manager that keeps what it is handed and writes a
+// current-texture record of its own at quit.
+class CRecordingTextures : public CTextureFillManagerFace
+{
+public:
+    long LoadCurrentTexture(gCStream& stream, int64_t size) override
+    {
+        std::string bytes(size_t(size), '\0');
+        m_aLoaded.push_back(size > 0 && stream.ReadBlock(bytes.data(), size) == 0 ? bytes : std::string());
+        return 0;
+    }
+    long ProcessData(uint32_t id, const void*, int64_t value, long) override
+    {
+        if (id != msgWritePersistentData)
+            return 0;
+        static const char saved[] = {'w', 'o', 'v', 'e', 'n'};
+        return gCPersistencyUtils::WritePersistencyBlock(reinterpret_cast<gCStream*>(intptr_t(value)),
+                                                         int32_t(0xFF004480), saved, 5);
+    }
+    static inline std::vector<std::string> m_aLoaded;
+};
+} // namespace
+
+// The fill texture the texture manager keeps at quit is its current texture
+// again at the next start.
+TEST_F(CStartupUIManagerPersistencyTest, TheCurrentTextureRecordGoesToTheTextureFillManager)
+{
+    CVTLBackbone::m_sMakers.m_pfnTextureFillManager = []() -> CTextureFillManagerFace*
+    { return new CRecordingTextures; };
+    Fresh();
+    CRecordingTextures::m_aLoaded.clear();
+    ASSERT_EQ(ReadState(CRecords().Int(0xFF003F85, 4).Record(0xFF004480, RecordBytes{'s', 'i', 'l', 'k'}).bytes), 0);
+    EXPECT_EQ(CRecordingTextures::m_aLoaded, (std::vector<std::string>{"silk"}));
+
+    ASSERT_EQ(m_pUI->WritePreferences(), 0);
+    CRecordingTextures::m_aLoaded.clear();
+    Fresh();
+    EXPECT_EQ(CRecordingTextures::m_aLoaded, (std::vector<std::string>{"woven"}));
 }
 } // namespace uistatetest
 
