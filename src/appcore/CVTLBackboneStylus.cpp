@@ -5,6 +5,7 @@
 #include "CAppBase.h"
 #include "CImage.h"
 #include "CMemBlock.h"
+#include "CQK3UIManagerFace.h"
 #include "CVTLBackbone.h"
 #include "MessageIds.h"
 #include "gCImageIO.h"
@@ -238,9 +239,15 @@ long CVTLBackbone::StoreSettings(CStylusState& state)
         return r;
     if (long r = m_pCurrentTool->SaveToolData(state.m_mfToolData))
         return r;
-    // INCOMPLETE: the preset in use is named by the preset manager when the
-    // presets come; until then the name stays empty.
+    // The preset the settings came from, as the tool's preset collection
+    // remembers it: the stylus pane names it.
     state.m_csPresetName = gCString();
+    if (CQK3UIManagerFace* ui = CQK3UIManagerFace::Current())
+    {
+        const long command = ui->GetToolCommandFromToolID(m_pCurrentTool->Type());
+        if (command != -1)
+            state.m_csPresetName = ui->SelectedToolPreset(command);
+    }
     return 0;
 }
 

@@ -232,6 +232,7 @@ public:
     CQK4ToolboxFace* Toolbox() const;
     CQK3CanvasPresetManagerFace* CanvasPresetManager() const;
     CQK3PresetManagerFace* PresetManager() const override;
+    gCString SelectedToolPreset(long toolCommand) override;
     CQK3CustomPickerManagerFace* CustomPickerManager() const;
     CQK4PatternManagerFace* PatternManager() const;
 

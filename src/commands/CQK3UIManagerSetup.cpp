@@ -200,6 +200,12 @@ CQK3PresetManagerFace* CQK3UIManager::PresetManager() const
     return dynamic_cast<CQK3PresetManagerFace*>(Manager(CQK3PresetManagerFace::kManagerKey));
 }
 
+gCString CQK3UIManager::SelectedToolPreset(long toolCommand)
+{
+    CQK3PresetManagerFace* presets = PresetManager();
+    return presets ? presets->SelectedPresetFile(toolCommand) : gCString();
+}
+
 CQK3CustomPickerManagerFace* CQK3UIManager::CustomPickerManager() const
 {
     return dynamic_cast<CQK3CustomPickerManagerFace*>(Manager(CQK3CustomPickerManagerFace::kManagerKey));

@@ -257,6 +257,10 @@ public:
     virtual CQK4WorkbenchFace* Workbench(long) { return nullptr; }
     // The tool preset manager; null until the presets subsystem made one.
     virtual CQK3PresetManagerFace* PresetManager() const { return nullptr; }
+    // The preset last chosen in the tool command's preset collection (made
+    // when it does not exist yet); empty without a preset manager or when
+    // none is remembered.
+    virtual gCString SelectedToolPreset(long) { return gCString(); }
     // Takes the entry (owned from here on, even when refused): its pane is
     // hidden while the drag that is starting passes over its area, and
     // shown again when the drag ends. A manager without a drag check drops

@@ -5,6 +5,8 @@
 #include "BackboneTestSupport.h"
 #include "CImNav.h"
 #include "CImage.h"
+#include "CQK3UIManagerFace.h"
+#include "CRecordingModule.h"
 #include "MessageIds.h"
 #include "gCMemFile.h"
 #include "gCPersistencyUtils.h"
@@ -141,6 +143,44 @@ TEST_F(CStylusTest, EachStylusBringsBackItsToolColourAndSettings)
     EXPECT_EQ(backbone->m_nCurrentStylusID, 0u);
     Switch(*backbone, 2);
     EXPECT_EQ(backbone->m_pCurrentTool->Type(), 4901);
+}
+
+namespace
+{
+// An interface whose tool commands are the tool types plus a step, and whose
+// preset manager remembers one preset for the pencil's command alone.
+class CPresetInterface : public CQK3UIManagerFace
+{
+public:
+    long EndToolTip(long, long) override { return 0; }
+    CWidget* ControlRoot() override { return nullptr; }
+    CQK3ReferenceManagerFace* ReferenceManager() override { return nullptr; }
+    long ExecuteCommand(long, int64_t, gCCmdTarget*, long) override { return 0; }
+    long GetToolCommandFromToolID(long type) override { return type == 4905 ? -1 : type + 1000; }
+    gCString SelectedToolPreset(long command) override
+    {
+        return command == 4901 + 1000 ? gCString(u"/presets/Pencil/Hard.preset") : gCString();
+    }
+};
+} // namespace
+
+// A stylus keeps the name of the preset its settings came from, as the
+// tool's preset collection remembers it; none for a tool without one.
+TEST_F(CStylusTest, AStoredStateNamesThePresetInUse)
+{
+    auto backbone = Ready();
+    CPresetInterface ui;
+    CScopedUIModule scoped(&ui);
+    Switch(*backbone, 1);
+    ASSERT_EQ(backbone->ProcessData(msgSelectTool, nullptr, 4901, 1), 0);
+    Switch(*backbone, 2);
+    EXPECT_EQ(Find(*backbone, 1)->m_csPresetName, gCString(u"/presets/Pencil/Hard.preset"));
+    for (const long type : {4900L, 4905L})
+    {
+        ASSERT_EQ(backbone->ProcessData(msgSelectTool, nullptr, type, 1), 0);
+        ASSERT_EQ(backbone->AssignSettingsToStylus(1), 0);
+        EXPECT_TRUE(Find(*backbone, 1)->m_csPresetName.IsEmpty()) << type;
+    }
 }
 
 TEST_F(CStylusTest, ALockedStateKeepsItsSettings)
