@@ -4,8 +4,6 @@
 // The user's colour state as the interface and the backbone exchange it in
 // one block: the main colour, the secondary colour and the metallic value.
 // The backbone holds the current one, every stylus state another.
-// INCOMPLETE: the pickers, swatches and gradients come with the colour
-// library.
 class CColourHi
 {
 public:

@@ -149,10 +149,8 @@ public:
     // ignored.
     static void RegisterTool(long type, ToolMaker maker);
     static void ClearToolRegistrations();
-    // Registers every tool the tools library builds so far.
-    // INCOMPLETE: the airbrush, ink pen, watercolour, knife, smudge, tube,
-    // gloop, roller and transform tools are not built yet; their types make
-    // no tool.
+    // Registers the painting tools of the tools library; the special tools
+    // and the sticker spray register from their own libraries.
     static void RegisterPaintingTools();
 
     // The tools InitBackbone makes, in order.
