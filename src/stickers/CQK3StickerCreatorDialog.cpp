@@ -10,6 +10,7 @@
 #include "CImWidget.h"
 #include "CImage.h"
 #include "CQK2Button.h"
+#include "CQK3Control.h"
 #include "CQK3FileLocationManager.h"
 #include "CQK3MenuInfo.h"
 #include "CQK3MenuManagerFace.h"
@@ -187,6 +188,7 @@ long CQK3StickerCreatorDialog::SetupContents(int64_t)
     m_pDragImage = dynamic_cast<CImWidget*>(contents->FindByID(uint32_t(kDragImageID)));
     if (!m_pPreview || !m_pGrid)
         return 24;
+    (void)CQK3Control::CreateCurvedCutoutOverlay(m_pPreview, 0); // a frame only: none, and the preview is bare
     m_Maps.m_rcImage = m_pPreview->ClientRect();
     for (long k = 0; k < kEntryCount; ++k)
     {
@@ -197,7 +199,11 @@ long CQK3StickerCreatorDialog::SetupContents(int64_t)
             (void)label->SetText(stickercreator::AppString(kFirstEntryLabelText + uint32_t(k % 4)), 1, 0);
         for (int32_t id : {kEntryImageButtonID, kEntryLoadButtonID, kEntryDeleteButtonID})
             if (CWidget* widget = entry->FindByID(uint32_t(id)))
+            {
+                if (id == kEntryImageButtonID)
+                    (void)CQK3Control::CreateCurvedCutoutOverlay(widget, 0); // as the preview's
                 (void)AddControl(new CQK2Button, widget, 0, id);
+            }
     }
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "CImage8.h"
 #include "CQK2Button.h"
 #include "CImageBase.h"
+#include "CQK3Control.h"
 #include "CQK3PopupListControl.h"
 #include "CQK3StickerCreatorDialog.h"
 #include "CQK3TextEdit.h"
@@ -254,6 +255,27 @@ TEST_F(CQK3StickerCreatorDialogTest, SlidersAndToggleStartAtOneByOneAndOn)
     (void)again->ImportSticker(sheet);
     EXPECT_FLOAT_EQ(again->ControlValue(Dialog::kColumnsSliderID), 3.0f / 49.0f);
     EXPECT_FLOAT_EQ(again->ControlValue(Dialog::kRowsSliderID), 7.0f / 49.0f);
+}
+
+// The preview and every entry's picture button wear the curved cut-out
+// frame over their whole area.
+TEST_F(CQK3StickerCreatorDialogTest, ThePreviewAndThePictureButtonsHaveTheCutOutFrame)
+{
+    Dialog* dialog = Show();
+    ASSERT_NE(dialog->Contents(), nullptr);
+    std::vector<CWidget*> framed{dialog->Contents()->FindByID(uint32_t(Dialog::kPreviewID))};
+    for (long k = 0; k < Dialog::kEntryCount; ++k)
+        if (CWidget* entry = dialog->EntryWidget(Dialog::kFirstEntryID + k))
+            framed.push_back(entry->FindByID(uint32_t(Dialog::kEntryImageButtonID)));
+    ASSERT_EQ(framed.size(), size_t(1 + Dialog::kEntryCount));
+    for (CWidget* widget : framed)
+    {
+        ASSERT_NE(widget, nullptr);
+        CWidget* frame = widget->FindByID(uint32_t(CQK3Control::kCutoutOverlayWidget));
+        ASSERT_NE(frame, nullptr) << widget->GetResourceID();
+        EXPECT_EQ(frame->Width(), widget->Width());
+        EXPECT_EQ(frame->Height(), widget->Height());
+    }
 }
 
 // Keys on the pane itself rather than in the name: Return and Enter write
