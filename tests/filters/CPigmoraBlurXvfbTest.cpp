@@ -14,16 +14,31 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QImage>
 #include <QRect>
 
 #include "../platform/PickerSession.h"
 #include "../platform/PictureChecks.h"
 #include "../platform/PigmoraSession.h"
+#include "CImNavBase.h"
+#include "CImage.h"
+#include "CImageCodecService.h"
+#include "CPaintingWorld.h"
+#include "CQK3ProjectIO.h"
+#include "CQtImageCodecService.h"
+#include "CScopedService.h"
+#include "CStickerLayer.h"
+#include "CStickerManager.h"
+#include "CStickerSheet.h"
+#include "QtTestSupport.h"
+#include "gCFTypeList.h"
+#include "gCMaths.h"
 
 // Named, so that its helpers never meet another test file's in a unity build.
 namespace blurxvfb
@@ -207,9 +222,165 @@ SPane OpenBlur(CPigmoraSession& session, xcb_window_t window)
     }
     return FindPane(session, window, 200, 400);
 }
+
+// A painting of 400 x 240 whose one layer is a sticker layer: a red sticker
+// on the left, a green one on the right, each 80 wide, apart.
+constexpr uint32_t kStickerColours[2] = {0xFFE02020u, 0xFF20C020u};
+constexpr float kStickerCentres[2][2] = {{110, 120}, {290, 120}};
+
+void SaveStickerPainting(const std::filesystem::path& file)
+{
+    int argc = 1;
+    QApplication application(argc, g_argv);
+    CQtImageCodecService codecs;
+    CScopedService<CImageCodecService> installCodecs(&codecs);
+    ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
+    InitSinCosLut();
+    CPaintingDoubles painting;
+    ASSERT_EQ(painting.MakeDocument(400, 240), 0);
+    CStickerManager manager;
+    painting.m_Backbone.m_pStickerManager = &manager;
+    auto* sheet = new CStickerSheet;
+    std::memset(sheet->m_aID, 0x5B, 16);
+    sheet->m_csName = gCString(u"Blocks");
+    for (long k = 0; k < 2; ++k)
+    {
+        auto* colour = new CImage(60, 60);
+        CImNavBase nav(colour, nullptr);
+        for (int32_t y = 0; y < 60; ++y)
+            for (int32_t x = 0; x < 60; ++x)
+                std::memcpy(static_cast<unsigned char*>(nav.m_pPixels) + ptrdiff_t(y) * nav.m_nRowBytes + x * 4,
+                            &kStickerColours[k], 4);
+        ASSERT_EQ(sheet->SetImage(k, 0, colour), 0);
+        sheet->Sticker(k)->SetSheetPosition(gCRPoint(0.25f + 0.5f * float(k), 0.5f));
+    }
+    sheet->m_nLargestWidth = sheet->m_nLargestHeight = 60;
+    sheet->m_ptSize = gCPoint(120, 60);
+    sheet->m_ptGrid = gCPoint(2, 1);
+    sheet->m_fLoaded = 1;
+    ASSERT_EQ(manager.AddStickerSheetToDocumentPool(sheet), 0);
+    auto* layer = new CStickerLayer;
+    ASSERT_EQ(layer->SetSize(400, 240), 0);
+    // The sticker layer takes the place of the document's first layer, as
+    // a spray's first stroke on a new painting makes it.
+    ASSERT_EQ(painting.m_Layers.m_aLayers.GetSize(), 1);
+    delete painting.m_Layers.m_aLayers[0];
+    ASSERT_EQ(painting.m_Layers.m_aLayers.SetAt(0, layer), 0);
+    painting.m_Layers.m_nActiveLayer = 0;
+    for (long k = 0; k < 2; ++k)
+    {
+        CStickerInstanceVariationParam v;
+        v.m_pSheet = sheet;
+        v.m_nSticker = int32_t(k);
+        v.m_ptOrigin = gCRPoint(kStickerCentres[k][0], kStickerCentres[k][1]);
+        v.m_rSize = 80.0f;
+        gCRect bounds;
+        ASSERT_EQ(layer->AddStickerInstance(v, bounds, 0), 0);
+    }
+    CProjectInfo request;
+    request.m_csName = gCString(u"stickers");
+    request.m_refFile = gCFRef(gCString(file.c_str()));
+    ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
+    painting.m_Backbone.m_pStickerManager = nullptr;
+    gCFTypeList::ClearOSImageTypeList();
+}
+
+// The painting, centred in the window at 100 %.
+QRect StickerCanvas(const QImage& shot)
+{
+    return QRect((shot.width() - 400) / 2, (shot.height() - 240) / 2, 400, 240);
+}
+
+// The pixels of the canvas where the channel stands well above the other
+// two: a colour, not a grey.
+long ColourCount(const QImage& shot, int channel)
+{
+    long n = 0;
+    const QRect canvas = StickerCanvas(shot);
+    for (int y = canvas.top(); y <= canvas.bottom(); ++y)
+        for (int x = canvas.left(); x <= canvas.right(); ++x)
+        {
+            const QRgb p = shot.pixel(x, y);
+            const int c[3] = {qRed(p), qGreen(p), qBlue(p)};
+            n += c[channel] > c[(channel + 1) % 3] + 80 && c[channel] > c[(channel + 2) % 3] + 80;
+        }
+    return n;
+}
+
+// The rasterise question's id as the log writes it (0xB2D05FE6).
+constexpr const char* kRasteriseQuestion = "-1294966810";
+constexpr int kFirstButton = 124801;
 } // namespace blurxvfb
 
 using namespace blurxvfb;
+
+// A layer of stickers is made a paint layer when the painter agrees; the
+// blur then previews on the painting, and after OK the stickers' edges are
+// soft and their colours kept: red stays red and green green.
+TEST(Pigmora, ABlurOnAStickerLayerKeepsItsColours)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pigmora-blur-stickers-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path painting = folder / "stickers.ptg";
+    SaveStickerPainting(painting);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({painting.string()})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("stickers");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(session.WaitForMenuBar(window));
+    ASSERT_TRUE(Rest(session, window, 600));
+    const QImage before = session.Settled(window);
+    const long red = ColourCount(before, 0), green = ColourCount(before, 1);
+    ASSERT_GT(red, 4000) << "the red sticker shows";
+    ASSERT_GT(green, 4000) << "the green sticker shows";
+
+    // The question whether the layer may become a paint layer, answered yes.
+    const size_t asked = LogSize(session);
+    const long shown = ShowCommands(session);
+    ASSERT_TRUE(session.ClickBarItem(window, "Layer"));
+    ASSERT_TRUE(session.ClickMenuItem("Effects") && session.ClickMenuItem("Blur…"));
+    std::map<int, QRect> buttons = QuestionButtons(session, kRasteriseQuestion, asked);
+    ASSERT_TRUE(buttons.count(kFirstButton)) << "the sticker layer is offered for conversion";
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(buttons[kFirstButton].center().x()) + " " +
+                            std::to_string(buttons[kFirstButton].center().y()) + " sleep 0.1 click 1"));
+    ASSERT_TRUE(WaitUntil([&] { return ShowCommands(session) > shown + 1; })) << "the dialog is asked for again";
+    const SPane pane = FindPane(session, window, 200, 400);
+    ASSERT_NE(pane.window, XCB_WINDOW_NONE) << "the blur dialog shows after the conversion";
+
+    // The preview at the start radius.
+    const QRect uncovered = UncoveredPart(session, window, pane, StickerCanvas(before));
+    const QImage previewed =
+        session.Settled(window, [&](const QImage& shot) { return Changed(before, shot, uncovered) > 200; });
+    EXPECT_GT(Changed(before, previewed, uncovered), 200) << "the painting previews the blur";
+
+    const QPoint ok = pane.place.topLeft() + kOK;
+    ASSERT_TRUE(session.Run("xdotool windowraise " + std::to_string(pane.window) + " mousemove " +
+                            std::to_string(ok.x()) + " " + std::to_string(ok.y()) + " click 1"));
+    ASSERT_TRUE(WaitUntil([&] { return TallestPaneWindow(session.Connection(), 200, 400, window) == XCB_WINDOW_NONE; }))
+        << "OK closes the dialog";
+    ASSERT_TRUE(Rest(session, window, 600));
+    const QImage blurred = session.Settled(window);
+    const QRect canvas = StickerCanvas(before);
+    EXPECT_GT(Changed(before, blurred, canvas), 500) << "the stickers' edges are blurred";
+    // A blur of radius 4 takes a few pixels off each edge of an 80-pixel
+    // square's colour; a grey smear takes all of it.
+    EXPECT_GT(ColourCount(blurred, 0), red * 3 / 4) << "red stays red";
+    EXPECT_GT(ColourCount(blurred, 1), green * 3 / 4) << "green stays green";
+    for (int k = 0; k < 2; ++k)
+    {
+        const QRgb middle = blurred.pixel(canvas.left() + int(kStickerCentres[k][0]),
+                                          canvas.top() + int(kStickerCentres[k][1]));
+        const QRgb was = before.pixel(canvas.left() + int(kStickerCentres[k][0]),
+                                      canvas.top() + int(kStickerCentres[k][1]));
+        EXPECT_LE(picturechecks::Difference(middle, was), 12) << "the middle of sticker " << k << " keeps its colour";
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
 
 TEST(Pigmora, TheBlurDialogPreviewsOKKeepsItUndoRestoresAndEscapeChangesNothing)
 {
@@ -297,3 +468,4 @@ TEST(Pigmora, TheBlurDialogPreviewsOKKeepsItUndoRestoresAndEscapeChangesNothing)
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
+

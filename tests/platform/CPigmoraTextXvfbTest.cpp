@@ -80,4 +80,68 @@ TEST(Pigmora, TheTextToolMakesATextLayerOfTheTypedWordAndUndoTakesItBack)
     EXPECT_EQ(ChangedCount(chosen, undone, kTextArea), 0) << "undo takes the word back";
 }
 
+// The word typed, then the edit ended by choosing another tool: Escape
+// afterwards leaves the word where it is, and so does the text tool chosen
+// again with Escape pressed over the painting.
+TEST(Pigmora, TextWhoseEditHasEndedStaysOnEscape)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({}));
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "Xvfb and xdotool are part of the machine's packages";
+    ASSERT_TRUE(CaughtUp(session, window));
+    ASSERT_TRUE(session.Run(kRest));
+    const std::string id = std::to_string(window);
+    const auto chose = [&](uint32_t command, size_t before)
+    {
+        return WaitUntil(
+            [&]
+            {
+                const std::vector<uint32_t> commands = session.Commands();
+                return size_t(std::count(commands.begin(), commands.end(), command)) > before;
+            });
+    };
+    const auto count = [&](uint32_t command)
+    {
+        const std::vector<uint32_t> commands = session.Commands();
+        return size_t(std::count(commands.begin(), commands.end(), command));
+    };
+
+    ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Text"));
+    ASSERT_TRUE(session.Run(kRest));
+    ASSERT_TRUE(chose(kTextToolCommand, 0)) << "the text tool's command did not run";
+    const QImage chosen = session.Settled(window);
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, kClickX, kClickY) +
+                            " mousedown 1 sleep 0.05 mouseup 1"));
+    (void)session.Settled(window);
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " type --delay 60 Pigmora"));
+    const QImage typed = session.Settled(
+        window, [&](const QImage& now) { return ChangedCount(chosen, now, kTextArea) > 300; });
+    ASSERT_GT(ChangedCount(chosen, typed, kTextArea), 300) << "the word shows";
+
+    // Another tool ends the edit; the word stays, caret and all gone.
+    constexpr uint32_t kPencilCommand = 0xB2DFA06F;
+    const size_t pencils = count(kPencilCommand);
+    ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Pencil"));
+    ASSERT_TRUE(session.Run(kRest));
+    ASSERT_TRUE(chose(kPencilCommand, pencils)) << "the pencil's command did not run";
+    const QImage ended = session.Settled(window);
+    ASSERT_GT(ChangedCount(chosen, ended, kTextArea), 300) << "ending the edit keeps the word";
+
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key Escape"));
+    ASSERT_TRUE(session.Run(kRest));
+    const QImage escaped = session.Settled(window);
+    EXPECT_EQ(ChangedCount(ended, escaped, kTextArea), 0) << "Escape after the edit leaves the word";
+
+    const size_t texts = count(kTextToolCommand);
+    ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Text"));
+    ASSERT_TRUE(session.Run(kRest));
+    ASSERT_TRUE(chose(kTextToolCommand, texts));
+    (void)session.Settled(window);
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key Escape"));
+    ASSERT_TRUE(session.Run(kRest));
+    const QImage again = session.Settled(window);
+    EXPECT_EQ(ChangedCount(ended, again, kTextArea), 0) << "Escape with the text tool chosen leaves the word";
+}
+
 } // namespace textxvfb
