@@ -157,9 +157,13 @@ gCString CQK3MenuManager::KeyText(uint32_t commandID)
     CShortcutManagerBase* shortcuts = CAppBase::m_pApp ? CAppBase::m_pApp->m_pShortcutManager : nullptr;
     uint32_t key = 0;
     long shift = 0, control = 0, alt = 0;
-    if (!shortcuts || !shortcuts->GetShortcutForCommandID(commandID, key, shift, control, alt) || !control)
+    if (!shortcuts || !shortcuts->GetShortcutForCommandID(commandID, key, shift, control, alt))
         return gCString();
-    gCString text(u"Ctrl+");
+    // The text is only shown: every key goes through the shortcut handler,
+    // so a key without Ctrl (a tool's letter) is shown as well.
+    gCString text;
+    if (control)
+        text += gCString(u"Ctrl+");
     if (shift)
         text += gCString(u"Shift+");
     if (alt)

@@ -141,7 +141,7 @@ TEST_F(CMenuManagerTest, TheNewsItemIsListedOnlyWhenAnUpdateServiceIsNamed)
     m_App.Remove(CQK3MenuManager::kUpdateServiceText);
 }
 
-TEST_F(CMenuManagerTest, CommandItemsShowTheirKeyOnlyWhenItHasCtrl)
+TEST_F(CMenuManagerTest, CommandItemsOfTheFirstTierShowTheirKeys)
 {
     m_App.m_pShortcutManager = &m_Keys;
     const struct
@@ -153,7 +153,9 @@ TEST_F(CMenuManagerTest, CommandItemsShowTheirKeyOnlyWhenItHasCtrl)
     } rows[] = {
         {"all three modifiers", cidFileNew, {'K', 1, 1, 1}, "Ctrl+Shift+Alt+K"},
         {"a lower-case key", cidFileOpen, {'k', 0, 1, 0}, "Ctrl+K"},
-        {"no Ctrl", kCopy, {'K', 1, 0, 1}, ""},
+        {"no Ctrl", kCopy, {'K', 1, 0, 1}, "Shift+Alt+K"},
+        {"a tool's bare letter", cidOilBrush, {'b', 0, 0, 0}, "B"},
+        {"a bare bracket", cidCloner, {']', 0, 0, 0}, "]"},
         {"a function key", cidUndo, {0xFFFFFF0C, 0, 1, 0}, "Ctrl+F5"},
         {"an arrow", cidRedo, {0xFFFFFF00, 1, 1, 0}, "Ctrl+Shift+Left"},
         {"a command beyond the first tier", cidLoadSpecificFile, {'L', 0, 1, 0}, ""},
