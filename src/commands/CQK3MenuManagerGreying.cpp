@@ -57,6 +57,8 @@ constexpr uint32_t kSaveToolbox = 0xB2DFA15A, kClearToolbox = 0xB2DFA15C;
 // the toolbox.
 constexpr long kStencilItemMenu = 51200, kRulerItemMenu = 51201;
 constexpr uint32_t kStencilToToolbox = 3000000691u;
+// The canvas's own menu (a right click on the painting).
+constexpr long kCanvasMenu = 100053;
 
 bool In(uint32_t item, std::initializer_list<uint32_t> items)
 {
@@ -328,14 +330,17 @@ long CQK3MenuManager::IsItemDisabled(long menuID, uint32_t itemID)
         {{100012}, {}, true, &CQK3MenuManager::FiltersGreyed},
         {{menugreying::kStencilItemMenu, menugreying::kRulerItemMenu}, {}, true, &CQK3MenuManager::StencilItemGreyed},
     };
+    // The canvas's menu gathers commands of the Edit, Layer and Canvas
+    // menus: its items are greyed by every rule, as a shortcut's are.
+    const long rulesOf = menuID == menugreying::kCanvasMenu ? -1 : menuID;
     for (const menugreying::SRule& rule : kRules)
     {
-        const bool asked = menugreying::Listed(menuID, rule.m_aMenus) || (menuID == -1 && !rule.m_fLocal);
+        const bool asked = menugreying::Listed(rulesOf, rule.m_aMenus) || (rulesOf == -1 && !rule.m_fLocal);
         if (!asked)
             continue;
         if ((this->*rule.m_pfnGreyed)(itemID))
             return 1;
-        if (menugreying::Listed(menuID, rule.m_aEnds))
+        if (menugreying::Listed(rulesOf, rule.m_aEnds))
             return 0;
     }
     return PackagesGreyed(itemID);

@@ -26,6 +26,7 @@ constexpr uint32_t kSaveToolbox = 0xB2DFA15A;
 constexpr uint32_t kShowPackages = 0xB2DFA147;
 constexpr uint32_t kFitTracing = 0xB2DFA0FA;
 constexpr uint32_t kTileTracing = 0xB2DFA0FB;
+constexpr uint32_t kDeselectAll = 0xB2DFA118;
 
 class CSwatches : public gCCmdTarget, public CQK3SwatchManagerFace
 {
@@ -108,6 +109,7 @@ TEST_F(CMenuItemStateTest, MergeLayerDownNeedsAPaintLayerBelow)
         long greyed;
     } rows[] = {
         {"the lowest layer", {0, 0}, 0, 1},
+        {"the only layer", {0}, 0, 1},
         {"above a paint layer", {0, 0}, 1, 0},
         {"above a layer of type 4", {4, 0}, 1, 0},
         {"above a layer of type 5", {5, 0}, 1, 0},
@@ -119,10 +121,39 @@ TEST_F(CMenuItemStateTest, MergeLayerDownNeedsAPaintLayerBelow)
     for (const auto& row : rows)
     {
         Layers(row.types, row.current);
-        for (long menu : {100006L, 100030L, 10057L, -1L})
+        // The canvas's own menu (100053) holds the item too.
+        for (long menu : {100006L, 100030L, 10057L, 100053L, -1L})
             EXPECT_EQ(m_Manager.IsItemDisabled(menu, cidMergeLayerDown), row.greyed) << row.what << " in " << menu;
         // Outside the layer menus no rule asks.
         EXPECT_EQ(m_Manager.IsItemDisabled(100005, cidMergeLayerDown), 0) << row.what;
+    }
+}
+
+// The canvas's own menu gathers items of several menus: each is greyed as
+// in its own menu.
+TEST_F(CMenuItemStateTest, TheCanvasMenuGreysEachItemByItsOwnRule)
+{
+    Layers({0}, 0);
+    const struct
+    {
+        const char* what;
+        uint32_t item;
+        uint32_t value;
+        int32_t set;
+        long greyed;
+    } rows[] = {
+        {"nothing to undo", cidUndo, msgCanUndo, 0, 1},
+        {"something to undo", cidUndo, msgCanUndo, 1, 0},
+        {"nothing to redo", cidRedo, msgCanRedo, 0, 1},
+        {"no selection to drop", kDeselectAll, msgHasSelection, 0, 1},
+        {"a selection to drop", kDeselectAll, msgHasSelection, 1, 0},
+        {"one layer to delete", cidDeleteLayer, 0, 0, 1},
+    };
+    for (const auto& row : rows)
+    {
+        if (row.value)
+            m_Painting.m_aValues[row.value] = row.set;
+        EXPECT_EQ(m_Manager.IsItemDisabled(100053, row.item), row.greyed) << row.what;
     }
 }
 

@@ -97,6 +97,72 @@ TEST(Pigmora, TheMenuBarGreysUndoUntilThereIsAStrokeAndItsUndoTakesTheStrokeBack
     EXPECT_EQ(session.CloseAnswering(window, "n"), 0);
 }
 
+TEST(Pigmora, TheToolsMenuShowsEachToolsLetterAndTheCanvasMenuGreysWhatCannotRun)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+
+    // The shipped shortcuts give the tools bare letters, and the Ctrl ones
+    // keep their Ctrl.
+    ASSERT_TRUE(session.ClickBarItem(window, "Tools"));
+    for (const auto& [title, key] : {std::pair{"Oil Brush", "O"}, {"Pencil", "P"}})
+    {
+        const std::optional<CPigmoraSession::SMenuItem> item = session.OpenMenuItem(title);
+        ASSERT_TRUE(item) << title;
+        EXPECT_EQ(item->keyText, key) << title;
+    }
+    ASSERT_TRUE(session.Run("xdotool key Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return session.OpenMenus().empty(); }));
+    ASSERT_TRUE(session.ClickBarItem(window, "File"));
+    const std::optional<CPigmoraSession::SMenuItem> save = session.OpenMenuItem("Save");
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->keyText, "Ctrl+S");
+    ASSERT_TRUE(session.Run("xdotool key Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return session.OpenMenus().empty(); }));
+
+    // A painting of one layer has nothing to merge down into and nothing to
+    // undo; a second layer has the first under it.
+    const auto canvasMenu = [&]
+    {
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 700, 500) + " click 3"));
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                const auto open = session.OpenMenus();
+                return !open.empty() && open.back().id == 100053;
+            }))
+            << "the canvas menu opened";
+    };
+    const auto closeMenu = [&]
+    {
+        ASSERT_TRUE(session.Run("xdotool key Escape"));
+        ASSERT_TRUE(WaitUntil([&] { return session.OpenMenus().empty(); }));
+    };
+    ASSERT_NO_FATAL_FAILURE(canvasMenu());
+    std::optional<CPigmoraSession::SMenuItem> merge = session.OpenMenuItem("Merge Layer Down");
+    ASSERT_TRUE(merge);
+    EXPECT_FALSE(merge->enabled) << "one layer: nothing to merge into";
+    const std::optional<CPigmoraSession::SMenuItem> undo = session.OpenMenuItem("Undo");
+    ASSERT_TRUE(undo);
+    EXPECT_FALSE(undo->enabled) << "nothing to undo";
+    const size_t before = session.Commands().size();
+    ASSERT_TRUE(session.ClickMenuItem("New Layer"));
+    ASSERT_TRUE(WaitUntil([&] { return session.Commands().size() > before; })) << "New Layer ran";
+    ASSERT_TRUE(WaitUntil([&] { return session.OpenMenus().empty(); }));
+    ASSERT_NO_FATAL_FAILURE(canvasMenu());
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            merge = session.OpenMenuItem("Merge Layer Down");
+            return merge && merge->enabled;
+        }))
+        << "two layers: the new one merges into the first";
+    ASSERT_NO_FATAL_FAILURE(closeMenu());
+    EXPECT_EQ(session.CloseAnswering(window, "n"), 0);
+}
+
 TEST(Pigmora, ClosingWithAStrokeAsksFirstEscapeKeepsThePaintingAndDontSaveEndsWithoutWritingIt)
 {
     CPigmoraSession session;
