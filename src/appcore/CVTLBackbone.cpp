@@ -43,7 +43,11 @@ template <class T> T* MakeFace()
 
 CCanvas* MakeCanvas()
 {
-    return new CCanvas;
+    auto* canvas = new CCanvas;
+    // The painter tells the layers apart by their names in the layer pane:
+    // the program's paintings name every layer they make.
+    canvas->LayerManager()->m_fNameNewLayers = 1;
+    return canvas;
 }
 
 CQK3RendererFace* MakeRenderer()

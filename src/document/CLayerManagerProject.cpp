@@ -27,6 +27,8 @@ namespace
 {
 // The grain a project without one of its own gets.
 constexpr int32_t kDefaultPaperGrainID = 80;
+// The first layer's name where new layers are named.
+constexpr uint32_t kFirstLayerNameID = 0xB2D05F24;
 
 // The direction that undoes a quarter turn in `direction`.
 long Opposite(long direction)
@@ -132,7 +134,9 @@ long CLayerManager::CreateProject(CProjectInfo* project)
     m_nActiveLayer = 0;
     m_pTempMaskLayer = std::move(mask);
 
-    first->SetLayerName(gCString());
+    // Where the layers added later are named, the first one is too: a row
+    // of the layer pane without a name stands out among named ones.
+    first->SetLayerName(m_fNameNewLayers ? SystemText(kFirstLayerNameID) : gCString());
     first->SetLayerType(CLayerBase::kLayerPaint);
     first->SetPaperTextureDepth(m_rPaperTextureDepth);
     first->SetPaperTextureScale(m_rPaperTextureScale);

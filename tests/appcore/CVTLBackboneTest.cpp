@@ -54,6 +54,15 @@ TEST_F(CBackboneTest, InitBackboneMakesTheToolsInOrder)
     }
 }
 
+// The program's own painting names its layers, so that the layer pane has
+// a name to show for each.
+TEST_F(CBackboneTest, TheProgramsCanvasNamesItsNewLayers)
+{
+    std::unique_ptr<CCanvas> canvas(CVTLBackbone::DefaultMakers().m_pfnCanvas());
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->LayerManager()->m_fNameNewLayers, 1);
+}
+
 TEST_F(CBackboneTest, AToolTypeStoredTwiceAnswersTheFirst)
 {
     auto backbone = Started();

@@ -216,6 +216,20 @@ TEST_F(CLayerManagerProjectTest, AProjectWithoutCanvasInfoGetsTheDefaultPaperAnd
     EXPECT_TRUE(m_Alerts.Shown().empty());
 }
 
+// Where new layers are named, a new painting's one layer is named too (the
+// system's text, or the one the resources ship with), and the layers added
+// after it take the layer name.
+TEST_F(CLayerManagerProjectTest, AManagerThatNamesNewLayersNamesTheFirstOneToo)
+{
+    m_Manager.m_fNameNewLayers = 1;
+    CProjectInfo project{8, 6, nullptr};
+    ASSERT_EQ(m_Manager.CreateProject(&project), 0);
+    ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 1);
+    EXPECT_EQ(m_Manager.m_aLayers[0]->LayerName(), gCString(u"Background"));
+    ASSERT_EQ(m_Manager.AddNewLayer(0, 0, CLayerBase::kLayerPaint, 1, 0), 0);
+    EXPECT_EQ(m_Manager.m_aLayers[1]->LayerName(), gCString(u"Layer"));
+}
+
 TEST_F(CLayerManagerProjectTest, WithoutTheGrainResourceTheGrainStaysAsItWas)
 {
     auto grain = Grain(5, 5, 9);
