@@ -277,6 +277,15 @@ protected:
 // Blocks sort by their titles (COLOUR PICKER, LAYERS, PRESETS, TRACING
 // IMAGE); a second object of a kind goes to the bottom of its block; the
 // last item's removal takes its block; a folded block opens for a new item.
+// The frame strip names the pane, from the shipped texts.
+TEST_F(CToolboxPanelTest, ThePaneIsTitledToolbox)
+{
+    auto* title = dynamic_cast<CTxWidget*>(Pane().Root()->FindByID(P::kTitleTextID));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(Ascii(title->String()), "Toolbox");
+    EXPECT_EQ(title->Visible(), 1);
+}
+
 TEST_F(CToolboxPanelTest, BlocksFollowKindsInTitleOrder)
 {
     painting.AddLayer(u"Ground");
