@@ -920,8 +920,12 @@ long CQK4XYMeasure::EditKey(void* context, CWidget* widget, CWidget*& handled, u
     case 13:
     case 27:
     {
-        handled = widget;
         // Escape applies what was typed too: it only leaves the edit.
+        // Return goes on to the pane that holds the measure once the text
+        // is applied: the pane opens with the focus in an edit, and Return
+        // there confirms it with the size typed, as its OK button does.
+        if (key == 27)
+            handled = widget;
         if (long r = measure->ApplyEdit(id))
             return r;
         if (CBackdrop* backdrop = widget->Backdrop())

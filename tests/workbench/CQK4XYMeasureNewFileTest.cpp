@@ -8,6 +8,8 @@
 #include "CProjectInfo.h"
 #include "CQK3NewFile.h"
 #include "CQK4XYMeasure.h"
+#include "CTxEdWidget.h"
+#include "CBackdrop.h"
 #include "PodPaneTestSupport.h"
 #include "WorkbenchLibrary.h"
 #include "gCFRef.h"
@@ -103,5 +105,46 @@ TEST_F(CQK4XYMeasureNewFileTest, TheSourceSizeButtonTakesTheTracingImagesSizeFor
     ASSERT_EQ(painting.m_aSizes.size(), 1u);
     EXPECT_EQ(painting.m_aSizes[0].x, 300);
     EXPECT_EQ(painting.m_aSizes[0].y, 200);
+}
+// The pane opens with the keyboard in the width: Return there makes the
+// painting with the width typed, as OK does; Escape only leaves the edit.
+TEST_F(CQK4XYMeasureNewFileTest, ReturnInTheSizeMakesThePaintingWithTheSizeTyped)
+{
+    const struct
+    {
+        const char* what;
+        uint32_t key;
+        bool made;
+    } cases[] = {{"Return", 13, true}, {"Escape", 27, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        painting.m_aSizes.clear();
+        m_pPane = std::make_unique<CChoosingNewFile>();
+        m_pPane->m_fDestroyOnHide = 0;
+        ASSERT_EQ(m_pPane->SetupRoot(&toolUI, parent, 0), 0);
+        ASSERT_EQ(m_pPane->Show(0, 0, 0, nullptr), 0);
+        CBackdrop* backdrop = m_pPane->Root()->Backdrop();
+        ASSERT_NE(backdrop, nullptr);
+        auto* width = dynamic_cast<CTxEdWidget*>(backdrop->FocusWidget());
+        ASSERT_NE(width, nullptr) << "the width has the keyboard";
+        for (const uint32_t key : {uint32_t('6'), uint32_t('4'), uint32_t('0'), c.key})
+        {
+            CWidget* handled = nullptr;
+            EXPECT_EQ(backdrop->PassKeyDown(handled, key), 0);
+        }
+        EXPECT_NE(backdrop->FocusWidget(), width) << "the edit is left";
+        EXPECT_EQ(m_pPane->Visible(), c.made ? 0 : 1);
+        if (!c.made)
+        {
+            EXPECT_TRUE(painting.m_aSizes.empty());
+            continue;
+        }
+        ASSERT_EQ(painting.m_aSizes.size(), 1u);
+        EXPECT_EQ(painting.m_aSizes[0].x, 640);
+        EXPECT_EQ(painting.m_aSizes[0].y, 500);
+        m_pPane.reset();
+        toolUI.DeleteRemovedPanels();
+    }
 }
 } // namespace measurenewfiletest

@@ -94,7 +94,8 @@ protected:
             1, id == CQK4XYMeasure::kPrintWidthID || id == CQK4XYMeasure::kPrintHeightID ? 0 : 1);
         CWidget* handled = nullptr;
         (void)CQK4XYMeasure::EditKey(m_pMeasure.get(), editor, handled, key);
-        EXPECT_EQ(handled, editor);
+        // Return goes on to the pane that holds the measure.
+        EXPECT_EQ(handled, key == 13 ? nullptr : editor);
     }
     std::u16string Shown(long id) { return Str(m_pMeasure->Editor(id)->String()); }
 
