@@ -25,8 +25,8 @@ class gCStream;
 // reads the interface state kept at the last quit before the managers
 // exist, and puts the tool remembered (the oil brush when none) in hand.
 // It owns the interface sounds and runs the two question commands.
-// INCOMPLETE: no menus yet; the command system's CQK3UIManager also opens
-// dropped packages and scripts.
+// It has no menus: the command system's CQK3UIManager, which derives from
+// it, adds them and also opens dropped packages and scripts.
 class CStartupUIManager : public CQK3UIManagerFace
 {
 public:

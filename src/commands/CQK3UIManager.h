@@ -62,12 +62,13 @@ class gCStringTable;
 // libraries registered) still go to it from ExecuteCommand: their callers
 // read the answer it gives.
 // Interface thread only.
-// INCOMPLETE: the set-up reads the command names before the settings
-// store, makes the file kinds right after the store and the sounds after
-// the managers; the managers of the later libraries (stencils, references,
-// presets, custom pickers, canvas presets, patterns), the toolbox, the
-// sharing manager and the workbench have no maker yet: until their
-// libraries install one, each is absent and its commands do nothing.
+// The set-up reads the command names and the menu file first, so that the
+// menu manager, made with the other managers, builds the menus from them;
+// the file kinds come right after the settings store, whose remembered
+// folders they read, and the sounds after the managers, as a sound that
+// does not load fails nothing. The managers of the later libraries, the
+// toolbox, the sharing manager and the workbench come from the makers their
+// libraries register.
 class CQK3UIManager : public CStartupUIManager
 {
 public:
