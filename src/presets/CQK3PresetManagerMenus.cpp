@@ -87,11 +87,13 @@ long CQK3PresetManager::HandlePopupSelection(long menuID, long itemID)
         (void)SetBackboneData(msgToolInputEffect, this, presets::At(&record)); // the tool tells its own failures
         return 2;
     }
-    if (collection)
-    {
-        (void)collection->SelectItem(menuID - 100, itemID - 100); // the preset tells its own failures
-        (void)collection->ClearCollectionMenus();
-    }
+    // Every choice of a menu nobody before took comes here: only a
+    // category of the collection's menu is this manager's, and any other
+    // (the canvas's menu, say) goes on to run its command.
+    if (!collection || !collection->CategoryByUID(menuID - 100))
+        return 0;
+    (void)collection->SelectItem(menuID - 100, itemID - 100); // the preset tells its own failures
+    (void)collection->ClearCollectionMenus();
     return 2;
 }
 

@@ -338,6 +338,14 @@ TEST_F(CQK3PresetManagerTest, AddToToolboxWaitsForAChosenPresetAndAToolbox)
     m_Oil.SetToolSize(0.2f);
     EXPECT_EQ(m_pManager->HandlePopupSelection(CategoryOf("Thick") + 100, 100), 2);
     EXPECT_FLOAT_EQ(m_Oil.ToolSize(), 0.7f);
+    // A choice of a menu the manager did not show (the canvas's menu) is
+    // left for its command to run, and changes no preset.
+    m_Oil.SetToolSize(0.2f);
+    EXPECT_EQ(m_pManager->ProcessData(msgPopupMenuChoice, reinterpret_cast<const void*>(intptr_t(100053)),
+                                      int64_t(0xB2DFA053), 1),
+              0);
+    EXPECT_FLOAT_EQ(m_Oil.ToolSize(), 0.2f);
+    m_Oil.SetToolSize(0.7f);
     EXPECT_TRUE(Alerts().empty());
     EXPECT_FALSE(Oil()->LastItem().IsEmpty());
     ASSERT_EQ(m_pManager->DoPresetPopupMenu(), 0);
