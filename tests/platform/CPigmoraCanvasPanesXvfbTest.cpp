@@ -43,7 +43,8 @@ const QPoint kPickerPage(122, 0);
 const QPoint kLayerPaperPage(140 + 122, 0);
 constexpr int kTileStep = 91;
 const QPoint kFirstRow(2, 3);
-constexpr int kRowHeight = 80;
+// A layer row of the painting: 80 high, and 14 more for its name.
+constexpr int kRowHeight = 80 + 14;
 const QPoint kRowMenu(106 + 24 + 10, 8 + 10);
 const QPoint kOKFromBottomRight(55, 32);
 const QPoint kCancelFromBottomRight(145, 32);

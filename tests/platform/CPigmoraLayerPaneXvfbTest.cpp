@@ -45,11 +45,13 @@ using pickersession::Stroke;
 // Where the pane's contents lie in its window (under the frame strip), and
 // the places of the layout we author, in the contents: the rows start one
 // pixel into the list, 2 pixels in; a row of a painting's thumbnail is 80
-// high; its eye and opacity controls sit 106 and 154 pixels into the row
-// and 8 down; the add button is at the bottom left.
+// high, and 14 more with the layer's name under it; its eye and opacity
+// controls sit 106 and 154 pixels into the row and 8 down; the add button
+// is at the bottom left.
 const QPoint kContents(0, 24);
 const QPoint kFirstRow(2, 3);
-constexpr int kRowHeight = 80;
+constexpr int kNameHeight = 14;
+constexpr int kRowHeight = 80 + kNameHeight;
 const QPoint kEye(106 + 10, 8 + 10);
 const QPoint kOpacity(154 + 10, 8 + 10);
 const QRect kThumbnail(8, 10, 80, 60);
@@ -63,6 +65,59 @@ QPoint At(const SPane& pane, QPoint contents)
 QRect RowArea(int row)
 {
     return QRect(kContents + kFirstRow + QPoint(0, row * (kRowHeight + 1)), QSize(200, kRowHeight));
+}
+
+// Dark pixels of the area: the text drawn there.
+int Dark(const QImage& shot, const QRect& area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (QRect(0, 0, shot.width(), shot.height()).contains(x, y) && qGray(shot.pixel(x, y)) < 100)
+                ++dark;
+    return dark;
+}
+
+// The strip under a row's thumbnail where its name stands.
+QRect NameStrip(int row)
+{
+    const QRect area = RowArea(row);
+    return QRect(area.left(), area.bottom() - kNameHeight, 120, kNameHeight);
+}
+
+bool Logged(const CPigmoraSession& session, const std::string& line)
+{
+    return WaitUntil(
+        [&]
+        {
+            const std::vector<std::string> lines = TestLogLines(session.Log());
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        });
+}
+
+TEST(Pigmora, EveryRowOfTheLayerPaneShowsItsLayersName)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(session.ClickBarItem(window, "Window"));
+    ASSERT_TRUE(session.ClickMenuItem("Layers"));
+    const SPane pane = FindPane(session, window);
+    ASSERT_NE(pane.window, XCB_WINDOW_NONE);
+    EXPECT_TRUE(Logged(session, "layername 0 Background")) << "the painting's one layer has a name";
+    const QImage one = PaneShot(session, pane, [&](const QImage& shot) { return Dark(shot, NameStrip(0)) > 20; });
+    EXPECT_GT(Dark(one, NameStrip(0)), 20) << "written under its thumbnail";
+
+    // A new layer, named as well, on top; the first row's name moves down
+    // with it.
+    ASSERT_TRUE(ClickInPane(session, pane, QPoint(26, pane.place.height() - 30)));
+    EXPECT_TRUE(Logged(session, "layername 1 Layer")) << "the new layer has a name";
+    const QImage two = PaneShot(session, pane, [&](const QImage& shot)
+                                { return Dark(shot, NameStrip(0)) > 20 && Dark(shot, NameStrip(1)) > 20; });
+    EXPECT_GT(Dark(two, NameStrip(0)), 20) << "the new layer's name";
+    EXPECT_GT(Dark(two, NameStrip(1)), 20) << "the first layer's name, a row lower";
+    EXPECT_EQ(session.Terminate(SIGTERM), 0);
 }
 
 TEST(Pigmora, TheLayerPaneAddsHidesAndFadesALayerAndComesBackWhereItWas)
