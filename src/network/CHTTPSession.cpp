@@ -541,6 +541,30 @@ long CHTTPSession::StreamChunks()
             Consume(ReceivedSize());
             return 0;
         }
+        // A chunk's bytes go on as they arrive: a peer that announces a
+        // chunk larger than it ever sends must not make us hold all it does
+        // send.
+        if (m_nChunkLeft)
+        {
+            const size_t count = size_t(std::min<uint64_t>(ReceivedSize(), m_nChunkLeft));
+            if (long r = WriteReceivedDataToFile(ReceivedData(), long(count)))
+                return r;
+            Consume(count);
+            m_nChunkLeft -= count;
+            m_nTransferred += count;
+            continue;
+        }
+        // The line break that closes a chunk's data.
+        if (m_nChunkTail)
+        {
+            const size_t count = std::min<size_t>(ReceivedSize(), m_nChunkTail);
+            Consume(count);
+            m_nChunkTail -= uint32_t(count);
+            m_nTransferred += count;
+            if (!m_nChunkTail && m_fInLastChunk)
+                m_fLastChunk = 1;
+            continue;
+        }
         const char* data = ReceivedData();
         const size_t size = ReceivedSize();
         const char* lineEnd = FindText(data, size, "\r\n");
@@ -555,16 +579,10 @@ long CHTTPSession::StreamChunks()
         // A size line without a size: the body cannot be followed further.
         if (error != std::errc() || last == p)
             return 1;
-        const size_t start = size_t(lineEnd - data) + 2;
-        if (size - start < uint64_t(chunk) + 2)
-            return 0;
-        if (chunk)
-            if (long r = WriteReceivedDataToFile(data + start, long(chunk)))
-                return r;
-        Consume(start + chunk + 2);
-        m_nTransferred += uint64_t(chunk) + 2;
-        if (!chunk)
-            m_fLastChunk = 1;
+        Consume(size_t(lineEnd - data) + 2);
+        m_nChunkLeft = chunk;
+        m_nChunkTail = 2;
+        m_fInLastChunk = chunk == 0;
     }
     return 0;
 }
@@ -575,6 +593,10 @@ long CHTTPSession::WriteReceivedDataToFile(const char* data, long count)
         return 0;
     if (m_pOutputFile)
         return m_pOutputFile->WriteBlock(data, count);
+    // Past its limit a body in memory takes no more; the bytes still count
+    // as received, so the owner sees how large the reply was.
+    if (m_nMaxMemoryBody && m_mfBody.GetSize() > m_nMaxMemoryBody)
+        return 0;
     return m_mfBody.WriteBlock(data, count);
 }
 

@@ -131,6 +131,9 @@ public:
     gCString m_csLocalFileName;
     // The zero-size chunk arrived: a chunked body is whole.
     int32_t m_fLastChunk = 0;
+    // A body kept in memory stops growing once it is past this many bytes
+    // (0: no limit); the rest is counted and dropped.
+    uint64_t m_nMaxMemoryBody = 0;
     // The request named a byte range (server).
     int32_t m_fRangeAsked = 0;
     // The code that finished the session, when one did.
@@ -145,4 +148,9 @@ private:
     void CloseOutputFile();
 
     std::vector<std::unique_ptr<CHTTPSession>> m_aSessions;
+    // The chunk being received: its data bytes still to come, then the
+    // bytes of the line break after them, and whether it is the last.
+    uint64_t m_nChunkLeft = 0;
+    uint32_t m_nChunkTail = 0;
+    bool m_fInLastChunk = false;
 };

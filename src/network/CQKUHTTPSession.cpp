@@ -20,6 +20,7 @@ CQKUHTTPSession::CQKUHTTPSession()
     m_csHTTPVersion = gCString(u"1.0");
     // The service ends its reply by closing; a missing length is normal.
     m_fBodyUntilClose = 1;
+    m_nMaxMemoryBody = kMaxMemoryBody;
     SetFileName(gCString(u"qku.tmp"));
 }
 
@@ -96,7 +97,9 @@ long CQKUHTTPSession::GetHeaderData(const gCString& name, gCString& value)
 long CQKUHTTPSession::StreamDataReceived()
 {
     // A body kept in memory stops growing once it is past the largest one
-    // the owner accepts; the rest is counted and dropped.
+    // the owner accepts; the rest is counted and dropped. Chunks are
+    // decoded to the end whatever their size, and the session's limit
+    // drops their bytes.
     if (!m_pOutputFile && m_mfBody.GetSize() > kMaxMemoryBody && !m_fChunked)
     {
         const size_t dropped = m_mfReceive.size() - m_nReceiveStart;

@@ -300,6 +300,29 @@ TEST(CHTTPSession, ChunkedBodies)
     }
 }
 
+// A chunk's bytes are passed on as they come, not held until all its
+// announced bytes are there: a chunk announced far larger than what is sent
+// leaves nothing waiting in the receive buffer.
+TEST(CHTTPSession, AChunkIsPassedOnAsItsBytesArrive)
+{
+    CClient session;
+    session.Prepare();
+    session.Deliver(std::string(kHeader200) + "Transfer-Encoding: chunked\r\n\r\nFFFFFFF\r\n");
+    std::string sent;
+    for (int k = 0; k < 20; ++k)
+    {
+        const std::string piece(CTCPSocket::kMaxRead, char('a' + k));
+        session.Deliver(piece);
+        sent += piece;
+        ASSERT_EQ(session.m_mfReceive.size() - session.m_nReceiveStart, 0u) << k;
+    }
+    EXPECT_EQ(Body(session), sent);
+    EXPECT_EQ(session.m_nTransferred, sent.size());
+    // The chunk never ended: the reply is cut short.
+    session.Close();
+    EXPECT_EQ(session.m_eState, kSocketRefused);
+}
+
 TEST(CHTTPSession, BodyUntilClose)
 {
     CClient session;

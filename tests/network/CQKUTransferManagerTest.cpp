@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -557,6 +558,56 @@ TEST(CQKUTransferManagerBodies, SessionStopsKeepingAnOversizedBody)
     }
     EXPECT_EQ(session.m_mfBody.GetSize(), 2 * CQKUHTTPSession::kMaxMemoryBody);
     EXPECT_EQ(session.m_nTransferred, 3 * CQKUHTTPSession::kMaxMemoryBody);
+}
+
+// A chunked reply is held to the same limit, fed as the socket hands it
+// over: in many chunks, or in one chunk announced larger than all that
+// comes. Neither the body nor the bytes waiting to be decoded grow past the
+// limit by more than one read.
+TEST(CQKUTransferManagerBodies, SessionStopsKeepingAnOversizedChunkedBody)
+{
+    constexpr size_t kReply = 4 * 1048576;
+    constexpr size_t kChunk = 0x10000;
+    std::string chunks;
+    for (size_t sent = 0; sent < kReply; sent += kChunk)
+        chunks += "10000\r\n" + std::string(kChunk, 'x') + "\r\n";
+    chunks += "0\r\n\r\n";
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        uint64_t transferred;
+        int32_t whole;
+    } rows[] = {
+        {"many chunks", chunks, kReply + (kReply / kChunk + 1) * 2, 1},
+        {"one chunk announced larger than sent", "FFFFFFF\r\n" + std::string(kReply, 'y'), kReply, 0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CQKUHTTPSession session;
+        session.m_fInBody = 1;
+        session.m_fChunked = 1;
+        size_t held = 0;
+        for (size_t at = 0; at < row.bytes.size(); at += CTCPSocket::kMaxRead)
+        {
+            // As the socket's read does: what was consumed goes, the read
+            // is appended.
+            session.m_mfReceive.erase(session.m_mfReceive.begin(),
+                                      session.m_mfReceive.begin() + std::ptrdiff_t(session.m_nReceiveStart));
+            session.m_nReceiveStart = 0;
+            const size_t count = std::min<size_t>(CTCPSocket::kMaxRead, row.bytes.size() - at);
+            session.m_mfReceive.insert(session.m_mfReceive.end(), row.bytes.data() + at, row.bytes.data() + at + count);
+            const long r = session.StreamDataReceived();
+            ASSERT_TRUE(r == 0 || r == 28) << r;
+            held = std::max(held, session.m_mfReceive.size() - session.m_nReceiveStart);
+        }
+        EXPECT_LE(session.m_mfBody.GetSize(), CQKUHTTPSession::kMaxMemoryBody + CTCPSocket::kMaxRead);
+        EXPECT_GT(session.m_mfBody.GetSize(), CQKUHTTPSession::kMaxMemoryBody);
+        EXPECT_LT(held, size_t(CTCPSocket::kMaxRead));
+        EXPECT_EQ(session.m_nTransferred, row.transferred);
+        EXPECT_EQ(session.m_fLastChunk, row.whole);
+    }
 }
 
 TEST(CQKUTransferManagerBodies, Refusals)
