@@ -68,7 +68,8 @@ public:
     [[nodiscard]] long Initialise(uint16_t port) { return CreateSocket(port); }
     long ServerHTTPParser();
     long ServerHTTPLineParser(const gCString& name, const gCString& value);
-    // Decodes each %XX once, left to right (bytes as Mac OS Roman).
+    // Decodes each %XX once, left to right, into the character of that
+    // byte's code (%e9 is U+00E9; no UTF-8 decoding).
     static long ServerConvertHTTPStringToPath(gCString& path);
     // Whether a path may be served: no "..", no absolute or empty parts, no
     // NUL or backslash.

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "CMacRoman.h"
 #include "CNetText.h"
 
 namespace
@@ -146,7 +145,9 @@ long CHTTPSession::ServerConvertHTTPStringToPath(gCString& path)
         if (path[k] == u'%' && k + 2 < n && HexValue(path[k + 1]) >= 0 && HexValue(path[k + 2]) >= 0)
         {
             const int byte = HexValue(path[k + 1]) * 16 + HexValue(path[k + 2]);
-            decoded += byte ? CMacRoman::ToUnicode(static_cast<unsigned char>(byte)) : u'\0';
+            // The byte is the character of that code: no text encoding is
+            // read into a path, and the same bytes always name the same file.
+            decoded += char16_t(byte);
             k += 2;
         }
         else

@@ -99,6 +99,36 @@ TEST(CHTTPServer, RequestedPaths)
     }
 }
 
+// An escaped byte becomes the one character of that code, whatever the
+// byte: above 0x7F too, and a UTF-8 sequence is not read as one.
+TEST(CHTTPServer, EscapedBytesBecomeTheCharacterOfTheirCode)
+{
+    const struct
+    {
+        const char16_t* target;
+        std::u16string path;
+    } rows[] = {
+        {u"%41", u"A"},
+        {u"%7f", u"\x007F"},
+        {u"%80", u"\x0080"},
+        {u"%ff", u"\x00FF"},
+        {u"%FFx", u"\x00FFx"},
+        {u"%C3%A9", u"\x00C3\x00A9"},
+        {u"caf%e9.txt", u"caf\x00E9.txt"},
+        {u"%a0%AD%b5", u"\x00A0\x00AD\x00B5"},
+    };
+    for (const auto& row : rows)
+    {
+        gCString path{row.target};
+        ASSERT_EQ(CHTTPSession::ServerConvertHTTPStringToPath(path), 0);
+        std::u16string decoded;
+        for (long k = 0; k < path.GetLength(); ++k)
+            decoded += path[k];
+        EXPECT_EQ(decoded, row.path) << CNetText::Bytes(gCString{row.target});
+        EXPECT_TRUE(CHTTPSession::IsSafePath(path));
+    }
+}
+
 // Requests that are not answered: nothing is queued, and the code says why.
 TEST(CHTTPServer, RefusedRequests)
 {
