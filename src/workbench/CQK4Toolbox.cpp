@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CLayerBase.h"
+#include "CQK2Reference.h"
 #include "CQK3PromptPane.h"
 #include "CQK3StringPromptSetup.h"
 #include "CQK3SwatchManagerFace.h"
@@ -72,11 +73,16 @@ long CQK4Toolbox::ProcessData(uint32_t id, const void* data, int64_t value, long
         break;
     case msgDeleteReference:
     case msgCloseReferences:
-        // INCOMPLETE: a single panel's objects go once the reference
-        // panels carry their unique ids; until then only "every panel"
-        // (value 0) is acted on.
+        // The value is the panel that goes, or none for every panel. A
+        // value that is no reference panel (another listener's) removes
+        // nothing: taken as "every panel" it would empty the toolbox of
+        // references the painting still shows.
         if (!value)
             (void)RemoveReference(0, 0);
+        else if (const CQK2Reference* panel =
+                     CQK2Reference::FromNotice(reinterpret_cast<const void*>(intptr_t(value))))
+            if (panel->m_nUniqueID)
+                (void)RemoveReference(uint32_t(panel->m_nUniqueID), 0);
         break;
     case msgClearToolbox:
         (void)ClearToolbox(1);

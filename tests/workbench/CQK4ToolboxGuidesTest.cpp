@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppDouble.h"
+#include "CFakeReferencePanel.h"
 #include "CFakeUIManager.h"
 #include "CFrisketWidget.h"
 #include "CHeadlessAlertService.h"
@@ -25,6 +26,7 @@
 #include "CScopedService.h"
 #include "CTempFolder.h"
 #include "CTracingImageDef.h"
+#include "MessageIds.h"
 #include "gCErrors.h"
 #include "gCFRef.h"
 #include "gCFile.h"
@@ -336,5 +338,47 @@ TEST_F(CToolboxGuidesTest, TheToolboxMakesReferenceAndStencilObjectsOfTheirIds)
     // The same one again is no new object.
     EXPECT_EQ(box->AddStencil(7, 0), 0);
     EXPECT_EQ(box->UserObjectCount(), 2);
+}
+// Removing one reference panel takes the toolbox objects of that panel
+// only, each with the notice the toolbox panel and the workbench drop
+// their entry on; none (the painting closing) takes every reference
+// object. A value that is no reference panel removes nothing, and a
+// stencil of the same number is no reference.
+TEST_F(CToolboxGuidesTest, RemovingOneReferencePanelTakesOnlyItsObjects)
+{
+    auto* hands = new CQK2Reference(gCString(u"Hands"));
+    ASSERT_EQ(references.m_aPanels.Add(hands), 0);
+    auto* feet = new CQK2Reference(gCString(u"Feet"));
+    ASSERT_EQ(references.m_aPanels.Add(feet), 0);
+    ASSERT_NE(hands->m_nUniqueID, feet->m_nUniqueID);
+    ASSERT_EQ(box->AddReference(uint32_t(hands->m_nUniqueID), 0), 0);
+    ASSERT_EQ(box->AddReference(uint32_t(feet->m_nUniqueID), 0), 0);
+    ASSERT_EQ(box->AddStencil(uint32_t(hands->m_nUniqueID), 0), 0);
+    ASSERT_EQ(box->UserObjectCount(), 3);
+    const uint32_t handsObject = box->GetUserObjectByIndex(0)->m_nUID;
+    auto held = [this]() {
+        std::vector<std::pair<int32_t, uint32_t>> objects;
+        for (long k = 0; k < box->UserObjectCount(); ++k)
+            objects.emplace_back(box->GetUserObjectByIndex(k)->m_nType, box->GetUserObjectByIndex(k)->GuideUID());
+        return objects;
+    };
+    auto value = [](CQK3ReferencePanelFace* panel) { return int64_t(reinterpret_cast<intptr_t>(panel)); };
+    const std::pair<int32_t, uint32_t> feetObject{CQK4ToolboxObject::kReference, uint32_t(feet->m_nUniqueID)};
+    const std::pair<int32_t, uint32_t> stencilObject{CQK4ToolboxObject::kStencil, uint32_t(hands->m_nUniqueID)};
+
+    ui.m_aRequests.clear();
+    EXPECT_EQ(box->ProcessData(msgDeleteReference, nullptr, value(hands), 1), 0);
+    EXPECT_EQ(held(), (std::vector<std::pair<int32_t, uint32_t>>{feetObject, stencilObject}));
+    const auto removed = ui.RequestsOf(msgToolboxObjectRemoved);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(uint32_t(removed[0].m_nValue), handsObject);
+    EXPECT_EQ(box->PinnedCount(), 2);
+
+    CFakeReferencePanel stranger;
+    EXPECT_EQ(box->ProcessData(msgDeleteReference, nullptr, value(&stranger), 1), 0);
+    EXPECT_EQ(held().size(), 2u);
+
+    EXPECT_EQ(box->ProcessData(msgCloseReferences, nullptr, 0, 1), 0);
+    EXPECT_EQ(held(), (std::vector<std::pair<int32_t, uint32_t>>{stencilObject}));
 }
 } // namespace toolboxguidestest
