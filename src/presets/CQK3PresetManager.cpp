@@ -130,6 +130,13 @@ long CQK3PresetManager::SelectCollectionItem(CQK3ResourceCollection* collection,
     return 0;
 }
 
+long CQK3PresetManager::ApplyPreset(CQK3ResourceCollection* collection, long categoryID, CQK3ToolPreset& preset)
+{
+    if (collection)
+        (void)collection->UpdateSelectedItemData(categoryID, preset.m_pFileRef);
+    return preset.ActivatePreset();
+}
+
 gCString CQK3PresetManager::SelectedPresetFile(long toolCommand)
 {
     CQK3ResourceCollection* collection = GetCollectionForTool(toolCommand, 1);

@@ -112,6 +112,12 @@ public:
     // Appends the presets of the category (prepared, not read) to the
     // caller's array, which owns them. Always 0; failures told.
     long GetPresetsForTool(long toolCommand, long categoryID, gCArray<CQK3ToolPreset*>* presets);
+    // Remembers the preset as the one chosen in the category and applies
+    // it to its tool: every place that applies a preset the painter picked
+    // (the tool presets pane, the toolbox) goes this one way. The preset's
+    // answer: 0 when it was applied.
+    [[nodiscard]] static long ApplyPreset(CQK3ResourceCollection* collection, long categoryID,
+                                          CQK3ToolPreset& preset);
     // A new prepared preset for an existing file, the caller's; null else.
     CQK3ToolPreset* GetPresetForFileReference(gCFRef* file);
     CQK3ToolPresetFace* GetPresetForFileReference(const gCFRef& file) override;

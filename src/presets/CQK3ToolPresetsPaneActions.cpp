@@ -226,9 +226,7 @@ long CQK3ToolPresetsPane::ActivatePreset(long index)
     CQK3ToolPreset* preset = Preset(index);
     if (!preset)
         return 6;
-    if (CQK3ResourceCollection* collection = CurrentCollection(1))
-        (void)collection->UpdateSelectedItemData(m_nCategoryID, preset->m_pFileRef);
-    if (long r = preset->ActivatePreset())
+    if (long r = CQK3PresetManager::ApplyPreset(CurrentCollection(1), m_nCategoryID, *preset))
         Report(r, kNotAppliedText);
     return 0;
 }

@@ -3,10 +3,15 @@
 
 #include "CImWidget.h"
 #include "CImage.h"
-#include "CQK3PresetManagerFace.h"
+#include "CQK3PresetManager.h"
+#include "CQK3ResourceCategory.h"
+#include "CQK3ResourceCollection.h"
+#include "CQK3ToolPreset.h"
 #include "CQK3ToolPod.h"
 #include "CQK4CreatePresetData.h"
 #include "CStretcher.h"
+#include "gCErrors.h"
+#include "gCFRef.h"
 #include "MessageIds.h"
 #include "ToolboxRecords.h"
 #include "ToolboxSupport.h"
@@ -63,7 +68,8 @@ long CQK4ToolboxPreset::RenderUserObject(CImWidget* preview, long redraw)
 long CQK4ToolboxPreset::ActivateUserObject()
 {
     CQK3UIManagerFace* ui = toolbox::UI();
-    if (!ui || !ui->PresetManager())
+    CQK3PresetManagerFace* manager = ui ? ui->PresetManager() : nullptr;
+    if (!manager)
         return 0;
     // The preset belongs to its tool: that tool is taken up first.
     // Command ids lie above 2^31: they compare and travel as the unsigned
@@ -73,6 +79,42 @@ long CQK4ToolboxPreset::ActivateUserObject()
     (void)GetBackboneData(msgCurrentToolType, this, toolbox::At(&toolType));
     if (uint32_t(ui->GetToolCommandFromToolID(toolType)) != uint32_t(tool))
         (void)ui->ExecuteCommand(tool, 0, nullptr, 0);
+    // The preset files are the tool preset manager's; a manager that keeps
+    // none has nothing to apply.
+    auto* presets = dynamic_cast<CQK3PresetManager*>(manager);
+    if (!presets)
+        return 0;
+
+    gCString failure(u"\n\n");
+    failure += toolbox::TableText(kNotFoundText);
+    failure += m_csCollection;
+    failure += u" / ";
+    failure += m_csItem;
+    const auto failed = [&failure](long code, uint32_t why) {
+        ReportError(code, why ? failure + u"\n\n" + toolbox::TableText(why) : failure);
+    };
+    CQK3ResourceCollection* collection = presets->GetCollectionForTool(tool, 1);
+    if (!collection)
+    {
+        failed(24, kNoCollectionText);
+        return 0;
+    }
+    CQK3ResourceCategory* category = collection->CategoryByName(m_csCollection);
+    gCFRef* file = category ? category->ObjectFileByName(m_csItem) : nullptr;
+    if (!file)
+    {
+        failed(24, 0);
+        return 0;
+    }
+    std::unique_ptr<CQK3ToolPreset> preset(presets->GetPresetForFileReference(file));
+    if (!preset)
+    {
+        failed(24, kNotReadText);
+        return 0;
+    }
+    if (const long r = CQK3PresetManager::ApplyPreset(collection, collection->CategoryUIDByName(m_csCollection),
+                                                      *preset))
+        failed(r, kNotReadText);
     return 0;
 }
 

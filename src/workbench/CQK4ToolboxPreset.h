@@ -22,9 +22,10 @@ public:
     // Draws the thumbnail, else the tool's picture, into the preview;
     // nothing without either.
     long RenderUserObject(CImWidget* preview, long redraw) override;
-    // Selects the preset's tool first when another is in hand.
-    // INCOMPLETE: the preset itself is applied once the preset manager
-    // offers its collections and presets to activate.
+    // Selects the preset's tool first when another is in hand, then applies
+    // the preset's file, found by category and name in that tool's preset
+    // collection, as the tool presets pane applies it. A preset that cannot
+    // be found or read is told to the painter. Always 0.
     long ActivateUserObject() override;
     long LocalMatches(CQK4ToolboxObject* other) override;
     long CanOverrideName() override { return 0; }
@@ -40,6 +41,12 @@ public:
     static constexpr int32_t kTagCategory = 1001;
     static constexpr int32_t kTagItem = 1002;
     static constexpr int32_t kTagThumbnail = 1003;
+    // The texts of the failures: the item not found (followed by its
+    // category and name), the tool without a preset collection, the preset
+    // file that cannot be read.
+    static constexpr uint32_t kNotFoundText = 0xB2D060BA;
+    static constexpr uint32_t kNoCollectionText = 0xB2D05EED;
+    static constexpr uint32_t kNotReadText = 0xB2D05EEC;
 
     CImage* Thumbnail() const { return m_imThumbnail.get(); }
     // The shared picture of the preset's tool, as the tool pod shows it;
