@@ -116,8 +116,10 @@ CVTLBackbone::CVTLBackbone()
     m_piProject.m_rResolution = 72.0f;
     m_sColourState.m_colMain.SetPixel(CPixel(kStartColour));
     CToolBase::CreateGaussLut();
+    // Automatic update checks start off: the program asks no server
+    // anything until the painter switches them on.
     if (m_mgrTransfer)
-        m_mgrTransfer->m_fAutomaticCheck = 1;
+        m_mgrTransfer->m_fAutomaticCheck = 0;
     // The painting-file opener and saver hand PSD documents to the layered
     // import and export.
     CQK3ProjectIO::m_pfnPsdImporter = CQK2PSDIO::ReadImage;

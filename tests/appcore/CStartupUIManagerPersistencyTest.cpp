@@ -217,7 +217,7 @@ TEST_F(CStartupUIManagerPersistencyTest, EverySettingWrittenComesBackAtTheNextSt
     int32_t limit = 7, tracking = 0;
     ASSERT_EQ(spine.ProcessData(msgRecentFileLimit, nullptr, AsValue(&limit), 1), 0);
     ASSERT_EQ(spine.ProcessData(msgPerStylusSettings, nullptr, AsValue(&tracking), 1), 0);
-    int32_t automatic = 0; // the update page's toggle switched off
+    int32_t automatic = 1; // the update page's toggle switched on
     ASSERT_EQ(spine.ProcessData(msgAutoUpdateCheck, nullptr, AsValue(&automatic), 1), 0);
     AddRecent(u"/p/one.ptg");
     ASSERT_EQ(ui.WritePreferences(), 0);
@@ -265,9 +265,9 @@ TEST_F(CStartupUIManagerPersistencyTest, EverySettingWrittenComesBackAtTheNextSt
     EXPECT_EQ(readLimit, 7);
     ASSERT_EQ(again.ProcessData(msgPerStylusSettings, nullptr, AsValue(&readTracking), 0), 0);
     EXPECT_EQ(readTracking, 0);
-    int32_t readAutomatic = 1;
+    int32_t readAutomatic = 0;
     ASSERT_EQ(again.ProcessData(msgAutoUpdateCheck, nullptr, AsValue(&readAutomatic), 0), 0);
-    EXPECT_EQ(readAutomatic, 0) << "the update page's choice outlives the run";
+    EXPECT_EQ(readAutomatic, 1) << "the update page's choice outlives the run";
     EXPECT_EQ(RecentList(), std::vector<std::string>({"/p/one.ptg"}));
 }
 

@@ -16,7 +16,7 @@ TEST_F(CBackboneTest, ConstructionKeepsTheStartValues)
     EXPECT_EQ(backbone->m_nRecentFileLimit, 5);
     EXPECT_EQ(backbone->m_rLastFingerWheel, -1000.0f);
     EXPECT_EQ(backbone->m_fPerStylusSettings, 1);
-    EXPECT_EQ(Transfer(*backbone).m_fAutomaticCheck, 1);
+    EXPECT_EQ(Transfer(*backbone).m_fAutomaticCheck, 0) << "automatic update checks start off";
     EXPECT_GT(CToolBaseFace::m_rGaussLut[0], 0.99f);
     EXPECT_EQ(backbone->m_pCanvas, nullptr);
 }

@@ -84,16 +84,18 @@ TEST_F(CBackboneTest, ABusyUpdateClientIsLeftAlone)
     EXPECT_EQ(backbone->m_fUpdateTransfersActive, 0);
 }
 
-// The backbone starts with automatic checks on (whether they should start
-// off is still open), yet nothing contacts a server unless the news pane
-// asks: neither the start, nor the heartbeat, nor the setting switched on
-// again from the preferences.
+// The backbone starts with automatic checks off, and nothing contacts a
+// server unless the news pane asks: neither the start, nor the heartbeat,
+// nor the setting switched on from the preferences.
 TEST_F(CBackboneTest, TheAutomaticCheckSettingStartsNoCheckByItself)
 {
     AddString(0xB2D05E00, u"updates.example.org|/check?");
     AddString(100, u"Full|2.1.0");
     auto backbone = Started();
-    EXPECT_EQ(Transfer(*backbone).m_fAutomaticCheck, 1);
+    EXPECT_EQ(Transfer(*backbone).m_fAutomaticCheck, 0);
+    int32_t asked = 1;
+    ASSERT_EQ(backbone->ProcessData(msgAutoUpdateCheck, nullptr, BackbonePayload::AsValue(&asked), 0), 0);
+    EXPECT_EQ(asked, 0) << "the update page shows the switch off";
     int32_t on = 1;
     ASSERT_EQ(backbone->ProcessData(msgAutoUpdateCheck, nullptr, BackbonePayload::AsValue(&on), 1), 0);
     for (int beat = 0; beat < 200; ++beat)
