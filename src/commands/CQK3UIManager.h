@@ -294,14 +294,14 @@ public:
     // The open floating sheet showing the sheet of the 16-byte id; null
     // when none (or no id).
     CQK3FloatingStickerSheetFace* FindFloatingSheet(const uint8_t* sheetId) const;
-    // An open sheet with its own window comes to the front when visible
-    // (a hidden one waits for the workbench it was put away in). Else the
+    // An open sheet with its own window comes to the front when visible; a
+    // hidden one is shown while the workbench shows, and taken off the
+    // panel states' list of panes the workbench view brings back. Else the
     // sheet is found through the backbone's sticker manager, read in, and
     // shown in a new floating pane. What goes wrong is told to the user
     // (kPanelNotMadeText; code 6 without a sticker manager or sheet, 24
     // for a pane not made, set up or shown) and answered 0; only a sheet
     // that cannot be read is answered, untold. 6 without an id.
-    // INCOMPLETE: the hidden sheet comes back with the workbench.
     [[nodiscard]] long ShowFloatingStickerSheet(const uint8_t* sheetId);
     // Hides the sheet's floating pane when one is open (hidden, it goes).
     // 0.

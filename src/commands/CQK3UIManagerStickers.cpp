@@ -5,6 +5,9 @@
 
 #include "CAppBase.h"
 #include "CQK3FloatingStickerSheetFace.h"
+#include "CQK3PanelStateManager.h"
+#include "CQK3Pane.h"
+#include "CQK4WorkbenchFace.h"
 #include "CStickerManagerFace.h"
 #include "CWindowBase.h"
 #include "MessageIds.h"
@@ -40,8 +43,20 @@ long CQK3UIManager::ShowFloatingStickerSheet(const uint8_t* sheetId)
         return 6;
     if (CQK3FloatingStickerSheetFace* open = FindFloatingSheet(sheetId))
     {
-        if (CWindowBase* window = open->PaneWindow(); window && open->Visible())
+        CWindowBase* window = open->PaneWindow();
+        if (window && open->Visible())
             (void)window->BringToFront(); // a window that stays behind is no failure
+        else if (CQK4WorkbenchFace* bench = window ? Workbench(0) : nullptr; bench && bench->BarVisible())
+        {
+            // A sheet put away while the workbench took the panes' place is
+            // asked for from the workbench: it comes back now, and is no
+            // longer the view's to bring back when the workbench goes.
+            if (open->Show(0, 1, 0, nullptr))
+                ReportText(24, kPanelNotMadeText);
+            auto* states = dynamic_cast<CQK3PanelStateManager*>(Manager(CQK3PanelStateManager::kManagerKey));
+            if (auto* pane = dynamic_cast<CQK3Pane*>(open->Pane()); states && pane)
+                (void)states->RemovePanelFromWorkbenchVisibleArray(pane);
+        }
         return 0;
     }
     CStickerManagerFace* stickers = nullptr;

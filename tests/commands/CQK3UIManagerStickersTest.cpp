@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "CQK3FloatingStickerSheetFace.h"
+#include "CQK4WorkbenchFace.h"
 #include "CStickerManagerFace.h"
 #include "CommandTestSupport.h"
+#include "CWindowDouble.h"
 #include "MessageIds.h"
 
 using namespace commandtest;
@@ -55,11 +57,13 @@ public:
         return 0;
     }
     long Visible() const override { return m_fVisible; }
+    CWindowBase* PaneWindow() const override { return m_pWindow; }
     long TemporaryHide(long) override { return 0; }
     long TemporaryShow(long) override { return 0; }
     const uint8_t* SheetID() const override { return m_Sheet.data(); }
 
     gCCmdTarget* m_pTarget = nullptr;
+    CWindowBase* m_pWindow = nullptr;
     int64_t m_nSetupValue = 0;
     SheetBytes m_Sheet{};
     long m_fVisible = 0;
@@ -225,6 +229,84 @@ TEST_F(CStickerSheetsTest, ASheetWhoseContentsChangedIsShownAnew)
     SheetBytes other = SheetOf(1);
     EXPECT_EQ(m_UI.ProcessData(msgStickerSheetChanged, nullptr, int64_t(reinterpret_cast<intptr_t>(&other)), 1), 0);
     EXPECT_EQ(Open(other), nullptr);
+}
+
+namespace
+{
+// A window that counts the times it is brought to the front.
+class CFrontWindow : public CWindowDouble
+{
+public:
+    long BringToFront() override
+    {
+        ++m_nFronts;
+        return 0;
+    }
+    int m_nFronts = 0;
+};
+
+// The workbench's bar, showing or not as the test says.
+class CFakeBench : public CQK4WorkbenchFace
+{
+public:
+    CWidget* ControlRoot() override { return nullptr; }
+    long DoBarLayout(long, long) override { return 0; }
+    long Show(long, long) override { return 0; }
+    long SetRetracted(long, long) override { return 0; }
+    long Retracted() const override { return 0; }
+    long ShowPopupPanel(CQK2Button*) override { return 0; }
+    long BarVisible() const override { return s_fShowing; }
+    static inline long s_fShowing = 0;
+};
+} // namespace
+
+// A sheet in a window of its own that was put away without going (the
+// workbench's view hides the panes over the painting) shows again when it
+// is asked for while the workbench shows, and then belongs to the view no
+// longer; without the workbench showing it stays put away. A visible one
+// comes to the front, and one without a window of its own is left alone.
+TEST_F(CStickerSheetsTest, AHiddenSheetComesBackWhenAskedForFromTheWorkbench)
+{
+    CQK3UIManager::m_pfnWorkbenchMaker = []() -> CQK4WorkbenchFace* { return new CFakeBench; };
+    ASSERT_NE(m_UI.Workbench(1), nullptr);
+    CQK3UIManager::m_pfnWorkbenchMaker = nullptr;
+    const SheetBytes sheet = SheetOf(40);
+    ASSERT_EQ(m_UI.ShowFloatingStickerSheet(sheet.data()), 0);
+    CFakeFloatingSheet* pane = Open(sheet);
+    ASSERT_NE(pane, nullptr);
+    CFrontWindow window;
+    pane->m_pWindow = &window;
+
+    const struct
+    {
+        const char* what;
+        bool windowed;
+        long visible, benchShowing;
+        int shows, fronts;
+        long visibleAfter;
+    } rows[] = {
+        {"visible", true, 1, 1, 0, 1, 1},
+        {"put away, the workbench hidden", true, 0, 0, 0, 0, 0},
+        {"put away, the workbench showing", true, 0, 1, 1, 0, 1},
+        {"no window of its own", false, 0, 1, 0, 0, 0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        pane->m_pWindow = row.windowed ? &window : nullptr;
+        pane->m_fVisible = row.visible;
+        pane->m_nShows = 0;
+        window.m_nFronts = 0;
+        CFakeBench::s_fShowing = row.benchShowing;
+        EXPECT_EQ(m_UI.ShowFloatingStickerSheet(sheet.data()), 0);
+        EXPECT_EQ(pane->m_nShows, row.shows);
+        EXPECT_EQ(window.m_nFronts, row.fronts);
+        EXPECT_EQ(pane->m_fVisible, row.visibleAfter);
+        EXPECT_EQ(Open(sheet), pane) << "never made twice";
+    }
+    EXPECT_EQ(m_Stickers.m_nLoads, 1);
+    EXPECT_TRUE(Shown().empty());
+    CFakeBench::s_fShowing = 0;
 }
 
 namespace
