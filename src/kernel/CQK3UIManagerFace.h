@@ -205,9 +205,8 @@ public:
     // pane is listed as open; null when no maker, or its set-up failed (the
     // pane is then deleted and the failure reported to the user). The pane
     // is not shown. GetPanel finds an open one first; a pane kind that
-    // lives once at a time asks that.
-    // INCOMPLETE: a pane asked for again by its id should be the open one;
-    // the panes' own set-ups still make several of an id this way.
+    // lives once at a time asks that, and kinds of which several can be
+    // open at once are made here, one more at each call.
     CQK3PaneFace* CreatePanel(long panelId, gCCmdTarget* target, CWidget* parent);
     // The first open pane of the panel id, in the order they were made;
     // else, with `create`, a new one as CreatePanel makes it; else null.
