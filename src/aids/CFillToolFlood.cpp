@@ -187,6 +187,16 @@ long CFillTool::FillSpans(const gCPoint& clicked, CLayerNavs* navs, CPaintCellMa
         return true;
     };
 
+    // A filled run of a row: told to the writer, counted in the rows filled
+    // and saved for undo.
+    const auto takeRun = [&](int32_t y, int32_t left, int32_t right) -> long
+    {
+        writer.RowChanged(y, left, right);
+        m_nFirstRow = std::min(m_nFirstRow, y);
+        m_nLastRow = std::max(m_nLastRow, y);
+        return canvas ? canvas->ProtectArea(navs, gCRect(left, y, right + 1, y + 1)) : 0;
+    };
+
     std::vector<gCPoint>& seeds = m_aSeeds;
     seeds.clear();
     std::vector<SFillSpan>& spans = m_aSpans;
@@ -260,12 +270,8 @@ long CFillTool::FillSpans(const gCPoint& clicked, CLayerNavs* navs, CPaintCellMa
                 inRun = true;
             }
         }
-        writer.RowChanged(y, left, right);
-        m_nFirstRow = std::min(m_nFirstRow, y);
-        m_nLastRow = std::max(m_nLastRow, y);
-        if (canvas)
-            if (long r = canvas->ProtectArea(navs, gCRect(left, y, right + 1, y + 1)))
-                return r;
+        if (long r = takeRun(y, left, right))
+            return r;
         spans.push_back({y, left, right});
         filled += right - left + 1;
         if ((++spanCount & 255) == 0)
@@ -361,12 +367,8 @@ long CFillTool::FillSpans(const gCPoint& clicked, CLayerNavs* navs, CPaintCellMa
             if (maskRow && writer.Masked() && PartlyCovered(maskRow[right]))
                 (void)writer.MayWrite(right, y); // keeps the tile; the cell is open
         }
-        writer.RowChanged(y, left, right);
-        m_nFirstRow = std::min(m_nFirstRow, y);
-        m_nLastRow = std::max(m_nLastRow, y);
-        if (canvas)
-            if (long r = canvas->ProtectArea(navs, gCRect(left, y, right + 1, y + 1)))
-                return r;
+        if (long r = takeRun(y, left, right))
+            return r;
     }
     writer.Finish();
     return 0;
