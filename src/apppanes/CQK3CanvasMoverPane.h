@@ -148,6 +148,9 @@ public:
     // The dial's press and heartbeat.
     static long RingProc(void* pane, CWidget* widget, CWidget*& handled, gCPoint& point);
     static long RingHeartbeatProc(void* pane, CWidget* widget);
+    // Whether the script manager records: then the view is written down.
+    // Needs no pane, so that a gesture whose pane went still records.
+    static void RecordView();
     // Opens the zoom or the rotation prompt for the control.
     long OpenPrompt(long controlID);
     // The answer of one of the pane's prompts. 0.
@@ -201,8 +204,6 @@ public:
 protected:
     // The control of the widget id, or null.
     CQK2Control* Control(long id) const;
-    // Whether the script manager records: then the view is written down.
-    void RecordView();
     // The interface's panel colour.
     CPixel PanelColour() const;
 };

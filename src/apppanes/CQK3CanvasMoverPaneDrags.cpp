@@ -96,6 +96,37 @@ gCPoint LocalCursor(const CAppBase& app, const CWidget& widget)
     widget.DesktopToLocal(p);
     return p;
 }
+
+enum class EGesture
+{
+    kPan,
+    kZoom,
+    kRing
+};
+
+// The end of a view gesture whose pane was closed while it ran (a command
+// or a shortcut handled in the loop's heartbeat): the pane's controls and
+// capture went with it, but the guides it hid and the canvas's open view
+// change are the painting's, and would otherwise stay hidden and open.
+void EndOrphanedGesture(SGuides& guides, EGesture gesture)
+{
+    const SView view;
+    if (gesture == EGesture::kRing && view.Ready())
+        view.m_pCanvas->ConstrainCanvasToBackdrop(1);
+    guides.Restore(gesture == EGesture::kPan);
+    if (gesture == EGesture::kPan && view.m_pCanvasWidget)
+        (void)view.m_pCanvasWidget->InvalidateTotal(1);
+    (void)gCCmdTarget::SetBackboneDataStatic(msgViewChange, nullptr, 1);
+    CQK3CanvasMoverPane::RecordView();
+}
+
+// The framework cursor stays where it is while the view slides under it,
+// and is brought to the pointer once the pan ends.
+void RestartCursorHeart(CAppBase& app)
+{
+    app.StartCursorHeart();
+    (void)app.CursorHeartbeat();
+}
 } // namespace moverdrags
 
 void CQK3CanvasMoverPane::RecordView()
@@ -184,6 +215,7 @@ long CQK3CanvasMoverPane::HandleCanvasMoveDrag(CQK2Control* control, long& moved
     if (!app || !widget || !backdrop || !view.Ready())
         return 0;
     moverdrags::CanvasCursor(UIManager(), view.m_pCanvasWidget);
+    app->StopCursorHeart();
     CHideCursor hidden;
     (void)SetBackboneData(msgViewChange, this, 0);
     moverdrags::SGuides guides(*view.m_pBackbone, true);
@@ -197,8 +229,15 @@ long CQK3CanvasMoverPane::HandleCanvasMoveDrag(CQK2Control* control, long& moved
     {
         (void)app->WaitForEvent();
         (void)app->AppHeartbeat();
-        if (app != CAppBase::m_pApp || !live())
-            return 0; // the pane went meanwhile, and its control with it
+        if (app != CAppBase::m_pApp)
+            return 0;
+        if (!live())
+        {
+            // The pane went meanwhile, and its control with it.
+            moverdrags::RestartCursorHeart(*app);
+            moverdrags::EndOrphanedGesture(guides, moverdrags::EGesture::kPan);
+            return 0;
+        }
         const gCPoint p = app->CursorLoc();
         if (!moved)
         {
@@ -215,6 +254,7 @@ long CQK3CanvasMoverPane::HandleCanvasMoveDrag(CQK2Control* control, long& moved
     }
     if (CBackdrop::TopModal() == widget)
         (void)backdrop->EndModal();
+    moverdrags::RestartCursorHeart(*app);
     guides.Restore(true);
     (void)view.m_pCanvasWidget->InvalidateTotal(1);
     (void)SetBackboneData(msgViewChange, this, 1);
@@ -251,8 +291,13 @@ long CQK3CanvasMoverPane::HandleCanvasZoomDrag(CQK2Control* control, long& moved
     {
         (void)app->WaitForEvent();
         (void)app->AppHeartbeat();
-        if (app != CAppBase::m_pApp || !live())
+        if (app != CAppBase::m_pApp)
             return 0;
+        if (!live())
+        {
+            moverdrags::EndOrphanedGesture(guides, moverdrags::EGesture::kZoom);
+            return 0;
+        }
         const long x = app->CursorLoc().x;
         if (!moved)
         {
@@ -311,8 +356,13 @@ long CQK3CanvasMoverPane::RingProc(void* context, CWidget* widget, CWidget*& han
     {
         (void)app->WaitForEvent();
         (void)app->AppHeartbeat();
-        if (app != CAppBase::m_pApp || !live())
+        if (app != CAppBase::m_pApp)
             return 0;
+        if (!live())
+        {
+            moverdrags::EndOrphanedGesture(guides, moverdrags::EGesture::kRing);
+            return 0;
+        }
         const gCPoint p = moverdrags::LocalCursor(*app, *widget);
         if (p.x == last.x && p.y == last.y)
             continue;

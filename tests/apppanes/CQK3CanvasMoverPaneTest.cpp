@@ -9,6 +9,7 @@
 #include "CCanvas.h"
 #include "CFakeBackbone.h"
 #include "CFakeCanvas.h"
+#include "CFakePaintSymmetryManager.h"
 #include "CFakeScriptManager.h"
 #include "CImNav.h"
 #include "CImWidget.h"
@@ -398,6 +399,93 @@ TEST_F(MoverPaneTest, RingDragTurnsTheViewAndShiftSnapsToFifteenDegreesFromZero)
         EXPECT_EQ(CBackdrop::TopModal(), nullptr) << "the capture ends";
     }
     EXPECT_GT(canvas.m_nConstrained, 0);
+}
+
+// The framework cursor stays still while the view slides under it, and is
+// brought to the pointer once the pan is over.
+TEST_F(MoverPaneTest, PanDragHoldsTheFrameworkCursorUntilItEnds)
+{
+    app.m_ptCursor = gCPoint(500, 300);
+    app.m_nCursorBeats = 0;
+    EXPECT_EQ(Press(CQK3CanvasMoverPane::kPanControlID,
+                    {gCPoint(510, 300), gCPoint(520, 310), gCPoint(530, 320), gCPoint(540, 330)}),
+              2);
+    EXPECT_EQ(view.m_nMoves, 4);
+    EXPECT_EQ(app.m_nCursorBeats, 1) << "once, at the end";
+    EXPECT_EQ(app.CursorHeartRuns(), 1);
+
+    // The zoom drag leaves it running.
+    app.m_nCursorBeats = 0;
+    EXPECT_EQ(Press(CQK3CanvasMoverPane::kZoomControlID, AlongX(gCPoint(500, 300), {10, 20, 30})), 2);
+    EXPECT_GE(app.m_nCursorBeats, 3);
+}
+
+// A pane closed during one of its drags (a shortcut or command handled in
+// the drag's heartbeat) still gives back the guides it hid and closes the
+// canvas's view change, and the gesture is still recorded.
+TEST_F(MoverPaneTest, DragsWhosePaneClosesMidwayGiveTheCanvasBack)
+{
+    CFakePaintSymmetryManager symmetry;
+    symmetry.m_fActive = 1;
+    spine.m_pSymmetry = &symmetry;
+    script.m_nState = CScriptManagerFace::kRecording;
+    enum EDrag
+    {
+        kPan,
+        kZoom,
+        kRing
+    };
+    for (EDrag drag : {kPan, kZoom, kRing})
+    {
+        SCOPED_TRACE(drag);
+        view = CView();
+        spine.m_XFormOverlay.m_fVisible = 1;
+        symmetry.m_fVisible = 1;
+        const int recorded = script.m_nViewsRecorded;
+        const long constrained = canvas.m_nConstrained;
+        if (!pane)
+        {
+            pane = MakePane<CQK3CanvasMoverPane>();
+            ASSERT_NE(pane, nullptr);
+            ASSERT_EQ(pane->Show(0, 0, 0, nullptr), 0);
+        }
+        // The pane goes on the drag's third beat, the button still down.
+        int beats = 0;
+        app.m_fnBeat = [&]() {
+            if (++beats == 3)
+                m_aOwned.clear();
+        };
+        const gCPoint start = drag == kRing ? OnDial(0.0f, 50.0f) : gCPoint(500, 300);
+        app.m_ptCursor = start;
+        std::vector<gCPoint> places;
+        for (long k = 1; k <= 6; ++k)
+            places.push_back(drag == kRing ? OnDial(0.1f * float(k), 50.0f) : gCPoint(start.x + 10 * k, start.y));
+        app.m_fLButtonDown = 1;
+        app.m_aScript.assign(places.begin(), places.end());
+        if (drag == kRing)
+        {
+            CWidget* handled = nullptr;
+            gCPoint at;
+            EXPECT_EQ(CQK3CanvasMoverPane::RingProc(pane, pane->m_pDial, handled, at), 0);
+        }
+        else
+            (void)pane->HandleButtonDown(Control(drag == kPan ? CQK3CanvasMoverPane::kPanControlID
+                                                              : CQK3CanvasMoverPane::kZoomControlID));
+        app.m_fLButtonDown = 0;
+        app.m_fnBeat = nullptr;
+        ASSERT_TRUE(m_aOwned.empty()) << "the pane closed during the drag";
+        pane = nullptr;
+        EXPECT_FALSE(app.m_aScript.empty()) << "the drag ended with its pane";
+
+        EXPECT_EQ(view.m_aChanges, (std::vector<long>{0, 1}));
+        EXPECT_EQ(spine.m_XFormOverlay.Visible(), 1);
+        EXPECT_EQ(symmetry.Visible(), 1);
+        EXPECT_EQ(CBackdrop::TopModal(), nullptr);
+        EXPECT_EQ(app.CursorHeartRuns(), 1);
+        EXPECT_EQ(script.m_nViewsRecorded, recorded + 1);
+        EXPECT_EQ(canvas.m_nConstrained, constrained + (drag == kRing ? 1 : 0));
+    }
+    spine.m_pSymmetry = nullptr;
 }
 
 // The prompts' answers: numbers clamped to the range, anything else

@@ -130,9 +130,19 @@ public:
         ++m_nSystemCursorShown;
         CVTLApp::ShowSystemCursor();
     }
+    // Beats of the cursor heartbeat that moved the framework cursor (those
+    // while it was stopped do nothing), and whether it runs now.
+    long CursorHeartbeat() override
+    {
+        if (m_fCursorHeart)
+            ++m_nCursorBeats;
+        return CVTLApp::CursorHeartbeat();
+    }
+    long CursorHeartRuns() const { return m_fCursorHeart; }
 
     gCPoint m_ptCursor;
     int m_nSystemCursorShown = 0;
+    int m_nCursorBeats = 0;
     long m_fLButtonDown = 0;
     long m_fRButtonDown = 0;
     std::set<uint32_t> m_aKeysDown;
