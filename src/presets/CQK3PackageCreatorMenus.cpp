@@ -8,6 +8,7 @@
 #include "CImage.h"
 #include "CQK3CanvasPresetManager.h"
 #include "CQK3CustomPickerManagerFace.h"
+#include "CQK3FrisketManager.h"
 #include "CQK3MenuInfo.h"
 #include "CQK3MenuManagerFace.h"
 #include "CQK3PackageCreator.h"
@@ -98,9 +99,11 @@ CQK3ResourceCollection* CQK3PackageCreator::CollectionForGroup(CWidget* header)
         if (auto* patterns = PackageCreatorManager<CQK4PatternManager>(CQK4PatternManagerFace::kManagerKey))
             return patterns->Collection();
         return nullptr;
+    case CQK3PackageFileGroup::kStencils:
+        if (auto* stencils = PackageCreatorManager<CQK3FrisketManager>(CQK3FrisketManagerFace::kManagerKey))
+            return stencils->Collection();
+        return nullptr;
     default:
-        // The stencil collection belongs to a library this pane does not
-        // reach: stencils come by browsing or dropping.
         return nullptr;
     }
 }

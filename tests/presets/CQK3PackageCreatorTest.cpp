@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CQK3PackageCreator.h"
+#include "CQK3FrisketManager.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CQK2Control.h"
@@ -657,6 +658,36 @@ TEST_F(CQK3PackageCreatorTest, NothingIsBrowsedForOrTakenWithoutAGroup)
     ASSERT_NE(sizes, nullptr);
     EXPECT_EQ(pane->AddFileFromCollection(Creator::GroupNumber(sizes), 1, 0, 1), 0);
     EXPECT_EQ(pane->m_aRows.GetSize(), 1);
+}
+
+// A stencil group's add-file menu offers the stencil collection's
+// categories, and a stencil chosen there joins the group.
+TEST_F(CQK3PackageCreatorTest, AStencilGroupTakesStencilsFromTheirCollection)
+{
+    CWidget root; // no stencil host: only the collection is wanted
+    auto owned = std::make_unique<CQK3FrisketManager>();
+    CQK3FrisketManager* stencils = owned.get();
+    ASSERT_EQ(stencils->SetupRoot(&root), 0);
+    ASSERT_NE(stencils->Collection(), nullptr);
+    ui.AdoptManager(CQK3FrisketManagerFace::kManagerKey, std::move(owned));
+    const std::string own = Utf8(stencils->Collection()->UserFolder()->Reference());
+    fs::create_directories(own + "/Shapes");
+    fs::copy_file(Picture("Star.png"), own + "/Shapes/Star.png");
+    ASSERT_EQ(stencils->RescanStencils(), 0);
+    const long shapes = stencils->Collection()->CategoryUIDByName(G("Shapes"));
+    ASSERT_GT(shapes, 0);
+
+    Creator* pane = Pane();
+    CWidget* marks = pane->AddGroup(kStencils, G("Marks"), 0, -1);
+    ASSERT_NE(marks, nullptr);
+    EXPECT_EQ(pane->CollectionForGroup(marks), stencils->Collection());
+    menus.m_aPopups.clear();
+    ASSERT_EQ(pane->DoFilePopupForGroup(marks), 0);
+    ASSERT_EQ(menus.m_aPopups.size(), 1u);
+    // The menu of the category, its first entry.
+    EXPECT_EQ(pane->HandlePopupSelection(shapes + 100, 100), 0);
+    EXPECT_EQ(Rows(pane), (std::vector<std::string>{"Marks", "  Star.png"}));
+    EXPECT_TRUE(Alerts().empty());
 }
 
 // The backbone's sticker manager answers for one sheet.
