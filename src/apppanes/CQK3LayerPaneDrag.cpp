@@ -199,7 +199,10 @@ CQK3LayerPane::EDragEnd CQK3LayerPane::RunDrag(CWidget* held, CWidget* pressed, 
     CAppBase* app = CAppBase::m_pApp;
     CBackdrop* backdrop = held ? held->Backdrop() : nullptr;
     long count = 0;
-    if (!app || !backdrop || !m_pViewport || !m_pContent || !pressed ||
+    // A thumbnail's row without its gap widget is not one the list built
+    // whole: such a press neither drags nor selects.
+    const bool rowWhole = group || (pressed && pressed->Parent() && pressed->Parent()->FindByID(kSurpriseID));
+    if (!app || !backdrop || !m_pViewport || !m_pContent || !pressed || !rowWhole ||
         Get(msgLayerCount, At(&count)))
         return kDragRefused;
     if (CBackdrop::TopModal() == held || backdrop->DoModal(held))

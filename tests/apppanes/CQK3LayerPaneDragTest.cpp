@@ -245,6 +245,54 @@ TEST_F(LayerDragTest, APressMovedFourPixelsIsAClickAndFiveStartTheDrag)
     EXPECT_EQ(m_aMoves, (std::vector<SMove>{{1, 0, 2}}));
 }
 
+// A thumbnail whose row lacks its gap widget is pressed in vain: no drag,
+// no selection. The refusal comes before any loop, so the press is tried
+// with the button already up (a click) and held (a drag), and a beat that
+// lets go bounds the held one whatever happens.
+TEST_F(LayerDragTest, AThumbnailWhoseRowLacksItsGapWidgetNeitherDragsNorSelects)
+{
+    Build(800, 600, {P, P, P});
+    CQK3LayerPane* pane = OpenTall();
+    ASSERT_NE(pane, nullptr);
+    CWidget* thumb = Thumb(pane, 1);
+    ASSERT_NE(thumb, nullptr);
+    CWidget* gap = thumb->Parent()->FindByID(CQK3LayerPane::kSurpriseID);
+    ASSERT_NE(gap, nullptr);
+    ASSERT_EQ(gap->Parent()->RemoveChild(gap, 0), 0);
+    ASSERT_EQ(thumb->Parent()->FindByID(CQK3LayerPane::kSurpriseID), nullptr);
+
+    int beats = 0;
+    app.m_fnBeat = [&]()
+    {
+        if (++beats >= 20)
+            app.m_fLButtonDown = 0;
+    };
+    for (const bool held : {false, true})
+    {
+        SCOPED_TRACE(held ? "held" : "let go");
+        RecordMoves();
+        beats = 0;
+        Script(pane, thumb, 30, Upper(pane, 2));
+        app.m_fLButtonDown = held ? 1 : 0;
+        CWidget* handled = nullptr;
+        gCPoint press(5, int32_t(thumb->Height() / 2));
+        EXPECT_EQ(CQK3LayerPane::ThumbClick(pane, thumb, handled, press), 0);
+        EXPECT_EQ(beats, 0) << "no loop ran";
+        EXPECT_EQ(app.m_aScript.size(), 2u);
+        app.m_fLButtonDown = 0;
+        EXPECT_TRUE(m_aMoves.empty());
+        EXPECT_TRUE(Selected().empty());
+        EXPECT_EQ(thumb->Visible(), 1);
+        EXPECT_EQ(CBackdrop::TopModal(), nullptr);
+    }
+    app.m_fnBeat = nullptr;
+
+    // The other rows still drag.
+    RecordMoves();
+    EXPECT_EQ(DragThumb(pane, 0, 6, Upper(pane, 2)), 0);
+    EXPECT_EQ(m_aMoves, (std::vector<SMove>{{0, 0, 2}}));
+}
+
 TEST_F(LayerDragTest, WithOneLayerADragOnlySelects)
 {
     Build(800, 600, {P});
