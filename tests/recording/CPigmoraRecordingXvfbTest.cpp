@@ -142,6 +142,88 @@ std::vector<std::string> ScriptStates(CPigmoraSession& session)
     return states;
 }
 
+// File > New Painting…, "don't save" and OK in the new painting's pane of
+// the size offered: true once the pane has gone.
+bool NewPaintingUnsaved(CPigmoraSession& session, xcb_window_t window)
+{
+    const xcb_window_t prompt = Brings(session, QSize(200, 120), [&]
+                                       { return session.ClickBarItem(window, "File") &&
+                                                session.ClickMenuItem("New Painting…"); });
+    if (prompt == XCB_WINDOW_NONE)
+    {
+        ADD_FAILURE() << "the save prompt asks";
+        return false;
+    }
+    const xcb_window_t pane = Brings(session, QSize(300, 300), [&] { return Key(session, prompt, "n"); });
+    if (pane == XCB_WINDOW_NONE)
+    {
+        ADD_FAILURE() << "the new painting's pane shows";
+        return false;
+    }
+    const QRect place = Geometry(session.Connection(), pane);
+    return session.Run("xdotool mousemove " + std::to_string(place.x() + 362) + " " +
+                       std::to_string(place.y() + 451) + " click 1") &&
+           WaitUntil([&] { return !Shown(session.Connection(), pane); });
+}
+
+// The saved script dropped in the middle of the window and played from the
+// player it asks for: true once the manager has logged its playing (3) and
+// its end (5).
+bool DropAndPlay(CPigmoraSession& session, xcb_window_t window, const fs::path& script)
+{
+    const size_t before = ScriptStates(session).size();
+    CXdndSource source(session.Display());
+    const QRect content = session.Content(window);
+    const QPoint middle = Geometry(session.Connection(), window).topLeft() + content.topLeft() +
+                          QPoint(content.width() / 2, content.height() / 2);
+    CXdndSource::SDrop drop;
+    const xcb_window_t player = Brings(session, QSize(250, 300), [&]
+                                       {
+                                           drop = source.Drop(middle.x(), middle.y(), {script.string()});
+                                           return drop.taken;
+                                       });
+    if (!drop.taken || player == XCB_WINDOW_NONE)
+    {
+        ADD_FAILURE() << "the drop is taken and the player shows\n" << drop.trace;
+        return false;
+    }
+    // The recording asks for the player, whose OK (Return) plays it.
+    if (!Key(session, player, "Return"))
+        return false;
+    const auto played = [&]
+    {
+        const std::vector<std::string> states = ScriptStates(session);
+        const auto start = std::find(states.begin() + long(std::min(before, states.size())), states.end(), "3");
+        return start != states.end() && std::find(start, states.end(), "5") != states.end();
+    };
+    if (WaitUntil(played, 30000))
+        return true;
+    std::string text;
+    const std::vector<std::string> lines = TestLogLines(session.Log());
+    for (size_t k = lines.size() > 40 ? lines.size() - 40 : 0; k < lines.size(); ++k)
+        text += lines[k].substr(0, 200) + "\n";
+    ADD_FAILURE() << "the script plays to its end\n" << text;
+    return false;
+}
+
+// The paint within `radius` of a point of the canvas: the sum of each
+// pixel's largest channel change from the blank painting.
+long PaintNear(const QImage& blank, const QImage& shot, QPoint centre, int radius)
+{
+    long sum = 0;
+    for (int y = centre.y() - radius; y <= centre.y() + radius; ++y)
+        for (int x = centre.x() - radius; x <= centre.x() + radius; ++x)
+        {
+            if ((x - centre.x()) * (x - centre.x()) + (y - centre.y()) * (y - centre.y()) > radius * radius ||
+                !blank.rect().contains(x, y) || !shot.rect().contains(x, y))
+                continue;
+            const QRgb p = blank.pixel(x, y), q = shot.pixel(x, y);
+            sum += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q))});
+        }
+    return sum;
+}
+
 TEST(Pigmora, ARecordedScriptHoldsTheToolTheStrokesAndTheNameAndACancelAsksFirst)
 {
     CPigmoraSession session;
@@ -265,50 +347,13 @@ TEST(Pigmora, ARecordedScriptSavedAndPlayedOnANewPaintingPaintsTheSameStrokes)
 
     // A new painting of the size offered: don't save the strokes. The
     // record control pane stays up beside them.
-    const xcb_window_t prompt = Brings(session, QSize(200, 120), [&]
-                                       { return session.ClickBarItem(window, "File") &&
-                                                session.ClickMenuItem("New Painting…"); });
-    ASSERT_NE(prompt, XCB_WINDOW_NONE) << "the save prompt asks";
-    const xcb_window_t pane = Brings(session, QSize(300, 300), [&] { return Key(session, prompt, "n"); });
-    ASSERT_NE(pane, XCB_WINDOW_NONE) << "the new painting's pane shows";
-    const QRect place = Geometry(session.Connection(), pane);
-    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(place.x() + 362) + " " +
-                            std::to_string(place.y() + 451) + " click 1"));
-    ASSERT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), pane); })) << "OK made the painting";
+    ASSERT_TRUE(NewPaintingUnsaved(session, window)) << "OK made the painting";
     const QImage fresh =
         canvas(Rested(session, window, [&](const QImage& now) { return Changed(canvas(blank), canvas(now)) < 50; }));
     ASSERT_LT(Changed(canvas(blank), fresh), 50) << "a blank painting";
 
     // The saved script dropped on the window plays to its end.
-    const size_t before = ScriptStates(session).size();
-    CXdndSource source(session.Display());
-    const QRect content = session.Content(window);
-    const QPoint middle = Geometry(session.Connection(), window).topLeft() + content.topLeft() +
-                          QPoint(content.width() / 2, content.height() / 2);
-    CXdndSource::SDrop drop;
-    const xcb_window_t player = Brings(session, QSize(250, 300), [&]
-                                       {
-                                           drop = source.Drop(middle.x(), middle.y(), {script.string()});
-                                           return drop.taken;
-                                       });
-    ASSERT_TRUE(drop.taken) << drop.trace;
-    // The recording asks for the player, whose OK (Return) plays it.
-    ASSERT_NE(player, XCB_WINDOW_NONE) << "the player shows";
-    ASSERT_TRUE(Key(session, player, "Return"));
-    const auto played = [&]
-    {
-        const std::vector<std::string> states = ScriptStates(session);
-        const auto start = std::find(states.begin() + long(std::min(before, states.size())), states.end(), "3");
-        return start != states.end() && std::find(start, states.end(), "5") != states.end();
-    };
-    ASSERT_TRUE(WaitUntil(played, 30000)) << "the script plays to its end\n" << [&]
-    {
-        std::string text;
-        const std::vector<std::string> lines = TestLogLines(session.Log());
-        for (size_t k = lines.size() > 40 ? lines.size() - 40 : 0; k < lines.size(); ++k)
-            text += lines[k].substr(0, 200) + "\n";
-        return text;
-    }();
+    ASSERT_TRUE(DropAndPlay(session, window, script));
     const QImage replayed =
         canvas(Rested(session, window, [&](const QImage& now) { return Changed(recorded, canvas(now), 2) < painted / 8; }));
     // A replay follows the recorded points; the oil's surface grain comes
@@ -317,6 +362,117 @@ TEST(Pigmora, ARecordedScriptSavedAndPlayedOnANewPaintingPaintsTheSameStrokes)
     // of place would differ over all of itself.
     EXPECT_GT(Changed(canvas(blank), replayed), painted * 9 / 10) << "the strokes are painted again";
     EXPECT_LT(Changed(recorded, replayed, 2), painted / 8) << "where they were painted";
+    (void)session.Terminate(SIGTERM);
+}
+// The airbrush keeps spraying while the stylus rests: a recording of a
+// stroke that stops halfway for half a second lays, when played, the paint
+// of that rest again, not only the paint of the moving parts.
+TEST(Pigmora, AnAirbrushStrokeThatRestedPlaysBackWithThePaintOfItsRest)
+{
+    CPigmoraSession session;
+    const auto away = [&](const fs::path&) { ASSERT_TRUE(session.Run("xdotool mousemove 1430 890")); };
+    ASSERT_TRUE(session.Start({}, false, away)) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(session.WaitForMenuBar(window));
+    ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Airbrush"));
+    ASSERT_TRUE(WaitUntil([&] { return session.OpenMenus().empty(); }));
+    // Taken with the airbrush chosen: the pods show the tool.
+    const QImage blank = Rested(session, window);
+
+    const SPane controls = StartRecording(session, window);
+    ASSERT_NE(controls.window, XCB_WINDOW_NONE) << "OK shows the record control pane";
+    const QPoint start(400, 330), rest(520, 330), passing(460, 330);
+    // Where the spray stands thick its colour is full whatever its weight:
+    // the rest shows in how far round it the paint reaches.
+    constexpr int kNear = 24;
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, start.x(), start.y()) + " mousedown 1"));
+    for (int step = 1; step <= 20; ++step)
+    {
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, start.x() + 12 * step, start.y()) + " sleep 0.02"));
+        if (start.x() + 12 * step == rest.x())
+        {
+            ASSERT_TRUE(session.Run("xdotool sleep 1.5"));
+        }
+    }
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    const fs::path script = StopAndSave(session, controls, "Resting Airbrush");
+    ASSERT_FALSE(script.empty()) << "the recording is saved";
+    const auto canvas = [&](const QImage& shot) { return WithoutPane(session, window, controls, shot); };
+    const QImage recorded = canvas(Rested(session, window));
+    const long restPainted = PaintNear(canvas(blank), recorded, rest, kNear);
+    const long passPainted = PaintNear(canvas(blank), recorded, passing, kNear);
+    ASSERT_GT(passPainted, 0) << "the stroke sprayed paint";
+    ASSERT_GT(restPainted, passPainted * 11 / 10) << "the rest sprayed more where it rested";
+
+    ASSERT_TRUE(NewPaintingUnsaved(session, window)) << "OK made the painting";
+    (void)Rested(session, window, [&](const QImage& now) { return Changed(canvas(blank), canvas(now)) < 50; });
+    ASSERT_TRUE(DropAndPlay(session, window, script));
+    const QImage replayed = canvas(Rested(session, window));
+    const long restReplayed = PaintNear(canvas(blank), replayed, rest, kNear);
+    const long passReplayed = PaintNear(canvas(blank), replayed, passing, kNear);
+    EXPECT_NEAR(double(passReplayed), double(passPainted), 0.15 * double(passPainted)) << "the moving part again";
+    // What the rest laid beyond what the moving stroke lays (measured: 3 to
+    // 7 % more when replayed; half of it lost when a replay moved on
+    // without flowing on the resting point).
+    const double restExcess = double(restPainted - passPainted);
+    EXPECT_NEAR(double(restReplayed - passReplayed), restExcess, 0.25 * restExcess) << "the rest's paint again";
+    (void)session.Terminate(SIGTERM);
+}
+
+// A painting saved while a recording runs keeps the recording: reopened,
+// the record control pane shows again, a second recording cannot start,
+// and Stop saves a script that holds the stroke painted before the save.
+TEST(Pigmora, ARecordingSavedInAPaintingComesBackWithItsControlsWhenReopened)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(session.WaitForMenuBar(window));
+    const SPane controls = StartRecording(session, window);
+    ASSERT_NE(controls.window, XCB_WINDOW_NONE) << "OK shows the record control pane";
+    Stroke(session, window, 520, 330);
+
+    const fs::path painting = session.Home() / "Recorded Harbour.ptg";
+    const xcb_window_t files = Brings(session, kFileDialog, [&]
+                                      { return session.ClickBarItem(window, "File") &&
+                                               session.ClickMenuItem("Save As…"); });
+    ASSERT_NE(files, XCB_WINDOW_NONE) << "Save As shows the file dialog";
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(files) + " key ctrl+a"));
+    ASSERT_TRUE(session.Run("xdotool type --delay 15 '" + painting.string() + "'"));
+    ASSERT_TRUE(session.Run("xdotool key Return"));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(painting) && fs::file_size(painting) > 0; }))
+        << "the painting is written";
+    ASSERT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), files); }));
+    const QSize controlsSize = controls.place.size();
+    (void)session.Terminate(SIGTERM); // a recording runs: no orderly close is asked for
+
+    ASSERT_TRUE(session.Start({painting.string()}, true));
+    window = session.FindWindow("Recorded Harbour");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(session.WaitForMenuBar(window));
+    SPane reopened;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            for (xcb_window_t shown : ShownWindows(session.Connection()))
+                if (shown != window && Geometry(session.Connection(), shown).size() == controlsSize)
+                    reopened = SPane{shown, Geometry(session.Connection(), shown)};
+            return reopened.window != XCB_WINDOW_NONE;
+        }))
+        << "the record control pane shows with the painting";
+
+    ASSERT_TRUE(OpenScriptingMenu(session, window));
+    const std::optional<CPigmoraSession::SMenuItem> record = session.OpenMenuItem("Record Script");
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(record->enabled) << "the reopened recording runs on";
+    ASSERT_TRUE(session.Run("xdotool key Escape sleep 0.2 key Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return session.OpenMenus().empty(); }));
+
+    const fs::path script = StopAndSave(session, reopened, "Reopened");
+    ASSERT_FALSE(script.empty()) << "Stop on the reopened controls saves the recording";
+    EXPECT_EQ(Occurrences(ScriptText(script), u"<StrokeEvent>"), 1) << "the stroke painted before the save";
     (void)session.Terminate(SIGTERM);
 }
 } // namespace recordingxvfb
