@@ -3,6 +3,7 @@
 #include "CQK4PatternPicker.h"
 #include "CQK4Slider.h"
 #include "CQK4SliderCreator.h"
+#include "CTxWidget.h"
 #include "CVTLBackbone.h"
 #include "ToolSettingsTestSupport.h"
 
@@ -52,6 +53,17 @@ TEST_F(ToolSettingsPaneTest, AToolWithoutSettingsShowsTheNoticeAndNoStrips)
         EXPECT_EQ(pane->m_aPropertyControls.GetSize(), 0);
         EXPECT_EQ(long(pane->Contents()->Height()), pane->m_nMargin + long(notice->ClientRect().bottom));
     }
+}
+
+// Floating, the pane's frame strip names it, as its pod does.
+TEST_F(ToolSettingsPaneTest, TheFrameStripNamesThePaneToolSettings)
+{
+    CQK3ToolSettingsPane* pane = Open();
+    ASSERT_NE(pane, nullptr);
+    auto* title = dynamic_cast<CTxWidget*>(pane->Root()->FindByID(CQK3Pane::kTitleTextID));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->String(), gCString(u"Tool Settings"));
+    EXPECT_EQ(title->Visible(), 1);
 }
 
 TEST_F(ToolSettingsPaneTest, EachKindGetsItsControlInAStripOfItsOwn)
