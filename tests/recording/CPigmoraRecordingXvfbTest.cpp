@@ -142,6 +142,24 @@ std::vector<std::string> ScriptStates(CPigmoraSession& session)
     return states;
 }
 
+// The program started with the pointer off its window from the start: a
+// brush outline drawn where the window appeared under it would go only once
+// the program caught up with the pointer's leaving, which a busy machine can
+// put after the blank painting's picture. The painting's window once its
+// menu bar shows, or none.
+xcb_window_t StartWithThePointerAway(CPigmoraSession& session)
+{
+    bool away = false;
+    const auto moveAway = [&](const fs::path&) { away = session.Run("xdotool mousemove 1430 890"); };
+    if (!session.Start({}, false, moveAway) || !away)
+    {
+        ADD_FAILURE() << "Xvfb and xdotool are part of the machine's packages";
+        return XCB_WINDOW_NONE;
+    }
+    const xcb_window_t window = session.FindWindow("Untitled");
+    return window != XCB_WINDOW_NONE && session.WaitForMenuBar(window) ? window : xcb_window_t(XCB_WINDOW_NONE);
+}
+
 // File > New Painting…, "don't save" and OK in the new painting's pane of
 // the size offered: true once the pane has gone.
 bool NewPaintingUnsaved(CPigmoraSession& session, xcb_window_t window)
@@ -321,15 +339,8 @@ TEST(Pigmora, ARecordedScriptHoldsTheToolTheStrokesAndTheNameAndACancelAsksFirst
 TEST(Pigmora, ARecordedScriptSavedAndPlayedOnANewPaintingPaintsTheSameStrokes)
 {
     CPigmoraSession session;
-    // The pointer off the window from the start: a brush outline drawn where
-    // the window appeared under it would go only once the program caught up
-    // with the pointer's leaving, which a busy machine can put after the
-    // blank painting's picture.
-    const auto away = [&](const fs::path&) { ASSERT_TRUE(session.Run("xdotool mousemove 1430 890")); };
-    ASSERT_TRUE(session.Start({}, false, away)) << "Xvfb and xdotool are part of the machine's packages";
-    const xcb_window_t window = session.FindWindow("Untitled");
+    const xcb_window_t window = StartWithThePointerAway(session);
     ASSERT_NE(window, XCB_WINDOW_NONE);
-    ASSERT_TRUE(session.WaitForMenuBar(window));
     const QImage blank = Rested(session, window);
 
     const SPane controls = StartRecording(session, window);
@@ -370,11 +381,8 @@ TEST(Pigmora, ARecordedScriptSavedAndPlayedOnANewPaintingPaintsTheSameStrokes)
 TEST(Pigmora, AnAirbrushStrokeThatRestedPlaysBackWithThePaintOfItsRest)
 {
     CPigmoraSession session;
-    const auto away = [&](const fs::path&) { ASSERT_TRUE(session.Run("xdotool mousemove 1430 890")); };
-    ASSERT_TRUE(session.Start({}, false, away)) << "Xvfb and xdotool are part of the machine's packages";
-    const xcb_window_t window = session.FindWindow("Untitled");
+    const xcb_window_t window = StartWithThePointerAway(session);
     ASSERT_NE(window, XCB_WINDOW_NONE);
-    ASSERT_TRUE(session.WaitForMenuBar(window));
     ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Airbrush"));
     ASSERT_TRUE(WaitUntil([&] { return session.OpenMenus().empty(); }));
     // Taken with the airbrush chosen: the pods show the tool.
