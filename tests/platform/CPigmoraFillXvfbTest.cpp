@@ -34,19 +34,7 @@ constexpr int kHalf = 120;
 // How far the brush's paint may reach from its path.
 constexpr int kReach = 45;
 
-bool Differs(QRgb a, QRgb b)
-{
-    return picturechecks::Difference(a, b) > 6;
-}
-
-long ChangedCount(const QImage& before, const QImage& after, const QRect& area)
-{
-    long n = 0;
-    for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), before.height() - 1); ++y)
-        for (int x = std::max(0, area.left()); x <= std::min(area.right(), before.width() - 1); ++x)
-            n += Differs(before.pixel(x, y), after.pixel(x, y));
-    return n;
-}
+using picturechecks::ChangedCount;
 
 // The pixels of the start colour (198, 255, 0) as the paper's light shows
 // it, within the area.
@@ -116,14 +104,7 @@ TEST(Pigmora, TheFillToolFloodsARingsInsideUndoTakesItBackAndNothingSelectedFill
         << "the ring left no paint";
     ASSERT_EQ(PaintCount(ringed, inside), 0);
 
-    ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Fill"));
-    ASSERT_TRUE(session.Run(kRest));
-    ASSERT_TRUE(WaitUntil(
-        [&]
-        {
-            const std::vector<uint32_t> commands = session.Commands();
-            return std::find(commands.begin(), commands.end(), kFillToolCommand) != commands.end();
-        }))
+    ASSERT_TRUE(session.ChooseTool(window, "Fill", kFillToolCommand, kRest))
         << "the fill tool's command did not run";
     const QImage chosen = session.Settled(window);
 
@@ -200,14 +181,7 @@ TEST(Pigmora, TheFillReachesTheStrokeItFillsUpToWithNoPaleRing)
     ASSERT_TRUE(session.Run(kRest));
 
     const QImage ringed = PaintRing(session, window);
-    ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Fill"));
-    ASSERT_TRUE(session.Run(kRest));
-    ASSERT_TRUE(WaitUntil(
-        [&]
-        {
-            const std::vector<uint32_t> commands = session.Commands();
-            return std::find(commands.begin(), commands.end(), kFillToolCommand) != commands.end();
-        }))
+    ASSERT_TRUE(session.ChooseTool(window, "Fill", kFillToolCommand, kRest))
         << "the fill tool's command did not run";
     (void)session.Settled(window);
     const QImage filled = ClickAt(session, window, QPoint(kRingX, kRingY), true);

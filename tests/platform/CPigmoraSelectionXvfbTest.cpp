@@ -53,11 +53,7 @@ int SelLeftEdge(const QImage& blank, const QImage& now)
 
 long SelChangedCount(const QImage& before, const QImage& after, const QRect& area)
 {
-    long n = 0;
-    for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), before.height() - 1); ++y)
-        for (int x = std::max(0, area.left()); x <= std::min(area.right(), before.width() - 1); ++x)
-            n += SelDiffers(before.pixel(x, y), after.pixel(x, y));
-    return n;
+    return picturechecks::ChangedCount(before, after, area, 20);
 }
 
 // The ants march, so the window never settles while they show: the edge is
@@ -93,20 +89,6 @@ int SelSteadyEdge(CPigmoraSession& session, xcb_window_t window, const QImage& b
         kXvfbPatienceMs, 100);
     return edge;
 }
-
-bool SelChooseTool(CPigmoraSession& session, xcb_window_t window, const std::string& item, uint32_t command)
-{
-    const size_t before = session.Commands().size();
-    if (!session.ClickBarItem(window, "Tools") || !session.ClickMenuItem(item) || !session.Run(kSelRest))
-        return false;
-    return WaitUntil(
-        [&]
-        {
-            const std::vector<uint32_t> commands = session.Commands();
-            return commands.size() > before &&
-                   std::find(commands.begin() + long(before), commands.end(), command) != commands.end();
-        });
-}
 } // namespace selectionxvfb
 
 using namespace selectionxvfb;
@@ -121,7 +103,7 @@ TEST(Pigmora, TheSelectionToolSelectsMovesByKeysCancelsWithEscapeAndKeepsPaintIn
     ASSERT_TRUE(session.Run(kSelRest));
     const std::string id = std::to_string(window);
 
-    ASSERT_TRUE(SelChooseTool(session, window, "Selection", kSelSelectionToolCommand))
+    ASSERT_TRUE(session.ChooseTool(window, "Selection", kSelSelectionToolCommand, kSelRest))
         << "the selection tool's command did not run";
     const QImage blank = session.Settled(window);
     ASSERT_EQ(SelLeftEdge(blank, blank), -1);
@@ -158,7 +140,7 @@ TEST(Pigmora, TheSelectionToolSelectsMovesByKeysCancelsWithEscapeAndKeepsPaintIn
         << "Escape leaves the selection where it was";
 
     // A brush stroke across the selection.
-    ASSERT_TRUE(SelChooseTool(session, window, "Oil Brush", kSelOilBrushCommand));
+    ASSERT_TRUE(session.ChooseTool(window, "Oil Brush", kSelOilBrushCommand, kSelRest));
     const QImage before = session.Capture(window);
     constexpr int kSelRow = 360;
     std::string stroke = "xdotool " + session.MoveTo(window, kSelLeft - 150, kSelRow) + " mousedown 1";

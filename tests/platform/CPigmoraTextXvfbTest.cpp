@@ -32,13 +32,23 @@ constexpr int kClickY = 300;
 // origin, whatever the font.
 const QRect kTextArea(kClickX - 200, kClickY - 80, 560, 160);
 
-long ChangedCount(const QImage& before, const QImage& after, const QRect& area)
+using picturechecks::ChangedCount;
+
+// The text tool chosen from the Tools menu, a click at the text's place and
+// the word typed: `chosen` is the window with the tool chosen, `typed` once
+// the word shows or the window has settled.
+void TypeWord(CPigmoraSession& session, xcb_window_t window, QImage& chosen, QImage& typed)
 {
-    long n = 0;
-    for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), before.height() - 1); ++y)
-        for (int x = std::max(0, area.left()); x <= std::min(area.right(), before.width() - 1); ++x)
-            n += picturechecks::Difference(before.pixel(x, y), after.pixel(x, y)) > 6;
-    return n;
+    ASSERT_TRUE(session.ChooseTool(window, "Text", kTextToolCommand, kRest))
+        << "the text tool's command did not run";
+    chosen = session.Settled(window);
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, kClickX, kClickY) +
+                            " mousedown 1 sleep 0.05 mouseup 1"));
+    (void)session.Settled(window);
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(window) +
+                            " type --delay 60 Pigmora"));
+    typed = session.Settled(
+        window, [&](const QImage& now) { return ChangedCount(chosen, now, kTextArea) > 300; });
 }
 
 TEST(Pigmora, TheTextToolMakesATextLayerOfTheTypedWordAndUndoTakesItBack)
@@ -50,24 +60,8 @@ TEST(Pigmora, TheTextToolMakesATextLayerOfTheTypedWordAndUndoTakesItBack)
     ASSERT_TRUE(CaughtUp(session, window));
     ASSERT_TRUE(session.Run(kRest));
     const std::string id = std::to_string(window);
-
-    ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Text"));
-    ASSERT_TRUE(session.Run(kRest));
-    ASSERT_TRUE(WaitUntil(
-        [&]
-        {
-            const std::vector<uint32_t> commands = session.Commands();
-            return std::find(commands.begin(), commands.end(), kTextToolCommand) != commands.end();
-        }))
-        << "the text tool's command did not run";
-    const QImage chosen = session.Settled(window);
-
-    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, kClickX, kClickY) +
-                            " mousedown 1 sleep 0.05 mouseup 1"));
-    (void)session.Settled(window);
-    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " type --delay 60 Pigmora"));
-    const QImage typed = session.Settled(
-        window, [&](const QImage& now) { return ChangedCount(chosen, now, kTextArea) > 300; });
+    QImage chosen, typed;
+    ASSERT_NO_FATAL_FAILURE(TypeWord(session, window, chosen, typed));
     // Seven letters at 24 points cover some hundreds of pixels in any font.
     EXPECT_GT(ChangedCount(chosen, typed, kTextArea), 300) << "the word shows";
     // Nothing is drawn far from the click.
@@ -92,39 +86,14 @@ TEST(Pigmora, TextWhoseEditHasEndedStaysOnEscape)
     ASSERT_TRUE(CaughtUp(session, window));
     ASSERT_TRUE(session.Run(kRest));
     const std::string id = std::to_string(window);
-    const auto chose = [&](uint32_t command, size_t before)
-    {
-        return WaitUntil(
-            [&]
-            {
-                const std::vector<uint32_t> commands = session.Commands();
-                return size_t(std::count(commands.begin(), commands.end(), command)) > before;
-            });
-    };
-    const auto count = [&](uint32_t command)
-    {
-        const std::vector<uint32_t> commands = session.Commands();
-        return size_t(std::count(commands.begin(), commands.end(), command));
-    };
-
-    ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Text"));
-    ASSERT_TRUE(session.Run(kRest));
-    ASSERT_TRUE(chose(kTextToolCommand, 0)) << "the text tool's command did not run";
-    const QImage chosen = session.Settled(window);
-    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, kClickX, kClickY) +
-                            " mousedown 1 sleep 0.05 mouseup 1"));
-    (void)session.Settled(window);
-    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " type --delay 60 Pigmora"));
-    const QImage typed = session.Settled(
-        window, [&](const QImage& now) { return ChangedCount(chosen, now, kTextArea) > 300; });
+    QImage chosen, typed;
+    ASSERT_NO_FATAL_FAILURE(TypeWord(session, window, chosen, typed));
     ASSERT_GT(ChangedCount(chosen, typed, kTextArea), 300) << "the word shows";
 
     // Another tool ends the edit; the word stays, caret and all gone.
     constexpr uint32_t kPencilCommand = 0xB2DFA06F;
-    const size_t pencils = count(kPencilCommand);
-    ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Pencil"));
-    ASSERT_TRUE(session.Run(kRest));
-    ASSERT_TRUE(chose(kPencilCommand, pencils)) << "the pencil's command did not run";
+    ASSERT_TRUE(session.ChooseTool(window, "Pencil", kPencilCommand, kRest))
+        << "the pencil's command did not run";
     const QImage ended = session.Settled(window);
     ASSERT_GT(ChangedCount(chosen, ended, kTextArea), 300) << "ending the edit keeps the word";
 
@@ -133,10 +102,7 @@ TEST(Pigmora, TextWhoseEditHasEndedStaysOnEscape)
     const QImage escaped = session.Settled(window);
     EXPECT_EQ(ChangedCount(ended, escaped, kTextArea), 0) << "Escape after the edit leaves the word";
 
-    const size_t texts = count(kTextToolCommand);
-    ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Text"));
-    ASSERT_TRUE(session.Run(kRest));
-    ASSERT_TRUE(chose(kTextToolCommand, texts));
+    ASSERT_TRUE(session.ChooseTool(window, "Text", kTextToolCommand, kRest));
     (void)session.Settled(window);
     ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key Escape"));
     ASSERT_TRUE(session.Run(kRest));

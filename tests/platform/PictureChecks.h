@@ -35,6 +35,18 @@ inline int Changed(const QImage& before, const QImage& after, const QRect& area,
             n += Difference(before.pixel(x, y), after.pixel(x + shift.x(), y + shift.y())) > noise;
     return n;
 }
+// Pixels of the area, as far as it lies in the first picture, that differ
+// between the pictures by more than noise.
+inline long ChangedCount(const QImage& before, const QImage& after, const QRect& area,
+                         int noise = 6)
+{
+    long n = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), before.height() - 1); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(area.right(), before.width() - 1); ++x)
+            n += Difference(before.pixel(x, y), after.pixel(x, y)) > noise;
+    return n;
+}
+
 // Pixels of the panel colour (a strong yellow-green) in the area: a lit
 // button.
 inline int Tinted(const QImage& shot, const QRect& area)

@@ -657,6 +657,22 @@ public:
                 commands.push_back(uint32_t(std::stoul(line.substr(10), nullptr, 16)));
         return commands;
     }
+    // How many times the program has run the command so far.
+    size_t CommandCount(uint32_t command) const
+    {
+        const std::vector<uint32_t> commands = Commands();
+        return size_t(std::count(commands.begin(), commands.end(), command));
+    }
+    // Picks the Tools menu's item, rests the pointer with `rest` (an xdotool
+    // line) and waits until the tool's command has run once more than it
+    // had: false when a step fails or the command does not come.
+    bool ChooseTool(xcb_window_t window, const std::string& item, uint32_t command,
+                    const std::string& rest) const
+    {
+        const size_t before = CommandCount(command);
+        return ClickBarItem(window, "Tools") && ClickMenuItem(item) && Run(rest) &&
+               WaitUntil([&] { return CommandCount(command) > before; });
+    }
 
     // The picture once it has stopped changing: two captures alike in a row,
     // and, when given, the check passing; the last capture when that does
