@@ -30,34 +30,12 @@ public:
     ~StrokeRoundTripTest() override { m_Manager.Reset(); }
 
     // One stroke as the canvas plays a stylus's: press, samples 20 ms
-    // apart, release, the cursors opened for each.
-    void LiveStroke(CToolBase& tool, const std::vector<CTabletPoint>& points)
-    {
-        CLayer* layer = ActiveLayer();
-        ASSERT_NE(layer, nullptr);
-        auto call = [&](const std::function<long(CLayerNavs*)>& step)
-        {
-            CStrokeCursors cursors;
-            ASSERT_EQ(cursors.Build(m_Canvas, *layer), 0);
-            ASSERT_EQ(step(cursors.Navs()), 0);
-        };
-        CTabletPoint first = points.front();
-        call([&](CLayerNavs* navs) { return tool.ToolDown(&m_Canvas, navs, first); });
-        for (size_t k = 1; k + 1 < points.size(); ++k)
-        {
-            Tick(20);
-            CTabletPoint p = points[k];
-            call([&](CLayerNavs* navs) { return tool.ToolMove(&m_Canvas, navs, p, 1); });
-        }
-        Tick(20);
-        CTabletPoint last = points.back();
-        call([&](CLayerNavs* navs) { return tool.ToolUp(&m_Canvas, navs, last); });
-    }
-
-    // A stroke along a line whose stylus stands still at one point for a
-    // while: the canvas gives the tool that point again at every pass of
-    // its stroke loop, which the idle timer paces at 10 ms.
-    void RestingStroke(CToolBase& tool, const std::vector<CTabletPoint>& points, size_t restAt, int restTicks)
+    // apart, release, the cursors opened for each. Where the stylus stands
+    // still at one point for a while (`restTicks` at `restAt`), the canvas
+    // gives the tool that point again at every pass of its stroke loop,
+    // which the idle timer paces at 10 ms.
+    void LiveStroke(CToolBase& tool, const std::vector<CTabletPoint>& points, size_t restAt = 0,
+                    int restTicks = 0)
     {
         CLayer* layer = ActiveLayer();
         ASSERT_NE(layer, nullptr);
@@ -108,6 +86,31 @@ public:
         return strokes;
     }
 
+    // A new painting with the tool in hand, recording; the tool counts as
+    // described before, as the description is a command line and the test
+    // makes the tool current itself.
+    void StartRecordingWith(CToolBase& live)
+    {
+        NewPainting(kWidth, kHeight);
+        m_Project.m_nWidth = kWidth;
+        m_Project.m_nHeight = kHeight;
+        m_Spine.m_pProjectInfo = &m_Project;
+        Use(live);
+        ASSERT_EQ(m_Manager.StartRecording(0), 0);
+        ASSERT_EQ(m_Manager.m_aRecordedToolIDs.AddKey(uint32_t(live.Type())), 0);
+    }
+
+    // Ends the recording into the file of that name in the test's folder,
+    // and puts the tool down; `drawn` gets the cells as drawn.
+    void StopRecordingTo(const std::string& name, std::vector<uint64_t>& drawn)
+    {
+        m_Manager.m_Chosen = m_Folder / name;
+        ASSERT_EQ(m_Manager.StopRecording(1), 0);
+        drawn = Cells();
+        m_Spine.m_pCurrentTool = nullptr;
+        m_Spine.m_pTool = nullptr;
+    }
+
     // Plays the loaded script without delays to its end: the cells.
     std::vector<uint64_t> Replay(const SToolMaker& maker, const std::filesystem::path& script)
     {
@@ -151,23 +154,12 @@ TEST_F(StrokeRoundTripTest, RecordedStrokesPlayBackTheSameEveryTimeAndAsTheyWere
     for (const SToolMaker& maker : makers)
     {
         SCOPED_TRACE(maker.m_pName);
-        NewPainting(kWidth, kHeight);
-        m_Project.m_nWidth = kWidth;
-        m_Project.m_nHeight = kHeight;
-        m_Spine.m_pProjectInfo = &m_Project;
         std::unique_ptr<CToolBase> live = maker.m_fnMake();
-        Use(*live);
-        ASSERT_EQ(m_Manager.StartRecording(0), 0);
-        // As if described before: the description is a command line, and
-        // the tool is made current by the test.
-        ASSERT_EQ(m_Manager.m_aRecordedToolIDs.AddKey(uint32_t(live->Type())), 0);
+        ASSERT_NO_FATAL_FAILURE(StartRecordingWith(*live));
         for (const std::vector<CTabletPoint>& stroke : Strokes())
-            LiveStroke(*live, stroke);
-        m_Manager.m_Chosen = m_Folder / (std::string(maker.m_pName) + ".txt");
-        ASSERT_EQ(m_Manager.StopRecording(1), 0);
-        const std::vector<uint64_t> drawn = Cells();
-        m_Spine.m_pCurrentTool = nullptr;
-        m_Spine.m_pTool = nullptr;
+            ASSERT_NO_FATAL_FAILURE(LiveStroke(*live, stroke));
+        std::vector<uint64_t> drawn;
+        ASSERT_NO_FATAL_FAILURE(StopRecordingTo(std::string(maker.m_pName) + ".txt", drawn));
         live.reset();
 
         const std::vector<uint64_t> first = Replay(maker, m_Manager.m_Chosen);
@@ -197,14 +189,8 @@ TEST_F(StrokeRoundTripTest, RecordedStrokesPlayBackTheSameEveryTimeAndAsTheyWere
 TEST_F(StrokeRoundTripTest, AnAirbrushThatRestedInItsStrokeLaysThePaintOfTheRestAgainWhenReplayed)
 {
     const SToolMaker airbrush{"airbrush", [] { return std::make_unique<CAirBrushNew>(); }};
-    NewPainting(kWidth, kHeight);
-    m_Project.m_nWidth = kWidth;
-    m_Project.m_nHeight = kHeight;
-    m_Spine.m_pProjectInfo = &m_Project;
     std::unique_ptr<CToolBase> live = airbrush.m_fnMake();
-    Use(*live);
-    ASSERT_EQ(m_Manager.StartRecording(0), 0);
-    ASSERT_EQ(m_Manager.m_aRecordedToolIDs.AddKey(uint32_t(live->Type())), 0);
+    ASSERT_NO_FATAL_FAILURE(StartRecordingWith(*live));
     // Light pressure, so that the paint the rest lays shows against the
     // paint of the passing stroke.
     std::vector<CTabletPoint> points;
@@ -218,12 +204,9 @@ TEST_F(StrokeRoundTripTest, AnAirbrushThatRestedInItsStrokeLaysThePaintOfTheRest
         points.push_back(p);
     }
     const size_t restAt = 15;
-    RestingStroke(*live, points, restAt, 80);
-    m_Manager.m_Chosen = m_Folder / "rest.txt";
-    ASSERT_EQ(m_Manager.StopRecording(1), 0);
-    const std::vector<uint64_t> drawn = Cells();
-    m_Spine.m_pCurrentTool = nullptr;
-    m_Spine.m_pTool = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LiveStroke(*live, points, restAt, 80));
+    std::vector<uint64_t> drawn;
+    ASSERT_NO_FATAL_FAILURE(StopRecordingTo("rest.txt", drawn));
     live.reset();
 
     const std::vector<uint64_t> replayed = Replay(airbrush, m_Manager.m_Chosen);
