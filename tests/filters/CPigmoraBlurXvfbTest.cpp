@@ -26,19 +26,8 @@
 #include "../platform/PickerSession.h"
 #include "../platform/PictureChecks.h"
 #include "../platform/PigmoraSession.h"
-#include "CImNavBase.h"
-#include "CImage.h"
-#include "CImageCodecService.h"
-#include "CPaintingWorld.h"
-#include "CQK3ProjectIO.h"
-#include "CQtImageCodecService.h"
-#include "CScopedService.h"
-#include "CStickerLayer.h"
-#include "CStickerManager.h"
-#include "CStickerSheet.h"
+#include "../stickers/StickerPainting.h"
 #include "QtTestSupport.h"
-#include "gCFTypeList.h"
-#include "gCMaths.h"
 
 // Named, so that its helpers never meet another test file's in a unity build.
 namespace blurxvfb
@@ -225,70 +214,12 @@ SPane OpenBlur(CPigmoraSession& session, xcb_window_t window)
 
 // A painting of 400 x 240 whose one layer is a sticker layer: a red sticker
 // on the left, a green one on the right, each 80 wide, apart.
-constexpr uint32_t kStickerColours[2] = {0xFFE02020u, 0xFF20C020u};
-constexpr float kStickerCentres[2][2] = {{110, 120}, {290, 120}};
+const std::vector<stickerpainting::SSticker> kStickers = {{0xFFE02020u, 110, 120, 0.25f},
+                                                          {0xFF20C020u, 290, 120, 0.75f}};
 
 void SaveStickerPainting(const std::filesystem::path& file)
 {
-    int argc = 1;
-    QApplication application(argc, g_argv);
-    CQtImageCodecService codecs;
-    CScopedService<CImageCodecService> installCodecs(&codecs);
-    ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
-    InitSinCosLut();
-    CPaintingDoubles painting;
-    ASSERT_EQ(painting.MakeDocument(400, 240), 0);
-    CStickerManager manager;
-    painting.m_Backbone.m_pStickerManager = &manager;
-    auto* sheet = new CStickerSheet;
-    std::memset(sheet->m_aID, 0x5B, 16);
-    sheet->m_csName = gCString(u"Blocks");
-    for (long k = 0; k < 2; ++k)
-    {
-        auto* colour = new CImage(60, 60);
-        CImNavBase nav(colour, nullptr);
-        for (int32_t y = 0; y < 60; ++y)
-            for (int32_t x = 0; x < 60; ++x)
-                std::memcpy(static_cast<unsigned char*>(nav.m_pPixels) + ptrdiff_t(y) * nav.m_nRowBytes + x * 4,
-                            &kStickerColours[k], 4);
-        ASSERT_EQ(sheet->SetImage(k, 0, colour), 0);
-        sheet->Sticker(k)->SetSheetPosition(gCRPoint(0.25f + 0.5f * float(k), 0.5f));
-    }
-    sheet->m_nLargestWidth = sheet->m_nLargestHeight = 60;
-    sheet->m_ptSize = gCPoint(120, 60);
-    sheet->m_ptGrid = gCPoint(2, 1);
-    sheet->m_fLoaded = 1;
-    ASSERT_EQ(manager.AddStickerSheetToDocumentPool(sheet), 0);
-    auto* layer = new CStickerLayer;
-    ASSERT_EQ(layer->SetSize(400, 240), 0);
-    // The sticker layer takes the place of the document's first layer, as
-    // a spray's first stroke on a new painting makes it.
-    ASSERT_EQ(painting.m_Layers.m_aLayers.GetSize(), 1);
-    delete painting.m_Layers.m_aLayers[0];
-    ASSERT_EQ(painting.m_Layers.m_aLayers.SetAt(0, layer), 0);
-    painting.m_Layers.m_nActiveLayer = 0;
-    for (long k = 0; k < 2; ++k)
-    {
-        CStickerInstanceVariationParam v;
-        v.m_pSheet = sheet;
-        v.m_nSticker = int32_t(k);
-        v.m_ptOrigin = gCRPoint(kStickerCentres[k][0], kStickerCentres[k][1]);
-        v.m_rSize = 80.0f;
-        gCRect bounds;
-        ASSERT_EQ(layer->AddStickerInstance(v, bounds, 0), 0);
-    }
-    CProjectInfo request;
-    request.m_csName = gCString(u"stickers");
-    request.m_refFile = gCFRef(gCString(file.c_str()));
-    ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
-    painting.m_Backbone.m_pStickerManager = nullptr;
-    gCFTypeList::ClearOSImageTypeList();
-}
-
-// The painting, centred in the window at 100 %.
-QRect StickerCanvas(const QImage& shot)
-{
-    return QRect((shot.width() - 400) / 2, (shot.height() - 240) / 2, 400, 240);
+    stickerpainting::Save(file, kStickers, 0x5B, stickerpainting::ELayerPlace::kInsteadOfFirst);
 }
 
 // The pixels of the canvas where the channel stands well above the other
@@ -296,14 +227,10 @@ QRect StickerCanvas(const QImage& shot)
 long ColourCount(const QImage& shot, int channel)
 {
     long n = 0;
-    const QRect canvas = StickerCanvas(shot);
+    const QRect canvas = stickerpainting::Canvas(shot);
     for (int y = canvas.top(); y <= canvas.bottom(); ++y)
         for (int x = canvas.left(); x <= canvas.right(); ++x)
-        {
-            const QRgb p = shot.pixel(x, y);
-            const int c[3] = {qRed(p), qGreen(p), qBlue(p)};
-            n += c[channel] > c[(channel + 1) % 3] + 80 && c[channel] > c[(channel + 2) % 3] + 80;
-        }
+            n += stickerpainting::Stands(shot.pixel(x, y), channel);
     return n;
 }
 
@@ -352,7 +279,7 @@ TEST(Pigmora, ABlurOnAStickerLayerKeepsItsColours)
     ASSERT_NE(pane.window, XCB_WINDOW_NONE) << "the blur dialog shows after the conversion";
 
     // The preview at the start radius.
-    const QRect uncovered = UncoveredPart(session, window, pane, StickerCanvas(before));
+    const QRect uncovered = UncoveredPart(session, window, pane, stickerpainting::Canvas(before));
     const QImage previewed =
         session.Settled(window, [&](const QImage& shot) { return Changed(before, shot, uncovered) > 200; });
     EXPECT_GT(Changed(before, previewed, uncovered), 200) << "the painting previews the blur";
@@ -364,7 +291,7 @@ TEST(Pigmora, ABlurOnAStickerLayerKeepsItsColours)
         << "OK closes the dialog";
     ASSERT_TRUE(Rest(session, window, 600));
     const QImage blurred = session.Settled(window);
-    const QRect canvas = StickerCanvas(before);
+    const QRect canvas = stickerpainting::Canvas(before);
     EXPECT_GT(Changed(before, blurred, canvas), 500) << "the stickers' edges are blurred";
     // A blur of radius 4 takes a few pixels off each edge of an 80-pixel
     // square's colour; a grey smear takes all of it.
@@ -372,10 +299,10 @@ TEST(Pigmora, ABlurOnAStickerLayerKeepsItsColours)
     EXPECT_GT(ColourCount(blurred, 1), green * 3 / 4) << "green stays green";
     for (int k = 0; k < 2; ++k)
     {
-        const QRgb middle = blurred.pixel(canvas.left() + int(kStickerCentres[k][0]),
-                                          canvas.top() + int(kStickerCentres[k][1]));
-        const QRgb was = before.pixel(canvas.left() + int(kStickerCentres[k][0]),
-                                      canvas.top() + int(kStickerCentres[k][1]));
+        const QRgb middle =
+            blurred.pixel(canvas.left() + int(kStickers[k].x), canvas.top() + int(kStickers[k].y));
+        const QRgb was =
+            before.pixel(canvas.left() + int(kStickers[k].x), canvas.top() + int(kStickers[k].y));
         EXPECT_LE(picturechecks::Difference(middle, was), 12) << "the middle of sticker " << k << " keeps its colour";
     }
     std::error_code ignored;

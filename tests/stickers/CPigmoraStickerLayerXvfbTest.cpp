@@ -13,88 +13,23 @@
 #include <QImage>
 
 #include "../platform/PigmoraSession.h"
-#include "CImNavBase.h"
-#include "CImage.h"
-#include "CImageCodecService.h"
-#include "CPaintingWorld.h"
-#include "CQK3ProjectIO.h"
-#include "CQtImageCodecService.h"
-#include "CScopedService.h"
-#include "CStickerLayer.h"
-#include "CStickerManager.h"
-#include "CStickerSheet.h"
+#include "StickerPainting.h"
 #include "PictureChecks.h"
 #include "QtTestSupport.h"
-#include "gCFTypeList.h"
-#include "gCMaths.h"
 
 namespace stickerlayerxvfb
 {
 namespace fs = std::filesystem;
+using stickerpainting::Canvas;
 
 // Red and green overlapping on the left, blue alone on the right and on
 // top of the stack.
-constexpr uint32_t kColours[3] = {0xFFE02020u, 0xFF20C020u, 0xFF2020E0u};
-constexpr float kCentres[3][2] = {{90, 120}, {130, 130}, {300, 120}};
+const std::vector<stickerpainting::SSticker> kStickers = {
+    {0xFFE02020u, 90, 120, 0.2f}, {0xFF20C020u, 130, 130, 0.5f}, {0xFF2020E0u, 300, 120, 0.8f}};
 
 void SaveStickerPainting(const fs::path& file)
 {
-    int argc = 1;
-    QApplication application(argc, g_argv);
-    CQtImageCodecService codecs;
-    CScopedService<CImageCodecService> installCodecs(&codecs);
-    ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
-    InitSinCosLut();
-    CPaintingDoubles painting;
-    ASSERT_EQ(painting.MakeDocument(400, 240), 0);
-    CStickerManager manager;
-    painting.m_Backbone.m_pStickerManager = &manager;
-    auto* sheet = new CStickerSheet;
-    std::memset(sheet->m_aID, 0x5A, 16);
-    sheet->m_csName = gCString(u"Blocks");
-    for (long k = 0; k < 3; ++k)
-    {
-        auto* colour = new CImage(60, 60);
-        CImNavBase nav(colour, nullptr);
-        for (int32_t y = 0; y < 60; ++y)
-            for (int32_t x = 0; x < 60; ++x)
-                std::memcpy(static_cast<unsigned char*>(nav.m_pPixels) +
-                                ptrdiff_t(y) * nav.m_nRowBytes + x * 4,
-                            &kColours[k], 4);
-        ASSERT_EQ(sheet->SetImage(k, 0, colour), 0);
-        sheet->Sticker(k)->SetSheetPosition(gCRPoint(0.2f + 0.3f * float(k), 0.5f));
-    }
-    sheet->m_nLargestWidth = sheet->m_nLargestHeight = 60;
-    sheet->m_ptSize = gCPoint(180, 60);
-    sheet->m_ptGrid = gCPoint(3, 1);
-    sheet->m_fLoaded = 1;
-    ASSERT_EQ(manager.AddStickerSheetToDocumentPool(sheet), 0);
-    auto* layer = new CStickerLayer;
-    ASSERT_EQ(layer->SetSize(400, 240), 0);
-    ASSERT_EQ(painting.m_Layers.m_aLayers.Add(layer), 0);
-    painting.m_Layers.m_nActiveLayer = painting.m_Layers.m_aLayers.GetSize() - 1;
-    for (long k = 0; k < 3; ++k)
-    {
-        CStickerInstanceVariationParam v;
-        v.m_pSheet = sheet;
-        v.m_nSticker = int32_t(k);
-        v.m_ptOrigin = gCRPoint(kCentres[k][0], kCentres[k][1]);
-        v.m_rSize = 80.0f;
-        gCRect bounds;
-        ASSERT_EQ(layer->AddStickerInstance(v, bounds, 0), 0);
-    }
-    CProjectInfo request;
-    request.m_csName = gCString(u"stickers");
-    request.m_refFile = gCFRef(gCString(file.c_str()));
-    ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
-    painting.m_Backbone.m_pStickerManager = nullptr;
-    gCFTypeList::ClearOSImageTypeList();
-}
-
-// The canvas, centred in the window at 100 %.
-QRect Canvas(const QImage& shot)
-{
-    return QRect((shot.width() - 400) / 2, (shot.height() - 240) / 2, 400, 240);
+    stickerpainting::Save(file, kStickers, 0x5A, stickerpainting::ELayerPlace::kOverFirst);
 }
 
 // Pixels of the canvas where one channel stands well above the other two.
@@ -104,12 +39,8 @@ QRect Where(const QImage& shot, int channel)
     const QRect canvas = Canvas(shot);
     for (int y = canvas.top(); y <= canvas.bottom(); ++y)
         for (int x = canvas.left(); x <= canvas.right(); ++x)
-        {
-            const QRgb p = shot.pixel(x, y);
-            const int c[3] = {qRed(p), qGreen(p), qBlue(p)};
-            if (c[channel] > c[(channel + 1) % 3] + 80 && c[channel] > c[(channel + 2) % 3] + 80)
+            if (stickerpainting::Stands(shot.pixel(x, y), channel))
                 box = box.united(QRect(x, y, 1, 1));
-        }
     return box;
 }
 
@@ -149,7 +80,7 @@ TEST(Pigmora, TheEraserTakesTheTopStickerOfAStickerLayerAndUndoBringsItBack)
     // The eraser (E) clicked on the blue sticker.
     ASSERT_TRUE(
         session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key e"));
-    const QPoint at = Canvas(first).topLeft() + QPoint(int(kCentres[2][0]), int(kCentres[2][1]));
+    const QPoint at = Canvas(first).topLeft() + QPoint(int(kStickers[2].x), int(kStickers[2].y));
     EXPECT_TRUE(blue.contains(at));
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, at.x(), at.y()) +
                             " sleep 0.2 mousedown 1 sleep 0.1 mouseup 1"));
