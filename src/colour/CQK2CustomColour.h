@@ -2,13 +2,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "CPixel.h"
-#include "CQK3Pane.h"
-#include "gCArray.h"
-#include "gCRect.h"
+#include "CQK3CaptureFrame.h"
 
-class CBackdrop;
-class CImage;
 class CQK2Control;
 class CQK3ResourceCollection;
 class gCFRef;
@@ -28,7 +23,7 @@ class gCFolderRef;
 // is switched off once the frame has gone.
 //
 // Interface thread only.
-class CQK2CustomColour : public CQK3Pane
+class CQK2CustomColour : public CQK3CaptureFrame
 {
 public:
     static constexpr int32_t kPanelID = 104000;
@@ -50,11 +45,9 @@ public:
     static constexpr uint32_t kTitleText = 0xB2D05F7B;
     static constexpr uint32_t kCaptureFailedText = 0xB2D05F07;
     static constexpr uint32_t kWriteFailedText = 0xB2D05EEE;
-    // The commands the frame runs.
-    static constexpr long kSetPanelSoloMode = long(0xB2DFA19C);
+    // The commands the frame runs, besides the solo mode.
     static constexpr long kShowAddItemToCategory = long(0xB2DFA19F);
     static constexpr long kActivateCustomPickerFromImage = long(0xB2DFA1A2);
-    static constexpr int64_t kAppearSound = 2;
 
     CQK2CustomColour();
     // The controls, the category folder and the target file go with it.
@@ -64,50 +57,31 @@ public:
     // The frame's picture on the platter, the key procedure, the buttons
     // and the panel colour. 0.
     long LocalSetup(int64_t) override;
-    // The platter shows the frame's picture and nothing else: 0.
-    long UpdatePlatterContents() override { return 0; }
-    // Button clicks, the add-to-category dialog's answer and the end of the
-    // panels' contents.
+    // The add-to-category dialog's answer, and what every frame takes.
     long ProcessLocalData(uint32_t id, const void* data, int64_t value, long flag) override;
-    // `data` is the address of the category's folder, or 0. Centres the
-    // frame over the window and shows it alone. 0.
-    long PrepareForShow(long, long, int64_t data) override;
-    // The frame takes the keys once it is up.
-    long DoPostShowOperations() override;
-    // Keeps the value the frame was hidden with. 0.
-    long DoPostHideOperations(int64_t value) override;
     // The capture, once the frame has gone. 0.
     long HideAnimationComplete() override;
-    long UpdatePanelStyle(CPixel colour, long redraw) override;
 
     // --- The rest ---
     // Cancel hides the frame; Save asks where to. 0.
-    long HandleButtonClick(CQK2Control* control, int64_t value);
-    // Escape cancels and Return saves, as the buttons do.
-    static long RootKey(void* pane, CWidget* widget, CWidget*& handled, uint32_t key);
-    long ResetAnimations();
+    long HandleButtonClick(CQK2Control* control, int64_t value) override;
+    // Return saves, as the Save button does (Escape cancels).
+    long ReturnPressed() override { return SetTargetRefForPicker(nullptr); }
     // With a file: it becomes the target and the frame hides to capture.
     // Without: the add-to-category dialog is asked for one. 0.
     long SetTargetRefForPicker(const gCFRef* file);
 
-    // The area the frame captures, in the coordinates of its backdrop: the
-    // root less the frame's margins. False when the root is smaller than
-    // its margins, or there is no root.
-    bool CaptureArea(gCRect& area) const;
     // The custom pickers' collection, or null when there is none yet.
     CQK3ResourceCollection* PickerCollection() const;
 
-    int32_t m_nClosingControl = 0;
     std::unique_ptr<gCFolderRef> m_pCategoryFolder;
-    gCArray<CQK2Control*> m_aControls;
     std::unique_ptr<gCFRef> m_pTargetFile;
 
+protected:
+    // `data` is the address of the category's folder, or 0; no target file
+    // is chosen yet.
+    void ShowingStarts(int64_t data) override;
+
 private:
-    // The window's picture inside the capture area, stretched to the
-    // area's size from the part of it that lies on the window: 0 with the
-    // picture, 0 without one when no part does, 24 when it cannot be made.
-    long Capture(std::unique_ptr<CImage>& picture);
-    long SetSoloMode(long on);
     static void ReportFailure(long code, uint32_t textID);
-    CPixel PanelColour() const;
 };
