@@ -25,10 +25,6 @@
 // Named, so that its helpers never meet another file's in a unity build.
 namespace addtocategory
 {
-constexpr uint32_t kKeyEnter = 3;
-constexpr uint32_t kKeyReturn = 13;
-constexpr uint32_t kKeyEscape = 27;
-
 gCString AppString(uint32_t id, long field)
 {
     gCStringTable* table = CAppBase::m_pApp ? CAppBase::m_pApp->GetStringTable() : nullptr;
@@ -41,35 +37,11 @@ void ShowFailure(long code, const gCString& text)
     if (CAppBase* app = CAppBase::m_pApp)
         (void)app->ShowErrorMessage(code, text);
 }
-
-// Blanks, then the characters no file name should start or end with.
-const gCString kBlanks(u"\t \n\r");
-const gCString kEdgeCharacters(u"\\/:*?<>\"|");
-
-// A name that, joined to its folder, would land somewhere else: a
-// separator (the references read ':' and '\' as '/' too), a NUL, or a name
-// that is the folder itself or its parent.
-bool LeavesFolder(const gCString& name)
-{
-    if (name == u"." || name == u"..")
-        return true;
-    for (long k = 0; k < name.GetLength(); ++k)
-    {
-        const char16_t c = name[k];
-        if (c == u'/' || c == u'\\' || c == u':' || c == u'\0')
-            return true;
-    }
-    return false;
-}
 } // namespace addtocategory
 
 CQK4AddToCategoryDialog::CQK4AddToCategoryDialog()
+    : CQK3CategoryNameDialog(kPanelID, int32_t(kPanelID))
 {
-    m_nContentsResource = kPanelID;
-    m_nTitleID = int32_t(kPanelID);
-    m_fModal = 1;
-    m_fDestroyOnHide = 1;
-    m_fTitleMenu = 0;
 }
 
 CQK4AddToCategoryDialog::~CQK4AddToCategoryDialog() = default;
@@ -153,92 +125,23 @@ long CQK4AddToCategoryDialog::PrepareForShow(long, long, int64_t value)
     if (CTxEdWidget* editor = m_pNameField ? m_pNameField->TextEdit() : nullptr)
         (void)editor->SetText(m_Setup.m_csName, 1, 0);
 
-    if (m_pXForm)
-    {
-        CWidget::CPositioner place;
-        place.m_fXCentre = 1;
-        place.m_fYCentre = 1;
-        (void)m_pXForm->SetRelativePosition(place, CXFormWidget::eMainWindowRoot, 0);
-    }
-    return 0;
-}
-
-long CQK4AddToCategoryDialog::DoPostShowOperations()
-{
-    if (CTxEdWidget* editor = m_pNameField ? m_pNameField->TextEdit() : nullptr)
-    {
-        (void)editor->SetFocus(0);
-        (void)editor->SelectText(1);
-    }
+    CentreOnMainWindow();
     return 0;
 }
 
 long CQK4AddToCategoryDialog::UpdateCategoryList(long categoryUID, long redraw)
 {
-    CQK3ResourceCollection* collection = m_Setup.m_pCollection;
-    if (m_pCategoryList)
-    {
-        (void)m_pCategoryList->Clear();
-        const long n = collection ? collection->CategoryCount() : 0;
-        for (long k = 0; k < n; ++k)
-            if (CQK3ResourceCategory* category = collection->CategoryByIndex(k))
-                (void)m_pCategoryList->Add(category->CategoryName(), category->UID());
-    }
-    if (categoryUID != -1 && collection && m_pPopup)
-    {
-        const long index = collection->CategoryIndexByUID(categoryUID);
-        if (index >= 0)
-            m_pPopup->UpdateValue(index, 0);
-    }
-    if (redraw && m_pContents)
-        (void)m_pContents->PassRedraw();
-    return 0;
+    return ListCategories(m_Setup.m_pCollection, categoryUID, redraw);
 }
 
 // --- Keys, buttons and menus ---
-
-long CQK4AddToCategoryDialog::TextEditKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)
-{
-    auto* dialog = static_cast<CQK4AddToCategoryDialog*>(context);
-    switch (key)
-    {
-    // Claimed here: passed on up, the same key would reach the frame's key
-    // procedure and be checked a second time.
-    case addtocategory::kKeyEnter:
-    case addtocategory::kKeyReturn:
-        handled = widget;
-        return dialog->CheckDataBeforeApply();
-    case addtocategory::kKeyEscape:
-        handled = widget;
-        return dialog->Hide(dialog->AnimationOn() ? 1 : 0, 1, 0);
-    default:
-        handled = nullptr;
-        return widget->KeyDown(handled, key);
-    }
-}
-
-long CQK4AddToCategoryDialog::CloseModalPane(long value)
-{
-    if (value == kOKID)
-        return CheckDataBeforeApply();
-    return Hide(AnimationOn() ? 1 : 0, 1, value);
-}
 
 long CQK4AddToCategoryDialog::HandleLocalButtonDown(CQK2Control* control, int64_t)
 {
     if (!control || control->ID() != kMenuButtonID)
         return 0;
-    CQK3MenuManagerFace* menus = MenuManager();
-    if (!menus)
-        return 0;
-    CQK3MenuInfo info;
-    info.m_nTextListID = kCategoryMenuID;
-    info.m_pTextList = CTextList::CreateSharedFromRes(kCategoryMenuID, nullptr, nullptr, nullptr);
-    info.m_nMenuID = kCategoryMenuID;
-    info.m_pAnchor = control->Root();
-    (void)menus->DoPopupMenu(&info, this);
     // The menu has the press now: the button must not wait for its release.
-    return 2;
+    return PopUpMenu(kCategoryMenuID, control) ? 2 : 0;
 }
 
 long CQK4AddToCategoryDialog::HandlePopupSelection(long menuID, long itemID)
@@ -319,17 +222,14 @@ void CQK4AddToCategoryDialog::AddNewCategory(const gCString& name)
 
 CQK3ResourceCategory* CQK4AddToCategoryDialog::ChosenCategory() const
 {
-    CQK3ResourceCollection* collection = m_Setup.m_pCollection;
-    if (!collection || !m_pPopup)
-        return nullptr;
-    return collection->CategoryByIndex(m_pPopup->Value());
+    return PopupCategory(m_Setup.m_pCollection);
 }
 
 gCString CQK4AddToCategoryDialog::TrimmedName() const
 {
     gCString name = m_pNameField ? m_pNameField->String() : gCString();
-    name.Trim(addtocategory::kBlanks);
-    name.Trim(addtocategory::kEdgeCharacters);
+    name.Trim(kNameBlanks);
+    name.Trim(kNameEdgeCharacters);
     return name;
 }
 
@@ -419,7 +319,7 @@ long CQK4AddToCategoryDialog::CheckDataBeforeApply()
     }
     // Characters of the trimmed set inside the name stay, but none that
     // would put the file outside the category's folder.
-    if (addtocategory::LeavesFolder(name))
+    if (LeavesFolder(name))
     {
         ReportUnusable();
         return 0;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "CQK3ControlPane.h"
+#include "CQK3CategoryNameDialog.h"
 #include "CQK4AddToCategorySetup.h"
 #include "gCString.h"
 
@@ -26,7 +26,7 @@ class gCFolderRef;
 // of a CQK4AddToCategorySetup as the value and the owner as the target;
 // destroyed once hidden. An owner that goes while the dialog is up is told
 // nothing more, and its collection is not touched again.
-class CQK4AddToCategoryDialog : public CQK3ControlPane
+class CQK4AddToCategoryDialog : public CQK3CategoryNameDialog
 {
 public:
     static constexpr int32_t kPanelID = 150900;
@@ -74,8 +74,6 @@ public:
     long PrepareForShow(long, long, int64_t value) override;
     // Accepted (OK or a name taken): the owner gets the file. 0.
     long DoPostHideOperations(int64_t value) override;
-    // The name field takes the keys, its whole text selected.
-    long DoPostShowOperations() override;
     // The shaded areas, the category popup, the menu button and the name
     // field: 0, 24 when a control that has its widget cannot be made.
     long SetupContents(int64_t creator) override;
@@ -85,21 +83,16 @@ public:
     long HandleLocalButtonDown(CQK2Control* control, int64_t value) override;
     // The category menu's choices: 2, else 0.
     long HandlePopupSelection(long menuID, long itemID) override;
-    // OK checks the name; anything else closes with that value.
-    long CloseModalPane(long value) override;
 
     // Checks the name and either hands it over, asks about it or tells
     // what is wrong (the dialog then stays): Hide's answer, else 0.
-    long CheckDataBeforeApply();
+    long CheckDataBeforeApply() override;
     // The file the name would be saved to in the chosen category's user
     // folder, which is not made here: 0, or 6 (the reference emptied).
     long GetProposedFileReference(const gCString& name, gCFRef& file);
     // Lists the collection's categories and selects the one of the UID
     // (-1: the selection stays). 0.
     long UpdateCategoryList(long categoryUID, long redraw);
-    // The name field's key procedure: Return and Enter check the name,
-    // Escape closes, the rest is typing.
-    static long TextEditKey(void* dialog, CWidget* widget, CWidget*& handled, uint32_t key);
 
     // The category the popup shows, or null.
     CQK3ResourceCategory* ChosenCategory() const;
@@ -108,8 +101,6 @@ public:
     // The file to hand over, or the one asked about; null otherwise.
     const gCFRef* TargetFile() const { return m_pTargetFile.get(); }
 
-    // The shared list the popup shows (not owned).
-    CTextList* m_pCategoryList = nullptr;
     CQK4AddToCategorySetup m_Setup;
     std::unique_ptr<gCFRef> m_pTargetFile;
 
@@ -125,9 +116,4 @@ private:
     void OpenNewCategoryPrompt();
     void AddNewCategory(const gCString& name);
     void ReportUnusable();
-
-    CQK3PopupListControl* m_pPopup = nullptr;
-    CQK3TextEdit* m_pNameField = nullptr;
-    // The question the dialog waits for the answer of; 0 for none.
-    uint32_t m_nAsking = 0;
 };

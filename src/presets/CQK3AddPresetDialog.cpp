@@ -37,29 +37,6 @@
 // Named, so that its helpers never meet another file's in a unity build.
 namespace addpreset
 {
-constexpr uint32_t kKeyEnter = 3;
-constexpr uint32_t kKeyReturn = 13;
-constexpr uint32_t kKeyEscape = 27;
-
-const gCString kBlanks(u"\t \n\r");
-const gCString kEdgeCharacters(u"\\/:*?<>\"|");
-
-// A name that, joined to the category's folder, would land elsewhere: a
-// separator (the references read ':' and '\' as '/' too), a NUL, or the
-// folder itself or its parent.
-bool LeavesFolder(const gCString& name)
-{
-    if (name == u"." || name == u"..")
-        return true;
-    for (long k = 0; k < name.GetLength(); ++k)
-    {
-        const char16_t c = name[k];
-        if (c == u'/' || c == u'\\' || c == u':' || c == u'\0')
-            return true;
-    }
-    return false;
-}
-
 CQK3PresetManager* Manager()
 {
     CQK3UIManagerFace* ui = CQK3UIManagerFace::Current();
@@ -82,14 +59,7 @@ void FillWhite(CImage& image)
 }
 } // namespace addpreset
 
-CQK3AddPresetDialog::CQK3AddPresetDialog()
-{
-    m_nContentsResource = kPanelID;
-    m_nTitleID = int32_t(kPanelID);
-    m_fModal = 1;
-    m_fDestroyOnHide = 1;
-    m_fTitleMenu = 0;
-}
+CQK3AddPresetDialog::CQK3AddPresetDialog() : CQK3CategoryNameDialog(kPanelID, int32_t(kPanelID)) {}
 
 CQK3AddPresetDialog::~CQK3AddPresetDialog() = default;
 
@@ -174,23 +144,7 @@ long CQK3AddPresetDialog::PrepareForShow(long, long, int64_t)
     SetToggle(kApplySizeID, 1);
     SetToggle(kApplyColourID, 0);
     SetToggle(kAddToToolboxID, 0);
-    if (m_pXForm)
-    {
-        CWidget::CPositioner place;
-        place.m_fXCentre = 1;
-        place.m_fYCentre = 1;
-        (void)m_pXForm->SetRelativePosition(place, CXFormWidget::eMainWindowRoot, 0);
-    }
-    return 0;
-}
-
-long CQK3AddPresetDialog::DoPostShowOperations()
-{
-    if (CTxEdWidget* editor = m_pNameField ? m_pNameField->TextEdit() : nullptr)
-    {
-        (void)editor->SetFocus(0);
-        (void)editor->SelectText(1);
-    }
+    CentreOnMainWindow();
     return 0;
 }
 
@@ -202,32 +156,12 @@ CQK3ResourceCollection* CQK3AddPresetDialog::Collection() const
 
 CQK3ResourceCategory* CQK3AddPresetDialog::ChosenCategory() const
 {
-    CQK3ResourceCollection* collection = Collection();
-    if (!collection || !m_pPopup)
-        return nullptr;
-    return collection->CategoryByIndex(m_pPopup->Value());
+    return PopupCategory(Collection());
 }
 
 long CQK3AddPresetDialog::UpdateCategoryList(long categoryUID, long redraw)
 {
-    CQK3ResourceCollection* collection = Collection();
-    if (m_pCategoryList)
-    {
-        (void)m_pCategoryList->Clear();
-        const long n = collection ? collection->CategoryCount() : 0;
-        for (long k = 0; k < n; ++k)
-            if (CQK3ResourceCategory* category = collection->CategoryByIndex(k))
-                (void)m_pCategoryList->Add(category->CategoryName(), category->UID());
-    }
-    if (categoryUID != -1 && collection && m_pPopup)
-    {
-        const long index = collection->CategoryIndexByUID(categoryUID);
-        if (index >= 0)
-            m_pPopup->UpdateValue(index, 0);
-    }
-    if (redraw && m_pContents)
-        (void)m_pContents->PassRedraw();
-    return 0;
+    return ListCategories(Collection(), categoryUID, redraw);
 }
 
 // --- The icon ---
@@ -313,51 +247,9 @@ long CQK3AddPresetDialog::LoadPresetPreviewImage(CImage* image, long redraw)
 
 // --- Keys, buttons and menus ---
 
-long CQK3AddPresetDialog::TextEditKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)
-{
-    // Claimed here: passed on, the frame's key procedure would check again.
-    handled = nullptr;
-    const long r = RootKey(context, widget, handled, key);
-    if (handled)
-        return r;
-    return widget->KeyDown(handled, key);
-}
-
-long CQK3AddPresetDialog::RootKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)
-{
-    auto* dialog = static_cast<CQK3AddPresetDialog*>(context);
-    switch (key)
-    {
-    case addpreset::kKeyEnter:
-    case addpreset::kKeyReturn:
-        handled = widget;
-        return dialog->CheckDataBeforeApply();
-    case addpreset::kKeyEscape:
-        handled = widget;
-        return dialog->Hide(dialog->AnimationOn() ? 1 : 0, 1, 0);
-    default:
-        return 0;
-    }
-}
-
-long CQK3AddPresetDialog::CloseModalPane(long value)
-{
-    if (value == kOKID)
-        return CheckDataBeforeApply();
-    return Hide(AnimationOn() ? 1 : 0, 1, value);
-}
-
 void CQK3AddPresetDialog::ShowIconMenu(CQK2Control* anchor)
 {
-    CQK3MenuManagerFace* menus = MenuManager();
-    if (!menus || !anchor)
-        return;
-    CQK3MenuInfo info;
-    info.m_nTextListID = kIconMenuID;
-    info.m_pTextList = CTextList::CreateSharedFromRes(kIconMenuID, nullptr, nullptr, nullptr);
-    info.m_nMenuID = kIconMenuID;
-    info.m_pAnchor = anchor->Root();
-    (void)menus->DoPopupMenu(&info, this);
+    (void)PopUpMenu(kIconMenuID, anchor);
 }
 
 long CQK3AddPresetDialog::HandleLocalButtonDown(CQK2Control* control, int64_t)
@@ -371,16 +263,7 @@ long CQK3AddPresetDialog::HandleLocalButtonDown(CQK2Control* control, int64_t)
     }
     if (control->ID() != kMenuButtonID)
         return 0;
-    CQK3MenuManagerFace* menus = MenuManager();
-    if (!menus)
-        return 0;
-    CQK3MenuInfo info;
-    info.m_nTextListID = kCategoryMenuID;
-    info.m_pTextList = CTextList::CreateSharedFromRes(kCategoryMenuID, nullptr, nullptr, nullptr);
-    info.m_nMenuID = kCategoryMenuID;
-    info.m_pAnchor = control->Root();
-    (void)menus->DoPopupMenu(&info, this);
-    return 2;
+    return PopUpMenu(kCategoryMenuID, control) ? 2 : 0;
 }
 
 long CQK3AddPresetDialog::HandlePopupSelection(long menuID, long itemID)
@@ -455,16 +338,7 @@ long CQK3AddPresetDialog::ProcessContentData(uint32_t code, const void* data, in
 
 gCString CQK3AddPresetDialog::TrimmedName() const
 {
-    gCString name = m_pNameField ? m_pNameField->String() : gCString();
-    // Until nothing changes: " / ? " would otherwise leave a lone blank
-    // as the name.
-    for (long before = -1; before != name.GetLength();)
-    {
-        before = name.GetLength();
-        name.Trim(addpreset::kBlanks);
-        name.Trim(addpreset::kEdgeCharacters);
-    }
-    return name;
+    return TrimmedToName(m_pNameField ? m_pNameField->String() : gCString());
 }
 
 long CQK3AddPresetDialog::GetProposedFileReference(const gCString& name, gCFRef& file)
@@ -477,7 +351,7 @@ long CQK3AddPresetDialog::GetProposedFileReference(const gCString& name, gCFRef&
     gCFolderRef folder;
     gCString fileName = name;
     fileName += suffix;
-    if (!category || suffix.IsEmpty() || addpreset::LeavesFolder(name) || category->SynonymPlace(folder) ||
+    if (!category || suffix.IsEmpty() || LeavesFolder(name) || category->SynonymPlace(folder) ||
         folder.GetFileRef(fileName, file) || !file.IsValid())
     {
         file = gCFRef();
@@ -540,7 +414,7 @@ long CQK3AddPresetDialog::CheckDataBeforeApply()
     }
     // Characters of the trimmed set may stay inside the name, but none
     // that would put the file outside the category's folder.
-    if (addpreset::LeavesFolder(name))
+    if (LeavesFolder(name))
     {
         presets::Report(6, kUnusableText);
         return 0;
@@ -570,7 +444,7 @@ long CQK3AddPresetDialog::DoPostHideOperations(int64_t value)
     const gCString name = TrimmedName();
     CQK3PresetManager* manager = addpreset::Manager();
     CQK3ResourceCategory* category = ChosenCategory();
-    if (name.IsEmpty() || !manager || !category || addpreset::LeavesFolder(name))
+    if (name.IsEmpty() || !manager || !category || LeavesFolder(name))
         return 0;
     CQK4CreatePresetData request(name, category->CategoryName(), m_fCustomIcon ? m_pPreview.get() : nullptr,
                                  ToggleState(kApplySizeID), ToggleState(kApplyColourID));

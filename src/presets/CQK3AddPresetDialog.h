@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "CQK3ControlPane.h"
+#include "CQK3CategoryNameDialog.h"
 #include "gCString.h"
 
 class CImage;
@@ -21,7 +21,7 @@ class gCFRef;
 // and whether it also goes into the toolbox. The preset manager writes the
 // file once the dialog has hidden; a dialog closed any other way makes
 // nothing.
-class CQK3AddPresetDialog : public CQK3ControlPane
+class CQK3AddPresetDialog : public CQK3CategoryNameDialog
 {
 public:
     static constexpr int32_t kPanelID = 128200;
@@ -76,18 +76,16 @@ public:
     ~CQK3AddPresetDialog() override;
 
     long PrepareForShow(long, long, int64_t value) override;
-    long DoPostShowOperations() override;
     // Accepted: the preset is written (and put into the toolbox). 0.
     long DoPostHideOperations(int64_t value) override;
     long SetupContents(int64_t creator) override;
     long ProcessContentData(uint32_t code, const void* data, int64_t value, long flag) override;
     long HandleLocalButtonDown(CQK2Control* control, int64_t value) override;
     long HandlePopupSelection(long menuID, long itemID) override;
-    long CloseModalPane(long value) override;
 
     // Checks the entries and hides, asks, or tells what is wrong (the
     // dialog then stays). Hide's answer, else 0.
-    long CheckDataBeforeApply();
+    long CheckDataBeforeApply() override;
     // The preset file the name would give in the chosen category (the
     // first without a choice): 0, or 6 with the reference emptied.
     long GetProposedFileReference(const gCString& name, gCFRef& file);
@@ -100,10 +98,6 @@ public:
     // chooses becomes the icon: 0, 2 when the choice was cancelled, or the
     // failure (told).
     long LoadPresetPreviewImage(CImage* image, long redraw);
-    static long TextEditKey(void* dialog, CWidget* widget, CWidget*& handled, uint32_t key);
-    // The pane's keys: Return and Enter check and apply, Escape cancels;
-    // every other key is left alone.
-    static long RootKey(void* dialog, CWidget* widget, CWidget*& handled, uint32_t key);
 
     // The name as typed with blanks and the characters no file name takes
     // cut off its ends.
@@ -115,9 +109,6 @@ public:
     long HasCustomIcon() const { return m_fCustomIcon; }
     long ToolCommand() const { return m_nToolCommand; }
     const gCFRef* PendingFile() const { return m_pPending.get(); }
-
-    // The shared list the popup shows (not owned).
-    CTextList* m_pCategoryList = nullptr;
 
 private:
     void ShowPreview(long redraw);
@@ -131,7 +122,4 @@ private:
     std::unique_ptr<gCFRef> m_pPending;
     // What the icon is now; the preview widget shows a copy.
     std::unique_ptr<CImage> m_pPreview;
-    CQK3PopupListControl* m_pPopup = nullptr;
-    CQK3TextEdit* m_pNameField = nullptr;
-    uint32_t m_nAsking = 0;
 };

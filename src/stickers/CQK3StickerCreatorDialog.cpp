@@ -50,13 +50,6 @@
 // Named, so that its helpers never meet another file's in a unity build.
 namespace stickercreator
 {
-constexpr uint32_t kKeyEnter = 3;
-constexpr uint32_t kKeyReturn = 13;
-constexpr uint32_t kKeyEscape = 27;
-
-const gCString kBlanks(u"\t \n\r");
-const gCString kEdgeCharacters(u"\\/:*?<>\"|");
-
 gCString AppString(uint32_t id, long field = 0)
 {
     gCStringTable* table = CAppBase::m_pApp ? CAppBase::m_pApp->GetStringTable() : nullptr;
@@ -69,22 +62,6 @@ int64_t At(const void* p)
     return int64_t(reinterpret_cast<intptr_t>(p));
 }
 
-// A name that, joined to the category's folder, would land elsewhere: a
-// separator (the references read ':' and '\' as '/' too), a NUL, or the
-// folder itself or its parent.
-bool LeavesFolder(const gCString& name)
-{
-    if (name == u"." || name == u"..")
-        return true;
-    for (long k = 0; k < name.GetLength(); ++k)
-    {
-        const char16_t c = name[k];
-        if (c == u'/' || c == u'\\' || c == u':' || c == u'\0')
-            return true;
-    }
-    return false;
-}
-
 bool AllZero(const uint8_t (&id)[16])
 {
     for (uint8_t b : id)
@@ -95,12 +72,8 @@ bool AllZero(const uint8_t (&id)[16])
 } // namespace stickercreator
 
 CQK3StickerCreatorDialog::CQK3StickerCreatorDialog()
+    : CQK3CategoryNameDialog(kPanelID, int32_t(kTitleText))
 {
-    m_nContentsResource = kPanelID;
-    m_nTitleID = int32_t(kTitleText);
-    m_fModal = 1;
-    m_fDestroyOnHide = 1;
-    m_fTitleMenu = 0;
 }
 
 CQK3StickerCreatorDialog::~CQK3StickerCreatorDialog() = default;
@@ -231,13 +204,7 @@ long CQK3StickerCreatorDialog::PrepareForShow(long, long, int64_t value)
     SetPreviewBlank(0);
     DrawGrid(0);
     (void)UpdateCategoryList(value ? long(int32_t(uint32_t(value & 0xFFFFFFFF))) : -1, 0);
-    if (m_pXForm)
-    {
-        CWidget::CPositioner place;
-        place.m_fXCentre = 1;
-        place.m_fYCentre = 1;
-        (void)m_pXForm->SetRelativePosition(place, CXFormWidget::eMainWindowRoot, 0);
-    }
+    CentreOnMainWindow();
     (void)SetUIData(msgPlaySound, this, 2);
     return 0;
 }
@@ -265,12 +232,7 @@ long CQK3StickerCreatorDialog::DoPostShowOperations()
                                    .c_str());
             }
     }
-    if (CTxEdWidget* editor = m_pNameField ? m_pNameField->TextEdit() : nullptr)
-    {
-        (void)editor->SetFocus(0);
-        (void)editor->SelectText(1);
-    }
-    return 0;
+    return CQK3CategoryNameDialog::DoPostShowOperations();
 }
 
 long CQK3StickerCreatorDialog::UpdateCategoryList(long categoryKey, long redraw)
@@ -341,40 +303,6 @@ long CQK3StickerCreatorDialog::AddNewCategory(const gCString& name)
 
 // --- Keys, buttons, menus and answers ---
 
-long CQK3StickerCreatorDialog::TextEditKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)
-{
-    // Claimed here: passed on, the frame's key procedure would check again.
-    handled = nullptr;
-    const long r = RootKey(context, widget, handled, key);
-    if (handled)
-        return r;
-    return widget->KeyDown(handled, key);
-}
-
-long CQK3StickerCreatorDialog::RootKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)
-{
-    auto* dialog = static_cast<CQK3StickerCreatorDialog*>(context);
-    switch (key)
-    {
-    case stickercreator::kKeyEnter:
-    case stickercreator::kKeyReturn:
-        handled = widget;
-        return dialog->CheckDataBeforeApply();
-    case stickercreator::kKeyEscape:
-        handled = widget;
-        return dialog->Hide(dialog->AnimationOn() ? 1 : 0, 1, 0);
-    default:
-        return 0;
-    }
-}
-
-long CQK3StickerCreatorDialog::CloseModalPane(long value)
-{
-    if (value == kOKID)
-        return CheckDataBeforeApply();
-    return Hide(AnimationOn() ? 1 : 0, 1, value);
-}
-
 long CQK3StickerCreatorDialog::HandleLocalButtonClick(CQK2Control* control, int64_t)
 {
     if (!control)
@@ -392,16 +320,7 @@ long CQK3StickerCreatorDialog::HandleLocalButtonDown(CQK2Control* control, int64
         return DragEntry(control);
     if (!control || control->ID() != kMenuButtonID)
         return 0;
-    CQK3MenuManagerFace* menus = MenuManager();
-    if (!menus)
-        return 0;
-    CQK3MenuInfo info;
-    info.m_nTextListID = kMenuListID;
-    info.m_pTextList = CTextList::CreateSharedFromRes(kMenuListID, nullptr, nullptr, nullptr);
-    info.m_nMenuID = kMenuListID;
-    info.m_pAnchor = control->Root();
-    (void)menus->DoPopupMenu(&info, this);
-    return 2;
+    return PopUpMenu(kMenuListID, control) ? 2 : 0;
 }
 
 long CQK3StickerCreatorDialog::HandlePopupSelection(long menuID, long itemID)
@@ -477,14 +396,7 @@ int32_t CQK3StickerCreatorDialog::GridSide(float position)
 
 gCString CQK3StickerCreatorDialog::TrimmedName() const
 {
-    gCString name = m_pNameField ? m_pNameField->String() : gCString();
-    for (long before = -1; before != name.GetLength();)
-    {
-        before = name.GetLength();
-        name.Trim(stickercreator::kBlanks);
-        name.Trim(stickercreator::kEdgeCharacters);
-    }
-    return name;
+    return TrimmedToName(m_pNameField ? m_pNameField->String() : gCString());
 }
 
 long CQK3StickerCreatorDialog::AskAbout(uint32_t question, const gCString& fileName)
@@ -514,7 +426,7 @@ long CQK3StickerCreatorDialog::CheckDataBeforeApply()
     if (m_nAsking)
         return 0;
     const gCString name = TrimmedName();
-    if (name.IsEmpty() || stickercreator::LeavesFolder(name))
+    if (name.IsEmpty() || LeavesFolder(name))
     {
         ReportFailure(6, kNoTargetText);
         return 0;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "CQK3ControlPane.h"
+#include "CQK3CategoryNameDialog.h"
 #include "CStickerMapSet.h"
 #include "gCString.h"
 
@@ -27,7 +27,7 @@ class gCStream;
 //
 // Shown for "CID_CreateStickerSheetForGroup"; a value other than 0 is the
 // key of the category to preselect.
-class CQK3StickerCreatorDialog : public CQK3ControlPane
+class CQK3StickerCreatorDialog : public CQK3CategoryNameDialog
 {
 public:
     static constexpr int32_t kPanelID = 128600;
@@ -107,15 +107,10 @@ public:
     long HandleLocalButtonDown(CQK2Control* control, int64_t value) override;
     long HandleLocalButtonClick(CQK2Control* control, int64_t value) override;
     long HandlePopupSelection(long menuID, long itemID) override;
-    long CloseModalPane(long value) override;
-    static long TextEditKey(void* dialog, CWidget* widget, CWidget*& handled, uint32_t key);
-    // The pane's keys: Return and Enter apply, Escape cancels; every other
-    // key is left alone.
-    static long RootKey(void* dialog, CWidget* widget, CWidget*& handled, uint32_t key);
 
     // Checks the name and the category, sets the target file and hides, or
     // asks before replacing, or tells what is wrong (the dialog stays).
-    long CheckDataBeforeApply();
+    long CheckDataBeforeApply() override;
     // Cuts the maps into a sheet and writes it to the target file. 0;
     // failures are told.
     long CreateStickerSheet();
@@ -196,8 +191,6 @@ public:
     // The sheet flag the next sheet gets (the toggle's state).
     int32_t m_fSheetFlag = 1;
     uint8_t m_aSheetID[16] = {};
-    // The shared list the popup shows (not owned).
-    CTextList* m_pCategoryList = nullptr;
     // Where files are asked for; null: the application's own (not owned).
     CQK3FileLocationManager* m_pFileLocations = nullptr;
 
@@ -220,11 +213,8 @@ private:
     std::unique_ptr<gCFRef> m_pLoaded;
     // Refreshes the entry's thumbnail and delete button.
     void RefreshEntry(long entryID);
-    CQK3PopupListControl* m_pPopup = nullptr;
-    CQK3TextEdit* m_pNameField = nullptr;
     CImWidget* m_pPreview = nullptr;
     CWidget* m_pGrid = nullptr;
     CImWidget* m_pDragImage = nullptr;
     long m_nSelected = -1;
-    uint32_t m_nAsking = 0;
 };
