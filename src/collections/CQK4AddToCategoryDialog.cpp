@@ -227,10 +227,7 @@ CQK3ResourceCategory* CQK4AddToCategoryDialog::ChosenCategory() const
 
 gCString CQK4AddToCategoryDialog::TrimmedName() const
 {
-    gCString name = m_pNameField ? m_pNameField->String() : gCString();
-    name.Trim(kNameBlanks);
-    name.Trim(kNameEdgeCharacters);
-    return name;
+    return TrimmedToName(m_pNameField ? m_pNameField->String() : gCString());
 }
 
 long CQK4AddToCategoryDialog::GetProposedFileReference(const gCString& name, gCFRef& file)

@@ -268,6 +268,9 @@ TEST_F(CAddToCategoryTest, NamesAreTrimmedAndThoseThatLeaveTheFolderRefused)
     const SCase cases[] = {
         {gCString(u" \t \r\n "), 6, "Empty “”.", ""},
         {gCString(u"\\/:*?<>\"|"), 6, "Empty “”.", ""},
+        // Blanks and those characters mixed: trimmed until neither is left.
+        {gCString(u" / ? "), 6, "Empty “”.", ""},
+        {gCString(u"? Evening \t*"), 0, "", "Mine/Evening.x"},
         {gCString(u"  *Evening?| \t"), 0, "", "Mine/Evening.x"},
         {gCString(u"Ev*e<n>i|n\"g?"), 0, "", "Mine/Ev*e<n>i|n\"g.x"},
         {gCString(u"a/b"), 22, "Unusable", ""},
