@@ -9,7 +9,7 @@ declare -F phase >/dev/null || phase() { :; }
 phase install
 
 PACKAGES=(g++ cmake ninja-build ccache pkg-config pandoc
-          libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libmypaint-dev
           libicu-dev zlib1g-dev
           qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins qt6-qpa-plugins
           fonts-dejavu-core fonts-urw-base35 fontconfig locales xvfb xclip xdotool qhull-bin pngcheck imagemagick poppler-utils
