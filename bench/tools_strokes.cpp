@@ -11,7 +11,8 @@
 //
 // The iteration's time is the tool's stroke ("manual time"); the counters
 // give the tool's and the anchor's milliseconds a stroke and their ratio
-// (tool / anchor; under 1 the tool is faster). Run with
+// (tool / anchor; under 1 the tool is faster), and the page faults the
+// tool's stroke took (the process's minor faults over it). Run with
 // --benchmark_repetitions=5 --benchmark_report_aggregates_only=true and read
 // the medians. Without the anchor library the counters hold the tool's
 // figures only.
@@ -23,6 +24,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +63,13 @@ float PathY(int i)
 }
 
 using Clock = std::chrono::steady_clock;
+
+long MinorFaults()
+{
+    rusage usage{};
+    (void)getrusage(RUSAGE_SELF, &usage); // cannot fail for RUSAGE_SELF
+    return usage.ru_minflt;
+}
 
 double MsSince(Clock::time_point t0)
 {
@@ -240,12 +250,14 @@ void BM_Stroke(benchmark::State& state)
     const long workers = state.range(2);
     CAppBase::m_fMultiThreadEnabled = 1;
     CAppBase::m_nProcessorCount = workers;
-    double toolMs = 0.0, anchorMs = 0.0;
+    double toolMs = 0.0, anchorMs = 0.0, faults = 0.0;
     float pixels = 0.0f;
     for (auto _ : state)
     {
         scene.map->Zero();
+        const long faultsBefore = MinorFaults();
         const double ms = ToolStroke(scene, entry, width, pixels);
+        faults += double(MinorFaults() - faultsBefore);
         if (ms < 0.0)
         {
             state.SkipWithError("the stroke failed");
@@ -260,6 +272,7 @@ void BM_Stroke(benchmark::State& state)
     }
     const double n = double(std::max<int64_t>(1, int64_t(state.iterations())));
     state.counters["tool_ms"] = toolMs / n;
+    state.counters["tool_faults"] = faults / n;
     if (anchorMs > 0.0)
     {
         state.counters["anchor_ms"] = anchorMs / n;

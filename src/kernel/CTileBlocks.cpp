@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -36,7 +37,9 @@ struct SStore
 {
     std::mutex mutex;
     std::map<uintptr_t, SSlab> slabs;
-    size_t empty = 0; // slabs with every block free
+    size_t empty = 0;  // slabs with every block free
+    size_t mapped = 0; // mappings made since the start
+    size_t keptSlabs = CTileBlocks::kKeptBytes / CTileBlocks::kSlabBytes;
 };
 
 SStore& Store()
@@ -91,6 +94,7 @@ void* CTileBlocks::Take()
                 return nullptr;
             it = store.slabs.emplace(reinterpret_cast<uintptr_t>(slab), SSlab{}).first;
             ++store.empty;
+            ++store.mapped;
         }
         SSlab& slab = it->second;
         if (slab.free == kAllFree)
@@ -125,14 +129,12 @@ void CTileBlocks::Give(void* block)
         slab.free |= 1u << ((at - base) / kBlockBytes);
         if (slab.free != kAllFree)
             return;
-        // One empty mapping is kept, so that a tile made and freed again and
-        // again at a mapping's edge does not map and unmap each time. Its
-        // pages go back to the system all the same (they read zero when
-        // touched again), so what it holds is address space, not memory.
-        if (store.empty == 0)
+        // Kept within the bound with its pages, which the next blocks taken
+        // from it clear warm; a mapping made and emptied again and again at
+        // the edge of a layer's tiles is neither unmapped nor faulted each
+        // time.
+        if (store.empty < store.keptSlabs)
         {
-            (void)madvise(reinterpret_cast<void*>(base), kSlabBytes, MADV_DONTNEED);
-            slab.dirty = 0;
             ++store.empty;
             return;
         }
@@ -147,4 +149,43 @@ size_t CTileBlocks::SlabCount()
     SStore& store = Store();
     std::lock_guard<std::mutex> lock(store.mutex);
     return store.slabs.size();
+}
+
+size_t CTileBlocks::EmptySlabCount()
+{
+    SStore& store = Store();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    return store.empty;
+}
+
+size_t CTileBlocks::MappingsMade()
+{
+    SStore& store = Store();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    return store.mapped;
+}
+
+size_t CTileBlocks::SetKeptBytes(size_t bytes)
+{
+    SStore& store = Store();
+    std::vector<void*> unmap;
+    size_t before = 0;
+    {
+        std::lock_guard<std::mutex> lock(store.mutex);
+        before = store.keptSlabs * kSlabBytes;
+        store.keptSlabs = bytes / kSlabBytes;
+        // The highest emptied mappings go first: Take fills the lowest.
+        for (auto it = store.slabs.end(); store.empty > store.keptSlabs && it != store.slabs.begin();)
+        {
+            --it;
+            if (it->second.free != kAllFree)
+                continue;
+            unmap.push_back(reinterpret_cast<void*>(it->first));
+            it = store.slabs.erase(it);
+            --store.empty;
+        }
+    }
+    for (void* slab : unmap)
+        (void)munmap(slab, kSlabBytes);
+    return before;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "CPaintCell.h"
 #include "CPaintCellMap.h"
 #include "CRecordingModule.h"
+#include "CTileBlocks.h"
 #include "CTransitTile.h"
 #include "CUndoRecorderStub.h"
 #include "DocumentTestSupport.h"
@@ -570,6 +572,33 @@ TEST_F(PaintCellMapTest, ZeroDropsPaintAndTheSpillFileButKeepsSizeAndTransit)
         EXPECT_EQ(map.Load(), 0);
         EXPECT_EQ(TileCount(map), 0);
     }
+}
+
+// A layer cleared and painted again takes its tiles from the mappings its
+// first paint emptied: nothing more is asked of the system, and the tiles
+// read zero until painted and hold the new paint after.
+TEST_F(PaintCellMapTest, ALayerPaintedAgainAfterZeroReusesItsMemory)
+{
+    if (!CTileBlocks::InUse())
+        GTEST_SKIP() << "the tile store is off in this build";
+    CPaintCellMap map(1024, 1024);
+    constexpr long kSlots = 4 * CTileBlocks::kBlocksPerSlab;
+    for (long s = 0; s < kSlots; ++s)
+        PaintSlot(map, s, uint32_t(s));
+    map.Zero();
+    const size_t made = CTileBlocks::MappingsMade();
+    for (long s = 0; s < kSlots; ++s)
+    {
+        CTile* tile = map.GetTile(s, 0);
+        ASSERT_NE(tile, nullptr);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(CellsOf(tile));
+        EXPECT_TRUE(std::all_of(bytes, bytes + kCellsPerTile * sizeof(CPaintCell), [](unsigned char b) { return b == 0; }))
+            << "slot " << s;
+        Paint(tile, uint32_t(s + 100));
+    }
+    EXPECT_EQ(CTileBlocks::MappingsMade(), made);
+    for (long s = 0; s < kSlots; ++s)
+        EXPECT_EQ(FirstWrongCell(map.GetTile(s, 1), uint32_t(s + 100)), -1) << "slot " << s;
 }
 
 TEST_F(PaintCellMapTest, DestroyingASpilledMapRemovesItsFile)
