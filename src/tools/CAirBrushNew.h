@@ -2,6 +2,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "CImage16.h"
 #include "CToolBase.h"
@@ -51,6 +52,10 @@ public:
         float m_rCosine = 0.0f;
         float m_rTilt = 1.0f;
         float m_rIntensity = 0.0f;
+        // The segment's centre and hardness.
+        float m_rX = 0.0f;
+        float m_rY = 0.0f;
+        float m_rHardness = 0.0f;
     };
 
     CAirBrushNew();
@@ -103,6 +108,14 @@ public:
     // Bands of m_aThreadData taken one after another until none is left;
     // `data` is the tool.
     static void ChunkThreadEntry(void* data);
+    // A segment's main spot held for the flush; enough held are laid at once.
+    void HoldSpot(const SThreadData& spot);
+    // The main spots held by the segment loop, laid in their order.
+    void FlushHeldWork() override;
+    // Row bands of the held spots' rows taken one after another until none
+    // is left, each laying every held spot's rows within it in the spots'
+    // order; `data` is the tool.
+    static void HeldThreadEntry(void* data);
     // The spatter of one segment, on the calling thread.
     void StrokeSpatterChunk(CLayerNavs* navs, float X, float Y, float r, float s, float c, float G, float I);
 
@@ -121,6 +134,18 @@ public:
     // The bands of the segment being sprayed and the next one to take.
     long m_nBands = 0;
     std::atomic<long> m_nNextBand{0};
+    // Main spots of segments laid in the segment loop without spatter, held
+    // until the loop flushes or enough are held to keep the workers busy:
+    // each spot alone is too small to pay for calling them, as most are.
+    // The held spots' rows (m_nHeldTop .. m_nHeldBottom) go to the workers
+    // in bands of m_nHeldBandRows.
+    std::vector<SThreadData> m_aHeld;
+    int64_t m_nHeldCells = 0;
+    int32_t m_nHeldTop = 0;
+    int32_t m_nHeldBottom = 0;
+    int32_t m_nHeldBandRows = 0;
+    static constexpr int64_t kMostHeldCells = int64_t(1) << 22;
+    static constexpr size_t kMostHeld = 512;
 
     // --- Class-wide ---
     static inline float m_rAirGauss[kGaussEntries] = {};

@@ -120,6 +120,11 @@ void CAirBrushNew::SprayMainSpot(long count)
 
 long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
 {
+    // The tables are the class's: spots held are laid with the tables they
+    // were held with, before a build changes them.
+    if (!m_aHeld.empty() &&
+        (m_rHardness != m_rLastBuildHard || m_rSpatter != m_rLastBuildSpat || m_nLutRebuiltBy != m_nType))
+        FlushHeldWork();
     BuildLUT();
     const CStrokePoint& p0 = m_segStart.m_Point;
     const CStrokePoint& p1 = m_segEnd.m_Point;
@@ -181,20 +186,104 @@ long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
         if (CCanvas* canvas = StrokeCanvas())
             if (long rr = canvas->ProtectArea(navs, protect))
                 return rr;
-        if (m_rSpatter < 1.0f)
+        const SThreadData spot{this, navs, rect, 0, h, r, s, c, G, I, X, Y, m_rHardness};
+        if (m_fHoldWork && m_rSpatter == 0.0f && m_nType == kAirbrush)
         {
-            long count = 0;
-            for (int32_t first = 0; first < h && count < bands; first += per, ++count)
-                m_aThreadData.GetData()[count] =
-                    SThreadData{this, navs, rect, first, std::min(h, first + per), r, s, c, G, I};
-            SprayMainSpot(count);
+            HoldSpot(spot);
         }
-        if (m_rSpatter > 0.0f)
-            StrokeSpatterChunk(navs, X, Y, r, s, c, G, I);
+        else
+        {
+            // The spatter's particles land after the spots before them.
+            FlushHeldWork();
+            if (m_rSpatter < 1.0f)
+            {
+                long count = 0;
+                for (int32_t first = 0; first < h && count < bands; first += per, ++count)
+                {
+                    SThreadData& band = m_aThreadData.GetData()[count];
+                    band = spot;
+                    band.m_nFirstRow = first;
+                    band.m_nEndRow = std::min(h, first + per);
+                }
+                SprayMainSpot(count);
+            }
+            if (m_rSpatter > 0.0f)
+                StrokeSpatterChunk(navs, X, Y, r, s, c, G, I);
+        }
     }
     m_rStrokeLength += airbrushnewspray::Distance(m_ptLastDrawn, m_ptDrawn);
     m_ptLastDrawn = m_ptDrawn;
     return 2;
+}
+
+void CAirBrushNew::HoldSpot(const SThreadData& spot)
+{
+    const gCRect& rect = spot.m_rcSegment;
+    if (m_aHeld.empty())
+    {
+        m_nHeldTop = rect.top;
+        m_nHeldBottom = rect.bottom;
+    }
+    m_aHeld.push_back(spot);
+    m_nHeldTop = std::min(m_nHeldTop, rect.top);
+    m_nHeldBottom = std::max(m_nHeldBottom, rect.bottom);
+    m_nHeldCells += int64_t(rect.bottom - rect.top) * (rect.right - rect.left);
+    if (m_nHeldCells >= kMostHeldCells || m_aHeld.size() >= kMostHeld)
+        FlushHeldWork();
+}
+
+void CAirBrushNew::FlushHeldWork()
+{
+    if (m_aHeld.empty())
+        return;
+    const int32_t rows = m_nHeldBottom - m_nHeldTop;
+    const long jobs = CWorkSplit::Jobs(rows, m_nHeldCells);
+    if (jobs <= 1)
+    {
+        for (const SThreadData& spot : m_aHeld)
+            StrokeMainChunk(spot);
+    }
+    else
+    {
+        // Each band of rows lays every spot's rows within it, in the
+        // spots' order: a cell sees the spots in the order they were laid,
+        // whoever runs its band.
+        const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
+        const long threads = std::min(jobs, processors);
+        m_nHeldBandRows = int32_t(CWorkSplit::RowsPerJob(rows, 4 * threads));
+        m_nBands = (rows + m_nHeldBandRows - 1) / m_nHeldBandRows;
+        m_nNextBand.store(0, std::memory_order_relaxed);
+        CThreadGroup group(CThreadPool::GetApplicationPool());
+        for (long k = 0; k < std::min(threads, m_nBands) - 1; ++k)
+            if (group.RunThread(HeldThreadEntry, this))
+                break; // no job: the bands left run here
+        HeldThreadEntry(this);
+        group.WaitForThreads();
+    }
+    m_aHeld.clear();
+    m_nHeldCells = 0;
+}
+
+void CAirBrushNew::HeldThreadEntry(void* data)
+{
+    auto* tool = static_cast<CAirBrushNew*>(data);
+    for (long k = tool->m_nNextBand.fetch_add(1, std::memory_order_relaxed); k < tool->m_nBands;
+         k = tool->m_nNextBand.fetch_add(1, std::memory_order_relaxed))
+    {
+        const int32_t top = tool->m_nHeldTop + int32_t(k) * tool->m_nHeldBandRows;
+        const int32_t bottom = std::min(tool->m_nHeldBottom, top + tool->m_nHeldBandRows);
+        for (const SThreadData& spot : tool->m_aHeld)
+        {
+            const int32_t first = std::max(top, spot.m_rcSegment.top);
+            const int32_t end = std::min(bottom, spot.m_rcSegment.bottom);
+            if (first >= end)
+                continue;
+            SThreadData band = spot;
+            band.m_nFirstRow = first - spot.m_rcSegment.top;
+            band.m_nEndRow = end - spot.m_rcSegment.top;
+            tool->StrokeMainChunk(band);
+        }
+    }
 }
 
 void CAirBrushNew::ChunkThreadEntry(void* data)
@@ -383,7 +472,7 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
     CPaintCellMap* map = band.m_pNavs->m_pLayerCells->m_pMap;
     const gCRect& rc = band.m_rcSegment;
     const float r = band.m_rRadius;
-    const float X = m_segEnd.m_Point.m_rX, Y = m_segEnd.m_Point.m_rY;
+    const float X = band.m_rX, Y = band.m_rY;
     airbrushnewspray::SSpotRow p;
     p.k = 199.9975f / r;
     p.cx = X - float(rc.left);
@@ -393,7 +482,7 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
     p.G = band.m_rTilt;
     p.G2 = p.G * p.G;
     p.I = band.m_rIntensity;
-    p.h = m_rHardness;
+    p.h = band.m_rHardness;
     p.zero = m_rAirGaussZeroPoint;
     p.biasFactor = 1.0f / (0.5f + 0.495f * p.h) - 2.0f;
     p.gainFactor = 1.0f / (0.5f - 0.495f * p.h) - 2.0f;

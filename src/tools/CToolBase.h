@@ -362,6 +362,12 @@ public:
     [[nodiscard]] virtual long StrokeStart(CLayerNavs* navs, gCRect& area);
     [[nodiscard]] virtual long StrokeMain(CLayerNavs* navs, gCRect& area);
     [[nodiscard]] virtual long StrokeEnd(CLayerNavs* navs, gCRect& area);
+    // Work a tool held back while m_fHoldWork was set (segments laid
+    // together, so that the workers are called once for many), done now.
+    // The segment loop calls it before it returns and before the
+    // application runs, so that nothing outside the loop sees the stroke
+    // short of a segment.
+    virtual void FlushHeldWork() {}
     // Writes the head's paint into one cell.
     [[nodiscard]] virtual long PutToSurface(CPaintCell& cell, long grain, const gCRPoint& position, float width,
                                             uint32_t coverage) = 0;
@@ -509,6 +515,9 @@ public:
     // (m_pCanvas, the canvas of the stroke call in progress, is the face's.)
     int32_t m_fNoTabletPolling = 0;
     int32_t m_fInToolCall = 0;
+    // Set while the segment loop lays segments one after another: a tool
+    // may hold their work until FlushHeldWork.
+    bool m_fHoldWork = false;
     // The finger wheel changed a setting during the stroke.
     int32_t m_fSettingsChanged = 0;
     CSegInterp m_segStart;

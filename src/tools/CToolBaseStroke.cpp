@@ -357,6 +357,21 @@ long CToolBase::SegmentLoop(CCanvas* canvas, CLayerNavs* navs, long live, ELoopK
 {
     const float threshold = canvas && canvas->m_rScale > 0.0f ? 1.0f / canvas->m_rScale : 1.0f;
     const bool main = OnMainCanvas();
+    // Segments laid here may be held and laid together; whatever way the
+    // loop ends, they are laid before it returns.
+    struct SHold
+    {
+        explicit SHold(CToolBase& tool) : m_Tool(tool), m_fWas(tool.m_fHoldWork) { tool.m_fHoldWork = true; }
+        ~SHold()
+        {
+            m_Tool.FlushHeldWork();
+            m_Tool.m_fHoldWork = m_fWas;
+        }
+        SHold(const SHold&) = delete;
+        SHold& operator=(const SHold&) = delete;
+        CToolBase& m_Tool;
+        bool m_fWas;
+    } hold(*this);
     CTimer loop, poll;
     RestartOnHandClock(poll);
     bool busy = false;
@@ -388,6 +403,7 @@ long CToolBase::SegmentLoop(CCanvas* canvas, CLayerNavs* navs, long live, ELoopK
                     // The cursor shows the newest sample while the
                     // application runs; the stroke's end comes back after.
                     canvas->Translate(sample);
+                    FlushHeldWork();
                     const CSegInterp kept = m_segEnd;
                     m_segEnd.m_Point = CStrokePoint(sample);
                     LetApplicationRun();
@@ -398,6 +414,7 @@ long CToolBase::SegmentLoop(CCanvas* canvas, CLayerNavs* navs, long live, ELoopK
             }
             else if (elapsed > kCallMs && main)
             {
+                FlushHeldWork();
                 LetApplicationRun();
                 break;
             }

@@ -13,6 +13,7 @@
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
+#include "CWorkSplit.h"
 #include "HeadToolMaths.h"
 #include "CPaintCellTileNav.h"
 #include "ReferenceSpray.h"
@@ -53,7 +54,10 @@ protected:
 
     // Segments between random points (some off the document, some upright,
     // some corners) with random pressures, from a fixed seed.
-    std::vector<int32_t> RandomStroke(CToolBase& tool, uint32_t seed, int segments)
+    // `before` (when given) is called with each segment's number before it
+    // is laid.
+    std::vector<int32_t> RandomStroke(CToolBase& tool, uint32_t seed, int segments,
+                                      const std::function<void(int)>& before = {})
     {
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -76,6 +80,8 @@ protected:
                 to.m_rX = from.m_rX + (to.m_rX - from.m_rX) * 0.05f;
                 to.m_rY = from.m_rY + (to.m_rY - from.m_rY) * 0.05f;
             }
+            if (before)
+                before(i);
             Between(tool, from, to);
             gCRect area;
             out.push_back(int32_t(tool.StrokeMain(&navs, area)));
@@ -102,19 +108,22 @@ struct SAirCase
     bool clone, mask;
 };
 
+const SAirCase kAirCases[] = {
+    {"round soft", 0.3f, 0.0f, 0.0f, 0.0f, false, false},
+    {"stretched", 0.6f, 0.9f, 0.3f, 0.0f, false, false},
+    {"hard", 0.4f, 0.5f, 1.0f, 0.0f, false, false},
+    {"spatter", 0.5f, 0.4f, 0.6f, 0.5f, false, false},
+    {"only spatter", 0.3f, 0.2f, 1.0f, 1.0f, false, false},
+    {"tiny", 0.005f, 0.7f, 0.2f, 0.0f, false, false},
+    {"wide", 1.5f, 0.6f, 0.8f, 0.0f, false, false},
+    {"clone spans", 0.1f, 0.3f, 0.95f, 0.0f, true, false},
+    {"masked", 0.5f, 0.5f, 0.4f, 0.3f, false, true},
+    {"masked without spatter", 0.7f, 0.2f, 0.5f, 0.0f, false, true},
+};
+
 TEST_F(CSprayReferenceTest, TheAirbrushWritesWhatItsFormerLoopsWroteForEveryWorkerCount)
 {
-    const SAirCase cases[] = {
-        {"round soft", 0.3f, 0.0f, 0.0f, 0.0f, false, false},
-        {"stretched", 0.6f, 0.9f, 0.3f, 0.0f, false, false},
-        {"hard", 0.4f, 0.5f, 1.0f, 0.0f, false, false},
-        {"spatter", 0.5f, 0.4f, 0.6f, 0.5f, false, false},
-        {"only spatter", 0.3f, 0.2f, 1.0f, 1.0f, false, false},
-        {"tiny", 0.005f, 0.7f, 0.2f, 0.0f, false, false},
-        {"wide", 1.5f, 0.6f, 0.8f, 0.0f, false, false},
-        {"clone spans", 0.1f, 0.3f, 0.95f, 0.0f, true, false},
-        {"masked", 0.5f, 0.5f, 0.4f, 0.3f, false, true},
-    };
+    const auto& cases = kAirCases;
     CImage16 mask(kWidth, kHeight);
     CImNav16 maskNav(&mask);
     for (int32_t y = 0; y < kHeight; ++y)
@@ -154,6 +163,68 @@ TEST_F(CSprayReferenceTest, TheAirbrushWritesWhatItsFormerLoopsWroteForEveryWork
                 EXPECT_TRUE(run(air, workers) == expected) << c.name << ", " << workers << " workers, vector " << vector;
             }
         CAirBrushNew::m_fVectorRows = true;
+        ++seed;
+    }
+    navs.m_pMask = nullptr;
+    navs.m_pScratchCells = nullptr;
+}
+
+// Segments laid in the stroke's segment loop, whose main spots the airbrush
+// holds and lays together, split over the workers however small: the same
+// values as the former loops laying each segment at once, with the
+// hardness changed along the way, and spatter that comes and goes (the
+// class's tables rebuilt between held spots, its particles laid after the
+// spots before them).
+TEST_F(CSprayReferenceTest, HeldSpotsLaidTogetherWriteWhatEachSegmentAloneWrote)
+{
+    const int64_t least = CWorkSplit::m_nLeastCells.load();
+    CImage16 mask(kWidth, kHeight);
+    CImNav16 maskNav(&mask);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            maskNav.Row(y)[x] = uint16_t(((x * 5 + y * 11) % 7) * 0x2424);
+    CPaintCellMap scratchMap(kWidth, kHeight);
+    CPaintCellNav scratch(&scratchMap, nullptr);
+    uint32_t seed = 40;
+    for (const SAirCase& c : kAirCases)
+    {
+        navs.m_pMask = c.mask ? &maskNav : nullptr;
+        navs.m_pScratchCells = c.mask ? &scratch : nullptr;
+        auto run = [&](CAirBrushNew& air, long workers, bool hold)
+        {
+            CThreadSettings settings(1, workers);
+            Clear();
+            air.InitializeTool();
+            air.SetToolSize(c.size);
+            air.m_rTilt = c.tilt;
+            air.m_rSpatterSetting = c.spatter;
+            if (c.clone)
+                air.m_nType = CToolBase::kCloneBrush;
+            air.m_Random.SetWords(1234, 5678);
+            CAirBrushNew::m_rLastBuildHard = CAirBrushNew::m_rLastBuildSpat = -1000.0f;
+            air.m_fHoldWork = hold;
+            // The hardness steps every fifth segment; the spatter comes and
+            // goes every four.
+            const std::vector<int32_t> segments = RandomStroke(air, seed, 16,
+                                                               [&](int i)
+                                                               {
+                                                                   air.m_rHardnessSetting = c.hardness * float(1 + i / 5) / 4.0f;
+                                                                   air.m_rSpatterSetting = i % 8 < 4 ? 0.0f : c.spatter;
+                                                               });
+            air.FlushHeldWork();
+            air.m_fHoldWork = false;
+            return Snapshot(segments);
+        };
+        CReferenceAirBrush reference;
+        const SResult expected = run(reference, 1, false);
+        ASSERT_GT(Covered(expected.transit), 0) << c.name;
+        CWorkSplit::m_nLeastCells = 0;
+        for (long workers : {1L, 2L, 3L, 8L})
+        {
+            CAirBrushNew air;
+            EXPECT_TRUE(run(air, workers, true) == expected) << c.name << ", " << workers << " workers";
+        }
+        CWorkSplit::m_nLeastCells = least;
         ++seed;
     }
     navs.m_pMask = nullptr;
