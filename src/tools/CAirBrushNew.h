@@ -17,9 +17,12 @@
 //
 // Threads: the main spot of a tall segment is sprayed in row bands on the
 // workers, each writing only its rows' coverage; the spatter, the tables and
-// everything else run on the interface thread. The class-wide tables are
-// shared by every airbrush and clone brush and rebuilt only at the start of
-// a segment, before any band runs.
+// everything else run on the interface thread. In the stroke's segment loop
+// the main spots without spatter are held and sprayed together, in row
+// bands of all of them, each band laying its rows of every spot in the
+// spots' order. The class-wide tables are shared by every airbrush and
+// clone brush and rebuilt only at the start of a segment, before any band
+// runs, and never while spots laid with the old ones are held.
 class CAirBrushNew : public CToolBase
 {
 public:
@@ -135,10 +138,11 @@ public:
     long m_nBands = 0;
     std::atomic<long> m_nNextBand{0};
     // Main spots of segments laid in the segment loop without spatter, held
-    // until the loop flushes or enough are held to keep the workers busy:
-    // each spot alone is too small to pay for calling them, as most are.
-    // The held spots' rows (m_nHeldTop .. m_nHeldBottom) go to the workers
-    // in bands of m_nHeldBandRows.
+    // until the loop flushes them (each spot alone is too small to pay for
+    // calling the workers, as most are), or until kMostHeldCells cells or
+    // kMostHeld spots are held, so that a long loop's memory and delay stay
+    // bounded. The held spots' rows (m_nHeldTop .. m_nHeldBottom) go to the
+    // workers in bands of m_nHeldBandRows.
     std::vector<SThreadData> m_aHeld;
     int64_t m_nHeldCells = 0;
     int32_t m_nHeldTop = 0;

@@ -237,8 +237,14 @@ void CAirBrushNew::FlushHeldWork()
     if (m_aHeld.empty())
         return;
     const int32_t rows = m_nHeldBottom - m_nHeldTop;
-    const long jobs = CWorkSplit::Jobs(rows, m_nHeldCells);
-    if (jobs <= 1)
+    // Each thread taking part is given at least the least work that is
+    // split: many small spots together make no more than the cells they
+    // cover, and a worker called for less costs more than it saves.
+    const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
+    const int64_t least = std::max<int64_t>(1, CWorkSplit::m_nLeastCells.load(std::memory_order_relaxed));
+    const long threads = std::min({CWorkSplit::Jobs(rows, m_nHeldCells), processors,
+                                   long(std::max<int64_t>(1, m_nHeldCells / least))});
+    if (threads <= 1)
     {
         for (const SThreadData& spot : m_aHeld)
             StrokeMainChunk(spot);
@@ -248,8 +254,6 @@ void CAirBrushNew::FlushHeldWork()
         // Each band of rows lays every spot's rows within it, in the
         // spots' order: a cell sees the spots in the order they were laid,
         // whoever runs its band.
-        const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
-        const long threads = std::min(jobs, processors);
         m_nHeldBandRows = int32_t(CWorkSplit::RowsPerJob(rows, 4 * threads));
         m_nBands = (rows + m_nHeldBandRows - 1) / m_nHeldBandRows;
         m_nNextBand.store(0, std::memory_order_relaxed);
