@@ -152,9 +152,10 @@ public:
 
 private:
     // The growth of step 2 of the map, one side of one ring; scaled[j] is
-    // the map position of the canvas offset j.
+    // the map position of the canvas offset j, lastSame[j] the last offset
+    // with the same position.
     bool SeepSide(CPaintCellNav& layer, const SBlob& blob, const gCRect& rect, CImNav16& map, int side, int32_t k,
-                  const int32_t* scaled);
+                  const int32_t* scaled, const int32_t* lastSame);
     // Whether the layer under (x, y) is wet (in the dry-paint mode: has
     // coverage).
     bool Wet(CPaintCellNav& layer, int32_t x, int32_t y) const;
@@ -249,6 +250,9 @@ private:
         // The position rounded into the blob square: the well column that
         // takes up paint.
         std::vector<int32_t> m_anWell;
+        // The last column (from the rectangle's first) with the same well
+        // column.
+        std::vector<int32_t> m_anWellLast;
         void Set(const SBlob& b, const gCRect& rect);
         bool Fits(const SBlob& b, const gCRect& rect) const
         {

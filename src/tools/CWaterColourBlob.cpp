@@ -2,6 +2,7 @@
 // the taking up of wet paint into the well and the laying of the blob.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -37,10 +38,13 @@ bool Whole(const CImNavBase& nav)
     return nav.IsLocked() && nav.m_nWidth >= CWaterColour::kImageSide && nav.m_nHeight >= CWaterColour::kImageSide;
 }
 
-// a moved toward b by w / 256 (0 .. 256), rounded alike either way.
+// a moved toward b by w / 256 (0 .. 256), rounded alike either way. The
+// step is worked out once and its sign chosen last, so the choice is a
+// select rather than a branch (which way a cell moves is at random).
 int32_t ByteLerp(int32_t a, int32_t b, int32_t w)
 {
-    return a > b ? a - ((w * (a - b) + 127) >> 8) : a + ((w * (b - a) + 127) >> 8);
+    const int32_t step = (w * std::abs(a - b) + 127) >> 8;
+    return a > b ? a - step : a + step;
 }
 
 // The columns x0 .. x1 - 1 (within left .. right) of the row dy below the
@@ -314,6 +318,11 @@ void CWaterColour::SColumns::Set(const SBlob& b, const gCRect& rect)
         m_anWhole[i] = int32_t(mx);
         m_anWell[i] = std::clamp<int32_t>(int32_t(Nint(mx)), b.blobFirst, b.blobFirst + b.D - 1);
     }
+    // The well column never falls from one column to the next, so those
+    // sharing one well cell lie side by side.
+    m_anWellLast.resize(n);
+    for (size_t i = n; i-- > 0;)
+        m_anWellLast[i] = i + 1 < n && m_anWell[i + 1] == m_anWell[i] ? m_anWellLast[i + 1] : int32_t(i);
 }
 
 const CWaterColour::SColumns& CWaterColour::ColumnsFor(const SBlob& b, const gCRect& rect, SColumns& spare) const
@@ -464,7 +473,7 @@ bool CWaterColour::Wet(CPaintCellNav& layer, int32_t x, int32_t y) const
 
 // Sides: 0 top, 1 bottom, 2 left, 3 right.
 bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& rect, CImNav16& map, int side, int32_t k,
-                            const int32_t* scaled)
+                            const int32_t* scaled, const int32_t* lastSame)
 {
     const int32_t reach = std::max(0, k);
     const int32_t o = side == 0 || side == 2 ? -reach : reach;
@@ -531,6 +540,10 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     bool alive = horizontal && jFirst < std::min(jEnd, jLo);
     // The walk is compiled for each scale apart: at full scale the map
     // position of offset j is kCentre + j.
+    //
+    // Once a pixel is set, the offsets after it that fall on it (side by
+    // side, at a reduced scale) would find it set and only keep the side
+    // alive, which it already is: they are passed over.
     auto walk = [&](auto fullScale)
     {
         for (int32_t j = from; j <= to; ++j)
@@ -541,6 +554,8 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
             if (*pixel)
             {
                 alive = true;
+                if constexpr (!decltype(fullScale)::value)
+                    j = std::min(to, lastSame[j]);
                 continue;
             }
             int set = 0;
@@ -564,9 +579,13 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
             const int32_t x = horizontal ? canvasAlong : canvasLine, y = horizontal ? canvasLine : canvasAlong;
             if (!Wet(layer, x, y))
                 continue;
-            if (set >= 2)
-                *pixel = 65535;
             alive = true;
+            if (set >= 2)
+            {
+                *pixel = 65535;
+                if constexpr (!decltype(fullScale)::value)
+                    j = std::min(to, lastSame[j]);
+            }
         }
     };
     if (b.D == b.u)
@@ -613,16 +632,22 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
     // kCentre + j * D / u for the offsets j the rings reach (|j| <= u / 2,
     // with one more either side for the neighbours), worked out once.
     const int32_t half = b.u / 2 + 2;
-    std::vector<int32_t> scaledTable(size_t(2 * half + 1));
+    std::vector<int32_t> scaledTable(size_t(2 * half + 1)), lastSameTable(scaledTable.size());
     for (int32_t j = -half; j <= half; ++j)
         scaledTable[size_t(j + half)] = kCentre + j * b.D / b.u;
+    // The last offset with the same map position: the position never falls
+    // as the offset rises.
+    for (int32_t j = half; j >= -half; --j)
+        lastSameTable[size_t(j + half)] =
+            j < half && scaledTable[size_t(j + half + 1)] == scaledTable[size_t(j + half)] ? lastSameTable[size_t(j + half + 1)] : j;
     const int32_t* scaled = scaledTable.data() + half;
+    const int32_t* lastSame = lastSameTable.data() + half;
     SSideFlags flags;
     int32_t* sideFlags[4] = {&flags.m_fTop, &flags.m_fBottom, &flags.m_fLeft, &flags.m_fRight};
     for (int32_t k = int32_t(b.r * 0.7071067811865475f * 0.5f) - 1;
          k < b.u / 2 && (flags.m_fTop || flags.m_fBottom || flags.m_fLeft || flags.m_fRight); ++k)
         for (int side = 0; side < 4; ++side)
-            if (*sideFlags[side] && !SeepSide(layer, b, rect, map, side, k, scaled))
+            if (*sideFlags[side] && !SeepSide(layer, b, rect, map, side, k, scaled, lastSame))
                 *sideFlags[side] = 0;
     const float P = (m_segStart.m_Point.m_rPressure + m_segEnd.m_Point.m_rPressure) / 2.0f;
     const float radius = float(b.D) / float(b.u) * (b.r / 9.0f + std::min(6.0f, 20.0f * P * m_rSize));
@@ -756,14 +781,27 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                 const CPaintCell* const run = first + (base - from);
                 uint64_t takers =
                     vector ? WaterColourRim::WetPaintAvx2(run, n) : WaterColourRim::WetPaintPortable(run, n);
-                for (; takers; takers &= takers - 1)
+                // Once a well cell has taken up paint, the cells of this row
+                // that share it (side by side, at a reduced scale) are passed
+                // over with it.
+                auto passShared = [&](int32_t x)
+                {
+                    const int32_t last = left + columns.m_anWellLast[size_t(x - left)] - base;
+                    takers &= last >= 63 ? uint64_t(0) : ~uint64_t(0) << (last + 1);
+                };
+                while (takers)
                 {
                     const int32_t x = base + __builtin_ctzll(takers);
+                    takers &= takers - 1;
                     // Most cells share their well cell with others, which took
                     // up paint first.
                     CPaintCell& source = wellLine[wellColumns[size_t(x - left)]];
                     if (source.m_nShine != 0)
+                    {
+                        if (!fullScale)
+                            passShared(x);
                         continue;
+                    }
                     const float dx = float(x) - X;
                     if (!(dx * dx + dy2 < r2))
                         continue;
@@ -793,7 +831,8 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                     }
                     CPixel mixed = memo.m_pxMixed;
                     const int32_t wellAlpha = int32_t(source.m_pxColour.A()), layerAlpha = int32_t(layer.A());
-                    mixed.SetAlpha(uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(Nint(float(a) * m)))));
+                    // Nint of the float, without a branch on its fraction.
+                    mixed.SetAlpha(uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(RoundFloatToLong(float(a) * m)))));
                     const int32_t v =
                         int32_t(DivideSmall(uint32_t(int32_t(cell->m_nMetal) * layerAlpha + int32_t(source.m_nMetal) * wellAlpha),
                                             uint32_t(wellAlpha + layerAlpha)));
@@ -801,6 +840,8 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                     source.m_nMetal = uint8_t(std::clamp(v + ((metal - v) >> 5), 0, 255));
                     // A well cell takes up paint once per segment.
                     source.m_nShine = 1;
+                    if (!fullScale)
+                        passShared(x);
                 }
             }
         }
