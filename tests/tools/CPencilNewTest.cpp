@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "CPencilNew.h"
+#include "CThreadPool.h"
+#include "CThreadSettings.h"
 #include "StrokeTestSupport.h"
 #include "gCMemFile.h"
 #include "gCMemory.h"
@@ -358,5 +360,71 @@ TEST_F(PencilTest, LeadWidthForBothModes)
         EXPECT_NEAR(pencil.ToolPixelSize(Sample(0, 0, c.pressure)), c.expected, 1e-4f) << c.flow << " " << c.size;
     }
     EXPECT_NEAR(pencil.m_rLastPixelSize, 2.6f, 1e-5f);
+}
+
+// Head-mode strokes lay exactly the cells they laid when these sums were
+// taken, on one worker and split among several: fine and broad leads (the
+// head sampled between two cells and averaged over many), soft and hard,
+// the side of a tilted lead, over wet paint with body and dry paint on a
+// grained paper. A change that makes the pencil faster must keep every
+// cell; a sum that moves names the case.
+TEST_F(PencilTest, HeadStrokesKeepTheirCellsOnEveryWorkerCount)
+{
+    CThreadPool threads(20);
+    CThreadPool::SetApplicationPool(&threads);
+    navs.m_nPaperDepth = 300;
+    struct SCase
+    {
+        float size, softness, tilt, altitude;
+        uint64_t sum;
+    };
+    const SCase cases[] = {
+        {0.05f, 0.5f, 0.0f, 1.0f, 0x646186C0F206BA9Bull},
+        {0.5f, 0.0f, 0.0f, 1.0f, 0xC2683BCD3C4FE3C1ull},
+        {3.0f, 1.0f, 0.0f, 1.0f, 0x4EA870B64C43E832ull},
+        {10.0f, 0.5f, 0.0f, 1.0f, 0x74AAF53D96614330ull},
+        {1.5f, 0.7f, 0.9f, 0.5f, 0xAFB5FA46C3BF1B9Full},
+    };
+    for (const SCase& c : cases)
+    {
+        std::vector<CTabletPoint> points;
+        for (int i = 0; i < 40; ++i)
+        {
+            CTabletPoint p = Sample(15.0f + float(i) * 6.8f, 100.0f + 60.0f * std::sin(float(i) * 0.3f),
+                                    0.3f + 0.7f * std::fabs(std::cos(float(i) * 0.25f)));
+            p.m_rTiltAltitude = c.altitude;
+            p.m_rTiltDirection = 0.1f + 0.015f * float(i);
+            points.push_back(p);
+        }
+        for (long workers : {1L, 2L, 3L, 8L})
+        {
+            CThreadSettings settings(1, workers);
+            map->Zero();
+            CPaintCell wet;
+            wet.m_pxColour = CPixel(0xFFC03020u);
+            wet.m_nHeight = 2500;
+            wet.m_nShine = 251;
+            gCRect block(90, 60, 150, 160);
+            CPaintCellNav(map, &block).Fill(wet);
+            CPaintCell dry;
+            dry.m_pxColour = CPixel(0xC020A040u);
+            gCRect other(180, 40, 230, 170);
+            CPaintCellNav(map, &other).Fill(dry);
+            CPencilNew lead;
+            lead.InitializeTool();
+            lead.SetToolSize(c.size);
+            ASSERT_EQ(lead.SetToolProperty(CPencilNew::kSettingSoftness, c.softness), 0);
+            ASSERT_EQ(lead.SetToolProperty(CPencilNew::kSettingTilt, c.tilt), 0);
+            ASSERT_EQ(Stroke(lead, points), 0);
+            // FNV-1a over every cell's two words.
+            uint64_t sum = 0xCBF29CE484222325ull;
+            for (uint64_t cell : Cells())
+                for (int b = 0; b < 64; b += 8)
+                    sum = (sum ^ ((cell >> b) & 0xFF)) * 0x100000001B3ull;
+            EXPECT_EQ(sum, c.sum) << "size " << c.size << ", tilt " << c.tilt << ", " << workers << " workers, 0x"
+                                  << std::hex << sum;
+        }
+    }
+    CThreadPool::SetApplicationPool(nullptr);
 }
 } // namespace
