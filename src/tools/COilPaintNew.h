@@ -102,6 +102,15 @@ private:
         SLatticeColumn noise;
     };
     SPickUp PickUpValues() const;
-    // One head cell's exchange with the canvas cell under it (none: null).
-    void MixCell(const SPickUp& pass, const CPaintCell* surface, CHeadCell* head, long index);
+    // One head cell's exchange with the canvas cell under it (none: null),
+    // given the cell's bristle noise. Blank: the canvas cell is known to be
+    // all zero (no paint, no height, dry), as most of an empty layer is.
+    template <bool Blank>
+    void MixCell(const SPickUp& pass, uint32_t noise, const CPaintCell* surface, CHeadCell* head, long index);
+    // The bristle noise's rows of the head cells, taken again only when
+    // the noise's step changes (it follows the pressure).
+    const SLatticeRow* NoiseRows();
+
+    SLatticeRow m_aNoiseRows[kHeadCells] = {};
+    float m_rNoiseRowsStep = -1.0f;
 };

@@ -3,6 +3,7 @@
 // laying of paint into one cell.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "COilPaintNew.h"
 #include "CPaintCell.h"
@@ -15,6 +16,9 @@ using namespace HeadTool;
 namespace oilpaintnewpaint
 {
 constexpr float kTwoPi = 6.2831855f;
+
+// The canvas cell an empty layer holds everywhere.
+const CPaintCell kBlankCell;
 
 // Rounded byte lerp of a gloss or metallicity toward the canvas's.
 int32_t TowardByte(int32_t v, int32_t w, int32_t k)
@@ -148,26 +152,51 @@ COilPaintNew::SPickUp COilPaintNew::PickUpValues() const
             LatticeNoiseColumn(u, m_Random.GetFirst())};
 }
 
+const SLatticeRow* COilPaintNew::NoiseRows()
+{
+    if (m_rNoiseRowsStep != m_rNoiseStep)
+    {
+        for (int32_t i = 0; i < kHeadCells; ++i)
+            m_aNoiseRows[i] = LatticeNoiseRow(int32_t(Nint(float(i) * m_rNoiseStep)));
+        m_rNoiseRowsStep = m_rNoiseStep;
+    }
+    return m_aNoiseRows;
+}
+
 void COilPaintNew::MixCellsFromSurface(const CPaintCell* surfaces, const bool* onCanvas)
 {
     const SPickUp pass = PickUpValues();
+    const SLatticeRow* rows = NoiseRows();
     for (int32_t i = 0; i < kHeadCells; ++i)
-        MixCell(pass, onCanvas[i] ? &surfaces[i] : nullptr, &m_segEnd.m_aHead[m_fReversed ? kHeadCells - 1 - i : i], i);
+    {
+        CHeadCell* head = &m_segEnd.m_aHead[m_fReversed ? kHeadCells - 1 - i : i];
+        const uint32_t noise = LatticeNoise(pass.noise, rows[i]);
+        uint64_t bits = 0;
+        if (onCanvas[i])
+            std::memcpy(&bits, &surfaces[i], sizeof bits);
+        if (onCanvas[i] && bits == 0)
+            MixCell<true>(pass, noise, &surfaces[i], head, i);
+        else
+            MixCell<false>(pass, noise, onCanvas[i] ? &surfaces[i] : nullptr, head, i);
+    }
 }
 
 void COilPaintNew::MixCellFromSurface(const CPaintCell* surface, CHeadCell* head, long index)
 {
-    MixCell(PickUpValues(), surface, head, index);
+    const SPickUp pass = PickUpValues();
+    MixCell<false>(pass, LatticeNoise(pass.noise, int32_t(Nint(float(index) * m_rNoiseStep))), surface, head, index);
 }
 
-inline void COilPaintNew::MixCell(const SPickUp& pass, const CPaintCell* surface, CHeadCell* head, long index)
+template <bool Blank>
+inline void COilPaintNew::MixCell(const SPickUp& pass, uint32_t noise, const CPaintCell* surface, CHeadCell* head,
+                                  long index)
 {
     const float T = pass.T, P = pass.P, E = pass.E;
     const float A = m_aHeadPairs[index][0], B = m_aHeadPairs[index][1];
     const int64_t L = head->m_nHeightLoad >> 16, F = 20 * L;
     const bool fullLoad = pass.fullLoad;
     // The bristle texture of this cell of the head.
-    const float n = float(LatticeNoise(pass.noise, int32_t(Nint(float(index) * m_rNoiseStep)))) / 65535.0f;
+    const float n = float(noise) / 65535.0f;
     const float g = n + 0.8f * T * (1.0f - n);
     const float G = g + (1.0f - g) * 0.5f * float(head->m_nMetallicity) / 255.0f;
     auto amount = [&](double held) { return int64_t(Nint(std::min<double>(E, (P * G + 0.5f) * G * std::min<double>(B * held, E)))); };
@@ -182,11 +211,13 @@ inline void COilPaintNew::MixCell(const SPickUp& pass, const CPaintCell* surface
         setLoad(O, F - O <= 0 ? 0 : (F - O) / 20);
         return;
     }
-    const CPaintCell& C = *surface;
-    const int64_t W = C.IsWet() && !m_fDryPaint ? 256 * int64_t(C.m_nHeight) : 0, I = W / 3;
+    // A blank cell is dry and clear: it holds no body to share, and the
+    // head's finite pairs times its zero alpha round to nothing.
+    const CPaintCell& C = Blank ? oilpaintnewpaint::kBlankCell : *surface;
+    const int64_t W = !Blank && C.IsWet() && !m_fDryPaint ? 256 * int64_t(C.m_nHeight) : 0, I = W / 3;
     const float G2 = 0.8f * G + 0.2f;
-    const int32_t aC = int32_t(C.m_pxColour.A());
-    const int32_t Hp = int32_t(Nint(B * float(aC) * G2)), J = int32_t(Nint(A * float(aC) * G2));
+    const int32_t aC = Blank ? 0 : int32_t(C.m_pxColour.A());
+    const int32_t Hp = Blank ? 0 : int32_t(Nint(B * float(aC) * G2)), J = Blank ? 0 : int32_t(Nint(A * float(aC) * G2));
     const int64_t K = T > 0.5f ? Nint((2.0f * T - 1.0f) * n * P * 500.0f) : 0;
     int64_t O, Ln;
     if (F > I)

@@ -8,7 +8,7 @@
 // same bristle streaks. 0 to 65535.
 //
 // LatticeNoiseColumn takes the part that depends on u alone, once for many w
-// along one u.
+// along one u, and LatticeNoiseRow the part that depends on w alone.
 inline int64_t LatticeSmooth(uint32_t f)
 {
     return int64_t((((f * f) >> 16) * (0x30000u - 2u * f)) >> 16);
@@ -28,25 +28,40 @@ inline SLatticeColumn LatticeNoiseColumn(int32_t u, uint32_t seed)
             LatticeSmooth(uint32_t(u) & 0xFFFFu)};
 }
 
-inline uint32_t LatticeNoise(const SLatticeColumn& column, int32_t w)
+// The part that depends on w alone, once for many u across one w.
+struct SLatticeRow
+{
+    uint32_t gx0, gx1;
+    int64_t sw;
+};
+
+inline SLatticeRow LatticeNoiseRow(int32_t w)
 {
     const uint32_t X = uint32_t(w >> 16);
-    const uint32_t gx0 = (214013u * X + 0x9E3779B9u) * (X + 0x9E3779B9u);
-    const uint32_t gx1 = (214013u * X + 0x9E3ABDB6u) * (X + 0x9E3779BAu);
+    return {(214013u * X + 0x9E3779B9u) * (X + 0x9E3779B9u), (214013u * X + 0x9E3ABDB6u) * (X + 0x9E3779BAu),
+            LatticeSmooth(uint32_t(w) & 0xFFFFu)};
+}
+
+inline uint32_t LatticeNoise(const SLatticeColumn& column, const SLatticeRow& w)
+{
     auto corner = [](uint32_t a, uint32_t b)
     {
         const uint32_t h = (a * b) ^ a;
         return int64_t((h & 0xFFFFu) ^ (h >> 16));
     };
-    const int64_t sw = LatticeSmooth(uint32_t(w) & 0xFFFFu);
     // Arithmetic shifts of the wide products: floor division by 65536.
     auto row = [&](uint32_t gu)
     {
-        const int64_t c0 = corner(gu, gx0), c1 = corner(gu, gx1);
-        return c0 + (((c1 - c0) * sw) >> 16);
+        const int64_t c0 = corner(gu, w.gx0), c1 = corner(gu, w.gx1);
+        return c0 + (((c1 - c0) * w.sw) >> 16);
     };
     const int64_t p = row(column.gu0), q = row(column.gu1);
     return uint32_t(p + (((q - p) * column.su) >> 16));
+}
+
+inline uint32_t LatticeNoise(const SLatticeColumn& column, int32_t w)
+{
+    return LatticeNoise(column, LatticeNoiseRow(w));
 }
 
 inline uint32_t LatticeNoise(int32_t u, int32_t w, uint32_t seed)
