@@ -250,15 +250,15 @@ long CPencilNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& positio
     const float x = position.x, y = position.y, S = m_rSegSoftness;
     const CPixel hc = m_pxSegColour;
     const int32_t mv = m_nSegMetallicity;
-    float a = 0.0f, second = 0.0f;
-    GetToolHeadCell(a, second, m_fReversed ? 1.0f - y : y, width);
+    // The lead reads only the first of the head's pairs.
+    float a = GetToolHeadFirst(m_fReversed ? 1.0f - y : y, width);
     float q, lo, hi;
     if (PenShape(m_nSegmentKind, x, y, q, lo, hi))
     {
         if (m_nSegmentKind == kSegmentSingleDab)
         {
             const float r = std::hypot(x - 0.5f, y - 0.5f);
-            GetToolHeadCell(a, second, 0.4f - r, width);
+            a = GetToolHeadFirst(0.4f - r, width);
         }
         a = Ramp(a, q, lo, hi);
     }

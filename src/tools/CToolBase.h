@@ -391,6 +391,9 @@ public:
     virtual void GetToolHeadCell(CPaintCell& out, float& amount, float along, float across, float width);
     virtual void GetToolHeadCell(float& first, float& second, float across, float width);
     virtual float GetToolHeadArrayVal(const float* values, float across, float width);
+    // The first value of GetToolHeadCell's pair alone, for a tool that
+    // never uses the second.
+    float GetToolHeadFirst(float across, float width);
     [[nodiscard]] virtual long RenderSegment(CLayerNavs* navs, gCRect& area);
     [[nodiscard]] virtual long TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint& crossing);
     // What one cell of this tool's PutToSurface weighs against the cells the

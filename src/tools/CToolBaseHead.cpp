@@ -661,6 +661,11 @@ float CToolBase::GetToolHeadArrayVal(const float* values, float across, float wi
     return Sample(values, 1, across, width);
 }
 
+float CToolBase::GetToolHeadFirst(float across, float width)
+{
+    return Sample(&m_aHeadPairs[0][0], 2, across, width);
+}
+
 void CToolBase::GetToolHeadCell(float& first, float& second, float across, float width)
 {
     first = Sample(&m_aHeadPairs[0][0], 2, across, width);
