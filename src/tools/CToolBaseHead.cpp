@@ -599,6 +599,16 @@ void CToolBase::BlurToolHead()
         const CHeadCell& c = before[i];
         const CHeadCell& r = before[std::min(kCells - 1, i + 1)];
         CHeadCell& out = m_segEnd.m_aHead[i];
+        if (std::memcmp(&l, &c, sizeof c) == 0 && std::memcmp(&r, &c, sizeof c) == 0)
+        {
+            // Between two cells like itself, as along a head loaded with one
+            // paint or run dry: every mean below gives the cell back, except
+            // that a cell without paint keeps no colour.
+            out = c;
+            if (c.m_pxColour.A() == 0)
+                out.m_pxColour = CPixel(0u);
+            continue;
+        }
         // Colour: alpha-weighted 1/4, 1/2, 1/4 in 16-bit channels.
         const uint32_t al = l.m_pxColour.A() * 257u, ac = c.m_pxColour.A() * 257u, ar = r.m_pxColour.A() * 257u;
         const uint64_t wa = uint64_t(al) + 2u * ac + ar;

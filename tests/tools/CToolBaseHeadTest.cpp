@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -217,6 +218,77 @@ TEST_F(HeadTest, BlurredColoursAreTheWholeNumberMeansOfTheirNeighbours)
     EXPECT_EQ(compared, 600 * CToolBase::kHeadCells);
     EXPECT_GT(runs, 10000); // cells amid a run of one colour, and
     EXPECT_GT(compared - runs, 30000); // cells beside another
+}
+
+// Heads made of runs of one whole cell (colour, height, load, gloss and
+// metallicity alike), as a head loaded with one paint or run dry is, with
+// cells between the runs: every word of every cell is the neighbour rule's,
+// and a run of cells without paint keeps their load, height and finish but
+// none of the colour they still carried.
+TEST_F(HeadTest, BlurOfRunsOfOneCellFollowsTheNeighbourRule)
+{
+    std::mt19937 random(177);
+    const CToolBase::CHeadCell pool[] = {Head(0xFF204080u, 300u | 9000u << 16, 250, 0),
+                                         Head(0x00C0FFEEu, 7u | 1200u << 16, 120, 33),
+                                         Head(0x80102030u, 0u, 64, 255), Head(0x00000000u, 0u, 0, 0),
+                                         Head(0x01FFFFFFu, 65535u | 65535u << 16, 254, 1)};
+    auto painted = [](const CToolBase::CHeadCell& h) { return h.m_pxColour.A() != 0; };
+    // The rule for the load, gloss and metallicity.
+    auto soften = [&](const CToolBase::CHeadCell& l, const CToolBase::CHeadCell& c, const CToolBase::CHeadCell& r,
+                      int32_t lv, int32_t cv, int32_t rv, bool half)
+    {
+        if (painted(c))
+            return painted(l) && painted(r) ? (lv + 2 * cv + rv) >> 2
+                   : painted(l) || painted(r) ? (2 * cv + (painted(l) ? lv : rv)) / 3
+                                              : cv;
+        if (painted(l) && painted(r))
+            return (lv + rv) / 2;
+        if (painted(l) || painted(r))
+            return half ? (painted(l) ? lv : rv) / 2 : (painted(l) ? lv : rv);
+        return cv;
+    };
+    long runCells = 0;
+    for (int round = 0; round < 200; ++round)
+    {
+        CToolBase::CHeadCell before[CToolBase::kHeadCells];
+        for (int32_t i = 0; i < CToolBase::kHeadCells;)
+        {
+            const CToolBase::CHeadCell cell = pool[random() % std::size(pool)];
+            for (int32_t n = 1 + int32_t(random() % 12); n > 0 && i < CToolBase::kHeadCells; --n)
+                before[i++] = cell;
+        }
+        std::copy(std::begin(before), std::end(before), tool.m_segEnd.m_aHead);
+        tool.BlurToolHead();
+        for (int32_t i = 0; i < CToolBase::kHeadCells; ++i)
+        {
+            const CToolBase::CHeadCell& l = before[std::max(0, i - 1)];
+            const CToolBase::CHeadCell& c = before[i];
+            const CToolBase::CHeadCell& r = before[std::min(CToolBase::kHeadCells - 1, i + 1)];
+            const uint64_t al = l.m_pxColour.A() * 257u, ac = c.m_pxColour.A() * 257u, ar = r.m_pxColour.A() * 257u;
+            const uint64_t wa = al + 2u * ac + ar;
+            uint32_t colour = 0;
+            if (wa != 0)
+            {
+                colour = uint32_t(((wa + 2) / 4 + 128u) / 257u) << 24;
+                for (uint32_t shift = 0; shift < 24; shift += 8)
+                {
+                    auto c16 = [shift](const CToolBase::CHeadCell& h) { return uint64_t((h.m_pxColour.Value() >> shift) & 0xFF) * 257u; };
+                    colour |= uint32_t(((c16(l) * al + 2u * c16(c) * ac + c16(r) * ar + wa / 2) / wa + 128u) / 257u) << shift;
+                }
+            }
+            const int32_t load = soften(l, c, r, int32_t(l.m_nHeightLoad >> 16), int32_t(c.m_nHeightLoad >> 16),
+                                        int32_t(r.m_nHeightLoad >> 16), true);
+            const CToolBase::CHeadCell& got = tool.m_segEnd.m_aHead[i];
+            ASSERT_EQ(got.m_pxColour.Value(), colour) << round << " " << i;
+            ASSERT_EQ(got.m_nHeightLoad, uint32_t(load) << 16 | (c.m_nHeightLoad & 0xFFFF)) << round << " " << i;
+            ASSERT_EQ(got.m_nGloss, soften(l, c, r, l.m_nGloss, c.m_nGloss, r.m_nGloss, false)) << round << " " << i;
+            ASSERT_EQ(got.m_nMetallicity, soften(l, c, r, l.m_nMetallicity, c.m_nMetallicity, r.m_nMetallicity, false))
+                << round << " " << i;
+            runCells += std::memcmp(&l, &c, sizeof c) == 0 && std::memcmp(&r, &c, sizeof c) == 0 && !painted(c);
+        }
+    }
+    // Unpainted runs that still carry a colour are among them.
+    EXPECT_GT(runCells, 2000);
 }
 
 TEST_F(HeadTest, HeadBlerpKeepsTheCellsOwnLoad)
