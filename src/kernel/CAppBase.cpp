@@ -165,9 +165,11 @@ long CAppBase::MakeWindow(CBackdropFace* backdrop, long extra, long width, long 
     }
     if (!showMenuBar)
         window->m_fOSMenuHidden = 1;
+    window->m_fHoldShow = 1;
     window->AttachBackdrop(backdrop, 1);
     if (!window->MakeWindow(width, height, appbasemainwindow::WindowTitle(backdrop, title), extra))
     {
+        window->m_fHoldShow = 0;
         window->AttachBackdrop(nullptr, 0);
         return 1;
     }
@@ -183,9 +185,11 @@ long CAppBase::MakeWindow(CBackdropFace* backdrop, long extra, long flags, gCRPo
     m_pMainWnd = window;
     if (!showMenuBar)
         window->m_fOSMenuHidden = 1;
+    window->m_fHoldShow = 1;
     window->AttachBackdrop(backdrop, 1);
     if (!window->MakeWindow(flags, size, position, appbasemainwindow::WindowTitle(backdrop, title), extra))
     {
+        window->m_fHoldShow = 0;
         window->AttachBackdrop(nullptr, 0);
         return 1;
     }
@@ -197,13 +201,18 @@ long CAppBase::CompleteWindow(CWindowBase* window)
     // The window's own default backdrop when none was given.
     CBackdropFace* backdrop = window->GetBackdrop();
     if (!backdrop)
+    {
+        window->m_fHoldShow = 0;
         return window->ShowWindow(1);
+    }
     if (long r = backdrop->SetupInterface())
     {
+        window->m_fHoldShow = 0;
         window->AttachBackdrop(nullptr, 0);
         return r;
     }
     backdrop->CreationComplete();
+    window->m_fHoldShow = 0;
     if (long r = window->ShowWindow(1))
     {
         window->AttachBackdrop(nullptr, 0);

@@ -170,6 +170,11 @@ public:
     int32_t m_fOSMenuHidden = 0;
     // The window covers its whole desktop rectangle.
     int32_t m_fFullScreen = 1;
+    // Set while the application makes the window and its interface: a show
+    // asked for meanwhile (the backdrop becomes visible with its first size)
+    // waits for the show that ends the making, so that the window appears
+    // whole, once, and is not painted half-built.
+    int32_t m_fHoldShow = 0;
 
 private:
     void ReportIf(long code);

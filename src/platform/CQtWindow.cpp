@@ -547,6 +547,9 @@ long CQtWindow::ShowWindow(long show)
 {
     if (!m_pController)
         return 0;
+    // The making of the window ends with its own show.
+    if (show && m_fHoldShow)
+        return 0;
     if (show)
     {
         // Shown, the window goes over the others of its level and under

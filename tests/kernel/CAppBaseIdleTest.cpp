@@ -74,8 +74,18 @@ public:
     }
     long ShowWindow(long show) override
     {
-        m_pLog->push_back(m_sName + " shown");
+        m_pLog->push_back(m_sName + (m_fHoldShow ? " shown while held" : " shown"));
         return CWindowDouble::ShowWindow(show);
+    }
+    // As a window system's window does: its backdrop's first size makes the
+    // backdrop visible, which asks the window to show.
+    using CWindowDouble::MakeWindow;
+    long MakeWindow(long flags, gCRPoint size, gCRPoint position, gCString title, long extra) override
+    {
+        const long made = CWindowDouble::MakeWindow(flags, size, position, title, extra);
+        if (made)
+            (void)ShowWindow(1);
+        return made;
     }
 
     Log* m_pLog;
@@ -315,7 +325,10 @@ TEST_F(CAppBaseIdle, MakingTheMainWindowBuildsTheInterfaceThenShowsTheWindow)
     EXPECT_EQ(window->m_aMade[0].flags, CWindowBase::kCentreH);
     EXPECT_EQ(window->m_aMade[0].size, gCRPoint(800, 600));
     EXPECT_EQ(window->m_fOSMenuHidden, 1) << "made without the menu bar";
-    EXPECT_EQ(log, Log({"setup interface", "creation complete", "main shown"}));
+    // The show asked for while the window is made waits for the interface:
+    // the window appears once, whole.
+    EXPECT_EQ(log, Log({"main shown while held", "setup interface", "creation complete", "main shown"}));
+    EXPECT_EQ(window->m_fHoldShow, 0);
 }
 
 // A window that keeps the size and title each making hands it.
@@ -384,6 +397,7 @@ TEST_F(CAppBaseIdle, AWindowThatCannotBeMadeOrSetUpHandsTheBackdropBack)
     EXPECT_EQ(app.MakeWindow(backdrop, 0, 0, gCRPoint(10, 10), gCRPoint(), nullptr, 1), 1);
     EXPECT_EQ(window->GetBackdrop(), nullptr);
     EXPECT_EQ(window->m_fOSMenuHidden, 0);
+    EXPECT_EQ(window->m_fHoldShow, 0);
 
     // The interface failed.
     auto* second = new CIdleWindow(&log, "second");
@@ -392,7 +406,8 @@ TEST_F(CAppBaseIdle, AWindowThatCannotBeMadeOrSetUpHandsTheBackdropBack)
     log.clear();
     EXPECT_EQ(app.MakeWindow(backdrop, 0, 0, gCRPoint(10, 10), gCRPoint(), nullptr, 1), 24);
     EXPECT_EQ(second->GetBackdrop(), nullptr);
-    EXPECT_EQ(log, Log({"setup interface"})) << "not shown";
+    EXPECT_EQ(log, Log({"second shown while held", "setup interface"})) << "not shown";
+    EXPECT_EQ(second->m_fHoldShow, 0) << "a later show is not held";
     delete backdrop;
 }
 } // namespace

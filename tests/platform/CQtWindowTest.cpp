@@ -250,6 +250,23 @@ TEST_F(CTwoScreens, CentringAndFractionsCountFromTheScreensOwnCorner)
     window->DestroyWindow();
 }
 
+// While the application makes a window and its interface, a show waits:
+// the window system sees the window once it is whole.
+TEST(CQtWindow, AShowAskedForWhileTheWindowIsHeldWaitsForTheRelease)
+{
+    QApplication application(g_argc, g_argv);
+    CAppQt app;
+    CAppWindow* window = MakeWindow(new CImageBackdrop(0xFFFF0000), 0, gCRPoint(60, 40), gCRPoint(0, 0));
+    window->m_fHoldShow = 1;
+    EXPECT_EQ(window->ShowWindow(1), 0);
+    EXPECT_EQ(window->IsWindowVisible(), 0);
+    EXPECT_FALSE(window->m_pController->isVisible());
+    window->m_fHoldShow = 0;
+    EXPECT_EQ(window->ShowWindow(1), 0);
+    EXPECT_EQ(window->IsWindowVisible(), 1);
+    window->DestroyWindow();
+}
+
 // A window placed while hidden shows where and as large as it was placed,
 // even when the window system's late notice of an earlier size took the
 // size back meanwhile (seen for a pane shown after a modal file dialog).
