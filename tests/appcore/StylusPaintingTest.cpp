@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QPointingDevice>
 #include <QTabletEvent>
 
@@ -269,6 +271,78 @@ TEST_F(StylusPaintingTest, APenDragPaintsAndALighterPressureLeavesALighterOrNarr
     const long firm = Change(blank, painted, 100), light = Change(blank, painted, 220);
     EXPECT_GT(light, 0) << "the light stroke left no mark";
     EXPECT_GT(firm, light) << "firm " << firm << ", light " << light;
+    if (CAppBase::m_pMainWnd)
+    {
+        (void)CAppBase::m_pMainWnd->DestroyWindow();
+        CAppBase::m_pMainWnd = nullptr;
+    }
+}
+
+namespace
+{
+// What the view draws on the screen while it is watched: each paint
+// event's area in pixels and the bounds of them all.
+class CPaintWatch : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+        {
+            const QRegion& region = static_cast<QPaintEvent*>(event)->region();
+            long area = 0;
+            for (const QRect& r : region)
+                area += long(r.width()) * r.height();
+            m_aAreas.push_back(area);
+            m_rcBounds |= region.boundingRect();
+        }
+        return false;
+    }
+    std::vector<long> m_aAreas;
+    QRect m_rcBounds;
+};
+} // namespace
+
+// Each move of a stroke shows the painting's window again only where the
+// move painted and where the brush outline was and is: the whole window
+// drawn again for every move costs the frame its time.
+TEST_F(StylusPaintingTest, AStrokesMovesRedrawOnlyTheBandThePaintAndOutlineCover)
+{
+    CVTLApp app;
+    CQtContentView* view = nullptr;
+    CBackdropFace* backdrop = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Open(app, view, backdrop));
+    ASSERT_GT(view->height(), 600);
+    ASSERT_GT(view->width(), 620);
+    // The first drawing of the whole window is over before the stroke.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+
+    CPaintWatch watch;
+    view->installEventFilter(&watch);
+    constexpr int kRow = 300, kFrom = 100, kTo = 600;
+    Stroke(view, kRow, 1.0f, kFrom, kTo);
+    view->removeEventFilter(&watch);
+
+    // The stroke showed as it went, not only at its end.
+    ASSERT_GT(watch.m_aAreas.size(), 5u);
+    const long whole = long(view->width()) * view->height();
+    long largest = 0, total = 0;
+    for (long area : watch.m_aAreas)
+    {
+        largest = std::max(largest, area);
+        total += area;
+    }
+    // A move covers a dab or two and the outline: far less than the window.
+    EXPECT_LT(largest * 20, whole) << "a drawing of " << largest << " pixels of " << whole;
+    // All that was drawn lies on the stroke's band.
+    EXPECT_GT(watch.m_rcBounds.top(), kRow - 150) << "drawn from row " << watch.m_rcBounds.top();
+    EXPECT_LT(watch.m_rcBounds.bottom(), kRow + 150) << "drawn to row " << watch.m_rcBounds.bottom();
+    EXPECT_GT(watch.m_rcBounds.left(), kFrom - 150);
+    EXPECT_LT(watch.m_rcBounds.right(), kTo + 150);
+    EXPECT_LT(total, whole) << "the stroke's drawings add up to " << total << " pixels";
     if (CAppBase::m_pMainWnd)
     {
         (void)CAppBase::m_pMainWnd->DestroyWindow();
