@@ -6,11 +6,20 @@
 # MapNotify of its window titled "Untitled", and ended at once. Each keeps a
 # home of its own across rounds (a start after the first, as a painter's
 # usually is); a first round of each is not counted. Prints the median of
-# each and their ratio, and the median time to the program's first window on
-# the screen (its splash), when the painter first sees it answer.
+# each and their ratio, the median time to the program's first window on
+# the screen (its splash), when the painter first sees it answer, and the
+# median time to the whole interface ready for a stroke: the program's test
+# log says "ready" once its window has drawn itself whole after the
+# interface was built, the panes' windows mapped before it. Each figure
+# comes with its spread (lowest to highest) and its ratio to the bare
+# window's.
 #
 #   MAP=path/to/app_startup_map BARE=path/to/app_startup_bare \
 #     bench/app_startup.sh [path/to/pigmora] [rounds, default 15]
+#
+# READY_LINE names another line of the test log to wait for ("interface
+# ready", logged before the window draws, for a program older than the
+# "ready" line).
 #
 # `ninja -C build app_startup` runs it on the built program.
 set -euo pipefail
@@ -50,33 +59,42 @@ start()
     XDG_RUNTIME_DIR="$home/runtime" \
     QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: FIRST=1 "$MAP" Untitled 60 "$program"
 }
+# The program is also timed to its line saying it is ready for a stroke.
+start_program() { READY=${READY_LINE:-ready} start "$@"; }
 
 start bare "$BARE" >/dev/null
-start pigmora "$PROGRAM" >/dev/null
+start_program pigmora "$PROGRAM" >/dev/null
 : >"$WORK/bare.ms"
 : >"$WORK/pigmora.ms"
 for round in $(seq "$ROUNDS"); do
   # Which goes first alternates, so that neither always follows the other.
   if [ $((round % 2)) = 1 ]; then
     start bare "$BARE" >>"$WORK/bare.ms"
-    start pigmora "$PROGRAM" >>"$WORK/pigmora.ms"
+    start_program pigmora "$PROGRAM" >>"$WORK/pigmora.ms"
   else
-    start pigmora "$PROGRAM" >>"$WORK/pigmora.ms"
+    start_program pigmora "$PROGRAM" >>"$WORK/pigmora.ms"
     start bare "$BARE" >>"$WORK/bare.ms"
   fi
 done
 
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# Each line holds the painting's window, then the first window mapped at all.
+spread() { sort -n "$1" | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s", lo, hi }'; }
+# Each line of the program's holds the painting's window, then the first
+# window mapped at all, then its ready line; the bare window's the first two.
 cut -d' ' -f1 "$WORK/bare.ms" >"$WORK/bare.main"
 cut -d' ' -f1 "$WORK/pigmora.ms" >"$WORK/pigmora.main"
 cut -d' ' -f2 "$WORK/pigmora.ms" >"$WORK/pigmora.first"
+cut -d' ' -f3 "$WORK/pigmora.ms" >"$WORK/pigmora.ready"
 B=$(median "$WORK/bare.main")
 P=$(median "$WORK/pigmora.main")
 F=$(median "$WORK/pigmora.first")
+R=$(median "$WORK/pigmora.ready")
 ratio() { awk -v p="$1" -v b="$2" 'BEGIN { printf "%.2f", p / b }'; }
-echo "start to mapped window over $ROUNDS rounds (medians): program $P ms, bare Qt window $B ms, ratio $(ratio "$P" "$B")"
-echo "start to the program's first window (its splash): $F ms, ratio $(ratio "$F" "$B")"
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "bare Qt window mapped: $B ms (spread $(spread "$WORK/bare.main")) over $ROUNDS interleaved rounds (medians)"
+echo "program's first window (its splash): $F ms (spread $(spread "$WORK/pigmora.first")), ratio $(ratio "$F" "$B")"
+echo "program's painting window mapped: $P ms (spread $(spread "$WORK/pigmora.main")), ratio $(ratio "$P" "$B")"
+echo "program's whole interface ready for a stroke: $R ms (spread $(spread "$WORK/pigmora.ready")), ratio $(ratio "$R" "$B")"
 if [ -n "${VERBOSE:-}" ]; then
   echo "program: $(tr '\n' ' ' <"$WORK/pigmora.ms")"
   echo "bare:    $(tr '\n' ' ' <"$WORK/bare.ms")"

@@ -6,10 +6,15 @@
 // later start would read). Exit status 1 when no such window came in time.
 // With FIRST set in the environment it prints, after a space, the
 // milliseconds to the first top-level window mapped at all (a splash, say):
-// when the painter first sees the program answer.
+// when the painter first sees the program answer. With READY naming a line of
+// the program's test log, the program writes its log into a pipe this reads
+// (PIGMORA_TEST_LOG names it), and, after another space, the milliseconds to
+// that line come last; the window and the line are both waited for.
 //
 //   app_startup_map TITLE SECONDS PROGRAM [ARGUMENT...]
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -51,6 +56,51 @@ std::string Property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t proper
     std::free(reply);
     return text;
 }
+// The program's test log, written into a pipe: the reader holds a writing
+// end of its own too, so that the program's closing the log after each line
+// never reads as the end.
+struct SLogPipe
+{
+    std::string folder, path;
+    int reader = -1, writer = -1;
+    std::string pending;
+
+    bool Open()
+    {
+        char name[] = "/tmp/app_startup_map.XXXXXX";
+        if (!mkdtemp(name))
+            return false;
+        folder = name;
+        path = folder + "/log";
+        if (mkfifo(path.c_str(), 0600) != 0)
+            return false;
+        reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writer = reader < 0 ? -1 : open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return writer >= 0;
+    }
+    ~SLogPipe()
+    {
+        if (reader >= 0)
+            close(reader);
+        if (writer >= 0)
+            close(writer);
+        if (!path.empty())
+            unlink(path.c_str());
+        if (!folder.empty())
+            rmdir(folder.c_str());
+    }
+    // Whether the line came among what can be read now.
+    bool Came(const std::string& line)
+    {
+        char buffer[4096];
+        bool found = false;
+        for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+            pending.append(buffer, size_t(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+            found = found || pending.compare(0, end, line) == 0;
+        return found;
+    }
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,6 +125,16 @@ int main(int argc, char** argv)
     const xcb_atom_t netWmName = Atom(c, "_NET_WM_NAME");
     xcb_flush(c);
 
+    const char* readyLine = std::getenv("READY");
+    SLogPipe log;
+    if (readyLine && !log.Open())
+    {
+        std::fprintf(stderr, "no pipe for the test log\n");
+        return 2;
+    }
+    if (readyLine)
+        setenv("PIGMORA_TEST_LOG", log.path.c_str(), 1);
+
     const double start = Now();
     const pid_t child = fork();
     if (child == 0)
@@ -93,15 +153,18 @@ int main(int argc, char** argv)
     };
     double found = -1;
     double first = -1;
-    pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-    while (found < 0 && Now() - start < patience)
+    double ready = -1;
+    pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {log.reader, POLLIN, 0}};
+    while ((found < 0 || (readyLine && ready < 0)) && Now() - start < patience)
     {
+        if (readyLine && ready < 0 && log.Came(readyLine))
+            ready = Now();
         xcb_generic_event_t* event = xcb_poll_for_event(c);
         if (!event)
         {
             if (xcb_connection_has_error(c) || waitpid(child, nullptr, WNOHANG) == child)
                 break;
-            (void)poll(&fd, 1, 50);
+            (void)poll(fds, readyLine ? 2 : 1, 50);
             continue;
         }
         const double when = Now();
@@ -152,9 +215,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no window titled \"%s\" within %.0f s\n", title.c_str(), patience / 1e3);
         return 1;
     }
+    if (readyLine && ready < 0)
+    {
+        std::fprintf(stderr, "no line \"%s\" in the test log within %.0f s\n", readyLine, patience / 1e3);
+        return 1;
+    }
+    std::printf("%.1f", found - start);
     if (std::getenv("FIRST"))
-        std::printf("%.1f %.1f\n", found - start, first - start);
-    else
-        std::printf("%.1f\n", found - start);
+        std::printf(" %.1f", first - start);
+    if (readyLine)
+        std::printf(" %.1f", ready - start);
+    std::printf("\n");
     return 0;
 }

@@ -70,6 +70,9 @@
 //                                -1: a click) and how far the pointer went
 //   notebox <x> <y>              a script's note was placed with its window's
 //                                content's top left there, on the screen
+//   ready                        the painting's window has drawn itself on
+//                                the screen once the interface was whole: a
+//                                stroke can start (once per process)
 // Any thread.
 class CTestLog
 {

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPointingDevice>
 #include <QTabletEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -27,6 +28,7 @@
 #include "CQtWindowController.h"
 #include "CShortcutManagerBase.h"
 #include "CTabletServices.h"
+#include "CTestLog.h"
 
 namespace
 {
@@ -585,6 +587,17 @@ void CQtContentView::paintEvent(QPaintEvent* event)
         if (x0 < x1 && y0 < y1)
             painter.drawImage(QPoint(x0, y0), image, QRect(x0, y0, x1 - x0, y1 - y0));
     }
+    // The first drawing of the painting's window once the interface is
+    // whole (the heartbeat starts then) is what a painter waits for before
+    // a stroke: the start-up bench times it. Told once the drawing has gone
+    // to the screen, after this event.
+    static bool s_fToldReady = false;
+    if (!s_fToldReady && CTestLog::IsOn() && static_cast<CWindowBase*>(window) == CAppBase::m_pMainWnd)
+        if (CAppBase* app = CAppBase::m_pApp; app && app->IsBeating())
+        {
+            s_fToldReady = true;
+            QTimer::singleShot(0, [] { CTestLog::Line("ready"); });
+        }
 }
 
 // ---------------------------------------------------------------------------

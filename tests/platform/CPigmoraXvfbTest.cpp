@@ -107,6 +107,21 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
             return (content = LoggedContent(log)) && content->y() > 0 && content->bottom() == frame.height() - 1;
         }))
         << "the program did not tell where its content lies";
+    // Ready for a stroke is told once, after the interface was built, when
+    // the window has drawn itself: what the start-up bench times.
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            const std::vector<std::string> lines = TestLogLines(log);
+            return std::find(lines.begin(), lines.end(), "ready") != lines.end();
+        }))
+        << "the program never told it was ready for a stroke";
+    {
+        const std::vector<std::string> lines = TestLogLines(log);
+        const auto built = std::find(lines.begin(), lines.end(), "interface ready");
+        EXPECT_LT(built, std::find(lines.begin(), lines.end(), "ready")) << "ready before the interface was whole";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "ready"), 1);
+    }
     std::filesystem::remove(log);
     // The content on the screen.
     const int x = frame.x() + content->x(), y = frame.y() + content->y(), width = content->width(),
