@@ -134,10 +134,10 @@ long gCMemFile::SetFilePos(int64_t position)
         return 6;
     if (position != 0 && !HasData())
         return 6;
-    ClampLength();
-    if (uint64_t(position) > m_nLength)
-        if (long r = GrowBy(position - int64_t(m_nLength)))
-            return r;
+    // A position past the end grows nothing: a reader that seeks by a
+    // length it was handed must meet the end, not bytes made up to meet it
+    // (a damaged record could ask for gigabytes). A write there fills the
+    // gap, as on a disk file.
     m_nPosition = position;
     return 0;
 }
@@ -301,11 +301,14 @@ long gCMemFile::WriteBlock(const void* bytes, int64_t n)
     ClampLength();
     if (n > kMaxLength - m_nPosition)
         return 5;
+    const uint64_t oldLength = m_nLength;
     if (uint64_t(m_nPosition + n) > m_nLength)
         if (long r = GrowBy(m_nPosition + n - int64_t(m_nLength)))
             return r;
     if (!HasData())
         return 17;
+    if (uint64_t(m_nPosition) > oldLength)
+        std::memset(m_pBlock->m_pData + oldLength, 0, size_t(uint64_t(m_nPosition) - oldLength));
     std::memmove(m_pBlock->m_pData + m_nPosition, bytes, size_t(n));
     m_nPosition += n;
     return 0;

@@ -8,10 +8,10 @@
 // which it may grow but never frees.
 //
 // The block's element count is the capacity; the data are its first
-// `GetSize()` bytes. Growth happens only when a write or a position reaches
-// the capacity, and then to the new end plus 2048 bytes or plus the new
-// length, whichever is more (so a small file grows by the margin and a large
-// one doubles). Strings are written
+// `GetSize()` bytes. Growth happens only when a write reaches the capacity,
+// and then to the new end plus 2048 bytes or plus the new length, whichever
+// is more (so a small file grows by the margin and a large one doubles).
+// Strings are written
 // followed by a NUL (16-bit for UTF-16, one byte for 8-bit text).
 class gCMemFile : public gCValueStream<gCMemFile>
 {
@@ -50,7 +50,8 @@ public:
     [[nodiscard]] long FastForward() override;
     [[nodiscard]] long GetFilePos(int64_t& position) override;
     int64_t GetFilePos() override;
-    // Past the end the data grow (the new bytes are not cleared).
+    // A position past the end is kept, the data not grown: reads there
+    // meet the end, and a write there first fills the gap with zeros.
     [[nodiscard]] long SetFilePos(int64_t position) override;
     // Zeroes what lies beyond the old end and moves the position to the new
     // end; the block keeps one spare byte, or 2048 when it had to grow.

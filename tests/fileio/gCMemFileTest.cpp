@@ -1,5 +1,6 @@
 // The memory stream: its growth rule, positions past the end, lengths, its
 // strings with their NULs, borrowed blocks and copies.
+#include <cstring>
 #include <memory>
 
 #include "FailingMemory.h"
@@ -96,7 +97,8 @@ TEST(MemFileTest, ManySmallWritesReallocateABoundedNumberOfTimes)
         // A large growth that cannot be had leaves the file as it was.
         {
             CFailingMemory failing;
-            EXPECT_EQ(file.SetFilePos(int64_t(file.GetCapacity()) + 1), 5);
+            ASSERT_EQ(file.SetFilePos(int64_t(file.GetCapacity()) + 1), 0);
+            EXPECT_EQ(file.WriteUint8(1), 5);
         }
         EXPECT_EQ(file.GetSize(), expected.size());
         EXPECT_TRUE(MemBytes(file) == expected) << c.piece;
@@ -111,8 +113,10 @@ TEST(MemFileTest, GrowthThatCannotBeHadChangesNothing)
     {
         CFailingMemory failing;
         EXPECT_EQ(file.WriteBlock(big.data(), int64_t(big.size())), 5);
-        EXPECT_EQ(file.SetFilePos(100000), 5);
         EXPECT_EQ(file.SetLength(100000), 5);
+        ASSERT_EQ(file.SetFilePos(100000), 0);
+        EXPECT_EQ(file.WriteUint8(1), 5);
+        ASSERT_EQ(file.SetFilePos(3), 0);
     }
     EXPECT_EQ(file.GetSize(), 3u);
     EXPECT_EQ(file.GetFilePos(), 3);
@@ -122,18 +126,53 @@ TEST(MemFileTest, GrowthThatCannotBeHadChangesNothing)
     EXPECT_EQ(file.SetLength(UINT64_MAX), 5);
 }
 
-TEST(MemFileTest, PositionsPastTheEndExtendTheData)
+// A reader that seeks by a length it was handed must meet the end there,
+// not data made up to meet it: a damaged record's length once grew a stream
+// by gigabytes. A writer that seeks past the end and writes still gets the
+// gap, zeroed, as on a disk file.
+TEST(MemFileTest, PositionsPastTheEndGrowNothingUntilAWriteThere)
 {
-    gCMemFile file;
-    EXPECT_EQ(file.SetFilePos(100), 0);
-    EXPECT_EQ(file.GetSize(), 100u);
-    EXPECT_EQ(file.SetFilePos(-1), 6);
-    EXPECT_EQ(file.GetFilePos(), 100);
-    EXPECT_TRUE(file.FileEnd());
-    EXPECT_EQ(file.Rewind(), 0);
-    EXPECT_FALSE(file.FileEnd());
-    EXPECT_EQ(file.FastForward(), 0);
-    EXPECT_EQ(file.GetFilePos(), 100);
+    for (const bool borrowed : {false, true})
+    {
+        SCOPED_TRACE(borrowed ? "borrowed block" : "own block");
+        CMemBlock block;
+        ASSERT_TRUE(block.Resize(3, 0));
+        std::memcpy(block.m_pData, "abc", 3);
+        std::unique_ptr<gCMemFile> owned = borrowed ? std::make_unique<gCMemFile>(&block)
+                                                    : std::make_unique<gCMemFile>();
+        gCMemFile& file = *owned;
+        if (!borrowed)
+        {
+            ASSERT_EQ(file.WriteBlock("abc", 3), 0);
+        }
+        const uint64_t capacity = file.GetCapacity();
+        EXPECT_EQ(file.SetFilePos(int64_t(1) << 40), 0);
+        EXPECT_EQ(file.GetFilePos(), int64_t(1) << 40);
+        EXPECT_EQ(file.GetSize(), 3u);
+        EXPECT_EQ(file.Length(), 3);
+        EXPECT_EQ(file.GetCapacity(), capacity);
+        EXPECT_TRUE(file.FileEnd());
+        uint8_t byte = 7;
+        EXPECT_EQ(file.ReadUint8(byte), 16);
+        char buffer[4] = {};
+        EXPECT_EQ(file.ReadBlock(buffer, 4), 16);
+        int64_t got = -1;
+        EXPECT_EQ(file.ReadBufferLen(buffer, 4, got), 0);
+        EXPECT_EQ(got, 0);
+        gCString text(u"kept");
+        EXPECT_EQ(file.ReadString(text), 16);
+        EXPECT_EQ(file.ReadAsciiString(text), 16);
+        EXPECT_EQ(file.SetFilePos(-1), 6);
+
+        ASSERT_EQ(file.SetFilePos(6), 0);
+        ASSERT_EQ(file.WriteUint8(9), 0);
+        EXPECT_EQ(MemBytes(file), (Bytes{'a', 'b', 'c', 0, 0, 0, 9}));
+        EXPECT_EQ(file.GetFilePos(), 7);
+        EXPECT_EQ(file.Rewind(), 0);
+        EXPECT_FALSE(file.FileEnd());
+        EXPECT_EQ(file.FastForward(), 0);
+        EXPECT_EQ(file.GetFilePos(), 7);
+    }
 }
 
 TEST(MemFileTest, SetLengthShrinksTheBlockAndZeroesWhatItAdds)
