@@ -165,8 +165,9 @@ long CQK3PersistencyManager::GetPersistedData(long id, int64_t destination)
             return 2;
         if (uint32_t(tag) == uint32_t(id))
             return ParsePersistencyBlock(file, id, size, destination);
-        const int64_t next = file.GetFilePos() + size;
-        if (next >= length || file.SetFilePos(next))
+        // Against what remains, so that a length near the largest cannot
+        // wrap the sum round to a position inside the file.
+        if (size >= length - file.GetFilePos() || file.SetFilePos(file.GetFilePos() + size))
             return 2;
     }
 }
@@ -177,7 +178,7 @@ long CQK3PersistencyManager::ParsePersistencyBlock(gCFile& file, long id, int64_
         return 2;
     if (!file.IsOpen())
         return 6;
-    if (length < 0 || file.GetFilePos() + length > file.GetFileLength())
+    if (length < 0 || length > file.GetFileLength() - file.GetFilePos())
         return 6;
     const EPayload payload = PayloadOf(uint32_t(id));
     if (payload == kRefused)

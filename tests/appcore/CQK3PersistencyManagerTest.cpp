@@ -81,6 +81,11 @@ TEST_F(CQK3PersistencyManagerTest, LookupsFollowTheFramingAndStopWhereItEnds)
          "the record asked for runs past the end"},
         {CRecords().Record(0xFF003F85, {1, 0, 0, 0}, 400).Int(kCursorStyle, 5).bytes, kCursorStyle, 2, 77,
          "another record runs past the end"},
+        // Lengths whose sum with the position wraps round below the file's end.
+        {CRecords().Record(kCursorStyle, {1, 0, 0, 0}, std::numeric_limits<int64_t>::max() - 4).bytes, kCursorStyle,
+         6, 77, "the record asked for is longer than any file"},
+        {CRecords().Record(0xFF003F85, {1, 0, 0, 0}, std::numeric_limits<int64_t>::max() - 4).Int(kCursorStyle, 5).bytes,
+         kCursorStyle, 2, 77, "another record is longer than any file"},
     };
     for (const auto& c : cases)
     {
