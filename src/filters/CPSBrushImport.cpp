@@ -13,16 +13,22 @@
 namespace
 {
 constexpr long kMalformed = 17;
+// What a stream answers for a read past its end.
+constexpr long kPastEnd = 16;
 constexpr uint32_t kSignature = 0x3842494D; // "8BIM"
 constexpr uint32_t kSampleKey = 0x73616D70; // "samp"
 
 // The one way the reader takes numbers and skips bytes: big-endian reads of
 // the stream, positions kept in 64 bits and checked against the file's
-// length, and the bytes of tips counted against the file's allowance.
+// length, and the bytes of tips counted against the file's allowance, with
+// what the caller spends on each of their pixels besides.
 class CReader
 {
 public:
-    explicit CReader(gCStream* stream) : m_pStream(stream), m_nLength(stream->Length()) {}
+    CReader(gCStream* stream, int64_t copyBytesPerPixel)
+        : m_pStream(stream), m_nLength(stream->Length()), m_nBytesPerPixel(1 + copyBytesPerPixel)
+    {
+    }
     long U8(uint8_t& v) { return m_pStream->ReadUint8(v); }
     long U16(uint16_t& v) { return m_pStream->ReadUint16Flip(v); }
     long I16(int16_t& v) { return m_pStream->ReadInt16Flip(v); }
@@ -37,7 +43,9 @@ public:
     // A tip of the size: 17 past the file's allowance, 5 without memory.
     long MakeTip(std::unique_ptr<CImage8>& tip, int64_t width, int64_t height)
     {
-        m_nAllocated += width * height;
+        // Each side is at most the largest a tip may have, so the product
+        // cannot overflow.
+        m_nAllocated += width * height * m_nBytesPerPixel;
         if (m_nAllocated > CPSBrushImport::kFileAllocationLimit)
             return kMalformed;
         std::unique_ptr<CImage8> made;
@@ -59,6 +67,7 @@ public:
 private:
     gCStream* m_pStream;
     int64_t m_nLength;
+    int64_t m_nBytesPerPixel;
     int64_t m_nAllocated = 0;
 };
 
@@ -108,7 +117,7 @@ long ReadSample(CReader& in, std::unique_ptr<CImage8>& tip, bool& qualifies, CPS
 }
 } // namespace
 
-long CPSBrushImport::GetBrushList(gCStream* stream, CBrushList& list)
+long CPSBrushImport::GetBrushList(gCStream* stream, CBrushList& list, int64_t copyBytesPerPixel)
 {
     if (!stream)
         return 22;
@@ -116,15 +125,16 @@ long CPSBrushImport::GetBrushList(gCStream* stream, CBrushList& list)
     if (long r = stream->ReadUint16Flip(version))
         return r;
     if (version == 1 || version == 2)
-        return ReadV1and2Brushes(stream, list, version);
+        return ReadV1and2Brushes(stream, list, version, copyBytesPerPixel);
     if (version == 6)
-        return ReadV6Brushes(stream, list);
+        return ReadV6Brushes(stream, list, copyBytesPerPixel);
     return kMalformed;
 }
 
-long CPSBrushImport::ReadV1and2Brushes(gCStream* stream, CBrushList& list, uint16_t version)
+long CPSBrushImport::ReadV1and2Brushes(gCStream* stream, CBrushList& list, uint16_t version,
+                                       int64_t copyBytesPerPixel)
 {
-    CReader in(stream);
+    CReader in(stream, copyBytesPerPixel);
     uint16_t count = 0;
     if (long r = in.U16(count))
         return r;
@@ -142,6 +152,11 @@ long CPSBrushImport::ReadV1and2Brushes(gCStream* stream, CBrushList& list, uint1
             return r;
         if (long r = in.U32(size))
             return r;
+        // The next record is found by this length: one that passes the
+        // file's end would send the reading where no bytes are. The file
+        // is cut short there, as when a read meets its end.
+        if (!in.Holds(int64_t(size)))
+            return kPastEnd;
         const int64_t start = in.Position();
         const int64_t end = start + int64_t(size);
         if (long r = in.Skip(4))
@@ -186,7 +201,11 @@ long CPSBrushImport::ReadV1and2Brushes(gCStream* stream, CBrushList& list, uint1
                 return r;
             if (diameter > 0)
             {
+                // Held to the side a sampled tip may have: a diameter near
+                // the largest the field holds is half a gigabyte of tip.
                 const int64_t side = int64_t(diameter) + 2;
+                if (side > kLargestSide)
+                    return kMalformed;
                 if (long r = in.MakeTip(brush.m_pTip, side, side))
                     return r;
                 DrawComputedTip(*brush.m_pTip, diameter, roundness, angle, hardness);
@@ -200,9 +219,9 @@ long CPSBrushImport::ReadV1and2Brushes(gCStream* stream, CBrushList& list, uint1
     return 0;
 }
 
-long CPSBrushImport::ReadV6Brushes(gCStream* stream, CBrushList& list)
+long CPSBrushImport::ReadV6Brushes(gCStream* stream, CBrushList& list, int64_t copyBytesPerPixel)
 {
-    CReader in(stream);
+    CReader in(stream, copyBytesPerPixel);
     uint16_t subVersion = 0;
     if (long r = in.U16(subVersion))
         return r;

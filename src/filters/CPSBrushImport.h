@@ -35,12 +35,15 @@ public:
     static constexpr int32_t kLargestSide = 10000;
     static constexpr int64_t kFileAllocationLimit = int64_t(512) << 20;
 
-    // 0, 17 for a file of another version or a malformed one, 5 out of
-    // memory, or the stream's error; the list keeps the brushes read before
-    // a failure.
-    [[nodiscard]] static long GetBrushList(gCStream* stream, CBrushList& list);
-    [[nodiscard]] static long ReadV1and2Brushes(gCStream* stream, CBrushList& list, uint16_t version);
-    [[nodiscard]] static long ReadV6Brushes(gCStream* stream, CBrushList& list);
+    // 0, 17 for a file of another version or a malformed one (a tip past
+    // the largest side or the allowance among them), 5 out of memory, 16
+    // for a record that runs past the file's end, or the stream's error;
+    // the list keeps the brushes read before a failure. A caller that makes copies of the tips gives their
+    // bytes a pixel, and they are counted in the allowance with the tips.
+    [[nodiscard]] static long GetBrushList(gCStream* stream, CBrushList& list, int64_t copyBytesPerPixel = 0);
+    [[nodiscard]] static long ReadV1and2Brushes(gCStream* stream, CBrushList& list, uint16_t version,
+                                                int64_t copyBytesPerPixel = 0);
+    [[nodiscard]] static long ReadV6Brushes(gCStream* stream, CBrushList& list, int64_t copyBytesPerPixel = 0);
     // Packed rows into the tip: a table of each row's packed byte count,
     // then the rows in PackBits form, each cut at the row's end. 5 for a
     // tip without rows or without memory for the table.

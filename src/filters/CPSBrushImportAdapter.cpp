@@ -30,7 +30,9 @@ std::unique_ptr<CImage> CPSBrushImportAdapter::TipImage(CImage8* tip)
 long CPSBrushImportAdapter::GetBrushList(gCStream* stream, CBrushRecords& brushes)
 {
     const long first = m_aBrushes.GetSize();
-    const long r = CPSBrushImport::GetBrushList(stream, m_aBrushes);
+    // The grey pictures below are made of every tip read: they count in the
+    // file's allowance with the tips, four times a tip's bytes.
+    const long r = CPSBrushImport::GetBrushList(stream, m_aBrushes, int64_t(sizeof(CPixel)));
     for (long k = first; k < m_aBrushes.GetSize(); ++k)
     {
         CBrushRecord record;

@@ -162,6 +162,30 @@ TEST(BrushImport, AStreamErrorKeepsTheBrushesReadBeforeIt)
     EXPECT_NE(list[0].m_pTip, nullptr);
 }
 
+// A record's length is how the next one is found: a length past the file's
+// end stops the reading as the end of the file does, keeps the brushes read
+// before it, and never makes the stream longer.
+TEST(BrushImport, ARecordLongerThanTheFileEndsTheReading)
+{
+    const SBytes computed = SBytes().U16(1).U32(14).Zeros(4).U16(25).U16(3).U16(100).U16(0).U16(100);
+    for (const uint32_t length : {0xFFFFFF00u, 15u})
+    {
+        SBytes f;
+        f.U16(1).U16(2);
+        f.b.insert(f.b.end(), computed.b.begin(), computed.b.end());
+        f.U16(1).U32(length).Zeros(4).U16(25).U16(3).U16(100).U16(0).U16(100);
+        gCMemFile file;
+        ASSERT_EQ(file.WriteBlock(f.b.data(), int64_t(f.b.size())), 0);
+        ASSERT_EQ(file.Rewind(), 0);
+        CBrushList list;
+        EXPECT_EQ(CPSBrushImport::GetBrushList(&file, list), 16) << length;
+        ASSERT_EQ(list.GetSize(), 2);
+        EXPECT_NE(list[0].m_pTip, nullptr);
+        EXPECT_EQ(list[1].m_pTip, nullptr);
+        EXPECT_EQ(file.Length(), int64_t(f.b.size())) << length;
+    }
+}
+
 TEST(BrushImport, MalformedFilesAreRefused)
 {
     // A version 6 file of sub-version 1 with one section.
@@ -195,6 +219,8 @@ TEST(BrushImport, MalformedFilesAreRefused)
         {"a brush of length 0", brush(0)},
         {"a brush of negative length", brush(0xFFFFFFF8u)},
         {"a brush past its section", brush(64)},
+        {"a computed tip past the largest side",
+         SBytes().U16(1).U16(1).U16(1).U32(14).Zeros(4).U16(25).U16(9999).U16(100).U16(0).U16(100).b},
     };
     for (const SCase& c : cases)
     {
@@ -212,6 +238,25 @@ TEST(BrushImport, ATipPastTheFilesAllowanceIsRefusedBeforeItIsMade)
               17);
     ASSERT_EQ(list.GetSize(), 1);
     EXPECT_EQ(list[0].m_pTip, nullptr);
+}
+
+// A caller that makes copies of the tips has them counted with the tips: a
+// tip of 802 × 802 pixels fits the allowance alone, not with a kilobyte a
+// pixel besides.
+TEST(BrushImport, CopiesOfTheTipsCountInTheAllowance)
+{
+    const std::vector<uint8_t> bytes =
+        SBytes().U16(1).U16(1).U16(1).U32(14).Zeros(4).U16(25).U16(800).U16(100).U16(0).U16(100).b;
+    for (const int64_t copyBytes : {int64_t(0), int64_t(1000)})
+    {
+        gCMemFile file;
+        ASSERT_EQ(file.WriteBlock(bytes.data(), int64_t(bytes.size())), 0);
+        ASSERT_EQ(file.Rewind(), 0);
+        CBrushList list;
+        EXPECT_EQ(CPSBrushImport::GetBrushList(&file, list, copyBytes), copyBytes ? 17 : 0);
+        ASSERT_EQ(list.GetSize(), 1);
+        EXPECT_EQ(list[0].m_pTip != nullptr, copyBytes == 0) << copyBytes;
+    }
 }
 
 // Cross-checked against abr2gbr's conversion of the same file, where the
