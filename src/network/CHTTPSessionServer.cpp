@@ -73,11 +73,13 @@ long CHTTPSession::ServerHTTPParser()
 {
     const char* data = ReceivedData();
     const size_t size = ReceivedSize();
-    const char* end = std::search(data, data + size, "\r\n\r\n", "\r\n\r\n" + 4);
+    static constexpr char kCrLfs[] = "\r\n\r\n";
+    static constexpr char kLfs[] = "\n\n";
+    const char* end = std::search(data, data + size, kCrLfs, kCrLfs + 4);
     size_t headerSize = size_t(end - data) + 4;
     if (end == data + size)
     {
-        end = std::search(data, data + size, "\n\n", "\n\n" + 2);
+        end = std::search(data, data + size, kLfs, kLfs + 2);
         if (end == data + size)
             return size > kMaxRequest ? 1 : 0;
         headerSize = size_t(end - data) + 2;

@@ -27,13 +27,12 @@ void UseBrushes(CPSBrushImport::CBrushList& list)
             height > CPSBrushImport::kLargestSide)
             std::abort();
         pixels += int64_t(width) * height;
+        // Every row is read, so a tip with rows missing shows.
         CImNav8 nav(tip);
-        unsigned sum = 0;
+        static volatile unsigned sum = 0;
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; x += 61)
-                sum += nav.Row(y)[x];
-        if (sum == 0xFFFFFFFFu)
-            std::abort();
+                sum = sum + nav.Row(y)[x];
     }
     // The tips and the pane's four bytes a pixel of each.
     if (pixels * 5 > CPSBrushImport::kFileAllocationLimit)
