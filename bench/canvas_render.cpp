@@ -8,8 +8,16 @@
 //
 // Anchor: pixman compositing the same 10 layers' colours OVER an opaque
 // white destination (premultiplied, as pixman composites), on 1 thread and
-// on 8 std::threads each taking one horizontal band of every layer. The
-// ratio Render / anchor is the figure to watch, not the absolute times.
+// on 8 std::threads, in bands of 16 rows that carry all 10 layers (so that
+// the band of the destination stays in the cache) handed out one after the
+// other, as the standalone anchor program does. The ratio Render / anchor
+// is the figure to watch, not the absolute times.
+//
+// Beside: one lit whole redraw and one pixman frame after the other in
+// every iteration, on 1 and on 8 workers, so that both see the same load of
+// a shared machine; "ms" and "pixman_ms" are their times per frame, "ratio"
+// the one over the other and "fps" the redraws a second. Run it with
+// --benchmark_filter=Beside --benchmark_repetitions=5 for medians.
 //
 // Dirty: a square of 64 or 256 pixels rendered lit on one worker, the
 // redraw after a stroke segment.
@@ -18,6 +26,9 @@
 // then drawn on screen (a 1600 × 1000 window image, the painting at scale
 // 0.8), with the view unturned and turned; "frames" is the share of one
 // 60 Hz frame (16.7 ms) that takes.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -209,29 +220,39 @@ struct SPixmanLayers
             pixman_image_composite32(PIXMAN_OP_OVER, image.get(), nullptr, out.get(), 0, y0, 0, 0,
                                      0, y0, kSide, y1 - y0);
     }
+
+    // One whole frame on that many threads, each taking the next band of
+    // kBand rows until none is left.
+    void Frame(int32_t threads)
+    {
+        constexpr int32_t kBand = 16;
+        std::atomic<int32_t> next{0};
+        const auto run = [this, &next] {
+            for (int32_t y = next.fetch_add(kBand); y < kSide; y = next.fetch_add(kBand))
+                Band(y, std::min(kSide, y + kBand));
+        };
+        std::vector<std::thread> workers;
+        for (int32_t t = 1; t < threads; ++t)
+            workers.emplace_back(run);
+        run();
+        for (auto& w : workers)
+            w.join();
+    }
 };
+
+SPixmanLayers& PixmanLayers()
+{
+    static SPixmanLayers anchor;
+    return anchor;
+}
 
 void BM_PixmanLayersOver(benchmark::State& state)
 {
-    static SPixmanLayers anchor;
+    SPixmanLayers& anchor = PixmanLayers();
     const int32_t threads = int32_t(state.range(0));
     for (auto _ : state)
     {
-        if (threads == 1)
-        {
-            anchor.Band(0, kSide);
-        }
-        else
-        {
-            std::vector<std::thread> workers;
-            const int32_t band = (kSide + threads - 1) / threads;
-            for (int32_t t = 0; t < threads; ++t)
-                workers.emplace_back([t, band] {
-                    anchor.Band(t * band, std::min(kSide, (t + 1) * band));
-                });
-            for (auto& w : workers)
-                w.join();
-        }
+        anchor.Frame(threads);
         benchmark::ClobberMemory();
     }
     state.counters["per_px"] =
@@ -240,6 +261,39 @@ void BM_PixmanLayersOver(benchmark::State& state)
     state.SetLabel(threads == 1 ? "pixman, 1 thread" : "pixman, 8 std::threads in bands");
 }
 BENCHMARK(BM_PixmanLayersOver)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The lit whole redraw and the pixman frame in turn, on 1 or 8 workers.
+void BM_LitBesidePixman(benchmark::State& state)
+{
+    SPainting& p = Painting();
+    SPixmanLayers& anchor = PixmanLayers();
+    const int32_t threads = int32_t(state.range(0));
+    Workers(threads);
+    p.renderer.m_fLightingEnabled = 1;
+    using Clock = std::chrono::steady_clock;
+    double ours = 0.0, theirs = 0.0;
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(
+            p.renderer.Render(p.canvas.m_pComposite.get(), &p.canvas, 1, 0, -1, nullptr, 0));
+        const auto t1 = Clock::now();
+        anchor.Frame(threads);
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        const double a = std::chrono::duration<double>(t1 - t0).count();
+        ours += a;
+        theirs += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(a);
+    }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ms"] = ours * 1e3 / n;
+    state.counters["pixman_ms"] = theirs * 1e3 / n;
+    state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+    state.counters["fps"] = ours > 0.0 ? n / ours : 0.0;
+    state.SetLabel(threads == 1 ? "lit, 1 worker" : "lit, 8 workers");
+}
+BENCHMARK(BM_LitBesidePixman)->Arg(1)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 // One 50 px dab's rectangle lit and drawn, unturned (0) or turned (1).

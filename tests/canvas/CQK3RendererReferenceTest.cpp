@@ -291,3 +291,18 @@ TEST_F(CRendererReferenceTest, GroupsGiveTheBytesOfBefore)
                     "groups, selector " + std::to_string(selector) + (lit ? ", lit" : ", unlit"));
 }
 } // namespace
+
+// A stack as deep as a working painting's: ten layers of the modes a
+// painter mixes most, every bump mode in turn, lit and unlit, so that the
+// rows carry heights, gloss and colour through many layers before they are
+// lit.
+TEST_F(CRendererReferenceTest, TenLayersGiveTheBytesOfBefore)
+{
+    const long modes[] = {0, 3, 7, 13, 9};
+    std::vector<SLayerCase> cases;
+    for (long i = 0; i < 10; ++i)
+        cases.push_back({i == 0 ? 0 : modes[i % 5], i % 3, i == 0 ? 1.0f : 0.6f});
+    Build(cases, 1000u);
+    for (bool lit : {true, false})
+        Compare(-1, 0, 0, lit, std::string("ten layers") + (lit ? ", lit" : ", unlit"));
+}
