@@ -75,7 +75,9 @@ public:
         // One layer's row of colours, weighted by its opacity, before they
         // are blended a row at a time.
         CMemBlockT<CPixel> m_aTops;
-        // A row's normals, x, y and z one after the other (3 × width).
+        // The normals of a stretch of a row being lit, x, y and z one
+        // after the other (3 × kLightStretch).
+        static constexpr int32_t kLightStretch = 256;
         CMemBlockT<float> m_aNormals;
         // While the clone brush paints: the row composite's three scratch
         // rows and two alternating rows of source cells.

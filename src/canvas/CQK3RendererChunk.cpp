@@ -256,7 +256,7 @@ long CQK3Renderer::CRenderJob::Reserve(int32_t width)
         return 5;
     if (m_aTops.m_nCount < need && !m_aTops.Resize(need, 0))
         return 5;
-    if (m_aNormals.m_nCount < 3 * need && !m_aNormals.Resize(3 * need, 0))
+    if (m_aNormals.m_nCount < 3 * kLightStretch && !m_aNormals.Resize(3 * kLightStretch, 0))
         return 5;
     return 0;
 }
@@ -862,6 +862,54 @@ void CRenderRowWalk::Checker(int32_t y)
     return x;
 }
 
+// The masked forms: the unmasked ones start from an undefined register,
+// which the compiler warns of.
+constexpr __mmask8 kAll8 = 0xFF;
+
+// Eight heights as doubles, as Wide makes four.
+[[gnu::target("avx2,avx512f,avx512dq,avx512vl"), gnu::always_inline]] inline __m512d Wide8(const uint32_t* v)
+{
+    const __m256i h = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)),
+                                       _mm256_set1_epi32(int(0x80000000u)));
+    return _mm512_add_pd(_mm512_maskz_cvtepi32_pd(kAll8, h), _mm512_set1_pd(2147483648.0));
+}
+
+// NormalsAvx2 eight columns at a time in 64-byte registers, the same doubles
+// in the same order; returns the first column not done.
+[[gnu::target("avx2,avx512f,avx512dq,avx512vl")]] static int32_t NormalsWide(const uint32_t* p0, const uint32_t* p1,
+                                                                   const uint32_t* p2, const uint32_t* g0,
+                                                                   const uint32_t* g1, const uint32_t* g2, int32_t x,
+                                                                   int32_t last, int32_t halfW, double kx,
+                                                                   double tiltY, float* nx, float* ny, float* nz)
+{
+    const __m512d zero = _mm512_setzero_pd();
+    for (; x + 7 <= last; x += 8, nx += 8, ny += 8, nz += 8)
+    {
+        const __m512d offset = _mm512_maskz_cvtepi32_pd(kAll8, 
+            _mm256_add_epi32(_mm256_set1_epi32(x - halfW), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+        const __m512d dx = _mm512_sub_pd(
+            _mm512_sub_pd(_mm512_sub_pd(_mm512_add_pd(Wide8(p1 + x - 1), Wide8(g1 + x - 1)), Wide8(p1 + x + 1)),
+                          Wide8(g1 + x + 1)),
+            _mm512_mul_pd(offset, _mm512_set1_pd(kx)));
+        const __m512d dy = _mm512_sub_pd(
+            _mm512_sub_pd(_mm512_sub_pd(_mm512_add_pd(Wide8(p0 + x), Wide8(g0 + x)), Wide8(p2 + x)), Wide8(g2 + x)),
+            _mm512_set1_pd(tiltY));
+        const __m512d rr = _mm512_div_pd(
+            _mm512_set1_pd(1.0),
+            _mm512_maskz_sqrt_pd(kAll8, _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)),
+                                         _mm512_set1_pd(kFlatSquared))));
+        const __mmask8 flat =
+            _mm512_cmp_pd_mask(dx, zero, _CMP_EQ_OQ) & _mm512_cmp_pd_mask(dy, zero, _CMP_EQ_OQ);
+        const __m256 fx = _mm512_maskz_cvtpd_ps(kAll8, _mm512_mul_pd(dx, rr));
+        const __m256 fy = _mm512_maskz_cvtpd_ps(kAll8, _mm512_mul_pd(dy, rr));
+        const __m256 fz = _mm512_maskz_cvtpd_ps(kAll8, _mm512_mul_pd(_mm512_set1_pd(-kFlat), rr));
+        _mm256_storeu_ps(nx, _mm256_maskz_mov_ps(__mmask8(~flat), fx));
+        _mm256_storeu_ps(ny, _mm256_maskz_mov_ps(__mmask8(~flat), fy));
+        _mm256_storeu_ps(nz, _mm256_mask_mov_ps(fz, flat, _mm256_set1_ps(-1.0f)));
+    }
+    return x;
+}
+
 static void Normals(const uint32_t* p0, const uint32_t* p1, const uint32_t* p2, const uint32_t* g0,
                     const uint32_t* g1, const uint32_t* g2, int32_t x0, int32_t x1, int32_t width,
                     double kx, double tiltY, float* nx, float* ny, float* nz)
@@ -882,7 +930,12 @@ static void Normals(const uint32_t* p0, const uint32_t* p1, const uint32_t* p2, 
     int32_t x = x0;
     for (; x <= x1 && x < inner0; ++x)
         one(x, std::max(x - 1, 0), std::min(x + 1, width - 1), x - x0);
-    if (x <= inner1 && CLayerBlend::m_fVectorRows.load(std::memory_order_relaxed) && RendererShading::HaveAvx2())
+    const bool vector = CLayerBlend::m_fVectorRows.load(std::memory_order_relaxed) && RendererShading::HaveAvx2();
+    if (x <= inner1 && vector && RendererShading::HaveWide() &&
+        CLayerBlend::m_fWideVectors.load(std::memory_order_relaxed))
+        x = NormalsWide(p0, p1, p2, g0, g1, g2, x, inner1, halfW, kx, tiltY, nx + (x - x0), ny + (x - x0),
+                        nz + (x - x0));
+    if (x <= inner1 && vector)
         x = NormalsAvx2(p0, p1, p2, g0, g1, g2, x, inner1, halfW, kx, tiltY, nx + (x - x0),
                         ny + (x - x0), nz + (x - x0));
     for (; x <= inner1; ++x)
@@ -898,34 +951,40 @@ void CRenderRowWalk::Light(const SOutRow& row, int32_t y)
     const double tiltY = double(y - halfH) * m_rKy;
     CImNav8* env = m_Environment ? &*m_Environment : nullptr;
     CPixel* glintRow = m_Sparkle->Row(y / 2);
-    const uint32_t* gm = row.m_pGloss;
-    CPixel* out = row.m_pOut;
     const CQK2Light* lights = m_Renderer.m_aLights.GetData();
     const long lightCount = m_Renderer.m_aLights.GetSize();
-    const size_t n = size_t(row.m_nX1 - row.m_nX0 + 1);
+    const bool vector = VectorLoops();
+    const bool wide = vector && RendererShading::HaveWide() && CLayerBlend::m_fWideVectors.load(std::memory_order_relaxed);
+    // The normals of a stretch of columns are shaded while they are still
+    // in the nearest cache, rather than a whole row of them written out and
+    // read back.
+    constexpr int32_t kStretch = CQK3Renderer::CRenderJob::kLightStretch;
     float* nx = m_Job.m_aNormals.m_pData;
-    float *ny = nx + n, *nz = ny + n;
-    Normals(Heights(up), Heights(y), Heights(down), Grain(up), Grain(y), Grain(down), row.m_nX0,
-            row.m_nX1, m_nW, m_rKx, tiltY, nx, ny, nz);
-    if (VectorLoops())
+    float *ny = nx + kStretch, *nz = ny + kStretch;
+    for (int32_t c0 = row.m_nX0; c0 <= row.m_nX1; c0 += kStretch)
     {
-        if (RendererShading::HaveWide() && CLayerBlend::m_fWideVectors.load(std::memory_order_relaxed))
-            RendererShading::ShadeRowWide(lights, lightCount, nx, ny, nz, gm, int32_t(n), out, env, glintRow,
-                                          row.m_nX0);
+        const int32_t c1 = std::min(row.m_nX1, c0 + kStretch - 1);
+        const int32_t n = c1 - c0 + 1;
+        const uint32_t* gm = row.m_pGloss + (c0 - row.m_nX0);
+        CPixel* out = row.m_pOut + (c0 - row.m_nX0);
+        Normals(Heights(up), Heights(y), Heights(down), Grain(up), Grain(y), Grain(down), c0, c1, m_nW, m_rKx,
+                tiltY, nx, ny, nz);
+        if (wide)
+            RendererShading::ShadeRowWide(lights, lightCount, nx, ny, nz, gm, n, out, env, glintRow, c0);
+        else if (vector)
+            RendererShading::ShadeRowAvx2(lights, lightCount, nx, ny, nz, gm, n, out, env, glintRow, c0);
         else
-            RendererShading::ShadeRowAvx2(lights, lightCount, nx, ny, nz, gm, int32_t(n), out, env, glintRow,
-                                          row.m_nX0);
-        return;
-    }
-    for (int32_t x = row.m_nX0, k = 0; x <= row.m_nX1; ++x, ++k)
-    {
-        if (out[k].A() == 0)
-        {
-            out[k] = CPixel(0u);
-            continue;
-        }
-        out[k] = RendererShading::ShadePixel(lights, lightCount, C3RPoint(nx[k], ny[k], nz[k]), out[k], env,
-                                             long(gm[k] >> 16), long(gm[k] & 0xFF) + 1, glintRow[x / 2]);
+            for (int32_t x = c0, k = 0; x <= c1; ++x, ++k)
+            {
+                if (out[k].A() == 0)
+                {
+                    out[k] = CPixel(0u);
+                    continue;
+                }
+                out[k] = RendererShading::ShadePixel(lights, lightCount, C3RPoint(nx[k], ny[k], nz[k]), out[k],
+                                                     env, long(gm[k] >> 16), long(gm[k] & 0xFF) + 1,
+                                                     glintRow[x / 2]);
+            }
     }
 }
 

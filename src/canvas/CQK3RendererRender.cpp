@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 
+#include "CAppBase.h"
 #include "CCanvas.h"
 #include "CCloneSource.h"
 #include "CImNav.h"
@@ -92,8 +93,12 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
     // share, each runner (one per job, with the job's buffers) taking the
     // next band when it is done with one: a worker held up on a busy
     // machine then delays the render by one short band, not by a share.
+    // Since the bands balance the load, one runner per processor is
+    // enough: more would only take turns on the processors, each pushing
+    // the others' rows out of the cache.
     const int32_t rows = lastRow - firstRow + 1;
-    const long jobs = CWorkSplit::Jobs(rows, int64_t(rows) * W);
+    const long jobs = std::min(CWorkSplit::Jobs(rows, int64_t(rows) * W),
+                               std::max(CAppBase::m_nProcessorCount.load(std::memory_order_relaxed), 1L));
     long count = 1;
     int32_t band = rows;
     if (jobs >= 2)
