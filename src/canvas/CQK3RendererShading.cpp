@@ -5,6 +5,7 @@
 // highlights, and an overflow spill that runs overexposed colours to white
 // instead of clipping them into another hue.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -507,6 +508,47 @@ PIGMORA_AVX512 __m512i TexelLerp16(const int32_t* a, const int32_t* b, __m512i f
                             _mm512_set1_epi32(0xFFFFFF));
 }
 
+// The four texels around each of sixteen environment points (column and row
+// of the upper left one, both inside the image less its last column and
+// row): the two of a row come from one four-byte read each. A read that
+// would reach past the image's last byte is made byte by byte instead.
+PIGMORA_AVX512 void EnvironmentTexels16(const CImNav8& env, const int32_t* column, const int32_t* row, int32_t* t00,
+                                        int32_t* t01, int32_t* t10, int32_t* t11)
+{
+    const int64_t stride = env.m_nRowBytes;
+    const int64_t last = int64_t(env.m_nHeight - 1) * stride + env.m_nWidth - 4;
+    const auto bytewise = [&](int j) {
+        const unsigned char* r0 = env.Row(row[j]);
+        const unsigned char* r1 = env.Row(row[j] + 1);
+        t00[j] = r0[column[j]];
+        t01[j] = r0[column[j] + 1];
+        t10[j] = r1[column[j]];
+        t11[j] = r1[column[j] + 1];
+    };
+    // Offsets held in 32 bits, from the first row on.
+    if (stride <= 0 || last + stride > INT32_MAX)
+    {
+        for (int j = 0; j < 16; ++j)
+            bytewise(j);
+        return;
+    }
+    const __m512i bytes = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512();
+    const __m512i at0 = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_load_si512(row), _mm512_set1_epi32(int32_t(stride))),
+                                         _mm512_load_si512(column));
+    const __m512i at1 = _mm512_add_epi32(at0, _mm512_set1_epi32(int32_t(stride)));
+    const __m512i limit = _mm512_set1_epi32(int32_t(std::max<int64_t>(last, -1)));
+    const __mmask16 safe0 = _mm512_cmple_epi32_mask(at0, limit), safe1 = _mm512_cmple_epi32_mask(at1, limit);
+    const void* base = env.Row(0);
+    const __m512i g0 = _mm512_mask_i32gather_epi32(zero, safe0, at0, base, 1);
+    const __m512i g1 = _mm512_mask_i32gather_epi32(zero, safe1, at1, base, 1);
+    _mm512_store_si512(t00, _mm512_and_si512(g0, bytes));
+    _mm512_store_si512(t01, _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, g0, 8), bytes));
+    _mm512_store_si512(t10, _mm512_and_si512(g1, bytes));
+    _mm512_store_si512(t11, _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, g1, 8), bytes));
+    for (uint32_t rest = uint32_t(__mmask16(~(safe0 & safe1))); rest; rest &= rest - 1)
+        bytewise(__builtin_ctz(rest));
+}
+
 // Spill8 lane by lane in sixteen lanes.
 PIGMORA_AVX512 void Spill16(__m512i& r, __m512i& g, __m512i& b)
 {
@@ -625,15 +667,7 @@ bool RendererShading::HaveWide()
             alignas(64) int32_t column[16], row[16], t00[16], t01[16], t10[16], t11[16];
             _mm512_store_si512(column, _mm512_maskz_min_epu32(kAll, _mm512_maskz_srli_epi32(kAll, u, 16), _mm512_set1_epi32(w - 2)));
             _mm512_store_si512(row, _mm512_maskz_min_epu32(kAll, _mm512_maskz_srli_epi32(kAll, v, 16), _mm512_set1_epi32(h - 2)));
-            for (int j = 0; j < 16; ++j)
-            {
-                const unsigned char* r0 = env->Row(row[j]);
-                const unsigned char* r1 = env->Row(row[j] + 1);
-                t00[j] = r0[column[j]];
-                t01[j] = r0[column[j] + 1];
-                t10[j] = r1[column[j]];
-                t11[j] = r1[column[j] + 1];
-            }
+            EnvironmentTexels16(*env, column, row, t00, t01, t10, t11);
             const __m512i low = _mm512_set1_epi32(0xFFFF);
             const __m512i fu = _mm512_and_si512(u, low), fv = _mm512_and_si512(v, low);
             const __m512i top = TexelLerp16(t00, t01, fu), bottom = TexelLerp16(t10, t11, fu);

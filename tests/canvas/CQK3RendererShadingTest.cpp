@@ -318,6 +318,16 @@ TEST_F(CShadingTest, TheRowFormGivesTheSinglePixelsBytes)
                 nav.Row(y)[x] = uint8_t(x * 17 + y * 5);
     }
     CImNav8 envNav(env.get());
+    // The smallest environment: every texel read reaches its last row.
+    auto small = Environment(0, 2, 2);
+    {
+        CImNav8 nav(small.get());
+        nav.Row(0)[0] = 30;
+        nav.Row(0)[1] = 250;
+        nav.Row(1)[0] = 140;
+        nav.Row(1)[1] = 90;
+    }
+    CImNav8 smallNav(small.get());
     std::vector<CQK2Light> bright(renderer.Lights().GetData(),
                                   renderer.Lights().GetData() + renderer.Lights().GetSize());
     for (CQK2Light& light : bright)
@@ -337,6 +347,7 @@ TEST_F(CShadingTest, TheRowFormGivesTheSinglePixelsBytes)
         {"the renderer's lights", renderer.Lights().GetData(), renderer.Lights().GetSize(), &envNav},
         {"bright lights", bright.data(), long(bright.size()), &envNav},
         {"no environment", bright.data(), long(bright.size()), nullptr},
+        {"a 2 x 2 environment", renderer.Lights().GetData(), renderer.Lights().GetSize(), &smallNav},
     };
     constexpr int32_t kN = 1005, kX0 = 37;
     std::mt19937 random(99);
