@@ -435,14 +435,7 @@ long CWaterColour::StrokeMain(CLayerNavs* navs, gCRect& area)
     {
         area = rect;
         const long rows = rect.bottom - rect.top;
-        const int64_t cells = int64_t(rows) * (rect.right - rect.left);
-        // A split blob hands its passes to the workers and waits for them
-        // three times, which costs more than the split saves below about
-        // four times the work any other split asks for: a 200-pixel blob
-        // (40 000 cells) ran slower on 4 workers than on 1.
-        const long bands = cells >= kSplitFactor * CWorkSplit::m_nLeastCells.load(std::memory_order_relaxed)
-                               ? CWorkSplit::Jobs(rows, cells)
-                               : 1;
+        const long bands = CWorkSplit::Jobs(rows, int64_t(rows) * (rect.right - rect.left));
         if (long r = bands >= 2 ? SplitSegment(navs, b, rect, bands) : PaintSegment(navs, b, rect))
             return r;
     }

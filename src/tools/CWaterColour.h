@@ -44,9 +44,6 @@ public:
     static constexpr int32_t kImageSide = 80;
     static constexpr int32_t kCentre = 40;
     static constexpr int32_t kMaxBlob = 78;
-    // How many times the shared split threshold's cells a blob must hold
-    // to be split over the workers.
-    static constexpr int64_t kSplitFactor = 4;
 
     // A band of rows for sampling (rows of the well) or laying (rows of
     // the segment rectangle).

@@ -4,7 +4,6 @@
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
 #include "CWaterColour.h"
-#include "CWorkSplit.h"
 #include "TransitToolTestSupport.h"
 #include "gCMemFile.h"
 
@@ -227,37 +226,6 @@ TEST_F(CWaterColourTest, AWorkerProtectsThroughTheSafeForm)
         ASSERT_EQ(Blob(150, 100), 2);
         ASSERT_EQ(undo.m_aRecords.size(), 1u) << c.processors;
         EXPECT_EQ(undo.m_aRecords[0].m_sName, c.call);
-    }
-    CThreadPool::SetApplicationPool(nullptr);
-}
-
-// A blob is split over the workers (and so protected through the workers'
-// form) only from four times the split threshold's cells: a 200-pixel blob
-// (202 × 200 cells here) stays on this thread at the threshold in force.
-TEST_F(CWaterColourTest, OnlyABlobOfFourTimesTheThresholdIsSplit)
-{
-    CThreadPool pool(8);
-    CThreadPool::SetApplicationPool(&pool);
-    const struct
-    {
-        int64_t least;
-        float px;
-        const char* call;
-    } cases[] = {
-        {CWorkSplit::kLeastCells, 200.0f, "ProtectArea"},
-        {8000, 200.0f, "ProtectAreaSafe"},
-        {8000, 120.0f, "ProtectArea"},
-        {0, 20.0f, "ProtectAreaSafe"},
-    };
-    for (const auto& c : cases)
-    {
-        CThreadSettings settings(1, 8);
-        CWorkSplit::m_nLeastCells = c.least; // the guard puts back what was there
-        water.SetToolSize(SizeFor(c.px));
-        undo.m_aRecords.clear();
-        ASSERT_EQ(Blob(150, 100), 2);
-        ASSERT_EQ(undo.m_aRecords.size(), 1u) << c.least << ", " << c.px;
-        EXPECT_EQ(undo.m_aRecords[0].m_sName, c.call) << c.least << ", " << c.px;
     }
     CThreadPool::SetApplicationPool(nullptr);
 }
