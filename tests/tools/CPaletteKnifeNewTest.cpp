@@ -598,16 +598,7 @@ TEST_F(PaletteKnifeTest, StrokesOfEveryModeMatchForEveryWorkerCount)
     auto underpaint = [&]
     {
         map->Zero();
-        CPaintCell wet;
-        wet.m_pxColour = CPixel(0xFFC03020u);
-        wet.m_nHeight = 2500;
-        wet.m_nShine = 251;
-        gCRect block(90, 60, 150, 160);
-        CPaintCellNav(map, &block).Fill(wet);
-        CPaintCell dry;
-        dry.m_pxColour = CPixel(0xC020A040u);
-        gCRect other(180, 40, 230, 170);
-        CPaintCellNav(map, &other).Fill(dry);
+        PaintTwoBlocks();
     };
     for (int32_t mode : {0, 1, 2, 3, 4})
     {

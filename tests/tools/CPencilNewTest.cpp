@@ -400,16 +400,7 @@ TEST_F(PencilTest, HeadStrokesKeepTheirCellsOnEveryWorkerCount)
         {
             CThreadSettings settings(1, workers);
             map->Zero();
-            CPaintCell wet;
-            wet.m_pxColour = CPixel(0xFFC03020u);
-            wet.m_nHeight = 2500;
-            wet.m_nShine = 251;
-            gCRect block(90, 60, 150, 160);
-            CPaintCellNav(map, &block).Fill(wet);
-            CPaintCell dry;
-            dry.m_pxColour = CPixel(0xC020A040u);
-            gCRect other(180, 40, 230, 170);
-            CPaintCellNav(map, &other).Fill(dry);
+            PaintTwoBlocks();
             CPencilNew lead;
             lead.InitializeTool();
             lead.SetToolSize(c.size);

@@ -93,19 +93,6 @@ protected:
         return points;
     }
 
-    void Underpaint()
-    {
-        CPaintCell wet;
-        wet.m_pxColour = CPixel(0xFFC03020u);
-        wet.m_nHeight = 2500;
-        wet.m_nShine = 251;
-        gCRect block(90, 60, 150, 160);
-        CPaintCellNav(map, &block).Fill(wet);
-        CPaintCell dry;
-        dry.m_pxColour = CPixel(0xC020A040u);
-        gCRect other(180, 40, 230, 170);
-        CPaintCellNav(map, &other).Fill(dry);
-    }
 };
 
 TEST_F(HeadToolStrokeTest, ConcurrentStrokesOfEveryToolMatchForEveryWorkerCount)
@@ -120,7 +107,7 @@ TEST_F(HeadToolStrokeTest, ConcurrentStrokesOfEveryToolMatchForEveryWorkerCount)
             CThreadSettings settings(enabled, processors);
             CWorkSplit::m_nLeastCells = least; // the guard puts back what was there
             map->Zero();
-            Underpaint();
+            PaintTwoBlocks();
             canvas.ResetInvLut();
             std::unique_ptr<CToolBase> t = maker.make();
             t->InitializeTool();
@@ -129,7 +116,7 @@ TEST_F(HeadToolStrokeTest, ConcurrentStrokesOfEveryToolMatchForEveryWorkerCount)
             return Cells();
         };
         map->Zero();
-        Underpaint();
+        PaintTwoBlocks();
         const std::vector<uint64_t> before = Cells();
         const std::vector<uint64_t> alone = run(0, 8);
         long changed = 0;
@@ -155,7 +142,7 @@ TEST_F(HeadToolStrokeTest, EveryChangedCellWasProtectedForUndo)
         for (float smoothing : {0.0f, 0.3f})
         {
             map->Zero();
-            Underpaint();
+            PaintTwoBlocks();
             undo.m_aProtected.clear();
             const std::vector<uint64_t> before = Cells();
             std::unique_ptr<CToolBase> t = maker.make();

@@ -101,16 +101,7 @@ protected:
                     paperNav->Row(y)[x] = uint8_t(random());
             return;
         }
-        CPaintCell wet;
-        wet.m_pxColour = CPixel(0xFFC03020u);
-        wet.m_nHeight = 2500;
-        wet.m_nShine = 251;
-        gCRect block(90, 60, 150, 160);
-        CPaintCellNav(map, &block).Fill(wet);
-        CPaintCell dry;
-        dry.m_pxColour = CPixel(0xC020A040u);
-        gCRect other(180, 40, 230, 170);
-        CPaintCellNav(map, &other).Fill(dry);
+        PaintTwoBlocks();
         CPaintCellNav nav(map, nullptr);
         for (int i = 0; i < 3000; ++i)
         {

@@ -93,6 +93,22 @@ protected:
     }
     ~CStrokeTest() override { CClockService::Install(m_pPreviousClock); }
 
+    // Paint for a head to pick up and smear: a block of wet, tall, shiny
+    // red and a block of dry, half-clear green beside it.
+    void PaintTwoBlocks()
+    {
+        CPaintCell wet;
+        wet.m_pxColour = CPixel(0xFFC03020u);
+        wet.m_nHeight = 2500;
+        wet.m_nShine = 251;
+        gCRect block(90, 60, 150, 160);
+        CPaintCellNav(map, &block).Fill(wet);
+        CPaintCell dry;
+        dry.m_pxColour = CPixel(0xC020A040u);
+        gCRect other(180, 40, 230, 170);
+        CPaintCellNav(map, &other).Fill(dry);
+    }
+
     static CTabletPoint Sample(float x, float y, float pressure = 1.0f)
     {
         CTabletPoint p;
