@@ -27,6 +27,23 @@ public:
     bool m_fQuiet = true;
 };
 
+// The size at which a tool that sizes by pressure alone is `width` pixels
+// wide at full pressure, found by halving the interval (the width grows
+// with the size).
+inline void SizeForPixelWidth(CToolBase& tool, float width)
+{
+    CTabletPoint firm;
+    firm.m_rPressure = 1.0f;
+    float lo = 0.01f, hi = 10.0f;
+    for (int i = 0; i < 40; ++i)
+    {
+        const float mid = (lo + hi) / 2.0f;
+        tool.SetToolSize(mid);
+        (tool.ToolPixelSize(firm) < width ? lo : hi) = mid;
+    }
+    tool.SetToolSize((lo + hi) / 2.0f);
+}
+
 struct SStrokeScene
 {
     SStrokeScene(int32_t width, int32_t height)

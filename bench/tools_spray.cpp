@@ -174,26 +174,10 @@ CTabletPoint StrokeSample(int i)
     return p;
 }
 
-// The size at which the tool is `width` pixels wide at full pressure, found
-// by halving the interval (the width grows with the size).
-void SizeForWidth(CToolBase& tool, float width)
-{
-    CTabletPoint firm;
-    firm.m_rPressure = 1.0f;
-    float lo = 0.01f, hi = 10.0f;
-    for (int i = 0; i < 40; ++i)
-    {
-        const float mid = (lo + hi) / 2.0f;
-        tool.SetToolSize(mid);
-        (tool.ToolPixelSize(firm) < width ? lo : hi) = mid;
-    }
-    tool.SetToolSize((lo + hi) / 2.0f);
-}
-
 long SprayStroke(SStrokeScene& scene, CToolBase& tool, float width)
 {
     tool.InitializeTool();
-    SizeForWidth(tool, width);
+    SizeForPixelWidth(tool, width);
     CTabletPoint press = StrokeSample(0);
     long r = tool.ToolDown(&scene.canvas, &scene.navs, press);
     for (int i = 1; i < 120 && r == 0; ++i)

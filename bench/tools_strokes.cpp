@@ -91,16 +91,7 @@ void SizeForWidth(CToolBase& tool, float width, bool head)
         SizeForHeadWidth(tool, width);
         return;
     }
-    CTabletPoint firm;
-    firm.m_rPressure = 1.0f;
-    float lo = 0.01f, hi = 10.0f;
-    for (int i = 0; i < 40; ++i)
-    {
-        const float mid = (lo + hi) / 2.0f;
-        tool.SetToolSize(mid);
-        (tool.ToolPixelSize(firm) < width ? lo : hi) = mid;
-    }
-    tool.SetToolSize((lo + hi) / 2.0f);
+    SizeForPixelWidth(tool, width);
 }
 
 struct STool

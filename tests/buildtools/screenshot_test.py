@@ -2,13 +2,12 @@
 """The screenshot's check for text tells rows of glyphs, as a menu bar or a
 pane shows them in any of the installed fonts, from what a pane that came
 out blank shows: a flat colour, a gradient, a frame, or noise."""
-import importlib.machinery
-import importlib.util
 import os
 import random
 import shutil
 import subprocess
 import sys
+import types
 import unittest
 
 ROOT = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1
@@ -17,10 +16,14 @@ FONTS = "/usr/share/fonts/truetype/dejavu"
 
 
 def load_screenshot():
-    loader = importlib.machinery.SourceFileLoader("screenshot", os.path.join(ROOT, "tools", "screenshot"))
-    spec = importlib.util.spec_from_loader("screenshot", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    # The script has no .py name to import it by: its source runs in a
+    # module of its own, known by name for what it defines.
+    path = os.path.join(ROOT, "tools", "screenshot")
+    module = types.ModuleType("screenshot")
+    module.__file__ = path
+    sys.modules["screenshot"] = module
+    with open(path, encoding="utf-8") as source:
+        exec(compile(source.read(), path, "exec"), module.__dict__)
     return module
 
 
