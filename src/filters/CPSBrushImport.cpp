@@ -201,11 +201,11 @@ long CPSBrushImport::ReadV1and2Brushes(gCStream* stream, CBrushList& list, uint1
                 return r;
             if (diameter > 0)
             {
-                // Held to the side a sampled tip may have: a diameter near
-                // the largest the field holds is half a gigabyte of tip.
-                const int64_t side = int64_t(diameter) + 2;
-                if (side > kLargestSide)
+                // A diameter near the largest the field holds would be half
+                // a gigabyte of tip and a long wait to draw.
+                if (diameter > kLargestComputedDiameter)
                     return kMalformed;
+                const int64_t side = int64_t(diameter) + 2;
                 if (long r = in.MakeTip(brush.m_pTip, side, side))
                     return r;
                 DrawComputedTip(*brush.m_pTip, diameter, roundness, angle, hardness);
@@ -358,7 +358,14 @@ void CPSBrushImport::DrawComputedTip(CImage8& tip, int32_t diameter, int32_t rou
     const float aspect = float(roundness + 10) / 110.0f;
     const float s = std::sin(theta), c = std::cos(theta);
     const float middle = float(n - 1) * 0.5f;
-    for (int32_t i = 0; i < tip.GetHeight(); ++i)
+    // The tip is symmetric through its middle: (i, j) and (n-1-i, n-1-j)
+    // have dx and dy negated exactly (they are whole or half numbers), so
+    // u and v are negated exactly and the distance is the same. The lower
+    // rows are the upper ones reversed, which halves the drawing of a large
+    // tip (a diameter of thousands is tens of millions of exponentials).
+    const int32_t height = tip.GetHeight();
+    const int32_t drawn = (height + 1) / 2;
+    for (int32_t i = 0; i < drawn; ++i)
     {
         uint8_t* row = nav.Row(i);
         for (int32_t j = 0; j < n; ++j)
@@ -382,5 +389,10 @@ void CPSBrushImport::DrawComputedTip(CImage8& tip, int32_t diameter, int32_t rou
                 row[j] = uint8_t(std::clamp(long(value + 0.5f), 0L, 255L));
             }
         }
+    }
+    for (int32_t i = drawn; i < height; ++i)
+    {
+        const uint8_t* mirror = nav.Row(height - 1 - i);
+        std::reverse_copy(mirror, mirror + n, nav.Row(i));
     }
 }

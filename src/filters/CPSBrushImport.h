@@ -33,6 +33,12 @@ public:
     using CBrushList = gCArray<CPSBrushStruct>;
 
     static constexpr int32_t kLargestSide = 10000;
+    // Computed round tips are drawn, not read: at the largest side one would
+    // be a hundred million exponentials, seconds of a painter's wait for a
+    // file of a few bytes. The file versions that hold computed tips made
+    // round brushes under a thousand pixels across; this keeps clear of all
+    // of them and draws in a fraction of a second.
+    static constexpr int32_t kLargestComputedDiameter = 2500;
     static constexpr int64_t kFileAllocationLimit = int64_t(512) << 20;
 
     // 0, 17 for a file of another version or a malformed one (a tip past

@@ -84,14 +84,15 @@ TEST(BrushImportAdapter, AFileReadInPartHandsOverWhatWasRead)
     EXPECT_EQ(records.size(), size_t(reader.m_aBrushes.GetSize()));
     EXPECT_EQ(std::u16string(records[0].m_csName.c_str()), u"Dot");
 }
-// The grey picture made of each tip takes four bytes a pixel: two tips of
-// 7402 pixels square fit the file's allowance alone, not with their
-// pictures, and the second is refused before either is made.
+// The grey picture made of each tip takes four bytes a pixel: eighteen tips
+// of 2502 pixels square fit the file's allowance alone, not with their
+// pictures, and the eighteenth is refused before it is made.
 TEST(BrushImportAdapter, TheGreyPicturesCountInTheFilesAllowance)
 {
-    std::vector<char> bytes = {0, 1, 0, 2};
-    for (int k = 0; k < 2; ++k)
-        for (int b : {0, 1, 0, 0, 0, 14, 0, 0, 0, 0, 0, 25, 0x1C, 0xE8, 0, 100, 0, 0, 0, 100})
+    constexpr int kTips = 18;
+    std::vector<char> bytes = {0, 1, 0, kTips};
+    for (int k = 0; k < kTips; ++k)
+        for (int b : {0, 1, 0, 0, 0, 14, 0, 0, 0, 0, 0, 25, 0x09, 0xC4, 0, 100, 0, 0, 0, 100})
             bytes.push_back(char(b));
     gCMemFile file;
     ASSERT_EQ(file.WriteBlock(bytes.data(), int64_t(bytes.size())), 0);
@@ -99,9 +100,12 @@ TEST(BrushImportAdapter, TheGreyPicturesCountInTheFilesAllowance)
     CPSBrushImportAdapter reader;
     Records records;
     EXPECT_EQ(reader.GetBrushList(&file, records), 17);
-    ASSERT_EQ(records.size(), 2u);
-    ASSERT_NE(records[0].m_pTip, nullptr);
-    EXPECT_EQ(records[0].m_pTip->GetWidth(), 7402);
-    EXPECT_EQ(records[1].m_pTip, nullptr);
+    ASSERT_EQ(records.size(), size_t(kTips));
+    for (int k = 0; k + 1 < kTips; ++k)
+    {
+        ASSERT_NE(records[size_t(k)].m_pTip, nullptr) << k;
+        EXPECT_EQ(records[size_t(k)].m_pTip->GetWidth(), 2502);
+    }
+    EXPECT_EQ(records[kTips - 1].m_pTip, nullptr);
 }
 } // namespace brushimportadaptertest

@@ -112,6 +112,51 @@ TEST(BrushImport, ComputedTipsOfAVersion1File)
     EXPECT_EQ(std::u16string(list[2].m_csName.c_str()), u"Round 003");
 }
 
+// Computed tips of every shape keep the pixels they were first drawn with:
+// a checksum of each tip (odd and even sides, tilted, flattened, hard, soft).
+TEST(BrushImport, ComputedTipsKeepTheirPixels)
+{
+    struct SCase
+    {
+        uint16_t diameter, roundness;
+        int16_t angle;
+        uint16_t hardness;
+        uint64_t sum;
+    };
+    const SCase cases[] = {
+        {3, 100, 0, 100, 16037988710243239164ull},   {4, 100, 0, 0, 7999346762868472992ull},
+        {37, 40, 33, 50, 12924952624919835222ull},   {38, 0, -71, 0, 7313272844430059916ull},
+        {101, 100, 90, 110, 3657729077798616948ull}, {250, 73, 180, 20, 11122534448019752936ull},
+        {251, 5, -359, 99, 7115924410873684958ull},  {1000, 55, 12, 0, 12291149575028080876ull},
+    };
+    for (const SCase& c : cases)
+    {
+        CBrushList list;
+        ASSERT_EQ(Read(SBytes()
+                           .U16(1)
+                           .U16(1)
+                           .U16(1)
+                           .U32(14)
+                           .Zeros(4)
+                           .U16(25)
+                           .U16(c.diameter)
+                           .U16(c.roundness)
+                           .U16(uint16_t(c.angle))
+                           .U16(c.hardness)
+                           .b,
+                       list),
+                  0);
+        ASSERT_EQ(list.GetSize(), 1);
+        ASSERT_NE(list[0].m_pTip, nullptr);
+        uint64_t sum = 0;
+        const std::vector<std::vector<int>> rows = Rows(list[0]);
+        for (const std::vector<int>& row : rows)
+            for (int value : row)
+                sum = sum * 1099511628211ull + uint64_t(value) + 1;
+        EXPECT_EQ(sum, c.sum) << c.diameter << " " << c.roundness << " " << c.angle << " " << c.hardness;
+    }
+}
+
 TEST(BrushImport, TheThousandthDefaultNameEndsIn000)
 {
     CBrushList list;
@@ -221,6 +266,8 @@ TEST(BrushImport, MalformedFilesAreRefused)
         {"a brush past its section", brush(64)},
         {"a computed tip past the largest side",
          SBytes().U16(1).U16(1).U16(1).U32(14).Zeros(4).U16(25).U16(9999).U16(100).U16(0).U16(100).b},
+        {"a computed tip just past the largest diameter drawn",
+         SBytes().U16(1).U16(1).U16(1).U32(14).Zeros(4).U16(25).U16(2501).U16(100).U16(0).U16(100).b},
     };
     for (const SCase& c : cases)
     {
@@ -229,7 +276,37 @@ TEST(BrushImport, MalformedFilesAreRefused)
     }
 }
 
-TEST(BrushImport, ATipPastTheFilesAllowanceIsRefusedBeforeItIsMade)
+// The largest computed tip drawn is read whole, its middle full and its
+// corners empty.
+TEST(BrushImport, TheLargestComputedDiameterIsDrawn)
+{
+    CBrushList list;
+    ASSERT_EQ(Read(SBytes()
+                       .U16(1)
+                       .U16(1)
+                       .U16(1)
+                       .U32(14)
+                       .Zeros(4)
+                       .U16(25)
+                       .U16(CPSBrushImport::kLargestComputedDiameter)
+                       .U16(100)
+                       .U16(0)
+                       .U16(100)
+                       .b,
+                   list),
+              0);
+    ASSERT_EQ(list.GetSize(), 1);
+    ASSERT_NE(list[0].m_pTip, nullptr);
+    const int32_t side = CPSBrushImport::kLargestComputedDiameter + 2;
+    ASSERT_EQ(list[0].m_pTip->GetWidth(), side);
+    ASSERT_EQ(list[0].m_pTip->GetHeight(), side);
+    CImNav8 nav(list[0].m_pTip.get());
+    EXPECT_EQ(nav.Row(side / 2)[side / 2], 255);
+    EXPECT_EQ(nav.Row(0)[0], 0);
+    EXPECT_EQ(nav.Row(side - 1)[side - 1], 0);
+}
+
+TEST(BrushImport, AHugeComputedTipIsRefusedBeforeItIsMade)
 {
     // A computed brush of diameter 30000 would take 900 MB.
     CBrushList list;
