@@ -75,13 +75,49 @@ QSize MngFrameSize(const unsigned char* data, uint64_t size)
     return QSize(int(width), int(height));
 }
 
-// The logical screen a GIF file declares, which the decoder allocates and
-// clears whatever size its frames are; invalid when the data is not GIF.
-QSize GifScreenSize(const unsigned char* data, uint64_t size)
+// What a GIF file's decoding may allocate: its logical screen, widened to
+// every frame's far edge. The decoder allocates and clears the screen
+// whatever its frames are, and where the screen declares a side of 0 it
+// takes the frames' extent instead, so a file of a few dozen bytes could
+// make a picture of a gigabyte before the decoded size was ever seen. The
+// frames are found by walking the blocks (each a count of bytes, so the
+// walk never passes the data); a real file's frames lie within its screen.
+// Invalid when the data is not GIF.
+QSize GifExtent(const unsigned char* data, uint64_t size)
 {
     if (size < 10 || std::memcmp(data, "GIF8", 4) != 0)
         return QSize();
-    return QSize(int(data[6] | data[7] << 8), int(data[8] | data[9] << 8));
+    int64_t width = data[6] | data[7] << 8, height = data[8] | data[9] << 8;
+    const auto word = [data](uint64_t at) { return int64_t(data[at] | data[at + 1] << 8); };
+    // A colour table after a packed byte whose top bit says there is one.
+    const auto table = [](unsigned char packed) { return packed & 0x80 ? uint64_t(3) << ((packed & 7) + 1) : 0; };
+    // Past a chain of sub-blocks: a length byte and that many bytes, until
+    // a length of 0.
+    const auto skipBlocks = [data, size](uint64_t at)
+    {
+        while (at < size && data[at] != 0)
+            at += uint64_t(data[at]) + 1;
+        return at + 1;
+    };
+    uint64_t at = 13;
+    if (size >= 13)
+        at += table(data[10]);
+    while (at < size)
+    {
+        const unsigned char introducer = data[at++];
+        if (introducer == 0x21)
+            at = skipBlocks(at + 1);
+        else if (introducer == 0x2C && size - at >= 9)
+        {
+            width = std::max(width, word(at) + word(at + 4));
+            height = std::max(height, word(at + 2) + word(at + 6));
+            at += 9 + table(data[at + 8]);
+            at = skipBlocks(at + 1);
+        }
+        else
+            break;
+    }
+    return QSize(int(width), int(height));
 }
 
 // PNG data only: false when an ancillary chunk (lower-case first letter:
@@ -215,8 +251,8 @@ long CQtImageCodecService::Decode(const void* data, uint64_t size, CDecodeTarget
         declared = reader.size();
     if (declared.isValid() && !Affordable(declared, size))
         return 16;
-    if (const QSize screen = GifScreenSize(static_cast<const unsigned char*>(data), size);
-        !screen.isEmpty() && !Affordable(screen, size))
+    if (const QSize extent = GifExtent(static_cast<const unsigned char*>(data), size);
+        !extent.isEmpty() && !Affordable(extent, size))
         return 16;
     QImage picture = reader.read();
     if (picture.isNull() || !Affordable(picture.size(), size))
@@ -361,10 +397,10 @@ bool CQtImageCodecService::DeclaredSize(const void* data, uint64_t size, int32_t
             w = uint64_t(frame.width());
             h = uint64_t(frame.height());
         }
-        if (const QSize screen = GifScreenSize(bytes, size); screen.isValid())
+        if (const QSize extent = GifExtent(bytes, size); extent.isValid())
         {
-            w = std::max(w, uint64_t(screen.width()));
-            h = std::max(h, uint64_t(screen.height()));
+            w = std::max(w, uint64_t(extent.width()));
+            h = std::max(h, uint64_t(extent.height()));
         }
     }
     if (w == 0 || h == 0)

@@ -169,6 +169,18 @@ TEST(CQtImageCodecService, HostileHeadersAreRefusedBeforeDecoding)
         {"GIF screen of 14649 x 14649 around one pixel",
          {'G', 'I', 'F', '8', '9', 'a', 0x39, 0x39, 0x39, 0x39, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2,
           0x44, 0x01, 0, 0x3B}},
+        // A screen 33026 wide and 0 high, whose frame reaches row 7761: the
+        // decoder made the gigabyte of 33026 x 7761 in seconds, and only
+        // then was the picture refused.
+        {"GIF frame below a screen of no height",
+         {'G',  'I',  'F',  '8',  '9',  'a',  0x02, 0x81, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x09, 0x00,
+          0x00, 0x06, 0x00, 0x2C, 0x8A, 0x0D, 0x0A, 0x1A, 0x29, 0x0A, 0x47, 0x04, 0x01, 0x00, 0x03, 0x35, 0x46}},
+        // A screen of no width, its frame's far edge at column 21760 after
+        // a comment block.
+        {"GIF frame right of a screen of no width",
+         {'G',  'I',  'F',  '8',  '9',  'a',  0x00, 0x00, 0x00, 0x16, 0x04, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01,
+          0x00, 0x00, 0x06, 0x00, 0x2C, 0x00, 0x51, 0x00, 0x00, 0x00, 0x04, 0x00, 0x02, 0x00, 0x00, 0x03, 0x06,
+          0x28, 0x64, 0x61, 0x35, 0x20, 0x01, 0x20, 0x00, 0x3A}},
     };
     for (const SCase& c : cases)
     {
@@ -211,6 +223,10 @@ TEST(CQtImageCodecService, TheDeclaredSizeIsToldFromTheHeaderAlone)
          {'G', 'I', 'F', '8', '9', 'a', 0x39, 0x39, 0x02, 0x00, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2,
           0x44, 0x01, 0, 0x3B},
          true, 14649, 2},
+        {"GIF frame below a screen of no height",
+         {'G', 'I', 'F', '8', '9', 'a', 0x10, 0x00, 0x00, 0x00, 0, 0, 0, 0x2C, 0, 0, 0x00, 0x10, 1, 0, 0x00, 0x20, 0,
+          2, 2, 0x44, 0x01, 0, 0x3B},
+         true, 16, 0x3000},
         {"MNG without its header", CChunkWriter(kMng).Chunk("TERM", {0}).m_aBytes, false, 0, 0},
         {"words", {'n', 'o', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}, false, 0, 0},
     };
