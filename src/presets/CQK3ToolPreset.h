@@ -3,6 +3,7 @@
 
 #include "C3RPoint.h"
 #include "CQK3ToolPresetFace.h"
+#include "ToolPresetFile.h"
 #include "gCCmdTarget.h"
 #include "gCString.h"
 
@@ -16,31 +17,26 @@ class gCStream;
 
 // One tool preset file in memory: a tool's settings block, the tool it
 // belongs to, a small icon, and the colours and metallic value taken with
-// it. The file is a run of {int32 tag, int64 length, payload} records:
-//   1 the header text, 2 the version (2), 3 the icon as PNG (optional),
-//   4 the tool's command name, 5 the settings block, 6 apply size,
-//   7 apply colour, 8 and 9 the two colours as hue, lightness, saturation,
-//   10 the metallic value.
-// Unknown records are stepped over by their length, so later files with
-// more records still load. A preset is cheap to list: prepared with a file
-// reference, it reads the file only when its icon or settings are needed.
-class CQK3ToolPreset : public gCCmdTarget, public CQK3ToolPresetFace
+// it (the fields and the file's records: ToolPresetFile.h). A preset is
+// cheap to list: prepared with a file reference, it reads the file only
+// when its icon or settings are needed.
+class CQK3ToolPreset : public gCCmdTarget, public CQK3ToolPresetFace, public toolpresetfile::SToolPresetItems
 {
 public:
     enum : int32_t
     {
-        tagHeader = 1,
-        tagVersion = 2,
-        tagIcon = 3,
-        tagToolID = 4,
-        tagToolData = 5,
-        tagApplySize = 6,
-        tagApplyColour = 7,
-        tagColour = 8,
-        tagColour2 = 9,
-        tagMetallic = 10,
+        tagHeader = toolpresetfile::tagHeader,
+        tagVersion = toolpresetfile::tagVersion,
+        tagIcon = toolpresetfile::tagIcon,
+        tagToolID = toolpresetfile::tagToolID,
+        tagToolData = toolpresetfile::tagToolData,
+        tagApplySize = toolpresetfile::tagApplySize,
+        tagApplyColour = toolpresetfile::tagApplyColour,
+        tagColour = toolpresetfile::tagColour,
+        tagColour2 = toolpresetfile::tagColour2,
+        tagMetallic = toolpresetfile::tagMetallic,
     };
-    static constexpr int32_t kVersion = 2;
+    static constexpr int32_t kVersion = toolpresetfile::kVersion;
     static const char16_t* const kHeaderText;
 
     CQK3ToolPreset();
@@ -81,22 +77,12 @@ public:
     long ToolCommand() const override { return m_nToolCommand; }
     gCMemFile* ToolData() const { return m_pToolData; }
 
-    int32_t m_fLoaded = 0;
-    gCMemFile* m_pToolData = nullptr;
-    CImage* m_pIcon = nullptr;
     gCFRef* m_pFileRef = nullptr;
-    int32_t m_nToolCommand = 0;
-    int32_t m_fApplyColour = 0;
-    int32_t m_fApplySize = 0;
-    C3RPoint m_ptColour{-1.0f, -1.0f, -1.0f};
-    C3RPoint m_ptColour2{-1.0f, -1.0f, -1.0f};
-    float m_rMetallic = -1.0f;
 
 private:
     // The command table's name of a command (kept as 32 bits, so the high
     // ids come as negative numbers); empty for none.
     static gCString CommandName(long command);
     static int64_t At(const void* value) { return int64_t(intptr_t(value)); }
-    [[nodiscard]] long ReadItems(gCStream& stream, long skip);
     [[nodiscard]] long LoadToolDataSafely(CToolBase& tool);
 };
