@@ -10,6 +10,7 @@
 #include "CImageEncoderFace.h"
 #include "CMemBlock.h"
 #include "CStretcher.h"
+#include "ToolCommandTable.h"
 #include "gCMemFile.h"
 #include "gCPersistencyUtils.h"
 #include "gCStream.h"
@@ -97,9 +98,20 @@ SToolPresetItems::~SToolPresetItems()
     delete m_pIcon;
 }
 
+namespace
+{
+// Activating a preset of another tool runs the preset's command to choose
+// that tool: a file naming any other command (closing the application,
+// saving) names no tool.
+long ToolCommandOnly(long command)
+{
+    return command != -1 && toolcommands::ToolTypeForCommand(uint32_t(command)) != -1 ? command : -1;
+}
+} // namespace
+
 long CommandForIdentifier(const gCString& identifier, CommandLookup lookup)
 {
-    const long found = lookup(identifier);
+    const long found = ToolCommandOnly(lookup(identifier));
     if (found != -1 || identifier.GetLength() == 0)
         return found;
     // Names older files gave their tools, and the names they now have.
@@ -111,7 +123,7 @@ long CommandForIdentifier(const gCString& identifier, CommandLookup lookup)
     };
     for (const auto& names : kOlderNames)
         if (gCString::CompareStringsNoCase(identifier, gCString(names[0])) == 0)
-            return lookup(gCString(names[1]));
+            return ToolCommandOnly(lookup(gCString(names[1])));
     return -1;
 }
 

@@ -61,7 +61,7 @@ struct SToolPresetItems
 };
 
 // The tool command a stored identifier names, older names included; -1 for
-// none.
+// none and for a command that chooses no tool.
 long CommandForIdentifier(const gCString& identifier, CommandLookup lookup);
 // The records from the stream's position into `items`. With skip set the
 // settings block is left out and the preset does not count as loaded. 0; 6

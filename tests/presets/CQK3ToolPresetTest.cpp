@@ -256,6 +256,8 @@ TEST_F(CQK3ToolPresetTest, IdentifiersAreFoundWhateverTheirCase)
         {u"watercolour", 0xB2DFA07D}, {u"WaterColour", 0xB2DFA07D}, {u"CRAYON", 0xB2DFA074},
         {u"Fill Tool", 0xB2DFA07B},   {u"sticker GUN", 0xB2DFA07A}, {u"oil brush", kOilBrushCommand},
         {u"Pencil", kPencilCommand},  {u"Brush of old", -1},
+        // Only a tool's command: activating the preset would run it.
+        {u"Close Application", -1},   {u"File Save", -1},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
     {
