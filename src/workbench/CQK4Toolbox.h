@@ -4,6 +4,7 @@
 #include "CQK3UIBaseObject.h"
 #include "CQK4ToolboxFace.h"
 #include "gCArray.h"
+#include "ToolboxFile.h"
 #include "gCString.h"
 
 class CQK4ToolboxObject;
@@ -160,21 +161,21 @@ public:
     static long IsToolboxFile(gCFile* file);
     static long IsToolboxFile(gCStream* stream);
 
-    static constexpr int32_t kBlockTag = int32_t(0xFF004580);
+    static constexpr int32_t kBlockTag = toolboxfile::kBlockTag;
     static constexpr long kFileKind = 0xFF00411B;
-    static constexpr int32_t kHeaderTag = 4;
-    static constexpr const char16_t* kHeaderText = u"PIGMORA 4 TOOLBOX FILE";
+    static constexpr int32_t kHeaderTag = toolboxfile::kHeaderTag;
+    static constexpr const char16_t* kHeaderText = toolboxfile::kHeaderText;
     // The block's records.
-    static constexpr int32_t kTagObject = 0;
-    static constexpr int32_t kTagKind = 1;
-    static constexpr int32_t kTagVersion = 3;
-    static constexpr int32_t kTagSwatches = 5;
-    static constexpr int32_t kTagTraySlot = 6;
-    static constexpr int32_t kTagSwatch = 7;
-    static constexpr int32_t kTagColour = 8;
-    static constexpr int32_t kTagSwatchName = 9;
-    static constexpr int32_t kTagTrayPosition = 10;
-    static constexpr int32_t kBlockVersion = 1;
+    static constexpr int32_t kTagObject = toolboxfile::kTagObject;
+    static constexpr int32_t kTagKind = toolboxfile::kTagKind;
+    static constexpr int32_t kTagVersion = toolboxfile::kTagVersion;
+    static constexpr int32_t kTagSwatches = toolboxfile::kTagSwatches;
+    static constexpr int32_t kTagTraySlot = toolboxfile::kTagTraySlot;
+    static constexpr int32_t kTagSwatch = toolboxfile::kTagSwatch;
+    static constexpr int32_t kTagColour = toolboxfile::kTagColour;
+    static constexpr int32_t kTagSwatchName = toolboxfile::kTagSwatchName;
+    static constexpr int32_t kTagTrayPosition = toolboxfile::kTagTrayPosition;
+    static constexpr int32_t kBlockVersion = toolboxfile::kBlockVersion;
     // The toolbox file's failures, all reported with code 16: the dialog,
     // opening to write, not a toolbox file, opening or reading, writing.
     static constexpr uint32_t kDialogFailedText = 0xB2D05EEF;

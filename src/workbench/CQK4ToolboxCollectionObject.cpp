@@ -1,7 +1,6 @@
 #include "CQK4ToolboxCollectionObject.h"
 
-#include "ToolboxRecords.h"
-#include "gCPersistencyUtils.h"
+#include "ToolboxFile.h"
 
 long CQK4ToolboxCollectionObject::LocalMatches(CQK4ToolboxObject* other)
 {
@@ -21,16 +20,11 @@ long CQK4ToolboxCollectionObject::SetSourceData(const gCString& collection, cons
 
 long CQK4ToolboxCollectionObject::WriteNames(gCStream* stream, int32_t categoryTag, int32_t itemTag)
 {
-    if (const long r = gCPersistencyUtils::WritePersistencyData(stream, categoryTag, m_csCollection))
-        return r;
-    return gCPersistencyUtils::WritePersistencyData(stream, itemTag, m_csItem);
+    return toolboxfile::WriteNames(stream, categoryTag, itemTag, m_csCollection, m_csItem);
 }
 
 bool CQK4ToolboxCollectionObject::ReadName(long tag, int64_t size, gCStream* stream, int32_t categoryTag,
                                            int32_t itemTag, long& code)
 {
-    if (tag != categoryTag && tag != itemTag)
-        return false;
-    code = toolboxrecords::ReadText(stream, size, tag == categoryTag ? m_csCollection : m_csItem);
-    return true;
+    return toolboxfile::ReadNames(tag, size, stream, categoryTag, itemTag, m_csCollection, m_csItem, code);
 }

@@ -1,10 +1,8 @@
 #include "CQK4ToolboxObject.h"
 
 #include "CQK4Toolbox.h"
-#include "ToolboxRecords.h"
+#include "ToolboxFile.h"
 #include "ToolboxSupport.h"
-#include "gCMemFile.h"
-#include "gCPersistencyUtils.h"
 
 namespace
 {
@@ -43,46 +41,13 @@ long CQK4ToolboxObject::RemoveFromPinboard()
 
 long CQK4ToolboxObject::WritePersistencyData(gCStream* stream, long)
 {
-    if (!stream)
-        return 6;
-    gCMemFile data;
-    if (!m_csName.IsEmpty())
-        if (const long r = gCPersistencyUtils::WritePersistencyData(&data, kTagName, m_csName))
-            return r;
-    if (const long r = gCPersistencyUtils::WritePersistencyData(&data, kTagSlot, m_nPinboardSlot))
-        return r;
-    if (const long r = LocalWritePersistencyData(&data))
-        return r;
-    return toolboxrecords::WriteBody(stream, kTagData, data);
+    return toolboxfile::WriteObjectData(stream, m_csName, m_nPinboardSlot,
+                                        [this](gCStream* data) { return LocalWritePersistencyData(data); });
 }
 
 long CQK4ToolboxObject::ReadPersistencyData(gCStream* stream)
 {
-    if (!stream)
-        return 6;
-    while (!stream->FileEnd())
-    {
-        int32_t tag = 0;
-        int64_t size = 0;
-        if (gCPersistencyUtils::ReadPersistencyHeader(stream, tag, size))
-            return 2;
-        const int64_t end = stream->GetFilePos() + size;
-        long r = 0;
-        if (tag == kTagSlot)
-        {
-            int32_t slot = -1;
-            r = size < 4 ? 2 : stream->ReadInt32(slot);
-            if (!r)
-                m_nPinboardSlot = slot < 0 ? -1 : slot;
-        }
-        else if (tag == kTagName)
-            r = toolboxrecords::ReadText(stream, size, m_csName);
-        else
-            r = LocalParsePersistencyBlock(tag, size, stream);
-        if (r)
-            return r;
-        if (const long moved = stream->SetFilePos(end))
-            return moved;
-    }
-    return 0;
+    return toolboxfile::ReadObjectData(stream, m_csName, m_nPinboardSlot,
+                                       [this](long tag, int64_t size, gCStream* data)
+                                       { return LocalParsePersistencyBlock(tag, size, data); });
 }

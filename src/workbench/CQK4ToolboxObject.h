@@ -3,6 +3,7 @@
 
 #include "gCArray.h"
 #include "gCCmdTarget.h"
+#include "ToolboxFile.h"
 #include "gCString.h"
 
 class CImWidget;
@@ -86,7 +87,7 @@ public:
     static inline uint32_t m_nNextUserObjectUID = 0;
 
     // The records of the object data.
-    static constexpr int32_t kTagData = 2;
-    static constexpr int32_t kTagName = 0;
-    static constexpr int32_t kTagSlot = 1;
+    static constexpr int32_t kTagData = toolboxfile::kTagData;
+    static constexpr int32_t kTagName = toolboxfile::kTagName;
+    static constexpr int32_t kTagSlot = toolboxfile::kTagSlot;
 };

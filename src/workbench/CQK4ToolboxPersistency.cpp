@@ -2,8 +2,8 @@
 // itself: writing, reading and the Load and Save commands.
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <vector>
 
 #include "CQK3FileLocationManager.h"
 #include "CQK3SwatchInfo.h"
@@ -13,7 +13,7 @@
 #include "CQK4Workbench.h"
 #include "CStartupUIManager.h"
 #include "MessageIds.h"
-#include "ToolboxRecords.h"
+#include "ToolboxFile.h"
 #include "ToolboxSupport.h"
 #include "gCFRef.h"
 #include "gCFile.h"
@@ -22,9 +22,6 @@
 
 namespace
 {
-using toolboxrecords::CopyPayload;
-using toolboxrecords::WriteBody;
-
 CQK4Workbench* TrayWorkbench()
 {
     CQK3UIManagerFace* ui = toolbox::UI();
@@ -40,18 +37,6 @@ bool BelongsToPainting(int32_t kind)
 {
     return kind == CQK4ToolboxObject::kLayer || kind == CQK4ToolboxObject::kStencil ||
            kind == CQK4ToolboxObject::kReference;
-}
-
-// One swatch entry (records 8, 9, 10) into `entry`.
-long WriteSwatchEntry(gCMemFile& entry, const CQK3SwatchInfo& swatch, long trayPosition)
-{
-    if (const long r = gCPersistencyUtils::WritePersistencyData(&entry, CQK4Toolbox::kTagColour,
-                                                                uint32_t(swatch.m_pxColour.Value())))
-        return r;
-    if (const long r = gCPersistencyUtils::WritePersistencyData(&entry, CQK4Toolbox::kTagSwatchName, swatch.m_csName))
-        return r;
-    return gCPersistencyUtils::WritePersistencyData(&entry, CQK4Toolbox::kTagTrayPosition,
-                                                    int32_t(trayPosition >= 0 && trayPosition <= INT32_MAX ? trayPosition : -1));
 }
 
 // A file name the user's text has made: never one that leaves its folder
@@ -89,61 +74,69 @@ long CQK4Toolbox::WritePersistencyData(gCStream* stream, long toolboxFile)
 {
     if (!stream)
         return 6;
-    gCMemFile block;
-    if (const long r = gCPersistencyUtils::WritePersistencyData(&block, kTagVersion, kBlockVersion))
-        return r;
-    gCMemFile record;
+    std::vector<toolboxfile::SObjectOut> objects;
     for (long k = 0; k < m_aUserObjects.GetSize(); ++k)
     {
         CQK4ToolboxObject* object = m_aUserObjects[k];
         if (!object || (toolboxFile && BelongsToPainting(object->m_nType)))
             continue;
-        (void)record.SetLength(0);
-        (void)record.Rewind();
-        // An object whose data fails (a layer that has gone) is left out.
-        if (gCPersistencyUtils::WritePersistencyData(&record, kTagKind, object->m_nType) ||
-            object->WritePersistencyData(&record, 0))
-            continue;
-        (void)WriteBody(&block, kTagObject, record);
+        objects.push_back({object->m_nType, [object](gCStream* record) { return object->WritePersistencyData(record, 0); }});
     }
     CQK3SwatchManager* swatches = PaintingSwatches();
     gCArray<CQK3SwatchInfo*>* local = swatches ? swatches->SwatchArray(1) : nullptr;
+    std::vector<toolboxfile::SSwatchOut> entries;
+    int32_t traySlot = -1;
     if (local && local->GetSize() > 0)
     {
         CQK4Workbench* workbench = TrayWorkbench();
-        gCMemFile swatchRecord;
-        bool complete = gCPersistencyUtils::WritePersistencyData(
-                            &swatchRecord, kTagTraySlot, int32_t(workbench ? workbench->ToolTraySwatchSlot() : -1)) == 0;
-        gCMemFile entry;
-        for (long k = 0; complete && k < local->GetSize(); ++k)
-        {
-            const CQK3SwatchInfo* swatch = (*local)[k];
-            if (!swatch)
-                continue;
-            (void)entry.SetLength(0);
-            (void)entry.Rewind();
-            const long position = workbench ? workbench->IndexForSwatchWithID(swatch->m_nUID) : -1;
-            if (WriteSwatchEntry(entry, *swatch, position))
-                continue;
-            complete = WriteBody(&swatchRecord, kTagSwatch, entry) == 0;
-        }
-        if (complete)
-            if (const long r = WriteBody(&block, kTagSwatches, swatchRecord))
-                return r;
+        traySlot = int32_t(workbench ? workbench->ToolTraySwatchSlot() : -1);
+        for (long k = 0; k < local->GetSize(); ++k)
+            if (const CQK3SwatchInfo* swatch = (*local)[k])
+                entries.push_back({uint32_t(swatch->m_pxColour.Value()), swatch->m_csName,
+                                   workbench ? workbench->IndexForSwatchWithID(swatch->m_nUID) : -1});
     }
-    return WriteBody(stream, kBlockTag, block);
+    return toolboxfile::WriteBlock(stream, objects, local && local->GetSize() > 0 ? &entries : nullptr, traySlot);
 }
 
 long CQK4Toolbox::WriteToolboxFile(gCStream* stream)
 {
     if (!stream)
         return 6;
-    if (const long r = gCPersistencyUtils::WritePersistencyData(stream, kHeaderTag, gCString(kHeaderText)))
+    if (const long r = toolboxfile::WriteHeader(stream))
         return r;
     return WritePersistencyData(stream, 1);
 }
 
 // --- Reading ---
+
+namespace toolbox
+{
+// What a block read gives goes into the toolbox and the painting's
+// swatches.
+class CToolboxBlockTaker : public toolboxfile::CBlockTaker
+{
+public:
+    explicit CToolboxBlockTaker(CQK4Toolbox& box) : m_Box(box) {}
+
+    long TakeObject(int32_t kind, gCStream& data) override
+    {
+        CQK4ToolboxObject* object = CQK4Toolbox::CreateObject(kind, &data);
+        if (!object)
+            return 24;
+        (void)m_Box.AddUserObject(object, 0, 1);
+        return 0;
+    }
+    bool TakesSwatches() override { return CQK3SwatchManagerFace::Current() != nullptr; }
+    long TakeSwatch(uint32_t colour, const gCString& name, int32_t& uid) override
+    {
+        CQK3SwatchManagerFace* swatches = CQK3SwatchManagerFace::Current();
+        return swatches ? swatches->AddSwatch(1, CPixel(colour), name, 0, &uid) : 24;
+    }
+
+private:
+    CQK4Toolbox& m_Box;
+};
+} // namespace toolbox
 
 long CQK4Toolbox::ParsePersistencyData(gCStream* stream)
 {
@@ -155,35 +148,8 @@ long CQK4Toolbox::ParsePersistencyData(gCStream* stream)
     m_aPinnedSwatches.RemoveAll();
     long traySlot = -1;
     gCArray<long> traySwatches;
-    if (!stream->Rewind())
-    {
-        gCMemFile body;
-        while (!stream->FileEnd())
-        {
-            int32_t tag = 0;
-            int64_t size = 0;
-            if (gCPersistencyUtils::ReadPersistencyHeader(stream, tag, size))
-                break;
-            const int64_t end = stream->GetFilePos() + size;
-            if (tag == kTagObject || tag == kTagSwatches)
-            {
-                if (CopyPayload(stream, size, body))
-                    break;
-                if (tag == kTagObject)
-                    (void)ParsePersistedObject(&body);
-                else
-                    (void)ParsePersistedSwatches(&body, &traySlot, &traySwatches);
-            }
-            else if (tag == kTagVersion)
-            {
-                int32_t version = 0;
-                if (size >= 4 && stream->ReadInt32(version))
-                    break;
-            }
-            if (stream->SetFilePos(end))
-                break;
-        }
-    }
+    toolbox::CToolboxBlockTaker taker(*this);
+    (void)toolboxfile::ReadBlock(stream, taker, traySlot, traySwatches);
     (void)SetupPinboardFromObjectArray();
     gCArray<CQK4ToolboxObject*> pinned;
     for (long k = 0; k < m_aUserObjects.GetSize(); ++k)
@@ -198,109 +164,16 @@ long CQK4Toolbox::ParsePersistencyData(gCStream* stream)
 
 long CQK4Toolbox::ParsePersistedObject(gCStream* stream)
 {
-    if (!stream || stream->Rewind())
-        return 6;
-    int32_t tag = 0;
-    int64_t size = 0;
-    if (gCPersistencyUtils::ReadPersistencyHeader(stream, tag, size))
-        return 6;
-    if (tag != kTagKind)
-        return 0;
-    int32_t kind = -1;
-    if (size < 4 || stream->ReadInt32(kind) || stream->SetFilePos(stream->GetFilePos() + size - 4))
-        return 6;
-    if (gCPersistencyUtils::ReadPersistencyHeader(stream, tag, size) || tag != CQK4ToolboxObject::kTagData)
-        return 6;
-    gCMemFile data;
-    if (const long r = CopyPayload(stream, size, data))
-        return r == 5 ? 5 : 6;
-    CQK4ToolboxObject* object = CreateObject(kind, &data);
-    if (!object)
-        return 24;
-    (void)AddUserObject(object, 0, 1);
-    return 0;
+    toolbox::CToolboxBlockTaker taker(*this);
+    return toolboxfile::ReadObjectRecord(stream, taker);
 }
 
 long CQK4Toolbox::ParsePersistedSwatches(gCStream* stream, long* traySlot, gCArray<long>* traySwatches)
 {
-    CQK3SwatchManagerFace* swatches = CQK3SwatchManagerFace::Current();
-    if (!stream || !traySlot || !traySwatches || !swatches)
+    if (!traySlot || !traySwatches)
         return 0;
-    // What the list holds already stands at its positions.
-    std::map<int32_t, long> byPosition;
-    for (long k = 0; k < traySwatches->GetSize(); ++k)
-        if ((*traySwatches)[k] != -1 && k <= INT32_MAX)
-            byPosition[int32_t(k)] = (*traySwatches)[k];
-    traySwatches->RemoveAll();
-    gCMemFile entry;
-    bool going = !stream->Rewind();
-    while (going && !stream->FileEnd())
-    {
-        int32_t tag = 0;
-        int64_t size = 0;
-        if (gCPersistencyUtils::ReadPersistencyHeader(stream, tag, size))
-            break;
-        const int64_t end = stream->GetFilePos() + size;
-        if (tag == kTagTraySlot)
-        {
-            int32_t slot = -1;
-            if (size < 4 || stream->ReadInt32(slot))
-                break;
-            *traySlot = slot < 0 ? -1 : slot;
-        }
-        else if (tag == kTagSwatch)
-        {
-            if (CopyPayload(stream, size, entry))
-                break;
-            uint32_t colour = 0;
-            gCString name;
-            int32_t position = -1;
-            bool failed = false;
-            while (!entry.FileEnd())
-            {
-                int32_t inner = 0;
-                int64_t length = 0;
-                if (gCPersistencyUtils::ReadPersistencyHeader(&entry, inner, length))
-                {
-                    failed = true;
-                    break;
-                }
-                const int64_t innerEnd = entry.GetFilePos() + length;
-                long r = 0;
-                if (inner == kTagColour)
-                    r = length < 4 ? 16 : entry.ReadUint32(colour);
-                else if (inner == kTagSwatchName)
-                    r = toolboxrecords::ReadText(&entry, length, name);
-                else if (inner == kTagTrayPosition)
-                    r = length < 4 ? 16 : entry.ReadInt32(position);
-                if (r || entry.SetFilePos(innerEnd))
-                {
-                    failed = true;
-                    break;
-                }
-            }
-            int32_t uid = -1;
-            const bool added = colour != 0 && swatches->AddSwatch(1, CPixel(colour), name, 0, &uid) == 0;
-            if (!added)
-            {
-                // A failure that no swatch makes up for ends the swatches.
-                if (failed || colour != 0)
-                    break;
-            }
-            else if (position >= 0)
-                // Kept by position, the last of one position winning; only
-                // swatches read take room, so a crafted position cannot
-                // make the list grow.
-                byPosition[position] = uid;
-        }
-        if (stream->SetFilePos(end))
-            break;
-    }
-    // The list by position, the gaps closed.
-    for (const auto& [position, uid] : byPosition)
-        if (traySwatches->Add(uid))
-            break;
-    return 0;
+    toolbox::CToolboxBlockTaker taker(*this);
+    return toolboxfile::ReadSwatchRecord(stream, taker, *traySlot, *traySwatches);
 }
 
 // --- The toolbox file ---
@@ -312,34 +185,7 @@ long CQK4Toolbox::IsToolboxFile(gCFile* file)
 
 long CQK4Toolbox::IsToolboxFile(gCStream* stream)
 {
-    if (!stream || stream->Rewind())
-        return 0;
-    long found = 0;
-    for (int k = 0; k < 5 && !found && !stream->FileEnd(); ++k)
-    {
-        const int64_t at = stream->GetFilePos();
-        const int64_t left = stream->Length() - at;
-        int32_t tag = 0;
-        int64_t size = 0;
-        if (left < 4 || stream->ReadInt32(tag) || left < 12 || stream->ReadInt64(size))
-            break;
-        // A size past the end still lets the header be seen; only what is
-        // there is read.
-        if (size < 0)
-            break;
-        const int64_t payload = std::min<int64_t>(size, left - 12);
-        if (tag == kHeaderTag)
-        {
-            gCString text;
-            if (toolboxrecords::ReadText(stream, payload, text))
-                break;
-            found = gCString::CompareStringsNoCase(text, gCString(kHeaderText)) == 0 ? 1 : 0;
-        }
-        if (size > left - 12 || stream->SetFilePos(at + 12 + size))
-            break;
-    }
-    (void)stream->Rewind();
-    return found;
+    return toolboxfile::IsToolboxFile(stream);
 }
 
 long CQK4Toolbox::LoadToolboxFrom(gCFRef* file)
@@ -352,32 +198,7 @@ long CQK4Toolbox::LoadToolboxFrom(gCFRef* file)
     if (stream.Rewind())
         return kUnreadableText;
     (void)Announce(msgToolboxLoading, 0);
-    bool failed = false;
-    gCMemFile block;
-    while (!stream.FileEnd())
-    {
-        int32_t tag = 0;
-        int64_t size = 0;
-        if (gCPersistencyUtils::ReadPersistencyHeader(&stream, tag, size))
-        {
-            failed = true;
-            break;
-        }
-        const int64_t end = stream.GetFilePos() + size;
-        if (tag == kBlockTag)
-        {
-            if (CopyPayload(&stream, size, block) || ParsePersistencyData(&block))
-            {
-                failed = true;
-                break;
-            }
-        }
-        if (stream.SetFilePos(end))
-        {
-            failed = true;
-            break;
-        }
-    }
+    const bool failed = toolboxfile::ReadFile(&stream, [this](gCMemFile& block) { return ParsePersistencyData(&block); }) != 0;
     (void)Announce(msgToolboxLoading, 1);
     if (failed)
         return kUnreadableText;

@@ -13,6 +13,7 @@
 #include "gCErrors.h"
 #include "gCFRef.h"
 #include "MessageIds.h"
+#include "ToolboxFile.h"
 #include "ToolboxRecords.h"
 #include "ToolboxSupport.h"
 #include "gCMemFile.h"
@@ -127,36 +128,11 @@ long CQK4ToolboxPreset::LocalMatches(CQK4ToolboxObject* other)
 
 long CQK4ToolboxPreset::LocalWritePersistencyData(gCStream* stream)
 {
-    if (const long r = gCPersistencyUtils::WritePersistencyData(stream, kTagTool, m_nToolCommandID))
-        return r;
-    if (const long r = WriteNames(stream, kTagCategory, kTagItem))
-        return r;
-    gCMemFile encoded;
-    if (!m_imThumbnail || toolboxrecords::EncodePng(m_imThumbnail.get(), encoded))
-        return 0;
-    return toolboxrecords::WriteBody(stream, kTagThumbnail, encoded);
+    return toolboxfile::WritePresetRecords(stream, m_nToolCommandID, m_csCollection, m_csItem, m_imThumbnail.get());
 }
 
 long CQK4ToolboxPreset::LocalParsePersistencyBlock(long tag, int64_t size, gCStream* stream)
 {
-    long r = 0;
-    if (ReadName(tag, size, stream, kTagCategory, kTagItem, r))
-        return r;
-    if (tag == kTagTool)
-    {
-        int32_t tool = -1;
-        if (size < 4 || stream->Length() - stream->GetFilePos() < 4)
-            return 6;
-        if ((r = stream->ReadInt32(tool)) == 0)
-            m_nToolCommandID = tool;
-        return r;
-    }
-    if (tag == kTagThumbnail)
-    {
-        std::unique_ptr<CImage> picture;
-        r = toolboxrecords::ReadPicture(stream, size, picture);
-        m_imThumbnail = std::move(picture);
-        return r;
-    }
-    return 0;
+    return toolboxfile::ReadPresetRecord(tag, size, stream, m_nToolCommandID, m_csCollection, m_csItem,
+                                         m_imThumbnail);
 }

@@ -37,10 +37,10 @@ public:
     // A thumbnail that does not decode fails the read (24): such a preset
     // is not made.
     long LocalParsePersistencyBlock(long tag, int64_t size, gCStream* stream) override;
-    static constexpr int32_t kTagTool = 1000;
-    static constexpr int32_t kTagCategory = 1001;
-    static constexpr int32_t kTagItem = 1002;
-    static constexpr int32_t kTagThumbnail = 1003;
+    static constexpr int32_t kTagTool = toolboxfile::kTagPresetTool;
+    static constexpr int32_t kTagCategory = toolboxfile::kTagPresetCategory;
+    static constexpr int32_t kTagItem = toolboxfile::kTagPresetItem;
+    static constexpr int32_t kTagThumbnail = toolboxfile::kTagPresetThumbnail;
     // The texts of the failures: the item not found (followed by its
     // category and name), the tool without a preset collection, the preset
     // file that cannot be read.

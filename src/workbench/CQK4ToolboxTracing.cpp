@@ -4,6 +4,7 @@
 #include "CImage.h"
 #include "CStretcher.h"
 #include "CTracingImageDef.h"
+#include "ToolboxFile.h"
 #include "ToolboxRecords.h"
 #include "ToolboxSupport.h"
 #include "gCFRef.h"
@@ -93,49 +94,22 @@ long CQK4ToolboxTracing::LocalMatches(CQK4ToolboxObject* other)
 
 long CQK4ToolboxTracing::LocalWritePersistencyData(gCStream* stream)
 {
-    if (!stream)
-        return 0;
-    gCMemFile settings;
-    if (const long r = m_pDefinition->PersistTracingDef(&settings))
-        return r;
-    if (const long r = toolboxrecords::WriteBody(stream, kTagDefinition, settings))
-        return r;
-    gCMemFile encoded;
-    if (!m_pThumbnail || toolboxrecords::EncodePng(m_pThumbnail.get(), encoded))
-        return 0;
-    return toolboxrecords::WriteBody(stream, kTagThumbnail, encoded);
+    return toolboxfile::WriteTracingRecords(stream, *m_pDefinition, m_pThumbnail.get());
 }
 
 long CQK4ToolboxTracing::LocalParsePersistencyBlock(long tag, int64_t size, gCStream* stream)
 {
-    if (tag == kTagDefinition)
+    bool replaced = false;
+    if (const long r = toolboxfile::ReadTracingRecord(tag, size, stream, m_pDefinition, m_pThumbnail, replaced))
+        return r;
+    // The picture's file is the object's source: it is what the object is
+    // named by and compared with, so it comes back with the path.
+    if (replaced && !m_pDefinition->m_csPath.IsEmpty())
     {
-        gCMemFile settings;
-        if (const long r = toolboxrecords::CopyPayload(stream, size, settings))
-            return r;
-        auto definition = std::make_unique<CTracingImageDef>();
-        if (const long r = definition->InitialiseFromStream(&settings))
-            return r;
-        m_pDefinition = std::move(definition);
-        // The picture's file is the object's source: it is what the object
-        // is named by and compared with, so it comes back with the path.
-        if (!m_pDefinition->m_csPath.IsEmpty())
-        {
-            if (!m_pSource)
-                m_pSource = std::make_unique<gCFRef>();
-            if (m_pSource->SetFileReference(m_pDefinition->m_csPath))
-                m_pSource.reset();
-        }
-        return 0;
-    }
-    if (tag == kTagThumbnail)
-    {
-        // A thumbnail that does not read is left out: the object works
-        // without it.
-        std::unique_ptr<CImage> picture;
-        (void)toolboxrecords::ReadPicture(stream, size, picture);
-        m_pThumbnail = std::move(picture);
-        return 0;
+        if (!m_pSource)
+            m_pSource = std::make_unique<gCFRef>();
+        if (m_pSource->SetFileReference(m_pDefinition->m_csPath))
+            m_pSource.reset();
     }
     return 0;
 }

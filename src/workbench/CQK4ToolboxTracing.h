@@ -21,8 +21,8 @@ public:
     static constexpr uint32_t kTracingDefinition = 0xFF000033;
     // The largest side of the thumbnail.
     static constexpr int32_t kThumbnailSide = 50;
-    static constexpr int32_t kTagDefinition = 1000;
-    static constexpr int32_t kTagThumbnail = 1001;
+    static constexpr int32_t kTagDefinition = toolboxfile::kTagTracingDefinition;
+    static constexpr int32_t kTagThumbnail = toolboxfile::kTagTracingThumbnail;
 
     CQK4ToolboxTracing();
     ~CQK4ToolboxTracing() override;
