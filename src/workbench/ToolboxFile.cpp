@@ -5,6 +5,7 @@
 
 #include "CImage.h"
 #include "CTracingImageDef.h"
+#include "ToolCommandTable.h"
 #include "ToolboxRecords.h"
 #include "gCMemFile.h"
 #include "gCPersistencyUtils.h"
@@ -281,9 +282,15 @@ long ReadPresetRecord(long tag, int64_t size, gCStream* stream, int32_t& tool, g
         int32_t read = -1;
         if (size < 4 || stream->Length() - stream->GetFilePos() < 4)
             return 6;
-        if ((r = stream->ReadInt32(read)) == 0)
-            tool = read;
-        return r;
+        if ((r = stream->ReadInt32(read)) != 0)
+            return r;
+        // A click on the object runs this command to choose the preset's
+        // tool: any other command a file names there is refused (-1 is a
+        // preset of no known tool, as an object made without one keeps).
+        if (read != -1 && toolcommands::ToolTypeForCommand(uint32_t(read)) == -1)
+            return 6;
+        tool = read;
+        return 0;
     }
     if (tag == kTagPresetThumbnail)
     {

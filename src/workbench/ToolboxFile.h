@@ -99,7 +99,8 @@ bool ReadNames(long tag, int64_t size, gCStream* stream, int32_t categoryTag, in
 long WriteNames(gCStream* stream, int32_t categoryTag, int32_t itemTag, const gCString& category,
                 const gCString& item);
 // A preset object's own record into its fields: 0 or the record's failure
-// (6 for a tool record that does not fit, the picture's 16 or 24).
+// (6 for a tool record that does not fit or names no tool's command, the
+// picture's 16 or 24).
 long ReadPresetRecord(long tag, int64_t size, gCStream* stream, int32_t& tool, gCString& category, gCString& item,
                       std::unique_ptr<CImage>& thumbnail);
 long WritePresetRecords(gCStream* stream, int32_t tool, const gCString& category, const gCString& item,

@@ -470,6 +470,21 @@ TEST_F(CToolboxFileTest, UnknownKindsAndUndecodableThumbnailsAreSkippedAndTheRes
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// A preset object belongs to a tool, and a click on it chooses that tool by
+// its command: a file naming another command there (closing the
+// application, say) must not have the click run it.
+TEST_F(CToolboxFileTest, PresetsNamingNoToolAreSkipped)
+{
+    const auto preset = [](int32_t tool, const char16_t* name)
+    {
+        return Object(CQK4ToolboxObject::kPreset,
+                      Cat({Rec(1000, Int(tool)), Rec(1001, Text(u"Oils")), Rec(1002, Text(name))}));
+    };
+    ReadPayload(Cat({Rec(3, Int(1)), preset(int32_t(0xB2DFA111), u"quit"), preset(0, u"none"),
+                     preset(-1, u"unknown"), preset(int32_t(kOilBrush), u"oil"), Picker(u"p")}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"unknown", "oil", "p"}));
+}
+
 // What was read before a damaged record stays; the damaged level ends.
 TEST_F(CToolboxFileTest, ACutOffOrOverrunningRecordEndsItsLevelAndKeepsWhatCameBefore)
 {
