@@ -394,6 +394,24 @@ bool CThreadGroup::RemoveCount(uint32_t jobs)
     return true;
 }
 
+void CThreadGroup::RunLeftAndWait()
+{
+    if (SBatch* batch = m_pBatch)
+    {
+        uint32_t done = 0, index;
+        while (batch->Take(index))
+        {
+            batch->Run(index);
+            ++done;
+        }
+        // The caller's own share keeps the count above what it takes off,
+        // so nobody is woken here.
+        if (done)
+            m_nCount.fetch_sub(done, std::memory_order_acq_rel);
+    }
+    WaitForThreads();
+}
+
 void CThreadGroup::WaitForThreads()
 {
     // Threads that run out of jobs now leave at once instead of looking on.

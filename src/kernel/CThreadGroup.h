@@ -38,6 +38,13 @@ public:
     void AddCount();
     void RemoveCount();
     void WaitForThreads();
+    // WaitForThreads, after the caller has run itself every job that no
+    // thread has taken yet. For a batch whose jobs take shares of one piece
+    // of work in turn until none is left, any thread running any job: a job
+    // that starts late finds nothing to do, and the caller would otherwise
+    // wait for a thread to wake only to learn that. The jobs then run on
+    // the caller's thread, which is not a pool thread.
+    void RunLeftAndWait();
 
     CThreadPool* GetPool() const { return m_pPool; }
 

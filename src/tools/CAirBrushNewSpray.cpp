@@ -115,7 +115,7 @@ void CAirBrushNew::SprayMainSpot(long count)
         if (group.RunThread(ChunkThreadEntry, this))
             break; // no job: the bands left run here
     ChunkThreadEntry(this);
-    group.WaitForThreads();
+    group.RunLeftAndWait();
 }
 
 long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
@@ -262,7 +262,7 @@ void CAirBrushNew::FlushHeldWork()
             if (group.RunThread(HeldThreadEntry, this))
                 break; // no job: the bands left run here
         HeldThreadEntry(this);
-        group.WaitForThreads();
+        group.RunLeftAndWait();
     }
     m_aHeld.clear();
     m_nHeldCells = 0;

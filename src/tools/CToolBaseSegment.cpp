@@ -86,7 +86,7 @@ long RunRowJobs(gCArray<Job>& jobs, long count, long rows, void (*entry)(void*),
             if (group.RunThread(SRowRuns<Job>::Take, &all))
                 break; // no job: the runs left are taken here
         SRowRuns<Job>::Take(&all);
-        group.WaitForThreads();
+        group.RunLeftAndWait();
     }
     for (long k = 0; k < runs; ++k)
         if (long r = jobs[k].m_nResult)

@@ -403,7 +403,7 @@ long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
         CThreadWait::Wake(work.m_nGo, int(std::max(1L, helpers)));
         if (!r)
             RunBlobRecords(work);
-        group.WaitForThreads();
+        group.RunLeftAndWait();
     }
     if (r)
         return r;

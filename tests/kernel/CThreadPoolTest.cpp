@@ -662,6 +662,107 @@ TEST(CThreadGroupTest, PlainWritesOfEveryJobAreSeenAfterTheJoin)
     }
 }
 
+// A caller that runs what is left takes the jobs no thread has taken and
+// runs each on its own thread: every job still runs once, and the join sees
+// what each wrote, whichever thread ran it, with or without a pool.
+TEST(CThreadGroupTest, ConcurrentJobsLeftUntakenRunOnceOnWhicheverThread)
+{
+    struct Case
+    {
+        unsigned long limit; // 0: no pool
+        long multiThreadEnabled;
+        size_t jobs;
+    };
+    const Case cases[] = {{0, 1, 40}, {4, 0, 40}, {1, 1, 300}, {2, 1, 65}, {4, 1, 1000}, {20, 1, 5000}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.jobs << " jobs, limit " << c.limit << ", multithreading "
+                                          << c.multiThreadEnabled);
+        CThreadSettings settings(c.multiThreadEnabled);
+        std::vector<BatchSlot> slots(c.jobs);
+        for (size_t i = 0; i < slots.size(); ++i)
+            slots[i].index = i;
+        CountedMemory counted;
+        WithinPatience("a batch whose caller runs what is left", [&] {
+            std::unique_ptr<CThreadPool> pool = c.limit ? std::make_unique<CThreadPool>(c.limit) : nullptr;
+            for (int round = 0; round < 4; ++round)
+            {
+                CThreadGroup group(pool.get());
+                for (BatchSlot& slot : slots)
+                    ASSERT_EQ(group.RunThread(
+                                  [](void* data) {
+                                      auto* slot = static_cast<BatchSlot*>(data);
+                                      slot->value += SlotValue(slot->index);
+                                      slot->runs.fetch_add(1, std::memory_order_relaxed);
+                                  },
+                                  &slot),
+                              0);
+                group.RunLeftAndWait();
+                for (size_t i = 0; i < slots.size(); ++i)
+                {
+                    ASSERT_EQ(slots[i].runs.load(std::memory_order_relaxed), round + 1) << "job " << i;
+                    ASSERT_EQ(slots[i].value, SlotValue(i) * uint64_t(round + 1)) << "job " << i;
+                }
+            }
+        });
+        EXPECT_EQ(gAllocated.load(), gFreed.load()) << "the pool freed what its batches used";
+    }
+}
+
+// A job that no thread has taken needs none when the caller runs what is
+// left: here the pool's only thread is inside a job that ends only once the
+// next job has run, which the caller then runs itself (a plain wait would
+// wait for ever).
+TEST(CThreadGroupTest, JobNoThreadHasTakenRunsOnTheCallerThatRunsWhatIsLeft)
+{
+    struct Job
+    {
+        Counter* started;
+        std::atomic<bool>* secondRan;
+        bool sawSecond = false;
+        RunRecord record;
+    };
+    CThreadPool pool(1);
+    Counter started;
+    std::atomic<bool> secondRan{false};
+    Job first;
+    first.started = &started;
+    first.secondRan = &secondRan;
+    RunRecord second;
+    std::thread::id caller;
+    WithinPatience("a job left to the caller", [&] {
+        caller = std::this_thread::get_id();
+        CThreadGroup group(&pool);
+        ASSERT_EQ(group.RunThread(
+                      [](void* data) {
+                          auto* j = static_cast<Job*>(data);
+                          Record(&j->record);
+                          j->started->Add();
+                          const auto deadline = std::chrono::steady_clock::now() + kPatience;
+                          while (!j->secondRan->load() && std::chrono::steady_clock::now() < deadline)
+                              std::this_thread::yield();
+                          j->sawSecond = j->secondRan->load();
+                      },
+                      &first),
+                  0);
+        ASSERT_TRUE(started.WaitFor(1));
+        ASSERT_EQ(group.RunThread(
+                      [](void* user, void* data) {
+                          Record(data);
+                          static_cast<std::atomic<bool>*>(user)->store(true);
+                      },
+                      &secondRan, &second),
+                  0);
+        group.RunLeftAndWait();
+    });
+    EXPECT_TRUE(first.sawSecond);
+    EXPECT_NE(first.record.worker, nullptr);
+    EXPECT_EQ(second.runs, 1);
+    EXPECT_EQ(second.thread, caller);
+    EXPECT_EQ(second.worker, nullptr);
+    EXPECT_EQ(pool.GetThreadCount(), 1);
+}
+
 // A job that waits for others of its batch still gets a thread of its own
 // when it is started after every thread serving the batch has gone into a
 // job: each job here is started only once the one before has begun, and none
