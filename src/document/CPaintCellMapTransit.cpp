@@ -326,7 +326,7 @@ long CPaintCellMap::MergeTransit(CPixel colour, uint32_t shine, uint32_t metal, 
             if (group.RunThread(paintcellmaptransit::SColourMerge::Run, &merge))
                 break; // no job: the tiles left are merged here
         paintcellmaptransit::SColourMerge::Run(&merge);
-        group.WaitForThreads();
+        group.RunLeftAndWait();
         lost = merge.lost.load(std::memory_order_relaxed);
     }
     ZeroTransit();
