@@ -55,7 +55,15 @@ struct CContext
     // Further lines for a brace list; without one the list ends with its
     // line.
     CScriptLineReaderFace* m_pLineReader = nullptr;
+    // Expressions open inside one another at the moment (parentheses,
+    // arguments, subscripts, list elements), each a level of the reader's
+    // own recursion.
+    long m_nNesting = 0;
 };
+
+// Expressions nested deeper than this are refused (6): each level takes the
+// reader's stack, and a script is text from anyone.
+constexpr long kMaxNesting = 256;
 
 // Removes TAB, blank, LF and CR from the front.
 void TrimBlanks(gCString& text);

@@ -49,6 +49,16 @@ bool IsExpressionEnd(char16_t unit)
     return false;
 }
 
+// One level of nesting for as long as an expression is being read.
+struct SNestingLevel
+{
+    explicit SNestingLevel(long& nesting) : m_nNesting(nesting) { ++m_nNesting; }
+    ~SNestingLevel() { --m_nNesting; }
+    SNestingLevel(const SNestingLevel&) = delete;
+    SNestingLevel& operator=(const SNestingLevel&) = delete;
+    long& m_nNesting;
+};
+
 // The first operand, or any later one.
 long ReadExpressionOperand(std::unique_ptr<CVariable>& value, gCString& text, CContext& context)
 {
@@ -87,6 +97,9 @@ long CVariable::GetOperator_ThenTrim(gCString& text)
 long CVariable::Evaluate(std::unique_ptr<CVariable>& value, gCString& text, CContext& context)
 {
     value.reset();
+    if (context.m_nNesting >= kMaxNesting)
+        return 6;
+    const SNestingLevel level(context.m_nNesting);
     std::vector<std::unique_ptr<CVariable>> operands(1);
     std::vector<long> operators;
     if (const long error = ReadExpressionOperand(operands[0], text, context))

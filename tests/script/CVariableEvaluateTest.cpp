@@ -127,6 +127,31 @@ TEST_F(CVariableEvaluateTest, ExpressionsStopWhereTheirTextEnds)
     }
 }
 
+// A script is text from anyone: parentheses, negated groups and function
+// arguments nested without end are refused before they use up the stack,
+// while the nesting a script writes by hand still reads.
+TEST_F(CVariableEvaluateTest, NestingDeeperThanTheLimitIsRefusedNotRecursedInto)
+{
+    const auto nested = [](const std::string& open, long depth, const std::string& close)
+    {
+        std::string text;
+        for (long k = 0; k < depth; ++k)
+            text += open;
+        text += "1";
+        for (long k = 0; k < depth; ++k)
+            text += close;
+        return text;
+    };
+    EXPECT_EQ(Eval(nested("(", 100, ")")), "int 1");
+    EXPECT_EQ(Eval(nested("(", CScriptVarDef::kMaxNesting - 1, ")")), "int 1");
+    EXPECT_EQ(Eval(nested("(", CScriptVarDef::kMaxNesting, ")")), "error 6");
+    for (const char* open : {"(", "-(", "!(", "sqrt(", "abs(1 + "})
+        EXPECT_EQ(Eval(nested(open, 200000, ")")), "error 6") << open;
+    // The count starts again with the next expression.
+    EXPECT_EQ(m_Context.m_nNesting, 0);
+    EXPECT_EQ(Eval("(((2)))"), "int 2");
+}
+
 TEST_F(CVariableEvaluateTest, AnUnknownNameIsReportedOnce)
 {
     EXPECT_EQ(Eval("1 + nothing"), "error 6");
