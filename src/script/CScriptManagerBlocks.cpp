@@ -11,6 +11,7 @@
 #include "CToolBase.h"
 #include "CVariable.h"
 #include "MessageIds.h"
+#include "ScriptReading.h"
 #include "ScriptText.h"
 #include "gCImageIO.h"
 
@@ -21,8 +22,6 @@ using ScriptText::StartsWith;
 
 namespace
 {
-constexpr char16_t kFirstByteUnit = 0x2500;
-constexpr char16_t kLastByteUnit = 0x25FF;
 // Marks a tool's size while its settings load: still there, they held none.
 constexpr float kSizeMarker = -1000.0f;
 
@@ -97,40 +96,7 @@ long CScriptManager::ProcessBinaryCommandData()
 {
     if (m_pBinaryProgress)
         (void)m_pBinaryProgress->Advance(1); // not cancellable from here
-    const long length = m_csLine.GetLength();
-    const char16_t* units = m_csLine.c_str();
-    long run = 0;
-    while (run < length && char16_t(units[run] - kFirstByteUnit) <= kLastByteUnit - kFirstByteUnit)
-        ++run;
-    if (run > 0)
-    {
-        const uint64_t need = m_nBinaryBytes + uint64_t(run);
-        if (need > m_nBinaryLimit)
-            return 5;
-        if (need > m_mbBinaryData.m_nCount)
-        {
-            // One growing block: doubling keeps the reallocations to a few
-            // for the largest payload.
-            const uint64_t doubled = 2 * uint64_t(m_mbBinaryData.m_nCount);
-            const uint64_t room = std::min<uint64_t>(m_nBinaryLimit, std::max<uint64_t>(need, doubled));
-            if (!m_mbBinaryData.Resize((unsigned long)room, 0))
-                return 5;
-        }
-        unsigned char* out = m_mbBinaryData.m_pData + m_nBinaryBytes;
-        for (long k = 0; k < run; ++k)
-            out[k] = (unsigned char)(units[k] - kFirstByteUnit);
-        m_nBinaryBytes = need;
-        // A line of data alone (the usual one) is emptied in place and keeps
-        // its room for the next.
-        if (run == length)
-            m_csLine = u"";
-        else
-            m_csLine = m_csLine.GetClipLeft(run);
-    }
-    m_csLine.TrimLeft(Blanks());
-    if (!m_csLine.IsEmpty() && m_csLine[0] != u'}')
-        return 6;
-    return 2;
+    return ScriptReading::DecodeBinaryLine(m_csLine, m_mbBinaryData, m_nBinaryBytes, m_nBinaryLimit);
 }
 
 long CScriptManager::ProcessBinaryCommand()

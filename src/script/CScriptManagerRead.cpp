@@ -1,5 +1,6 @@
 #include "CScriptManager.h"
 
+#include "ScriptReading.h"
 #include "ScriptStrings.h"
 #include "gCAppUtils.h"
 
@@ -28,23 +29,7 @@ const CScriptManager::SScriptBlockID CScriptManager::m_aScriptBlockID[19] = {
 
 int64_t CScriptManager::TextStart(gCFile& file, int64_t start)
 {
-    // The reader passes over the LF of a CR LF pair and byte-order marks
-    // before the text: the text begins after them.
-    unsigned char bytes[8] = {};
-    int64_t got = 0;
-    if (file.ReadBufferLen(bytes, int64_t(sizeof(bytes)), got))
-        got = 0; // nothing to pass over; the read that follows tells
-    (void)file.SetFilePos(start); // back where it was; a failure shows at the read
-    int64_t k = 0;
-    for (bool first = true; k + 1 < got; k += 2, first = false)
-    {
-        const unsigned a = bytes[k], b = bytes[k + 1];
-        const bool lf = (a == 0x0A && b == 0) || (a == 0 && b == 0x0A);
-        const bool mark = (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF);
-        if (!(mark || (first && lf)))
-            break;
-    }
-    return start + k;
+    return ScriptReading::TextStart(file, start);
 }
 
 long CScriptManager::ReadLine()

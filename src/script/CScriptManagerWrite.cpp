@@ -2,12 +2,14 @@
 
 #include <bit>
 
+#include "ScriptReading.h"
+
 namespace
 {
 // Lines go to the file as the units lie in memory.
 static_assert(std::endian::native == std::endian::little, "record files are UTF-16LE");
 
-constexpr uint64_t kBytesPerLine = 200;
+constexpr uint64_t kBytesPerLine = ScriptReading::kBytesPerLine;
 // Binary-data lines gather in the buffer up to this many units before one
 // write hands them to the file.
 constexpr size_t kFlushUnits = 32768;
@@ -33,37 +35,6 @@ gCString CScriptManager::FormatTime(uint64_t milliseconds)
     return text;
 }
 
-void CScriptManager::RemoveEscapes(gCString& text)
-{
-    gCString escaped;
-    for (long k = 0; k < text.GetLength(); ++k)
-    {
-        switch (const char16_t unit = text[k])
-        {
-        case u'\\':
-            escaped += u"\\\\";
-            break;
-        case u'"':
-            escaped += u"\\\"";
-            break;
-        case u'\t':
-            escaped += u"\\t";
-            break;
-        case u'\n':
-            escaped += u"\\n";
-            break;
-        case u'\r':
-            escaped += u"\\r";
-            break;
-        case u'%':
-            escaped += u"\\%";
-            break;
-        default:
-            escaped += unit;
-        }
-    }
-    text = escaped;
-}
 
 gCString CScriptManager::TimePreamble()
 {
@@ -162,17 +133,6 @@ long CScriptManager::FlushLines()
     return m_nWriteError;
 }
 
-void CScriptManager::AppendBinaryLines(std::vector<char16_t>& lines, const unsigned char* bytes, uint64_t count)
-{
-    for (uint64_t done = 0; done < count; done += kBytesPerLine)
-    {
-        const uint64_t n = count - done < kBytesPerLine ? count - done : kBytesPerLine;
-        lines.insert(lines.end(), {u'\t', u'\t', u'\t', u'\t'});
-        for (uint64_t k = 0; k < n; ++k)
-            lines.push_back(char16_t(0x2500 + bytes[done + k]));
-        lines.insert(lines.end(), {u'\r', u'\n'});
-    }
-}
 
 long CScriptManager::WriteBinaryLines(const unsigned char* bytes, uint64_t count)
 {
@@ -230,4 +190,14 @@ long CScriptManager::ScriptBinaryCommand(const gCString& name, const CMemBlock& 
     // A block once opened is closed, or the rest would read as its data.
     const long closed = ScriptEndBinary(gCString());
     return result ? result : closed;
+}
+
+void CScriptManager::RemoveEscapes(gCString& text)
+{
+    ScriptReading::RemoveEscapes(text);
+}
+
+void CScriptManager::AppendBinaryLines(std::vector<char16_t>& lines, const unsigned char* bytes, uint64_t count)
+{
+    ScriptReading::AppendBinaryLines(lines, bytes, count);
 }

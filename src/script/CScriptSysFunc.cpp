@@ -8,9 +8,7 @@
 #include "CNoise.h"
 #include "CScriptFuncList.h"
 #include "CRealVariable.h"
-#include "CScriptManager.h"
 #include "CStringVariable.h"
-#include "CVTLBackboneFace.h"
 #include "CVariable.h"
 #include "gCErrors.h"
 
@@ -132,14 +130,6 @@ long CScriptSysFunc::FindName(const gCString& name, const char16_t* const* table
         if (table[k][0] == first && name == table[k])
             return k;
     return -1;
-}
-
-CScriptManager* CScriptSysFunc::Manager(CContext& context)
-{
-    if (auto* manager = dynamic_cast<CScriptManager*>(context.m_Functions.m_pRunner))
-        return manager;
-    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
-    return backbone ? dynamic_cast<CScriptManager*>(backbone->ScriptManager()) : nullptr;
 }
 
 namespace
