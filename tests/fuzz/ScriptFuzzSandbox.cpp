@@ -1,0 +1,118 @@
+#include "ScriptFuzzSandbox.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace ScriptFuzz
+{
+namespace
+{
+std::string g_sRoot;
+std::string g_sBox;
+bool g_fGuard = false;
+
+// The path with ".", ".." and repeated separators resolved in its text: the
+// scripts can make no links, so the text decides where it lands. Empty for
+// a relative path, which would resolve against the process's folder,
+// outside the scratch folder.
+std::string Normal(const char* path)
+{
+    if (!path || path[0] != '/')
+        return std::string();
+    std::vector<std::string> parts;
+    const char* p = path;
+    while (*p)
+    {
+        while (*p == '/')
+            ++p;
+        const char* end = p;
+        while (*end && *end != '/')
+            ++end;
+        const std::string part(p, size_t(end - p));
+        if (part == "..")
+        {
+            if (!parts.empty())
+                parts.pop_back();
+        }
+        else if (!part.empty() && part != ".")
+            parts.push_back(part);
+        p = end;
+    }
+    std::string joined;
+    for (const std::string& part : parts)
+        joined += "/" + part;
+    return joined.empty() ? std::string("/") : joined;
+}
+} // namespace
+
+const std::string& Box()
+{
+    return g_sBox;
+}
+
+void Guard(bool on)
+{
+    g_fGuard = on;
+}
+
+bool Allowed(const char* path)
+{
+    if (!g_fGuard)
+        return true;
+    const std::string normal = Normal(path);
+    return !normal.empty() && (normal == g_sBox || (normal.size() > g_sBox.size() &&
+                                                    normal.compare(0, g_sBox.size(), g_sBox) == 0 &&
+                                                    normal[g_sBox.size()] == '/'));
+}
+
+void FreshBox()
+{
+    std::error_code error;
+    std::filesystem::remove_all(g_sBox, error);
+    for (const char* folder : {"", "/home", "/config", "/data", "/cache", "/tmp"})
+        if (!std::filesystem::create_directory(g_sBox + folder, error) || error)
+            std::abort();
+}
+
+void CheckNothingOutside()
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(g_sRoot, error))
+        if (entry.path() != g_sBox)
+        {
+            std::fprintf(stderr, "%s was made outside the scratch folder\n", entry.path().c_str());
+            std::abort();
+        }
+    if (error)
+        std::abort();
+}
+
+void MakeScratch()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/pigmora-fuzz-script-XXXXXX";
+    if (!mkdtemp(root.data()))
+        std::abort();
+    // The scratch folder's path as the guard compares it: without links.
+    std::error_code error;
+    g_sRoot = std::filesystem::canonical(root, error).string();
+    if (error)
+        std::abort();
+    g_sBox = g_sRoot + "/box";
+    FreshBox();
+    // The folders a file service may reach for on its own.
+    setenv("HOME", (g_sBox + "/home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (g_sBox + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (g_sBox + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (g_sBox + "/cache").c_str(), 1);
+    setenv("TMPDIR", (g_sBox + "/tmp").c_str(), 1);
+    std::atexit(
+        []
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(g_sRoot, ignored);
+        });
+}
+} // namespace ScriptFuzz
