@@ -6,6 +6,7 @@
 #include "CQK3SwatchInfo.h"
 #include "CQK3SwatchManagerFace.h"
 #include "CQK3UIBaseObject.h"
+#include "SwatchFiles.h"
 #include "gCArray.h"
 #include "gCString.h"
 
@@ -21,11 +22,8 @@ class gCStream;
 // sorting of each set. Every change is told to the interface, so that the
 // swatch pane and the toolbox follow.
 //
-// The swatch block is the one swatch format of the program: {int32 tag
-// 0xFF00308F, int64 size, payload} with the payload count, colours, the
-// version string (prefix text 266 and "3") and the names, each string
-// UTF-16 ended by a 16-bit 0. A swatch file is the header line (text 281,
-// CR LF) and one such block.
+// The swatch block is the one swatch format of the program, and a swatch
+// file the header line and one block (SwatchFiles.h).
 //
 // Interface thread only.
 class CQK3SwatchManager : public CQK3UIBaseObject, public CQK3SwatchManagerFace
@@ -62,11 +60,11 @@ public:
         CQK3SwatchInfo* m_pSwatch = nullptr;
     };
 
-    static constexpr uint32_t kBlockTag = 0xFF00308Fu;
+    static constexpr uint32_t kBlockTag = swatchfiles::kBlockTag;
     static constexpr uint32_t kPersistedTag = 0xFF003F89u;
     static constexpr int32_t kCollectionPersistencyID = int32_t(0xFF003707u);
     static constexpr long kFileKind = 0xFF004106;
-    static constexpr int32_t kWrittenVersion = 3;
+    static constexpr int32_t kWrittenVersion = swatchfiles::kWrittenVersion;
     // The texts: the header line, the version prefix, the file-name suffix.
     static constexpr uint32_t kHeaderText = 281;
     static constexpr uint32_t kVersionText = 266;
@@ -154,14 +152,9 @@ public:
 
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
 
-    // The texts a swatch file is written with (English, the same in every
-    // language) and, besides them, the current language's, which are also
-    // accepted on reading.
-    struct STexts
-    {
-        gCString m_csHeader, m_csVersion;
-        gCString m_csLocalHeader, m_csLocalVersion;
-    };
+    // The texts a swatch file is written with, and the language's, which
+    // are also accepted on reading (SwatchFiles.h).
+    using STexts = swatchfiles::STexts;
     static STexts Texts();
 
 private:

@@ -14,37 +14,15 @@
 #include "gCPersistencyUtils.h"
 #include "gCStringTable.h"
 
-namespace swatchfiles
+namespace swatchmanagerfiles
 {
-using SwatchList = std::vector<std::unique_ptr<CQK3SwatchInfo>>;
+using swatchfiles::SwatchList;
 
 using swatches::FileLocations;
 using swatches::IsNoText;
 using swatches::Report;
 using swatches::Store;
 using swatches::TableText;
-
-const gCString& Blanks()
-{
-    static const gCString blanks(u"\t \n\r");
-    return blanks;
-}
-
-bool IsHeader(const gCString& line, const CQK3SwatchManager::STexts& texts)
-{
-    const gCString trimmed = line.GetTrim(Blanks());
-    return (!texts.m_csHeader.IsEmpty() && trimmed == texts.m_csHeader) ||
-           (!texts.m_csLocalHeader.IsEmpty() && trimmed == texts.m_csLocalHeader);
-}
-
-// The number after the version prefix, or -1 when the text does not begin
-// with a prefix (and something after it).
-long VersionAfter(const gCString& text, const gCString& prefix)
-{
-    if (prefix.IsEmpty() || text.GetLength() <= prefix.GetLength() || text.GetLeft(prefix.GetLength()) != prefix)
-        return -1;
-    return text.GetMid(prefix.GetLength(), text.GetLength() - prefix.GetLength()).Int32();
-}
 
 // Asks for a swatch file in the open (load 1) or save dialog: 0 with the
 // reference set, 2 when cancelled, else a failure.
@@ -78,9 +56,9 @@ long Append(SwatchList& list, gCArray<CQK3SwatchInfo*>& target)
     }
     return 0;
 }
-} // namespace swatchfiles
+} // namespace swatchmanagerfiles
 
-using namespace swatchfiles;
+using namespace swatchmanagerfiles;
 
 CQK3SwatchManager::STexts CQK3SwatchManager::Texts()
 {
@@ -109,88 +87,10 @@ long CQK3SwatchManager::IsObjectValid(gCFile* file, CQK3ResourceCategory*)
     gCString first;
     if (!file || file->Rewind() != 0 || file->ReadString(first) != 0)
         return 0;
-    return IsHeader(first, Texts()) ? 1 : 0;
+    return swatchfiles::IsHeader(first, Texts()) ? 1 : 0;
 }
 
 // --- Reading ---
-
-namespace swatchfiles
-{
-// The payload of one block from the stream's position into `list`, each
-// swatch new of the set. 0, also for an empty or ended block; 17 for a
-// count whose colours the data cannot hold; else the failing read's code
-// (the list is then emptied).
-long ReadPayload(long set, gCStream& stream, SwatchList& list, const CQK3SwatchManager::STexts& texts)
-{
-    const int64_t start = stream.GetFilePos();
-    if (stream.FileEnd())
-        return 0;
-    int32_t count = 0;
-    if (long r = stream.ReadInt32(count))
-        return r;
-    if (count <= 0)
-        return 0;
-    // The colours end 4 + 4N bytes in: with N up to 2^31 only 64 bits hold
-    // that, and a count the data cannot hold is no block at all.
-    const int64_t colours = 4 + 4 * int64_t(count);
-    const int64_t available = stream.Length() - start;
-    if (colours > available)
-        return 17;
-    long version = 1;
-    if (available > colours && stream.SetFilePos(start + colours) == 0)
-    {
-        gCString text;
-        if (stream.ReadString(text) == 0)
-        {
-            text.Trim(Blanks());
-            long found = VersionAfter(text, texts.m_csVersion);
-            if (found < 0)
-                found = VersionAfter(text, texts.m_csLocalVersion);
-            if (found >= 0)
-                version = found;
-        }
-    }
-    if (long r = stream.SetFilePos(start + 4))
-        return r;
-    for (int32_t i = 0; i < count && !stream.FileEnd(); ++i)
-    {
-        uint32_t colour = 0;
-        if (long r = stream.ReadUint32(colour))
-        {
-            list.clear();
-            return r;
-        }
-        std::unique_ptr<CQK3SwatchInfo> swatch(new CQK3SwatchInfo(int32_t(set), -1));
-        if (!swatch)
-        {
-            list.clear();
-            return 24;
-        }
-        swatch->m_pxColour = CPixel(colour);
-        list.push_back(std::move(swatch));
-    }
-    if (version <= 1)
-        return 0;
-    gCString text;
-    if (long r = stream.ReadString(text))
-    {
-        list.clear();
-        return r;
-    }
-    for (int32_t i = 0; i < count && !stream.FileEnd(); ++i)
-    {
-        gCString name;
-        if (long r = stream.ReadString(name))
-        {
-            list.clear();
-            return r;
-        }
-        if (size_t(i) < list.size())
-            list[size_t(i)]->m_csName = name;
-    }
-    return 0;
-}
-} // namespace swatchfiles
 
 long CQK3SwatchManager::LoadSwatchBlock(long set, gCStream* stream, gCArray<CQK3SwatchInfo*>* array)
 {
@@ -200,7 +100,7 @@ long CQK3SwatchManager::LoadSwatchBlock(long set, gCStream* stream, gCArray<CQK3
     if (!target)
         return 6;
     SwatchList list;
-    if (long r = ReadPayload(set, *stream, list, Texts()))
+    if (long r = swatchfiles::ReadPayload(set, *stream, list, Texts()))
         return r;
     std::vector<int32_t> uids;
     for (const auto& swatch : list)
@@ -227,38 +127,9 @@ long CQK3SwatchManager::LoadFromStream(long set, gCStream* stream, long replace,
     gCArray<CQK3SwatchInfo*>* target = array ? array : SwatchArray(set);
     if (!target)
         return 6;
-    if (long r = stream->Rewind())
-        return r;
-    gCString first;
-    if (long r = stream->ReadString(first))
-        return r;
-    const STexts texts = Texts();
-    if (!IsHeader(first, texts))
-        return 17;
-    uint32_t tag = 0;
-    if (long r = stream->ReadUint32(tag))
-        return r;
-    if (tag != kBlockTag)
-        return 17;
-    int64_t size = 0;
-    if (long r = stream->ReadInt64(size))
-        return r;
-    // The block is read within its record: whatever follows it in the
-    // stream is not its data.
-    const int64_t position = stream->GetFilePos();
-    if (size < 0 || size > stream->Length() - position)
-        return 17;
-    gCMemFile payload;
-    if (size > 0)
-    {
-        if (long r = payload.WriteStream(stream, uint64_t(position), uint64_t(size)))
-            return r;
-        if (long r = payload.Rewind())
-            return r;
-    }
     // Read aside first: a bad block leaves the set as it was.
     SwatchList list;
-    if (long r = ReadPayload(set, payload, list, texts))
+    if (long r = swatchfiles::ReadFile(set, *stream, list, Texts()))
         return r;
     const bool own = !array;
     if (replace)
@@ -331,45 +202,25 @@ long CQK3SwatchManager::SaveSwatchBlock(long set, gCStream* stream, gCArray<CQK3
     gCArray<CQK3SwatchInfo*>* source = array ? array : SwatchArray(set);
     if (!stream || !source)
         return 6;
-    const long count = source->GetSize();
-    if (count == 0)
-        return 0;
-    const gCString prefix = Texts().m_csVersion;
-    if (prefix.IsEmpty())
-        return 24;
-    // The payload is built whole first, so that a failure leaves the target
-    // without a part of a block.
-    gCMemFile payload;
-    if (long r = payload.WriteInt32(int32_t(count)))
-        return r;
-    for (long i = 0; i < count; ++i)
-        if (long r = payload.WriteUint32((*source)[i] ? (*source)[i]->m_pxColour.Value() : CQK3SwatchInfo::kNoColour))
-            return r;
-    gCString version = prefix;
-    version += u"3";
-    if (long r = payload.WriteString(version, 0))
-        return r;
-    for (long i = 0; i < count; ++i)
-    {
-        const CQK3SwatchInfo* swatch = (*source)[i];
-        const gCString name = swatch && !swatch->m_csName.IsEmpty() ? swatch->m_csName : gCString(u"%%");
-        if (long r = payload.WriteString(name, 0))
-            return r;
-    }
-    return gCPersistencyUtils::WritePersistencyBlock(stream, int32_t(kBlockTag), payload.GetBlock()->m_pData,
-                                                     int64_t(payload.GetSize()));
+    return swatchfiles::WriteBlock(*stream, *source, Texts());
 }
 
 long CQK3SwatchManager::SaveSwatchesToStream(long set, gCStream* stream, gCArray<CQK3SwatchInfo*>* array)
 {
     if (!stream)
         return 6;
-    const gCString header = Texts().m_csHeader;
-    if (header.IsEmpty())
+    const STexts texts = Texts();
+    if (texts.m_csHeader.IsEmpty())
         return 24;
-    if (long r = stream->WriteString(header, 1))
-        return r;
-    return SaveSwatchBlock(set, stream, array);
+    gCArray<CQK3SwatchInfo*>* source = array ? array : SwatchArray(set);
+    if (!source)
+    {
+        // As the block writer answers for another set, after the header.
+        if (long r = stream->WriteString(texts.m_csHeader, 1))
+            return r;
+        return 6;
+    }
+    return swatchfiles::WriteFile(*stream, *source, texts);
 }
 
 long CQK3SwatchManager::SaveSwatches(long set, gCFRef* file)

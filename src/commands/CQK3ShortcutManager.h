@@ -4,6 +4,7 @@
 
 #include "CQK3UIBaseObject.h"
 #include "CShortcutKeyData.h"
+#include "ShortcutFiles.h"
 #include "gCArray.h"
 #include "gCString.h"
 
@@ -30,7 +31,8 @@ class gCStream;
 // change of language.
 //
 // The files: CQK3ShortcutManager.cpp the table, the loading and the keys;
-// CQK3ShortcutManagerFile.cpp the file format. Interface thread only.
+// CQK3ShortcutManagerFile.cpp the file's reading and writing, over the
+// format of ShortcutFiles.cpp. Interface thread only.
 class CQK3ShortcutManager : public CQK3UIBaseObject
 {
 public:
@@ -41,18 +43,17 @@ public:
     static constexpr uint32_t kCurrentFileText = 204;
     static constexpr uint32_t kDefaultFileText = 205;
     static constexpr uint32_t kResourceFolderText = 230;
-    // The file's words and the names of its special keys; each has an
-    // English copy in ImmutableStrings at EnglishTextOf.
-    static constexpr uint32_t kKeyLabelText = 235;
-    static constexpr uint32_t kShiftLabelText = 236;
-    static constexpr uint32_t kCommandLabelText = 237;
-    static constexpr uint32_t kOptionLabelText = 238;
-    static constexpr uint32_t kYesText = 239;
-    static constexpr uint32_t kNoText = 240;
-    static constexpr uint32_t kFirstKeyNameText = 241;
-    static constexpr uint32_t kLastKeyNameText = 264;
-    static constexpr uint32_t kSpaceNameText = 3000000901;
-    static constexpr uint32_t kF13NameText = 3000000902; // to F20 at 3000000909
+    // The file's words and the names of its special keys (ShortcutFiles.h).
+    static constexpr uint32_t kKeyLabelText = shortcutfiles::kKeyLabelText;
+    static constexpr uint32_t kShiftLabelText = shortcutfiles::kShiftLabelText;
+    static constexpr uint32_t kCommandLabelText = shortcutfiles::kCommandLabelText;
+    static constexpr uint32_t kOptionLabelText = shortcutfiles::kOptionLabelText;
+    static constexpr uint32_t kYesText = shortcutfiles::kYesText;
+    static constexpr uint32_t kNoText = shortcutfiles::kNoText;
+    static constexpr uint32_t kFirstKeyNameText = shortcutfiles::kFirstKeyNameText;
+    static constexpr uint32_t kLastKeyNameText = shortcutfiles::kLastKeyNameText;
+    static constexpr uint32_t kSpaceNameText = shortcutfiles::kSpaceNameText;
+    static constexpr uint32_t kF13NameText = shortcutfiles::kF13NameText;
     // What the user is shown: the modifiers' names (field 1), then the
     // special keys' (field 0) from Tab at 3000000029 to Right at 3000000051.
     static constexpr uint32_t kCommandDisplayText = 3000000026;
@@ -65,13 +66,13 @@ public:
     static constexpr uint32_t kNotWrittenText = 3000000239;
     static constexpr uint32_t kNoHandlerText = 3000000258;
     // Files and lines beyond any shortcut file are refused (16).
-    static constexpr int64_t kMaxFileBytes = 1 << 20;
-    static constexpr long kMaxLineUnits = 4096;
+    static constexpr int64_t kMaxFileBytes = shortcutfiles::kMaxFileBytes;
+    static constexpr long kMaxLineUnits = shortcutfiles::kMaxLineUnits;
     // The tier-1 command ids, the only ones the shortcuts pane offers.
     static constexpr uint32_t kFirstTier1 = 0xB2DFA040;
     static constexpr uint32_t kLastTier1 = 0xB2DFA167;
     // The code of a key that has none.
-    static constexpr uint32_t kNoKey = 0xFFFFFFFFu;
+    static constexpr uint32_t kNoKey = shortcutfiles::kNoKey;
 
     // The UI manager whose commands the keys run and whose menus grey them.
     explicit CQK3ShortcutManager(CQK3UIManagerFace* ui);
@@ -147,9 +148,6 @@ private:
     // The current file in the application data folder: 0, or 16 without
     // that folder.
     [[nodiscard]] static long CurrentFile(gCFRef& ref);
-    // A key's name as a file holds it, in the English words (when
-    // `english`, else the language's): empty for a key no line can hold.
-    static gCString KeyName(uint32_t code, bool english);
     void Report(long code, uint32_t text) const;
 
     CQK3UIManagerFace* m_pUI;

@@ -1,5 +1,6 @@
 #include "CQK3UIManager.h"
 #include "CommandIds.h"
+#include "CommandNames.h"
 #include "MessageIds.h"
 #include "ToolCommandTable.h"
 #include "cidQK3Commands.h"
@@ -28,16 +29,12 @@ const SQK3CommandRecord* CQK3UIManager::FindRecord(uint32_t id)
 
 gCString CQK3UIManager::GetCommandStringForCommandID(uint32_t id)
 {
-    const SQK3CommandRecord* record = FindRecord(id);
-    return record ? gCString(record->m_pName) : gCString();
+    return commandnames::NameOf(id);
 }
 
 long CQK3UIManager::GetCommandIDForCommandString(const gCString& name)
 {
-    const SQK3CommandRecord* record = Scan([&name](const SQK3CommandRecord& r) {
-        return gCString::CompareStringsNoCase(gCString(r.m_pName), name) == 0;
-    });
-    return record ? long(record->m_nID) : -1;
+    return commandnames::IDOf(name);
 }
 
 long CQK3UIManager::GetImageIDForCommand(uint32_t id)

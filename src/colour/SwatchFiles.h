@@ -1,0 +1,59 @@
+#pragma once
+// The swatch block and the swatch file on their own, with nothing of the
+// manager or the interface: the swatch manager reads and writes its files,
+// the preferences' record and paintings' blocks through these.
+//
+// The block is {int32 tag 0xFF00308F, int64 size, payload} with the payload
+// count, colours, the version string (prefix text 266 and "3") and the
+// names, each string UTF-16 ended by a 16-bit 0. A swatch file is the header
+// line (text 281, CR LF) and one such block.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "CQK3SwatchInfo.h"
+#include "gCArray.h"
+#include "gCString.h"
+
+class gCStream;
+
+namespace swatchfiles
+{
+constexpr uint32_t kBlockTag = 0xFF00308Fu;
+constexpr int32_t kWrittenVersion = 3;
+
+// Swatches read, owned until they join a set or an array.
+using SwatchList = std::vector<std::unique_ptr<CQK3SwatchInfo>>;
+
+// The texts a swatch file is written with (English, the same in every
+// language) and, besides them, the current language's, which are also
+// accepted on reading.
+struct STexts
+{
+    gCString m_csHeader, m_csVersion;
+    gCString m_csLocalHeader, m_csLocalVersion;
+};
+
+// Whether a file's first string is a swatch file's header.
+bool IsHeader(const gCString& line, const STexts& texts);
+
+// The payload of one block from the stream's position into `list`, each
+// swatch new of the set. 0, also for an empty or ended block; 17 for a
+// count whose colours the data cannot hold; else the failing read's code
+// (the list is then emptied).
+[[nodiscard]] long ReadPayload(long set, gCStream& stream, SwatchList& list, const STexts& texts);
+// A whole swatch file from the stream's start: its header, then its block,
+// read within the record's size. 0; 17 for a wrong header or tag, or a size
+// beyond the data; else the failing read's code. Nothing is in `list`
+// after a failure.
+[[nodiscard]] long ReadFile(long set, gCStream& stream, SwatchList& list, const STexts& texts);
+
+// The block record of the swatches (a null entry is written as a swatch
+// without colour or name); nothing and 0 for none. 24 without a version
+// text; else the first failing write's code, and nothing of the block
+// reaches the stream.
+[[nodiscard]] long WriteBlock(gCStream& stream, const gCArray<CQK3SwatchInfo*>& swatches, const STexts& texts);
+// The header line, then the block. 24 without a header text (nothing
+// written); else the first failing write's code.
+[[nodiscard]] long WriteFile(gCStream& stream, const gCArray<CQK3SwatchInfo*>& swatches, const STexts& texts);
+} // namespace swatchfiles
