@@ -1,5 +1,8 @@
 #include "CommandNames.h"
 
+#include <string>
+#include <unordered_map>
+
 #include "CommandIds.h"
 #include "cidQK3Commands.h"
 
@@ -7,32 +10,53 @@ namespace commandnames
 {
 namespace
 {
-// The records a scan sees: those before the first record above the last
-// command.
-template <class TMatch> const SQK3CommandRecord* Scan(TMatch matches)
+// A name as the look-up compares it: in lower case, up to its first NUL
+// (where gCString::CompareStringsNoCase stops).
+std::u16string Folded(const gCString& name)
 {
-    for (const SQK3CommandRecord& record : cidQK3Commands)
+    gCString lower(name);
+    lower.ToLower();
+    return std::u16string(lower.c_str());
+}
+
+// Every name folded once, the first record of a name kept: files name a
+// command per line, and folding the whole table for each would make a
+// large file's reading take minutes.
+const std::unordered_map<std::u16string, uint32_t>& ByName()
+{
+    static const std::unordered_map<std::u16string, uint32_t> names = []
     {
-        if (record.m_nID > cidLastCommand)
-            return nullptr;
-        if (matches(record))
-            return &record;
-    }
-    return nullptr;
+        std::unordered_map<std::u16string, uint32_t> folded;
+        for (const SQK3CommandRecord& record : cidQK3Commands)
+        {
+            // Scans stop at the first record above the last command.
+            if (record.m_nID > cidLastCommand)
+                break;
+            folded.emplace(Folded(gCString(record.m_pName)), record.m_nID);
+        }
+        return folded;
+    }();
+    return names;
 }
 } // namespace
 
 long IDOf(const gCString& name)
 {
-    const SQK3CommandRecord* record = Scan([&name](const SQK3CommandRecord& r) {
-        return gCString::CompareStringsNoCase(gCString(r.m_pName), name) == 0;
-    });
-    return record ? long(record->m_nID) : -1;
+    if (name.IsEmpty())
+        return -1;
+    const auto found = ByName().find(Folded(name));
+    return found == ByName().end() ? -1 : long(found->second);
 }
 
 gCString NameOf(uint32_t id)
 {
-    const SQK3CommandRecord* record = Scan([id](const SQK3CommandRecord& r) { return r.m_nID == id; });
-    return record ? gCString(record->m_pName) : gCString();
+    for (const SQK3CommandRecord& record : cidQK3Commands)
+    {
+        if (record.m_nID > cidLastCommand)
+            break;
+        if (record.m_nID == id)
+            return gCString(record.m_pName);
+    }
+    return gCString();
 }
 } // namespace commandnames

@@ -136,6 +136,36 @@ struct SWord
     }
 };
 
+// A special key's name as a reader compares it.
+struct SKeyWord
+{
+    gCString m_csName;
+    uint32_t m_nCode;
+};
+
+// The special keys' names, in the language's words and the English ones, in
+// the order they are looked up.
+std::vector<SKeyWord> KeyWords()
+{
+    std::vector<SKeyWord> words;
+    for (const SKeyName& key : kKeyNames)
+        for (uint32_t id : {key.m_nText, EnglishTextOf(key.m_nText)})
+            if (const gCString text = Text(id); !text.IsEmpty())
+                words.push_back({Upper(text), key.m_nCode});
+    return words;
+}
+
+uint32_t CodeOf(const std::vector<SKeyWord>& words, const gCString& name)
+{
+    const gCString wanted = Upper(name);
+    for (const SKeyWord& word : words)
+        if (word.m_csName == wanted)
+            return word.m_nCode;
+    return kNoKey;
+}
+
+// What a reader compares a line with, fetched from the string tables once
+// for a whole file rather than for each line.
 struct SVocabulary
 {
     SWord m_Key{kKeyLabelText};
@@ -143,6 +173,7 @@ struct SVocabulary
     SWord m_Option{kOptionLabelText};
     SWord m_Command{kCommandLabelText};
     SWord m_Yes{kYesText};
+    std::vector<SKeyWord> m_aKeys = KeyWords();
 
     bool Missing() const
     {
@@ -207,7 +238,7 @@ bool ParseLine(gCString line, const SVocabulary& words, CShortcutKeyData& record
     const long id = commandnames::IDOf(name);
     if (id == -1)
         return false;
-    uint32_t code = SpecialKeyCode(keyName);
+    uint32_t code = CodeOf(words.m_aKeys, keyName);
     if (code == kNoKey)
     {
         if (keyName.GetLength() >= 2)
@@ -238,12 +269,7 @@ uint32_t EnglishTextOf(uint32_t id)
 
 uint32_t SpecialKeyCode(const gCString& name)
 {
-    const gCString wanted = Upper(name);
-    for (const SKeyName& key : kKeyNames)
-        for (uint32_t id : {key.m_nText, EnglishTextOf(key.m_nText)})
-            if (const gCString text = Text(id); !text.IsEmpty() && Upper(text) == wanted)
-                return key.m_nCode;
-    return kNoKey;
+    return CodeOf(KeyWords(), name);
 }
 
 gCString KeyName(uint32_t code, bool english)

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -184,6 +185,25 @@ TEST_F(CShortcutFileTest, AFileOrALineBeyondAnyShortcutFileIsRefused)
     EXPECT_EQ(Read(fs::path(m_Temp.Root()) / "long.sck", nullptr), 16);
     EXPECT_EQ(RowsOf(m_Manager), (std::vector<SRow>{{'Z', 1, 0, 0, kUndo, 0}}))
         << "what came before it";
+}
+
+TEST_F(CShortcutFileTest, AFileOfTheLargestSizeIsReadInAMoment)
+{
+    // Each line names a command, one the table does not have and one it
+    // has: a line's command is looked up by name and its key among the
+    // special keys' names, and neither may cost the whole table's texts.
+    const std::string lines = Utf16("Q\r\nUndo\r\n");
+    {
+        std::ofstream big(m_Temp.Root() + "/big.sck", std::ios::binary);
+        for (size_t written = 0; written + lines.size() <= size_t(CQK3ShortcutManager::kMaxFileBytes);
+             written += lines.size())
+            big << lines;
+    }
+    const std::clock_t start = std::clock();
+    ASSERT_EQ(Read(fs::path(m_Temp.Root()) / "big.sck", nullptr), 0);
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_EQ(m_Manager.Count(), long(CQK3ShortcutManager::kMaxFileBytes / lines.size()));
+    EXPECT_LT(seconds, 1.0) << "of processor time";
 }
 
 TEST_F(CShortcutFileTest, AFailedWriteKeepsThePreviousFileAndIsReportedOnce)
