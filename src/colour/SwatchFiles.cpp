@@ -41,6 +41,8 @@ long ReadPayload(long set, gCStream& stream, SwatchList& list, const STexts& tex
         return r;
     if (count <= 0)
         return 0;
+    if (count > kMaxSwatches)
+        return 17;
     // The colours end 4 + 4N bytes in: with N up to 2^31 only 64 bits hold
     // that, and a count the data cannot hold is no block at all.
     const int64_t colours = 4 + 4 * int64_t(count);

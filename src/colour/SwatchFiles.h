@@ -21,6 +21,10 @@ namespace swatchfiles
 {
 constexpr uint32_t kBlockTag = 0xFF00308Fu;
 constexpr int32_t kWrittenVersion = 3;
+// The most swatches a block may hold: far more than any painter keeps, and
+// few enough that a file's swatches stay within a hundred megabytes, where
+// each four bytes of a large file would otherwise make a swatch of its own.
+constexpr int32_t kMaxSwatches = 1 << 20;
 
 // Swatches read, owned until they join a set or an array.
 using SwatchList = std::vector<std::unique_ptr<CQK3SwatchInfo>>;
@@ -39,8 +43,8 @@ bool IsHeader(const gCString& line, const STexts& texts);
 
 // The payload of one block from the stream's position into `list`, each
 // swatch new of the set. 0, also for an empty or ended block; 17 for a
-// count whose colours the data cannot hold; else the failing read's code
-// (the list is then emptied).
+// count whose colours the data cannot hold or above kMaxSwatches; else the
+// failing read's code (the list is then emptied).
 [[nodiscard]] long ReadPayload(long set, gCStream& stream, SwatchList& list, const STexts& texts);
 // A whole swatch file from the stream's start: its header, then its block,
 // read within the record's size. 0; 17 for a wrong header or tag, or a size

@@ -146,6 +146,8 @@ TEST_F(CSwatchFilesTest, BlocksReadAsTheirCountVersionAndDataAllow)
         {"names beyond the count are not read", Payload(1, {1}, "Version3", {"A", "B"}), 0, {"A"}},
         {"more colours counted than there are", Payload(3, {1, 2}), 17, {}},
         {"a count no data could hold", Payload(0x7FFFFFFF, {1, 2}), 17, {}},
+        {"more swatches than a set may hold, with their colours",
+         Payload(swatchfiles::kMaxSwatches + 1, std::vector<uint32_t>(swatchfiles::kMaxSwatches + 1, 7)), 17, {}},
     };
     for (const SCase& c : cases)
     {
