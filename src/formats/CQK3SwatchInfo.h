@@ -16,8 +16,19 @@ public:
 
     // An id of -1 takes the next of the run.
     explicit CQK3SwatchInfo(int32_t set = 0, int32_t uid = -1)
-        : m_nUID(uid == -1 ? m_nNextSwatchUID++ : uid), m_nSet(set)
+        : m_nUID(uid == -1 ? NextUID() : uid), m_nSet(set)
     {
+    }
+
+    // The run's next id. Every swatch read from a file takes one, so a long
+    // run may use up 32 bits: the ids then come round again instead of
+    // overflowing, and never to -1, which asks for an id and names no swatch.
+    static int32_t NextUID()
+    {
+        const int32_t uid = m_nNextSwatchUID;
+        const uint32_t next = uint32_t(uid) + 1u;
+        m_nNextSwatchUID = next == 0xFFFFFFFFu ? 0 : int32_t(next);
+        return uid;
     }
 
     CPixel m_pxColour{kNoColour};

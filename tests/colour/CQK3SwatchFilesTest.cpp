@@ -4,6 +4,8 @@
 // a painting's swatch block.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "CProjectInfo.h"
 #include "CQK3ProjectIO.h"
 #include "SwatchTestSupport.h"
@@ -74,6 +76,33 @@ TEST_F(CSwatchFilesTest, ANewSwatchSurvivesAFileAndReadSwatchesGetFreshIds)
     EXPECT_EQ(Colours(0), (std::vector<uint32_t>{0x00FFFFFFu, 0xFF000000u}));
     for (long i = 0; i < 2; ++i)
         EXPECT_GT((*Manager().SwatchArray(0))[i]->m_nUID, second);
+}
+
+// Every swatch read takes an id of the run, so a run that reads files
+// enough comes to the end of 32 bits: the ids come round instead of
+// overflowing, and never to -1, which names no swatch.
+TEST_F(CSwatchFilesTest, IdsComeRoundAtTheEndOfTheirRangeAndNeverTakeTheMarker)
+{
+    const int32_t kept = CQK3SwatchInfo::m_nNextSwatchUID;
+    const struct
+    {
+        int32_t next;
+        std::vector<int32_t> ids;
+    } cases[] = {
+        {INT32_MAX - 1, {INT32_MAX - 1, INT32_MAX, INT32_MIN}},
+        {-3, {-3, -2, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        CQK3SwatchInfo::m_nNextSwatchUID = c.next;
+        gCFRef fixture(Text(kFixture));
+        EXPECT_EQ(Manager().LoadSwatches(0, &fixture, 1), 0);
+        std::vector<int32_t> ids;
+        for (long i = 0; i < Manager().SwatchArray(0)->GetSize(); ++i)
+            ids.push_back((*Manager().SwatchArray(0))[i]->m_nUID);
+        EXPECT_EQ(ids, c.ids);
+    }
+    CQK3SwatchInfo::m_nNextSwatchUID = kept;
 }
 
 // Nothing to write: no file, no dialog, no report; the global set writes no
