@@ -84,10 +84,7 @@ CQK3SwatchManager::STexts CQK3SwatchManager::Texts()
 
 long CQK3SwatchManager::IsObjectValid(gCFile* file, CQK3ResourceCategory*)
 {
-    gCString first;
-    if (!file || file->Rewind() != 0 || file->ReadString(first) != 0)
-        return 0;
-    return swatchfiles::IsHeader(first, Texts()) ? 1 : 0;
+    return file && swatchfiles::ReadHeader(*file, Texts()) == 0 ? 1 : 0;
 }
 
 // --- Reading ---

@@ -104,15 +104,22 @@ long ReadPayload(long set, gCStream& stream, SwatchList& list, const STexts& tex
     return 0;
 }
 
-long ReadFile(long set, gCStream& stream, SwatchList& list, const STexts& texts)
+long ReadHeader(gCStream& stream, const STexts& texts)
 {
+    if (stream.Length() > kMaxFileBytes)
+        return 17;
     if (long r = stream.Rewind())
         return r;
     gCString first;
     if (long r = stream.ReadString(first))
         return r;
-    if (!IsHeader(first, texts))
-        return 17;
+    return IsHeader(first, texts) ? 0 : 17;
+}
+
+long ReadFile(long set, gCStream& stream, SwatchList& list, const STexts& texts)
+{
+    if (long r = ReadHeader(stream, texts))
+        return r;
     uint32_t tag = 0;
     if (long r = stream.ReadUint32(tag))
         return r;

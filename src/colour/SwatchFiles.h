@@ -38,8 +38,17 @@ struct STexts
     gCString m_csLocalHeader, m_csLocalVersion;
 };
 
+// The largest swatch file read: room for the most swatches a block may hold
+// with long names, and a bound on the header line, which the line reader
+// takes to its end however far away that is.
+constexpr int64_t kMaxFileBytes = int64_t(64) << 20;
+
 // Whether a file's first string is a swatch file's header.
 bool IsHeader(const gCString& line, const STexts& texts);
+// Reads the first string from the stream's start: 0 when it is the header;
+// 17 when it is not, or when the stream is larger than any swatch file;
+// else the failing read's code.
+[[nodiscard]] long ReadHeader(gCStream& stream, const STexts& texts);
 
 // The payload of one block from the stream's position into `list`, each
 // swatch new of the set. 0, also for an empty or ended block; 17 for a
@@ -47,9 +56,9 @@ bool IsHeader(const gCString& line, const STexts& texts);
 // failing read's code (the list is then emptied).
 [[nodiscard]] long ReadPayload(long set, gCStream& stream, SwatchList& list, const STexts& texts);
 // A whole swatch file from the stream's start: its header, then its block,
-// read within the record's size. 0; 17 for a wrong header or tag, or a size
-// beyond the data; else the failing read's code. Nothing is in `list`
-// after a failure.
+// read within the record's size. 0; 17 for a wrong header or tag, a size
+// beyond the data or a file beyond kMaxFileBytes; else the failing read's
+// code. Nothing is in `list` after a failure.
 [[nodiscard]] long ReadFile(long set, gCStream& stream, SwatchList& list, const STexts& texts);
 
 // The block record of the swatches (a null entry is written as a swatch

@@ -251,6 +251,35 @@ TEST_F(CSwatchFilesTest, TheHeaderAndRecordDecideWhetherAStreamIsASwatchFile)
     EXPECT_EQ(CQK3SwatchManager::IsObjectValid(&swatchFile, nullptr), 1);
 }
 
+// A file larger than any swatch file is refused before its first line is
+// read, which runs to the line's end however far that is; one of the
+// largest size still reads.
+TEST_F(CSwatchFilesTest, AFileLargerThanAnySwatchFileIsRefusedUnread)
+{
+    for (const int64_t size : {swatchfiles::kMaxFileBytes, swatchfiles::kMaxFileBytes + 1})
+    {
+        SCOPED_TRACE(size);
+        (void)Manager().RemoveSwatch(-1, 0, 0);
+        Add(0, 0xFF000001u, "Kept");
+        const bool large = size > swatchfiles::kMaxFileBytes;
+        const std::string path = m_Temp.Native("padded.swatches");
+        std::filesystem::copy_file(kFixture, path, std::filesystem::copy_options::overwrite_existing);
+        // Zeros after the record, as a sparse file.
+        std::filesystem::resize_file(path, uintmax_t(size));
+        gCFRef ref(Text(path));
+        gCFile file;
+        ASSERT_EQ(file.Open(&ref, 1), 0);
+        EXPECT_EQ(CQK3SwatchManager::IsObjectValid(&file, nullptr), large ? 0 : 1);
+        ASSERT_EQ(file.Close(), 0);
+        Forget();
+        EXPECT_EQ(Manager().LoadSwatches(0, &ref, 1), 0);
+        const std::vector<std::string> names = large ? std::vector<std::string>{"Kept"}
+                                                     : std::vector<std::string>{"Moss", "%%", "Rose"};
+        EXPECT_EQ(Names(0), names);
+        EXPECT_EQ(Reports().size(), large ? 1u : 0u);
+    }
+}
+
 // Files are written with the fixed texts whatever the language, so a file
 // written in one language reads in another; a file headed in a language
 // no longer current is refused.
