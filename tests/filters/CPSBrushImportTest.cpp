@@ -83,6 +83,23 @@ struct SBytes
     }
 };
 
+// A version 1 file of one computed brush, spacing 25.
+std::vector<uint8_t> ComputedBrushFile(uint16_t diameter, uint16_t roundness, int16_t angle, uint16_t hardness)
+{
+    return SBytes()
+        .U16(1)
+        .U16(1)
+        .U16(1)
+        .U32(14)
+        .Zeros(4)
+        .U16(25)
+        .U16(diameter)
+        .U16(roundness)
+        .U16(uint16_t(angle))
+        .U16(hardness)
+        .b;
+}
+
 TEST(BrushImport, ComputedTipsOfAVersion1File)
 {
     CBrushList list;
@@ -132,20 +149,7 @@ TEST(BrushImport, ComputedTipsKeepTheirPixels)
     for (const SCase& c : cases)
     {
         CBrushList list;
-        ASSERT_EQ(Read(SBytes()
-                           .U16(1)
-                           .U16(1)
-                           .U16(1)
-                           .U32(14)
-                           .Zeros(4)
-                           .U16(25)
-                           .U16(c.diameter)
-                           .U16(c.roundness)
-                           .U16(uint16_t(c.angle))
-                           .U16(c.hardness)
-                           .b,
-                       list),
-                  0);
+        ASSERT_EQ(Read(ComputedBrushFile(c.diameter, c.roundness, c.angle, c.hardness), list), 0);
         ASSERT_EQ(list.GetSize(), 1);
         ASSERT_NE(list[0].m_pTip, nullptr);
         uint64_t sum = 0;
@@ -281,20 +285,7 @@ TEST(BrushImport, MalformedFilesAreRefused)
 TEST(BrushImport, TheLargestComputedDiameterIsDrawn)
 {
     CBrushList list;
-    ASSERT_EQ(Read(SBytes()
-                       .U16(1)
-                       .U16(1)
-                       .U16(1)
-                       .U32(14)
-                       .Zeros(4)
-                       .U16(25)
-                       .U16(CPSBrushImport::kLargestComputedDiameter)
-                       .U16(100)
-                       .U16(0)
-                       .U16(100)
-                       .b,
-                   list),
-              0);
+    ASSERT_EQ(Read(ComputedBrushFile(CPSBrushImport::kLargestComputedDiameter, 100, 0, 100), list), 0);
     ASSERT_EQ(list.GetSize(), 1);
     ASSERT_NE(list[0].m_pTip, nullptr);
     const int32_t side = CPSBrushImport::kLargestComputedDiameter + 2;

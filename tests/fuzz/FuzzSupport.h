@@ -16,6 +16,7 @@
 #include "CHeadlessImageCodecService.h"
 #include "CScopedService.h"
 #include "gCFRef.h"
+#include "gCFTypeList.h"
 #include "gCFile.h"
 #include "gCResourceIndex.h"
 #include "gCString.h"
@@ -113,6 +114,29 @@ inline gCString TextOf(const uint8_t* data, size_t size)
     gCString text;
     text.CopySystemString(units.data(), long(units.size()));
     return text;
+}
+
+// Any bytes decode to a small picture, PNG is the one type read and written,
+// and the file types' list is made from it: for the readers that keep an
+// icon or a thumbnail and write it again.
+inline CHeadlessImageCodecService* InstallPngPictureCodec()
+{
+    static CHeadlessImageCodecService* codec = []
+    {
+        auto* made = new CHeadlessImageCodecService();
+        made->SetPicture(2, 2, std::vector<uint32_t>{0xFF102030u, 0, 0x80FFFFFFu, 0xFF000000u});
+        CImageCodecService::SImageType png;
+        png.csDescription = gCString(u"PNG image");
+        png.csMime = gCString(u"image/png");
+        png.csExtension = gCString(u"png");
+        made->SetImageTypes({png}, {png});
+        made->SetRecognisedMimeType(gCString(u"image/png"));
+        made->SetEncodedBytes(std::vector<uint8_t>{0x89, 'P', 'N', 'G'});
+        CImageCodecService::Install(made);
+        (void)gCFTypeList::InitOSImageTypeList();
+        return made;
+    }();
+    return codec;
 }
 
 // Any bytes of an image record decode to a small picture, so that the

@@ -15,17 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         auto* made = new CFuzzApp;
         (void)made->m_Table.AddEntry(CQK3CanvasPreset::kHeaderTextID, gCString(u"Pigmora Canvas Preset"), gCString());
-        auto* codec = new CHeadlessImageCodecService();
-        codec->SetPicture(2, 2, std::vector<uint32_t>{0xFF102030u, 0, 0x80FFFFFFu, 0xFF000000u});
-        CImageCodecService::SImageType png;
-        png.csDescription = gCString(u"PNG image");
-        png.csMime = gCString(u"image/png");
-        png.csExtension = gCString(u"png");
-        codec->SetImageTypes({png}, {png});
-        codec->SetRecognisedMimeType(gCString(u"image/png"));
-        codec->SetEncodedBytes(std::vector<uint8_t>{0x89, 'P', 'N', 'G'});
-        CImageCodecService::Install(codec);
-        (void)gCFTypeList::InitOSImageTypeList();
+        (void)InstallPngPictureCodec();
         return made;
     }();
     (void)app;

@@ -254,17 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)app;
     static CHeadlessImageCodecService* codec = []
     {
-        auto* made = new CHeadlessImageCodecService();
-        made->SetPicture(2, 2, std::vector<uint32_t>{0xFF102030u, 0, 0x80FFFFFFu, 0xFF000000u});
-        CImageCodecService::SImageType png;
-        png.csDescription = gCString(u"PNG image");
-        png.csMime = gCString(u"image/png");
-        png.csExtension = gCString(u"png");
-        made->SetImageTypes({png}, {png});
-        made->SetRecognisedMimeType(gCString(u"image/png"));
-        made->SetEncodedBytes(std::vector<uint8_t>{0x89, 'P', 'N', 'G'});
-        CImageCodecService::Install(made);
-        (void)gCFTypeList::InitOSImageTypeList();
+        CHeadlessImageCodecService* made = InstallPngPictureCodec();
         gCImageIO::InstallEncoders();
         return made;
     }();
