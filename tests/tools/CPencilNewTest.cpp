@@ -365,18 +365,37 @@ TEST_F(PencilTest, LeadWidthForBothModes)
 // Head-mode strokes lay exactly the cells they laid when these sums were
 // taken, on one worker and split among several: fine and broad leads (the
 // head sampled between two cells and averaged over many), soft and hard,
-// the side of a tilted lead, over wet paint with body and dry paint on a
-// grained paper. A change that makes the pencil faster must keep every
+// the side of a tilted lead and its turned point, single dabs, a metallic
+// half-clear colour, over wet paint with body and dry paint on a grained
+// paper, and under a partly open selection on a layer that keeps its
+// transparency. A change that makes the pencil faster must keep every
 // cell; a sum that moves names the case.
 TEST_F(PencilTest, HeadStrokesKeepTheirCellsOnEveryWorkerCount)
 {
     CThreadPool threads(20);
     CThreadPool::SetApplicationPool(&threads);
     navs.m_nPaperDepth = 300;
+    // Columns: fully masked below 60, open to 150, partly masked beyond.
+    CImage16& mask = *canvas.m_pSelectionMask;
+    {
+        CImNav16 m(&mask);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                m.Row(y)[x] = x < 60 ? 0xFFFF : x < 150 ? 0 : uint16_t(0x0040 + ((x * 7 + y * 3) & 0x7F));
+    }
+    CPaintCellMap& scratch = canvas.m_LayerManager.m_pTempMaskLayer->PaintCellMap();
+    CPaintCellNav scratchCells(&scratch, nullptr);
+    CImNav16 maskNav(&mask);
     struct SCase
     {
         float size, softness, tilt, altitude;
         uint64_t sum;
+        // One sample only (a single dab), the colour's metallicity and
+        // colour, and the selection with preserved transparency.
+        bool dab = false;
+        float metallicity = 0.0f;
+        uint32_t colour = 0xFF204080u;
+        bool masked = false;
     };
     const SCase cases[] = {
         {0.05f, 0.5f, 0.0f, 1.0f, 0x646186C0F206BA9Bull},
@@ -384,22 +403,39 @@ TEST_F(PencilTest, HeadStrokesKeepTheirCellsOnEveryWorkerCount)
         {3.0f, 1.0f, 0.0f, 1.0f, 0x4EA870B64C43E832ull},
         {10.0f, 0.5f, 0.0f, 1.0f, 0x74AAF53D96614330ull},
         {1.5f, 0.7f, 0.9f, 0.5f, 0xAFB5FA46C3BF1B9Full},
+        {0.1f, 1.0f, 0.0f, 1.0f, 0xEBEED7F9041D3677ull},
+        {1.0f, 0.3f, 0.4f, 0.6f, 0x702AA64A46839104ull},
+        {1.0f, 0.3f, 0.4f, 1.0f, 0x850C0FE4A7D9BCFDull},
+        {6.0f, 0.8f, 0.0f, 1.0f, 0x6511820FCF6DF7F0ull, false, 0.7f, 0x90C08040u},
+        {0.08f, 0.2f, 0.0f, 1.0f, 0x1537B066F9E793D1ull, false, 0.3f, 0xFF804020u},
+        {2.0f, 0.5f, 0.0f, 1.0f, 0xC694FAD6EC22608Eull, true},
+        {10.0f, 0.9f, 0.0f, 1.0f, 0x660C81CFD017D6DFull, true, 1.0f, 0xC0102030u},
+        {0.05f, 0.0f, 0.0f, 1.0f, 0x55262A878109ABA9ull, true},
+        {4.0f, 0.6f, 0.0f, 1.0f, 0xF277954FE86A3B83ull, false, 0.5f, 0xFF204080u, true},
+        {1.5f, 0.4f, 0.9f, 0.4f, 0x498C823A6111F71Bull, false, 0.0f, 0xFF204080u, true},
     };
     for (const SCase& c : cases)
     {
         std::vector<CTabletPoint> points;
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < (c.dab ? 1 : 40); ++i)
         {
-            CTabletPoint p = Sample(15.0f + float(i) * 6.8f, 100.0f + 60.0f * std::sin(float(i) * 0.3f),
+            CTabletPoint p = Sample(15.0f + float(i) * 6.8f + (c.dab ? 120.0f : 0.0f),
+                                    100.0f + 60.0f * std::sin(float(i) * 0.3f),
                                     0.3f + 0.7f * std::fabs(std::cos(float(i) * 0.25f)));
             p.m_rTiltAltitude = c.altitude;
             p.m_rTiltDirection = 0.1f + 0.015f * float(i);
             points.push_back(p);
         }
+        backbone.SetCurrentColour(CPixel(c.colour));
+        backbone.SetCurrentMetallicity(c.metallicity);
+        navs.m_pScratchCells = c.masked ? &scratchCells : nullptr;
+        navs.m_pMask = c.masked ? &maskNav : nullptr;
+        navs.m_pLayer->SetLayerPreserveTransparency(c.masked ? 1 : 0);
         for (long workers : {1L, 2L, 3L, 8L})
         {
             CThreadSettings settings(1, workers);
             map->Zero();
+            scratch.Zero();
             PaintTwoBlocks();
             CPencilNew lead;
             lead.InitializeTool();
@@ -412,10 +448,13 @@ TEST_F(PencilTest, HeadStrokesKeepTheirCellsOnEveryWorkerCount)
             for (uint64_t cell : Cells())
                 for (int b = 0; b < 64; b += 8)
                     sum = (sum ^ ((cell >> b) & 0xFF)) * 0x100000001B3ull;
-            EXPECT_EQ(sum, c.sum) << "size " << c.size << ", tilt " << c.tilt << ", " << workers << " workers, 0x"
+            EXPECT_EQ(sum, c.sum) << "size " << c.size << ", tilt " << c.tilt << ", dab " << c.dab << ", metal "
+                                  << c.metallicity << ", masked " << c.masked << ", " << workers << " workers, 0x"
                                   << std::hex << sum;
         }
     }
+    navs.m_pScratchCells = nullptr;
+    navs.m_pMask = nullptr;
     CThreadPool::SetApplicationPool(nullptr);
 }
 } // namespace
