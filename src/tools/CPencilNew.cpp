@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <immintrin.h>
 
 #include "CPaintCell.h"
 #include "HeadToolMaths.h"
@@ -17,6 +19,110 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr CToolBase::CStylusInputEffect kPressureEffects[] = {{CToolBase::kSettingSize, 0.0f}};
 constexpr CToolBase::CStylusInputEffect kWheelEffects[] = {{CToolBase::kSettingSize, 0.0f},
                                                            {CPencilNew::kSettingSoftness, 1.0f}};
+} // namespace pencilnew
+
+// The body's cells eight at a time: the same float and double operations,
+// in the same order, as PutToSurface takes for each cell, so every lane
+// lays what the cell by cell path lays. The lead's head value comes in `a`;
+// the heights are scraped and the alphas N come out, for the caller to
+// blend. Rounding halves away from zero on values that are never negative
+// (or are held to 0 anyway): whole part by truncation, then the exact rest.
+namespace pencilnew
+{
+struct SBodyRun
+{
+    float hcA, dP, Ps, S5, S, small;
+    bool scaleSmall;
+    int32_t startMax, endMax, startMin, endMin;
+};
+
+[[gnu::target("avx2")]] inline __m256i RoundUp8(__m256 v)
+{
+    const __m256 whole = _mm256_round_ps(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(_mm256_sub_ps(v, whole), _mm256_set1_ps(0.5f), _CMP_GE_OQ));
+    return _mm256_sub_epi32(_mm256_cvttps_epi32(whole), up);
+}
+
+[[gnu::target("avx2")]] inline __m128i RoundUp4(__m256d v)
+{
+    const __m256d whole = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d up = _mm256_cmp_pd(_mm256_sub_pd(v, whole), _mm256_set1_pd(0.5), _CMP_GE_OQ);
+    const __m128i up32 = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(up), _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
+    return _mm_sub_epi32(_mm256_cvttpd_epi32(whole), up32);
+}
+
+// RoundedLerp(v, w, k) lane by lane, with |w - v| · 256 within 32 bits.
+[[gnu::target("avx2")]] inline __m256i Lerp8(int32_t v, int32_t w, __m256i k)
+{
+    const __m256i r = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(w >= v ? w - v : v - w), k), _mm256_set1_epi32(127)), 8);
+    return w >= v ? _mm256_add_epi32(_mm256_set1_epi32(v), r) : _mm256_sub_epi32(_mm256_set1_epi32(v), r);
+}
+
+// Eight cells: x along, a the head's value, v the coverage, grain, and the
+// heights; the heights are replaced by the scraped ones and N receives the
+// graphite's alpha (0 lays nothing).
+[[gnu::target("avx2")]] void Body8(const SBodyRun& p, const float* xs, const float* as, const uint32_t* vs,
+                                   const int32_t* grains, int32_t* heights, int32_t* N)
+{
+    const __m256 x = _mm256_loadu_ps(xs), a = _mm256_loadu_ps(as);
+    const __m256i vi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vs));
+    const __m256 v = _mm256_cvtepi32_ps(vi);
+    const __m256i Kd = _mm256_srai_epi32(RoundUp8(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(p.hcA), a), v)), 8);
+    const __m256i s = RoundUp8(_mm256_mul_ps(_mm256_set1_ps(256.0f), x));
+    const __m256i gmax = Lerp8(p.startMax, p.endMax, s), gmin = Lerp8(p.startMin, p.endMin, s);
+    const __m256i g = _mm256_min_epi32(
+        _mm256_max_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(grains)), _mm256_min_epi32(gmin, gmax)),
+        _mm256_max_epi32(gmin, gmax));
+    const __m256 F = _mm256_min_ps(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(p.Ps), _mm256_mul_ps(_mm256_set1_ps(p.dP), x)), _mm256_set1_ps(p.S5)),
+        _mm256_set1_ps(1.0f));
+    const __m256 q = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_sub_epi32(g, gmin), _mm256_set1_epi32(3))),
+                                   _mm256_cvtepi32_ps(_mm256_sub_epi32(gmax, gmin)));
+    const __m256 flat = _mm256_castsi256_ps(_mm256_cmpeq_epi32(gmax, gmin));
+    const __m256 H = _mm256_andnot_ps(
+        flat, _mm256_sub_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.25f), F), _mm256_set1_ps(0.75f)), q));
+    // The scrape, in doubles, four lanes at a time.
+    const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(heights));
+    __m128i J[2];
+    for (int half = 0; half < 2; ++half)
+    {
+        const __m128i hh = half ? _mm256_extracti128_si256(h, 1) : _mm256_castsi256_si128(h);
+        const __m128i vv = half ? _mm256_extracti128_si256(vi, 1) : _mm256_castsi256_si128(vi);
+        const __m128 ff = half ? _mm256_extractf128_ps(F, 1) : _mm256_castps256_ps128(F);
+        const __m128 aa = half ? _mm256_extractf128_ps(a, 1) : _mm256_castps256_ps128(a);
+        const __m256d Fd = _mm256_cvtps_pd(ff);
+        __m256d j = _mm256_add_pd(_mm256_cvtepi32_pd(hh), _mm256_set1_pd(280.0));
+        j = _mm256_mul_pd(j, _mm256_cvtepi32_pd(vv));
+        j = _mm256_mul_pd(j, Fd);
+        j = _mm256_mul_pd(j, Fd);
+        j = _mm256_mul_pd(j, _mm256_cvtps_pd(aa));
+        J[half] = RoundUp4(_mm256_div_pd(j, _mm256_set1_pd(240.0)));
+    }
+    const __m256i Jall = _mm256_max_epi32(_mm256_set_m128i(J[1], J[0]), _mm256_setzero_si256());
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(heights),
+                        _mm256_max_epi32(_mm256_sub_epi32(h, Jall), _mm256_setzero_si256()));
+    const __m256 o = _mm256_mul_ps(a, F);
+    __m256 K = _mm256_mul_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(Kd), o), o);
+    K = _mm256_blendv_ps(K, _mm256_mul_ps(K, _mm256_mul_ps(H, o)), _mm256_cmp_ps(H, o, _CMP_GT_OQ));
+    if (p.scaleSmall)
+        K = _mm256_mul_ps(K, _mm256_set1_ps(p.small));
+    const __m256 Fp = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2f), F), _mm256_set1_ps(0.2f));
+    const __m256 inner = _mm256_div_ps(_mm256_sub_ps(H, _mm256_mul_ps(_mm256_set1_ps(0.9f), o)), Fp);
+    const __m256 M = _mm256_add_ps(
+        K, _mm256_mul_ps(_mm256_set1_ps(p.S), _mm256_sub_ps(_mm256_mul_ps(_mm256_sub_ps(Fp, inner), K), K)));
+    // Below 0, or not a number, lays nothing; above 255.5 lays 255.
+    const __m256 held = _mm256_min_ps(_mm256_max_ps(M, _mm256_setzero_ps()), _mm256_set1_ps(1024.0f));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(N), _mm256_min_epi32(RoundUp8(held), _mm256_set1_epi32(255)));
+}
+
+// Whether the grain extremes' lerps stay within 32-bit lanes.
+inline bool LanesHoldGrain(const CToolBase::CSegInterp& start, const CToolBase::CSegInterp& end)
+{
+    auto fits = [](int32_t v, int32_t w) { return std::llabs(int64_t(w) - int64_t(v)) < (int64_t(1) << 22); };
+    return fits(start.m_nPaperMax, end.m_nPaperMax) && fits(start.m_nPaperMin, end.m_nPaperMin);
+}
 } // namespace pencilnew
 
 CPencilNew::CPencilNew()
@@ -290,4 +396,54 @@ long CPencilNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& positio
         C.m_nShine &= 0xFE;
     }
     return 0;
+}
+
+void CPencilNew::PutCellRun(const CCellRun& run)
+{
+    // In continuous flow the mark lives in the transit only.
+    if (m_fContinuousFlow)
+        return;
+    int32_t i = 0;
+    if (m_nSegmentKind == kSegmentBody && m_fWideLanes && pencilnew::LanesHoldGrain(m_segStart, m_segEnd))
+    {
+        const CPixel hc = m_pxSegColour;
+        const int32_t mv = m_nSegMetallicity, shine = ((mv * 105) >> 8) + 150;
+        const float Ps = m_segStart.m_Point.m_rPressure, Pe = m_segEnd.m_Point.m_rPressure, S = m_rSegSoftness;
+        const pencilnew::SBodyRun p{float(hc.A()),
+                                    Pe - Ps,
+                                    Ps,
+                                    1.0f + 0.5f * S,
+                                    S,
+                                    8.0f * m_rSize + 0.2f,
+                                    m_rSize <= 0.1f,
+                                    m_segStart.m_nPaperMax,
+                                    m_segEnd.m_nPaperMax,
+                                    m_segStart.m_nPaperMin,
+                                    m_segEnd.m_nPaperMin};
+        float a[8];
+        int32_t h[8], N[8];
+        for (; i + 8 <= run.m_nCount; i += 8)
+        {
+            for (int32_t j = 0; j < 8; ++j)
+            {
+                const float y = run.m_pAcross[i + j];
+                a[j] = GetToolHeadFirst(m_fReversed ? 1.0f - y : y, run.m_pWidth[i + j]);
+                h[j] = run.m_pCells[i + j]->m_nHeight;
+            }
+            pencilnew::Body8(p, run.m_pAlong + i, a, run.m_pCoverage + i, run.m_pGrain + i, h, N);
+            for (int32_t j = 0; j < 8; ++j)
+            {
+                CPaintCell& C = *run.m_pCells[i + j];
+                C.m_nHeight = uint16_t(h[j]);
+                if (N[j] > 0)
+                {
+                    C.GammaAlphaBlend(WithAlpha(hc, uint32_t(N[j])), shine, mv, m_gtGammaTable);
+                    C.m_nShine &= 0xFE;
+                }
+            }
+        }
+    }
+    for (; i < run.m_nCount; ++i)
+        (void)CPencilNew::PutToSurface(*run.m_pCells[i], run.m_pGrain[i], gCRPoint(run.m_pAlong[i], run.m_pAcross[i]),
+                                       run.m_pWidth[i], run.m_pCoverage[i]); // always 0
 }

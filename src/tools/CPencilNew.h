@@ -50,6 +50,10 @@ public:
     [[nodiscard]] long StrokeEnd(CLayerNavs* navs, gCRect& area) override;
     [[nodiscard]] long PutToSurface(CPaintCell& cell, long grain, const gCRPoint& position, float width,
                                     uint32_t coverage) override;
+    // Head mode lays a row's run of body cells eight at a time where the
+    // processor has the wide lanes, the same cells as PutToSurface.
+    bool LaysCellRuns() const override { return true; }
+    void PutCellRun(const CCellRun& run) override;
     [[nodiscard]] long GetPropertyList(gCArray<CToolProperty*>* list) override;
     [[nodiscard]] long SetToolProperty(uint32_t settingID, float value) override;
     float GetToolProperty(uint32_t settingID) override;

@@ -371,6 +371,26 @@ public:
     // Writes the head's paint into one cell.
     [[nodiscard]] virtual long PutToSurface(CPaintCell& cell, long grain, const gCRPoint& position, float width,
                                             uint32_t coverage) = 0;
+    // A run of one row's covered cells, left to right and within one tile,
+    // each with what PutToSurface would be handed for it: its position in
+    // the segment (along, across), the width there, the paper grain and the
+    // coverage.
+    struct CCellRun
+    {
+        CPaintCell* const* m_pCells;
+        const float* m_pAlong;
+        const float* m_pAcross;
+        const float* m_pWidth;
+        const int32_t* m_pGrain;
+        const uint32_t* m_pCoverage;
+        int32_t m_nCount;
+    };
+    // Whether the traversal hands this tool whole runs through PutCellRun
+    // instead of one cell at a time through PutToSurface; a tool that does
+    // must write every cell as PutToSurface would, and it is not told
+    // m_nPutCellX and m_nPutCellY.
+    virtual bool LaysCellRuns() const { return false; }
+    virtual void PutCellRun(const CCellRun& run) { (void)run; }
     // Widens the stroke canvas's dirty area by a rectangle whose right and
     // bottom are inclusive, held to the canvas. Takes no lock of its own.
     virtual void SetCanvasInvalidationArea(gCRect& area);

@@ -374,6 +374,17 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
     const gCRPoint startLine = Sub(q.sr, q.sl), endLine = Sub(q.er, q.el);
     std::vector<toolbasetraverse::SRowChange> changes;
     const int32_t from = std::max(int32_t(firstRow), q.first), to = std::min(int32_t(endRow), q.end);
+    // A tool that lays runs gets each row's cells a tile at a time (a
+    // cell pointer stays good while the walk holds its tile); what the
+    // traversal does to a cell after the tool is done with it follows.
+    const bool runs = LaysCellRuns();
+    constexpr int32_t kRun = CPaintCellMap::kTileSize;
+    CPaintCell* runCells[kRun];
+    CPaintCell runBefore[kRun];
+    float runAlong[kRun], runAcross[kRun], runWidth[kRun];
+    int32_t runGrain[kRun], runX[kRun];
+    uint32_t runCoverage[kRun];
+    int32_t runCount = 0;
     for (int32_t y = from; y < to; ++y)
     {
         toolbasetraverse::SSpan s;
@@ -387,8 +398,27 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
         const gCRPoint p0 = s.left.m_ptParam, dp = Sub(s.right.m_ptParam, s.left.m_ptParam);
         int32_t changedLeft = INT32_MAX, changedRight = -1;
         cells.StartAt(s.first, y);
+        auto layRun = [&]
+        {
+            PutCellRun(CCellRun{runCells, runAlong, runAcross, runWidth, runGrain, runCoverage, runCount});
+            for (int32_t i = 0; i < runCount; ++i)
+            {
+                CPaintCell* cell = runCells[i];
+                if (preserve)
+                    toolbasetraverse::PreserveTransparency(runBefore[i], *cell, paper);
+                if (cell->m_pxColour.Value() != runBefore[i].m_pxColour.Value() ||
+                    cell->SecondWord() != runBefore[i].SecondWord())
+                {
+                    changedLeft = std::min(changedLeft, runX[i]);
+                    changedRight = std::max(changedRight, runX[i]);
+                }
+            }
+            runCount = 0;
+        };
         for (int32_t x = s.first; x < s.end; ++x, px = grain.StepX(px))
         {
+            if (runCount > 0 && x % kRun == 0)
+                layRun();
             const bool masked = maskRow && x < mask->m_nWidth && toolbasetraverse::Openness(maskRow[x]) <= 254;
             CPaintCell* cell = cells.GetNext(masked ? 1 : 0);
             if (masked || !cell)
@@ -396,6 +426,18 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
             const float t = spanWidth != 0.0f ? (float(x) - s.left.m_rX) / spanWidth : 0.0f;
             const gCRPoint position(std::clamp(p0.x + dp.x * t, 0.0f, 1.0f), std::clamp(p0.y + dp.y * t, 0.0f, 1.0f));
             const float width = Length(Add(startLine, Mul(Sub(endLine, startLine), position.x)));
+            if (runs)
+            {
+                runCells[runCount] = cell;
+                runBefore[runCount] = *cell;
+                runAlong[runCount] = position.x;
+                runAcross[runCount] = position.y;
+                runWidth[runCount] = width;
+                runGrain[runCount] = grainRow.At(px);
+                runCoverage[runCount] = toolbasetraverse::Coverage(s, x);
+                runX[runCount++] = x;
+                continue;
+            }
             const CPaintCell before = *cell;
             m_nPutCellX = x;
             m_nPutCellY = y;
@@ -408,6 +450,8 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
                 changedRight = std::max(changedRight, x);
             }
         }
+        if (runCount > 0)
+            layRun();
         if (changedRight >= 0)
             changes.push_back({y, changedLeft, changedRight});
     }
