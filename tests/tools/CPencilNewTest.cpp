@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -413,6 +414,7 @@ TEST_F(PencilTest, HeadStrokesKeepTheirCellsOnEveryWorkerCount)
         {0.05f, 0.0f, 0.0f, 1.0f, 0x55262A878109ABA9ull, true},
         {4.0f, 0.6f, 0.0f, 1.0f, 0xF277954FE86A3B83ull, false, 0.5f, 0xFF204080u, true},
         {1.5f, 0.4f, 0.9f, 0.4f, 0x498C823A6111F71Bull, false, 0.0f, 0xFF204080u, true},
+        {10.0f, 0.5f, 0.9f, 0.5f, 0xE2E34F5DEB2985D0ull},
     };
     for (const SCase& c : cases)
     {
@@ -431,8 +433,12 @@ TEST_F(PencilTest, HeadStrokesKeepTheirCellsOnEveryWorkerCount)
         navs.m_pScratchCells = c.masked ? &scratchCells : nullptr;
         navs.m_pMask = c.masked ? &maskNav : nullptr;
         navs.m_pLayer->SetLayerPreserveTransparency(c.masked ? 1 : 0);
-        for (long workers : {1L, 2L, 3L, 8L})
+        // Cell by cell and, where the processor has them, in wide lanes.
+        const bool wide = CToolBase::m_fWideLanes;
+        for (long run = 0; run < (wide ? 8 : 4); ++run)
         {
+            const long workers = std::array<long, 4>{1, 2, 3, 8}[size_t(run % 4)];
+            CToolBase::m_fWideLanes = run >= 4;
             CThreadSettings settings(1, workers);
             map->Zero();
             scratch.Zero();
@@ -448,9 +454,10 @@ TEST_F(PencilTest, HeadStrokesKeepTheirCellsOnEveryWorkerCount)
             for (uint64_t cell : Cells())
                 for (int b = 0; b < 64; b += 8)
                     sum = (sum ^ ((cell >> b) & 0xFF)) * 0x100000001B3ull;
+            CToolBase::m_fWideLanes = wide;
             EXPECT_EQ(sum, c.sum) << "size " << c.size << ", tilt " << c.tilt << ", dab " << c.dab << ", metal "
-                                  << c.metallicity << ", masked " << c.masked << ", " << workers << " workers, 0x"
-                                  << std::hex << sum;
+                                  << c.metallicity << ", masked " << c.masked << ", " << workers << " workers, "
+                                  << (run >= 4 ? "wide" : "narrow") << " lanes, 0x" << std::hex << sum;
         }
     }
     navs.m_pScratchCells = nullptr;
