@@ -420,16 +420,17 @@ void CPencilNew::PutCellRun(const CCellRun& run)
                                     m_segEnd.m_nPaperMax,
                                     m_segStart.m_nPaperMin,
                                     m_segEnd.m_nPaperMin};
-        float a[8];
+        float across[8], a[8];
         int32_t h[8], N[8];
         for (; i + 8 <= run.m_nCount; i += 8)
         {
             for (int32_t j = 0; j < 8; ++j)
             {
                 const float y = run.m_pAcross[i + j];
-                a[j] = GetToolHeadFirst(m_fReversed ? 1.0f - y : y, run.m_pWidth[i + j]);
+                across[j] = m_fReversed ? 1.0f - y : y;
                 h[j] = run.m_pCells[i + j]->m_nHeight;
             }
+            GetToolHeadFirst8(across, run.m_pWidth + i, a);
             pencilnew::Body8(p, run.m_pAlong + i, a, run.m_pCoverage + i, run.m_pGrain + i, h, N);
             for (int32_t j = 0; j < 8; ++j)
             {

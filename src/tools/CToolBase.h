@@ -414,6 +414,8 @@ public:
     // The first value of GetToolHeadCell's pair alone, for a tool that
     // never uses the second.
     float GetToolHeadFirst(float across, float width);
+    // GetToolHeadFirst at eight points at once, the same values.
+    void GetToolHeadFirst8(const float* across, const float* width, float* out);
     [[nodiscard]] virtual long RenderSegment(CLayerNavs* navs, gCRect& area);
     [[nodiscard]] virtual long TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint& crossing);
     // What one cell of this tool's PutToSurface weighs against the cells the

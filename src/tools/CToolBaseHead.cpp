@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <memory>
 
 #include "CCanvasFace.h"
@@ -732,4 +733,92 @@ void CToolBase::PrepareHeadLanes()
     const SLiveHeads heads{m_segStart.m_aHead, m_segEnd.m_aHead, m_aHeadPairs};
     (m_fWideLanes ? LayOutLanesWide : LayOutLanes)(heads, *m_pHeadLanes);
     m_fHeadLanesReady = true;
+}
+
+// The first values of the head's pairs sampled at eight points at once, in
+// the same float operations and order as Sample takes at each: lanes
+// narrower than 1.7 head cells between two cells, the others over their box,
+// its whole cells added one by one as far as the lane's own box reaches.
+namespace toolbaseheadlanes
+{
+[[gnu::target("avx2")]] inline __m256i RoundUp8(__m256 v)
+{
+    // Halves away from zero for values that are not negative: whole part by
+    // truncation, then the exact rest; a negative value comes out at or
+    // below 0, where every caller holds it to 0.
+    const __m256 whole = _mm256_round_ps(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(_mm256_sub_ps(v, whole), _mm256_set1_ps(0.5f), _CMP_GE_OQ));
+    return _mm256_sub_epi32(_mm256_cvttps_epi32(whole), up);
+}
+
+[[gnu::target("avx2")]] void FirstLanes(const float* values, const float* across, const float* width, float* out)
+{
+    const __m256 cells = _mm256_set1_ps(float(kCells));
+    const __m256 p = _mm256_mul_ps(_mm256_loadu_ps(across), cells);
+    const __m256 k = _mm256_div_ps(cells, _mm256_loadu_ps(width));
+    const __m256 wide = _mm256_cmp_ps(k, _mm256_set1_ps(1.7f), _CMP_NLE_UQ);
+    const int wideMask = _mm256_movemask_ps(wide);
+    __m256 narrow = _mm256_setzero_ps(), box = _mm256_setzero_ps();
+    if (wideMask != 0xFF)
+    {
+        const __m256i g = _mm256_min_epi32(
+            _mm256_max_epi32(RoundUp8(_mm256_mul_ps(_mm256_sub_ps(p, _mm256_set1_ps(0.5f)), _mm256_set1_ps(256.0f))),
+                             _mm256_setzero_si256()),
+            _mm256_set1_epi32((kCells - 2) * 256 + 255));
+        const __m256i j2 = _mm256_slli_epi32(_mm256_srai_epi32(g, 8), 1);
+        const __m256 f = _mm256_cvtepi32_ps(_mm256_and_si256(g, _mm256_set1_epi32(255)));
+        const __m256 a = _mm256_i32gather_ps(values, j2, 4);
+        const __m256 b = _mm256_i32gather_ps(values, _mm256_add_epi32(j2, _mm256_set1_epi32(2)), 4);
+        narrow = _mm256_add_ps(a, _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(b, a), f), _mm256_set1_ps(255.0f)));
+    }
+    if (wideMask != 0)
+    {
+        const __m256 half = _mm256_div_ps(k, _mm256_set1_ps(2.0f));
+        const __m256 lo = _mm256_max_ps(_mm256_sub_ps(p, half), _mm256_setzero_ps());
+        const __m256 hi = _mm256_min_ps(_mm256_add_ps(p, half), cells);
+        const __m256i inner = RoundUp8(_mm256_add_ps(lo, _mm256_set1_ps(0.5f)));
+        const __m256i one = _mm256_set1_epi32(1);
+        const __m256i a = _mm256_max_epi32(_mm256_sub_epi32(inner, one), _mm256_setzero_si256());
+        const __m256i b = _mm256_min_epi32(
+            _mm256_max_epi32(RoundUp8(_mm256_sub_ps(hi, _mm256_set1_ps(0.5f))), _mm256_setzero_si256()),
+            _mm256_set1_epi32(kCells - 1));
+        const __m256 single = _mm256_castsi256_ps(_mm256_xor_si256(_mm256_cmpgt_epi32(b, a), _mm256_set1_epi32(-1)));
+        const __m256 af = _mm256_cvtepi32_ps(a), bf = _mm256_cvtepi32_ps(b);
+        const __m256 onef = _mm256_set1_ps(1.0f);
+        const __m256 firstWeight =
+            _mm256_blendv_ps(_mm256_sub_ps(onef, _mm256_sub_ps(lo, af)), _mm256_sub_ps(hi, lo), single);
+        const __m256 va = _mm256_i32gather_ps(values, _mm256_slli_epi32(a, 1), 4);
+        __m256 sum = _mm256_add_ps(_mm256_setzero_ps(), _mm256_mul_ps(firstWeight, va));
+        // The whole cells between, none for a box within one cell.
+        const __m256i start = _mm256_max_epi32(inner, _mm256_add_epi32(a, one));
+        const __m256i count =
+            _mm256_andnot_si256(_mm256_castps_si256(single), _mm256_max_epi32(_mm256_sub_epi32(b, start), _mm256_setzero_si256()));
+        alignas(32) int32_t counts[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(counts), count);
+        const int32_t most = *std::max_element(counts, counts + 8);
+        for (int32_t m = 0; m < most; ++m)
+        {
+            const __m256i mi = _mm256_set1_epi32(m);
+            const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(count, mi));
+            const __m256 v = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), values,
+                                                      _mm256_slli_epi32(_mm256_add_epi32(start, mi), 1), live, 4);
+            sum = _mm256_blendv_ps(sum, _mm256_add_ps(sum, v), live);
+        }
+        const __m256 vb = _mm256_i32gather_ps(values, _mm256_slli_epi32(b, 1), 4);
+        sum = _mm256_blendv_ps(_mm256_add_ps(sum, _mm256_mul_ps(_mm256_sub_ps(hi, bf), vb)), sum, single);
+        box = _mm256_div_ps(sum, k);
+    }
+    _mm256_storeu_ps(out, _mm256_blendv_ps(narrow, box, wide));
+}
+} // namespace toolbaseheadlanes
+
+void CToolBase::GetToolHeadFirst8(const float* across, const float* width, float* out)
+{
+    if (m_fWideLanes)
+    {
+        toolbaseheadlanes::FirstLanes(&m_aHeadPairs[0][0], across, width, out);
+        return;
+    }
+    for (int32_t i = 0; i < 8; ++i)
+        out[i] = Sample(&m_aHeadPairs[0][0], 2, across[i], width[i]);
 }
