@@ -348,14 +348,8 @@ long CPencilNew::StrokeEnd(CLayerNavs* navs, gCRect& area)
     return StrokeMain(navs, area, 0, m_rSmoothing < kRedrawSmoothing ? 1 : 0);
 }
 
-long CPencilNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& position, float width, uint32_t v)
+float CPencilNew::LeadAmount(float x, float y, float width)
 {
-    // In continuous flow the mark lives in the transit only.
-    if (m_fContinuousFlow)
-        return 0;
-    const float x = position.x, y = position.y, S = m_rSegSoftness;
-    const CPixel hc = m_pxSegColour;
-    const int32_t mv = m_nSegMetallicity;
     // The lead reads only the first of the head's pairs.
     float a = GetToolHeadFirst(m_fReversed ? 1.0f - y : y, width);
     float q, lo, hi;
@@ -368,6 +362,18 @@ long CPencilNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& positio
         }
         a = Ramp(a, q, lo, hi);
     }
+    return a;
+}
+
+long CPencilNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& position, float width, uint32_t v)
+{
+    // In continuous flow the mark lives in the transit only.
+    if (m_fContinuousFlow)
+        return 0;
+    const float x = position.x, y = position.y, S = m_rSegSoftness;
+    const CPixel hc = m_pxSegColour;
+    const int32_t mv = m_nSegMetallicity;
+    const float a = LeadAmount(x, y, width);
     const int32_t Kd = int32_t(Nint(float(hc.A()) * a * float(v))) >> 8;
     // The grain between the local extremes under the head.
     const int32_t s = int32_t(Nint(256.0f * x));
@@ -403,48 +409,69 @@ void CPencilNew::PutCellRun(const CCellRun& run)
     // In continuous flow the mark lives in the transit only.
     if (m_fContinuousFlow)
         return;
-    int32_t i = 0;
-    if (m_nSegmentKind == kSegmentBody && m_fWideLanes && pencilnew::LanesHoldGrain(m_segStart, m_segEnd))
+    if (!m_fWideLanes || !pencilnew::LanesHoldGrain(m_segStart, m_segEnd))
     {
-        const CPixel hc = m_pxSegColour;
-        const int32_t mv = m_nSegMetallicity, shine = ((mv * 105) >> 8) + 150;
-        const float Ps = m_segStart.m_Point.m_rPressure, Pe = m_segEnd.m_Point.m_rPressure, S = m_rSegSoftness;
-        const pencilnew::SBodyRun p{float(hc.A()),
-                                    Pe - Ps,
-                                    Ps,
-                                    1.0f + 0.5f * S,
-                                    S,
-                                    8.0f * m_rSize + 0.2f,
-                                    m_rSize <= 0.1f,
-                                    m_segStart.m_nPaperMax,
-                                    m_segEnd.m_nPaperMax,
-                                    m_segStart.m_nPaperMin,
-                                    m_segEnd.m_nPaperMin};
-        float across[8], a[8];
-        int32_t h[8], N[8];
-        for (; i + 8 <= run.m_nCount; i += 8)
+        for (int32_t i = 0; i < run.m_nCount; ++i)
+            (void)CPencilNew::PutToSurface(*run.m_pCells[i], run.m_pGrain[i],
+                                           gCRPoint(run.m_pAlong[i], run.m_pAcross[i]), run.m_pWidth[i],
+                                           run.m_pCoverage[i]); // always 0
+        return;
+    }
+    const CPixel hc = m_pxSegColour;
+    const int32_t mv = m_nSegMetallicity, shine = ((mv * 105) >> 8) + 150;
+    const float Ps = m_segStart.m_Point.m_rPressure, Pe = m_segEnd.m_Point.m_rPressure, S = m_rSegSoftness;
+    const pencilnew::SBodyRun p{float(hc.A()),
+                                Pe - Ps,
+                                Ps,
+                                1.0f + 0.5f * S,
+                                S,
+                                8.0f * m_rSize + 0.2f,
+                                m_rSize <= 0.1f,
+                                m_segStart.m_nPaperMax,
+                                m_segEnd.m_nPaperMax,
+                                m_segStart.m_nPaperMin,
+                                m_segEnd.m_nPaperMin};
+    const bool body = m_nSegmentKind == kSegmentBody;
+    for (int32_t i = 0; i < run.m_nCount; i += 8)
+    {
+        // A short last group repeats its last cell in the lanes past the
+        // run; only the run's own lanes are written.
+        const int32_t n = std::min(8, run.m_nCount - i);
+        float along[8], across[8], width[8], a[8];
+        uint32_t coverage[8];
+        int32_t grain[8], h[8], N[8];
+        for (int32_t j = 0; j < 8; ++j)
+        {
+            const int32_t k = i + std::min(j, n - 1);
+            along[j] = run.m_pAlong[k];
+            across[j] = run.m_pAcross[k];
+            width[j] = run.m_pWidth[k];
+            coverage[j] = run.m_pCoverage[k];
+            grain[j] = run.m_pGrain[k];
+            h[j] = run.m_pCells[k]->m_nHeight;
+        }
+        if (body)
+        {
+            float reversed[8];
+            for (int32_t j = 0; j < 8; ++j)
+                reversed[j] = m_fReversed ? 1.0f - across[j] : across[j];
+            GetToolHeadFirst8(reversed, width, a);
+        }
+        else
         {
             for (int32_t j = 0; j < 8; ++j)
+                a[j] = j < n ? LeadAmount(along[j], across[j], width[j]) : a[n - 1];
+        }
+        pencilnew::Body8(p, along, a, coverage, grain, h, N);
+        for (int32_t j = 0; j < n; ++j)
+        {
+            CPaintCell& C = *run.m_pCells[i + j];
+            C.m_nHeight = uint16_t(h[j]);
+            if (N[j] > 0)
             {
-                const float y = run.m_pAcross[i + j];
-                across[j] = m_fReversed ? 1.0f - y : y;
-                h[j] = run.m_pCells[i + j]->m_nHeight;
-            }
-            GetToolHeadFirst8(across, run.m_pWidth + i, a);
-            pencilnew::Body8(p, run.m_pAlong + i, a, run.m_pCoverage + i, run.m_pGrain + i, h, N);
-            for (int32_t j = 0; j < 8; ++j)
-            {
-                CPaintCell& C = *run.m_pCells[i + j];
-                C.m_nHeight = uint16_t(h[j]);
-                if (N[j] > 0)
-                {
-                    C.GammaAlphaBlend(WithAlpha(hc, uint32_t(N[j])), shine, mv, m_gtGammaTable);
-                    C.m_nShine &= 0xFE;
-                }
+                C.GammaAlphaBlend(WithAlpha(hc, uint32_t(N[j])), shine, mv, m_gtGammaTable);
+                C.m_nShine &= 0xFE;
             }
         }
     }
-    for (; i < run.m_nCount; ++i)
-        (void)CPencilNew::PutToSurface(*run.m_pCells[i], run.m_pGrain[i], gCRPoint(run.m_pAlong[i], run.m_pAcross[i]),
-                                       run.m_pWidth[i], run.m_pCoverage[i]); // always 0
 }

@@ -50,7 +50,7 @@ public:
     [[nodiscard]] long StrokeEnd(CLayerNavs* navs, gCRect& area) override;
     [[nodiscard]] long PutToSurface(CPaintCell& cell, long grain, const gCRPoint& position, float width,
                                     uint32_t coverage) override;
-    // Head mode lays a row's run of body cells eight at a time where the
+    // Head mode lays a row's run of cells eight at a time where the
     // processor has the wide lanes, the same cells as PutToSurface.
     bool LaysCellRuns() const override { return true; }
     void PutCellRun(const CCellRun& run) override;
@@ -90,6 +90,9 @@ public:
 private:
     // A head-mode stroke operation (kind 0 start, 1 body, 2 end), with the lead's line turned to the tilt
     // when tilt is on and the stylus tilted.
+    // The lead's amount at (x along, y across) of a segment the given width
+    // across: the head's value, shaped at caps, corners and single dabs.
+    float LeadAmount(float x, float y, float width);
     [[nodiscard]] long HeadModeStep(int kind, CLayerNavs* navs, gCRect& area);
     // The continuous-flow dab's coverage written into the transit over the
     // rectangle; the touched area becomes dirty.
