@@ -88,11 +88,11 @@ public:
     static inline int32_t fHadTransit = 0;
 
 private:
-    // A head-mode stroke operation (kind 0 start, 1 body, 2 end), with the lead's line turned to the tilt
-    // when tilt is on and the stylus tilted.
     // The lead's amount at (x along, y across) of a segment the given width
     // across: the head's value, shaped at caps, corners and single dabs.
     float LeadAmount(float x, float y, float width);
+    // A head-mode stroke operation (kind 0 start, 1 body, 2 end), with the lead's line turned to the tilt
+    // when tilt is on and the stylus tilted.
     [[nodiscard]] long HeadModeStep(int kind, CLayerNavs* navs, gCRect& area);
     // The continuous-flow dab's coverage written into the transit over the
     // rectangle; the touched area becomes dirty.
