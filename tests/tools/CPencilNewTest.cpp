@@ -1,5 +1,6 @@
 #include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "CPencilNew.h"
@@ -464,4 +465,95 @@ TEST_F(PencilTest, HeadStrokesKeepTheirCellsOnEveryWorkerCount)
     navs.m_pMask = nullptr;
     CThreadPool::SetApplicationPool(nullptr);
 }
+// A run of cells handed to the pencil at once is laid exactly as each cell
+// alone, for every kind of segment, either way round, fine and broad, hard
+// and soft, over any cell and grain: the lanes' roundings and orders must
+// match the cell's own to the bit (a single dab's rim samples the head
+// before its edge, where the lead's amount turns negative).
+TEST_F(PencilTest, RunsOfCellsLayWhatSingleCellsLay)
+{
+    std::mt19937 random(20261217);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    auto whole = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+    const int32_t kinds[] = {CToolBase::kSegmentBody,      CToolBase::kSegmentStartCap, CToolBase::kSegmentEndCap,
+                             CToolBase::kSegmentCornerOut, CToolBase::kSegmentCornerIn, CToolBase::kSegmentSingleDab};
+    const bool wide = CToolBase::m_fWideLanes;
+    constexpr int32_t kCount = 37;
+    long differing = 0, laid = 0;
+    for (int round = 0; round < 1200; ++round)
+    {
+        CPencilNew lead;
+        lead.InitializeTool();
+        lead.SetToolSize(round % 3 == 0 ? uniform(0.01f, 0.1f) : uniform(0.1f, 10.0f));
+        ASSERT_EQ(lead.SetToolProperty(CPencilNew::kSettingSoftness, uniform(0.0f, 1.0f)), 0);
+        ASSERT_EQ(lead.SetToolProperty(CPencilNew::kSettingTilt, round % 4 == 0 ? uniform(0.75f, 1.0f) : uniform(0.0f, 0.75f)), 0);
+        lead.m_nSegmentKind = kinds[round % 6];
+        lead.m_fReversed = (round / 6) % 2;
+        lead.m_segStart.m_Point.m_rPressure = uniform(0.0f, 1.0f);
+        lead.m_segEnd.m_Point.m_rPressure = uniform(0.0f, 1.0f);
+        for (auto* seg : {&lead.m_segStart, &lead.m_segEnd})
+        {
+            seg->m_nPaperMin = whole(-40, 200);
+            seg->m_nPaperMax = round % 5 == 0 ? seg->m_nPaperMin : whole(-40, 300);
+        }
+        lead.m_rSegSoftness = uniform(0.0f, 1.0f);
+        lead.m_pxSegColour = CPixel(uint32_t(whole(0, 255)) << 24 | uint32_t(whole(0, 0xFFFFFF)));
+        lead.m_nSegMetallicity = whole(0, 255);
+        CPaintCell single[kCount], together[kCount];
+        CPaintCell* cells[kCount];
+        float along[kCount], across[kCount], width[kCount];
+        int32_t grain[kCount];
+        uint32_t coverage[kCount];
+        const float broad = round % 2 ? uniform(1.0f, 12.0f) : uniform(12.0f, 200.0f);
+        for (int32_t i = 0; i < kCount; ++i)
+        {
+            single[i].m_pxColour = CPixel(uint32_t(whole(0, 255)) << 24 | uint32_t(whole(0, 0xFFFFFF)));
+            single[i].m_nHeight = uint16_t(whole(0, 4) == 0 ? 65535 : whole(0, 6000));
+            single[i].m_nShine = uint8_t(whole(0, 255));
+            single[i].m_nMetal = uint8_t(whole(0, 255));
+            together[i] = single[i];
+            cells[i] = &together[i];
+            along[i] = uniform(0.0f, 1.0f);
+            across[i] = uniform(0.0f, 1.0f);
+            if (lead.m_nSegmentKind == CToolBase::kSegmentSingleDab && i % 2)
+            {
+                // The dab's rim, where the lead's amount turns negative.
+                const float r = uniform(0.39f, 0.45f), turn = uniform(0.0f, 6.2831855f);
+                along[i] = 0.5f + r * std::cos(turn);
+                across[i] = 0.5f + r * std::sin(turn);
+            }
+            width[i] = broad * uniform(0.97f, 1.03f);
+            grain[i] = whole(-60, 320);
+            coverage[i] = uint32_t(whole(0, 4) == 0 ? 256 : whole(0, 3) == 0 ? whole(0, 8) : whole(0, 256));
+        }
+        for (int32_t i = 0; i < kCount; ++i)
+            ASSERT_EQ(lead.PutToSurface(single[i], grain[i], gCRPoint(along[i], across[i]), width[i], coverage[i]), 0);
+        // Cell by cell and, where the processor has them, in wide lanes;
+        // runs of every length up to the whole.
+        for (bool lanes : {false, wide})
+        {
+            CPaintCell copy[kCount];
+            std::copy(std::begin(together), std::end(together), copy);
+            CToolBase::m_fWideLanes = lanes;
+            for (int32_t first = 0; first < kCount;)
+            {
+                const int32_t n = std::min(kCount - first, 1 + (first * 7 + round) % 19);
+                lead.PutCellRun(CToolBase::CCellRun{cells + first, along + first, across + first, width + first,
+                                                    grain + first, coverage + first, n});
+                first += n;
+            }
+            CToolBase::m_fWideLanes = wide;
+            for (int32_t i = 0; i < kCount; ++i)
+            {
+                differing += together[i].m_pxColour.Value() != single[i].m_pxColour.Value() ||
+                             together[i].SecondWord() != single[i].SecondWord();
+                laid += together[i].m_pxColour.Value() != copy[i].m_pxColour.Value();
+            }
+            std::copy(std::begin(copy), std::end(copy), together);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(laid, 1000);
+}
+
 } // namespace
