@@ -25,8 +25,7 @@ constexpr CToolBase::CStylusInputEffect kWheelEffects[] = {{CToolBase::kSettingS
 // in the same order, as PutToSurface takes for each cell, so every lane
 // lays what the cell by cell path lays. The lead's head value comes in `a`;
 // the heights are scraped and the alphas N come out, for the caller to
-// blend. Rounding halves away from zero on values that are never negative
-// (or are held to 0 anyway): whole part by truncation, then the exact rest.
+// blend. Every whole value in the lanes fits 32 bits.
 namespace pencilnew
 {
 struct SBodyRun
@@ -36,20 +35,32 @@ struct SBodyRun
     int32_t startMax, endMax, startMin, endMin;
 };
 
-[[gnu::target("avx2")]] inline __m256i RoundUp8(__m256 v)
+// Halves away from zero, as Nint, lane by lane: the whole part by
+// truncation, then the rest, which is exact.
+[[gnu::target("avx2")]] inline __m256i RoundLanes(__m256 v)
 {
     const __m256 whole = _mm256_round_ps(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(_mm256_sub_ps(v, whole), _mm256_set1_ps(0.5f), _CMP_GE_OQ));
-    return _mm256_sub_epi32(_mm256_cvttps_epi32(whole), up);
+    const __m256 rest = _mm256_sub_ps(v, whole);
+    const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(rest, _mm256_set1_ps(0.5f), _CMP_GE_OQ));
+    const __m256i down = _mm256_castps_si256(_mm256_cmp_ps(rest, _mm256_set1_ps(-0.5f), _CMP_LE_OQ));
+    // A true comparison is -1 in every bit.
+    return _mm256_add_epi32(_mm256_sub_epi32(_mm256_cvttps_epi32(whole), up), down);
 }
 
-[[gnu::target("avx2")]] inline __m128i RoundUp4(__m256d v)
+// The low halves of four 64-bit lanes.
+[[gnu::target("avx2")]] inline __m128i LowHalves(__m256d v)
+{
+    return _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(v), _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
+}
+
+[[gnu::target("avx2")]] inline __m128i RoundLanes(__m256d v)
 {
     const __m256d whole = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const __m256d up = _mm256_cmp_pd(_mm256_sub_pd(v, whole), _mm256_set1_pd(0.5), _CMP_GE_OQ);
-    const __m128i up32 = _mm256_castsi256_si128(
-        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(up), _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
-    return _mm_sub_epi32(_mm256_cvttpd_epi32(whole), up32);
+    const __m256d rest = _mm256_sub_pd(v, whole);
+    const __m128i up = LowHalves(_mm256_cmp_pd(rest, _mm256_set1_pd(0.5), _CMP_GE_OQ));
+    const __m128i down = LowHalves(_mm256_cmp_pd(rest, _mm256_set1_pd(-0.5), _CMP_LE_OQ));
+    return _mm_add_epi32(_mm_sub_epi32(_mm256_cvttpd_epi32(whole), up), down);
 }
 
 // RoundedLerp(v, w, k) lane by lane, with |w - v| · 256 within 32 bits.
@@ -69,8 +80,8 @@ struct SBodyRun
     const __m256 x = _mm256_loadu_ps(xs), a = _mm256_loadu_ps(as);
     const __m256i vi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vs));
     const __m256 v = _mm256_cvtepi32_ps(vi);
-    const __m256i Kd = _mm256_srai_epi32(RoundUp8(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(p.hcA), a), v)), 8);
-    const __m256i s = RoundUp8(_mm256_mul_ps(_mm256_set1_ps(256.0f), x));
+    const __m256i Kd = _mm256_srai_epi32(RoundLanes(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(p.hcA), a), v)), 8);
+    const __m256i s = RoundLanes(_mm256_mul_ps(_mm256_set1_ps(256.0f), x));
     const __m256i gmax = Lerp8(p.startMax, p.endMax, s), gmin = Lerp8(p.startMin, p.endMin, s);
     const __m256i g = _mm256_min_epi32(
         _mm256_max_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(grains)), _mm256_min_epi32(gmin, gmax)),
@@ -98,7 +109,7 @@ struct SBodyRun
         j = _mm256_mul_pd(j, Fd);
         j = _mm256_mul_pd(j, Fd);
         j = _mm256_mul_pd(j, _mm256_cvtps_pd(aa));
-        J[half] = RoundUp4(_mm256_div_pd(j, _mm256_set1_pd(240.0)));
+        J[half] = RoundLanes(_mm256_div_pd(j, _mm256_set1_pd(240.0)));
     }
     const __m256i Jall = _mm256_max_epi32(_mm256_set_m128i(J[1], J[0]), _mm256_setzero_si256());
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(heights),
@@ -114,7 +125,7 @@ struct SBodyRun
         K, _mm256_mul_ps(_mm256_set1_ps(p.S), _mm256_sub_ps(_mm256_mul_ps(_mm256_sub_ps(Fp, inner), K), K)));
     // Below 0, or not a number, lays nothing; above 255.5 lays 255.
     const __m256 held = _mm256_min_ps(_mm256_max_ps(M, _mm256_setzero_ps()), _mm256_set1_ps(1024.0f));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(N), _mm256_min_epi32(RoundUp8(held), _mm256_set1_epi32(255)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(N), _mm256_min_epi32(RoundLanes(held), _mm256_set1_epi32(255)));
 }
 
 // Whether the grain extremes' lerps stay within 32-bit lanes.
