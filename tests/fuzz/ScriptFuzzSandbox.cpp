@@ -12,6 +12,11 @@ namespace
 std::string g_sRoot;
 std::string g_sBox;
 bool g_fGuard = false;
+// Where the fuzzer's findings go, absolute: a folder ending in '/' or the
+// start of a file name.
+std::string g_sFindings;
+// The process's folder when the target started, for relative names.
+std::string g_sStartFolder;
 
 // The path with ".", ".." and repeated separators resolved in its text: the
 // scripts can make no links, so the text decides where it lands. Empty for
@@ -57,9 +62,42 @@ void Guard(bool on)
     g_fGuard = on;
 }
 
+// A finding's input as the fuzzer names it.
+bool IsFinding(const char* path)
+{
+    if (!path || g_sFindings.empty())
+        return false;
+    const std::string full = Normal(path[0] == '/' ? path : (g_sStartFolder + "/" + path).c_str());
+    if (full.size() <= g_sFindings.size() || full.compare(0, g_sFindings.size(), g_sFindings) != 0)
+        return false;
+    // The name after the prefix's folder.
+    const std::string name = full.substr(full.rfind('/') + 1);
+    for (const char* kind : {"crash-", "timeout-", "oom-", "leak-", "slow-unit-"})
+        if (name.find(kind) != std::string::npos)
+            return true;
+    return false;
+}
+
+void AllowFindings(int argc, char** argv)
+{
+    std::error_code error;
+    g_sStartFolder = std::filesystem::current_path(error).string();
+    std::string prefix = "./";
+    for (int k = 1; k < argc; ++k)
+        if (std::string argument = argv[k]; argument.rfind("-artifact_prefix=", 0) == 0)
+            prefix = argument.substr(17);
+    const bool folder = prefix.empty() || prefix.back() == '/';
+    std::string full = Normal(prefix[0] == '/' ? prefix.c_str() : (g_sStartFolder + "/" + prefix).c_str());
+    if (folder && full != "/")
+        full += "/";
+    g_sFindings = full;
+}
+
 bool Allowed(const char* path)
 {
     if (!g_fGuard)
+        return true;
+    if (IsFinding(path))
         return true;
     const std::string normal = Normal(path);
     return !normal.empty() && (normal == g_sBox || (normal.size() > g_sBox.size() &&

@@ -25,4 +25,9 @@ const std::string& Box();
 void Guard(bool on);
 // Whether a call may name the path now.
 bool Allowed(const char* path);
+// The fuzzer writes a finding's input (crash-, timeout-, oom-, leak- or
+// slow-unit-, after -artifact_prefix= or in the process's folder) while the
+// input that made it still runs under the guard: those files are let
+// through, so that no finding is lost.
+void AllowFindings(int argc, char** argv);
 } // namespace ScriptFuzz

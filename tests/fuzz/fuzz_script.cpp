@@ -144,9 +144,10 @@ std::vector<gCString> Lines(const uint8_t* data, size_t size)
 }
 } // namespace ScriptFuzz
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     MakeScratch();
+    AllowFindings(*argc, *argv);
     return 0;
 }
 

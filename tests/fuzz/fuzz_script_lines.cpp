@@ -168,9 +168,10 @@ void Read(gCFile& file, CScriptVarDef::CContext& context)
 }
 } // namespace ScriptLinesFuzz
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     MakeScratch();
+    AllowFindings(*argc, *argv);
     return 0;
 }
 
