@@ -22,17 +22,6 @@ template <class T> int64_t At(T* value)
     return int64_t(reinterpret_cast<intptr_t>(value));
 }
 
-// Keys are looked up in capitals; a caller that gives a letter in lower
-// case means the same key.
-uint32_t Capital(uint32_t key)
-{
-    if (key >= 0xD800)
-        return key;
-    gCString text;
-    text += char16_t(key);
-    text.ToUpper();
-    return text.GetLength() == 1 ? uint32_t(text[0]) : key;
-}
 } // namespace shortcuthandler
 
 long CQK3ShortcutHandler::SetupHandler(CQK3ShortcutManager* manager)
@@ -67,7 +56,7 @@ long CQK3ShortcutHandler::ProcessShortcut(uint32_t key, long shift, long control
             return r;
 
     CShortcutKeyData record;
-    record.SetKeyCode(shortcuthandler::Capital(key));
+    record.SetKeyCode(shortcutfiles::Capital(key));
     record.m_fShift = int32_t(shift);
     record.m_fCommand = int32_t(control);
     record.m_fOption = int32_t(alt);

@@ -82,10 +82,19 @@ const gCString& Blanks()
     return blanks;
 }
 
-gCString Upper(gCString text)
+// A text in capitals unit by unit, each as Capital takes a key: a key
+// field holding ß still names one key, and a line's words meet the words
+// they are compared with in the same capitals.
+gCString Upper(const gCString& text)
 {
-    text.ToUpper();
-    return text;
+    gCString upper;
+    for (long k = 0; k < text.GetLength(); ++k)
+    {
+        const char16_t unit = text[k];
+        upper += unit < 0x80 ? (unit >= u'a' && unit <= u'z' ? char16_t(unit - 32) : unit)
+                             : char16_t(Capital(unit));
+    }
+    return upper;
 }
 
 // A word as the reader compares it: upper case, without the blanks a
@@ -207,7 +216,7 @@ bool ParseLine(gCString line, const SVocabulary& words, CShortcutKeyData& record
     line.Trim(Blanks());
     if (line.IsEmpty() || StartsWith(line, gCString(u"//")))
         return false;
-    line.ToUpper();
+    line = Upper(line);
     const long colon = line.Find(gCString(u":"));
     gCString name = colon < 0 ? line : line.GetLeft(colon);
     gCString fields = colon < 0 ? gCString() : line.GetMid(colon + 1, line.GetLength() - colon - 1);
@@ -267,6 +276,16 @@ uint32_t EnglishTextOf(uint32_t id)
     return id;
 }
 
+uint32_t Capital(uint32_t key)
+{
+    if (key >= 0xD800)
+        return key;
+    gCString text;
+    text += char16_t(key);
+    text.ToUpper();
+    return text.GetLength() == 1 ? uint32_t(text[0]) : key;
+}
+
 uint32_t SpecialKeyCode(const gCString& name)
 {
     return CodeOf(KeyWords(), name);
@@ -285,8 +304,7 @@ gCString KeyName(uint32_t code, bool english)
     if (code > 0xFFFF || unit == 0 || unit == u'\n')
         return gCString();
     gCString name;
-    name += unit;
-    name.ToUpper();
+    name += char16_t(Capital(unit));
     return name;
 }
 

@@ -34,6 +34,10 @@ constexpr long kMaxLineUnits = 4096;
 
 // The id of the English copy of a file word or key name.
 uint32_t EnglishTextOf(uint32_t id);
+// A key as shortcuts are looked up and stored: a lower-case letter means its
+// capital, while a letter whose capital is no single unit (ß, ﬀ) stays as
+// it is, so that the key a user pressed is the key kept.
+uint32_t Capital(uint32_t key);
 // The key code of a special key's name, in the language's words or the
 // English ones, in any case; kNoKey for any other name.
 uint32_t SpecialKeyCode(const gCString& name);

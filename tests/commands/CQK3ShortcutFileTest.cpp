@@ -107,6 +107,10 @@ TEST_F(CShortcutFileTest, EveryKeyAUserCanBindIsWrittenInEnglishAndReadsBackInOr
     for (uint32_t c = 0x21; c < 0x7F; ++c)
         if (c < 'a' || c > 'z') // letters arrive as capitals
             keys.push_back(c);
+    // Letters beyond ASCII as they arrive too: a capital, or, where the
+    // capital is two letters (ß, ﬀ), the letter itself.
+    for (uint32_t c : {0xC9u, 0x391u, 0xDFu, 0xFB00u})
+        keys.push_back(c);
     const uint32_t commands[] = {kUndo, kRedo, kCut, kCopy, kPaste, kClear, kPencil, kSave};
     for (size_t k = 0; k < keys.size(); ++k)
         records.push_back(Record(keys[k], commands[k % 8], int32_t(k & 1), int32_t(k >> 1 & 1),
