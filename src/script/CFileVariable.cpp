@@ -1,5 +1,8 @@
 #include "CFileVariable.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "CIntVariable.h"
 #include "CScriptFileConsent.h"
 #include "CStringVariable.h"
@@ -289,12 +292,19 @@ long CFileVariable::EvaluateVarMember(std::unique_ptr<CVariable>& result, gCStri
         result = std::make_unique<CStringVariable>(shared.m_Ref.FileReference());
         break;
     case kFileLength:
-        // -1 for a file that is not open, which no open file can have.
-        result = NewInt(shared.m_File.IsOpen() ? int32_t(shared.m_File.GetFileLength()) : -1);
+        // -1 for a file that is not open, which no open file can have. A
+        // script's numbers hold 31 bits: a larger file says the largest,
+        // never the remainder of its length, which could look like a small
+        // file.
+        result = NewInt(shared.m_File.IsOpen()
+                            ? int32_t(std::clamp<int64_t>(shared.m_File.GetFileLength(), -1,
+                                                          std::numeric_limits<int32_t>::max()))
+                            : -1);
         break;
     case kFilePos:
+        // Text holds any position in full.
         result = std::make_unique<CStringVariable>(
-            gCString(long(shared.m_File.IsOpen() ? int32_t(shared.m_File.GetFilePos()) : -1)));
+            gCString(long(shared.m_File.IsOpen() ? shared.m_File.GetFilePos() : -1)));
         break;
     case kFileSetLength:
         result = NewFlag(shared.m_File.IsOpen() &&

@@ -102,6 +102,16 @@ TEST_F(CFileVariableTest, LinesRoundTripInBothWidths)
     EXPECT_EQ(Call("ReadAsciiString()"), "string ");
 }
 
+TEST_F(CFileVariableTest, AFileLargerThanAScriptsNumbersSaysTheLargestNumberNotTheRemainder)
+{
+    // Sparse: no disc space is taken. 4 GB and 3 bytes once read as 3.
+    std::ofstream(PathOf("big.bin")).close();
+    std::filesystem::resize_file(PathOf("big.bin"), (uintmax_t(1) << 32) + 3);
+    ASSERT_EQ(Call("Open(\"" + PathOf("big.bin") + "\", true)"), "flag 1");
+    EXPECT_EQ(Call("Length()"), "int 2147483647");
+    EXPECT_EQ(Call("Pos()"), "string 0");
+}
+
 TEST_F(CFileVariableTest, AFileThatIsNotOpenAnswersWithoutPretending)
 {
     const std::pair<const char*, const char*> cases[] = {
