@@ -174,9 +174,11 @@ long ReadItems(gCStream& stream, long skip, SToolPresetItems& items, CommandLook
             }
             if (size > 0 && stream.ReadBlock(bytes.data(), size) != 0)
                 return 16;
-            // An icon that does not decode leaves the one there was.
+            // An icon that does not decode, or is larger than any icon,
+            // leaves the one there was.
             CImage decoded;
-            if (size > 0 && CImageDecoder::Decode(bytes.data(), uint64_t(size), decoded) == 0)
+            if (size > 0 && CImageDecoder::Decode(bytes.data(), uint64_t(size), decoded) == 0 &&
+                int64_t(decoded.GetWidth()) * decoded.GetHeight() <= kLargestIconPixels)
                 r = SetIcon(items, &decoded);
             break;
         }

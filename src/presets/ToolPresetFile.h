@@ -36,6 +36,11 @@ enum : int32_t
 };
 inline constexpr int32_t kVersion = 2;
 inline constexpr const char16_t* kHeaderText = u"Pigmora3ToolPreset";
+// The most pixels an icon read from a file may have. The program makes its
+// icons at the size of a tile's picture; a picture of hundreds of megabytes
+// a few kilobytes of file can declare would otherwise be kept as long as
+// the preset is.
+inline constexpr int64_t kLargestIconPixels = int64_t(1) << 20;
 
 // The command table's command of a name (case ignored), -1 for none.
 using CommandLookup = long (*)(const gCString& name);

@@ -20,6 +20,7 @@
 #include "CTempFolder.h"
 #include "CTestTool.h"
 #include "ImagePixels.h"
+#include "ToolPresetFile.h"
 #include "MessageIds.h"
 #include "gCFRef.h"
 #include "gCFile.h"
@@ -79,12 +80,12 @@ Bytes Header(const std::u16string& text = u"Pigmora3ToolPreset\r\n", int32_t ver
 }
 
 // An icon in the tests' own image format, its first pixel telling it apart.
-Bytes IconBytes(int32_t width, uint32_t first)
+Bytes IconBytes(int32_t width, uint32_t first, int32_t height = 1)
 {
     Bytes out = Int(int32_t(CRawImageCodec::kMagic));
-    for (int32_t v : {width, 1, 32})
+    for (int32_t v : {width, height, 32})
         Put(out, &v, 4);
-    for (int32_t x = 0; x < width; ++x)
+    for (int64_t x = 0; x < int64_t(width) * height; ++x)
     {
         const uint32_t pixel = x == 0 ? first : 0xFF000000u;
         Put(out, &pixel, 4);
@@ -398,6 +399,23 @@ TEST_F(CQK3ToolPresetTest, LaterIconWins)
     ASSERT_NE(preset.m_pIcon, nullptr);
     EXPECT_EQ(preset.m_pIcon->GetWidth(), 3);
     EXPECT_EQ(Pixels(*preset.m_pIcon)[0], 0xFF112233u);
+}
+
+TEST_F(CQK3ToolPresetTest, AnIconLargerThanAnyIconLeavesTheOneThereWas)
+{
+    // 1024 rows of 1024 pixels are as many as an icon has; one column more
+    // is too many.
+    ASSERT_EQ(toolpresetfile::kLargestIconPixels, 1024 * 1024);
+    const std::pair<int32_t, int32_t> cases[] = {{1024, 1024}, {1025, 2}};
+    for (const auto& [width, expected] : cases)
+    {
+        gCFRef ref = WriteBytes("wide.preset", Join({Header(), Record(3, IconBytes(2, 0xFF445566u)),
+                                                     Record(3, IconBytes(width, 0xFF112233u, 1024))}));
+        CQK3ToolPreset preset;
+        ASSERT_EQ(preset.ReadPreset(&ref, 1), 0);
+        ASSERT_NE(preset.m_pIcon, nullptr);
+        EXPECT_EQ(preset.m_pIcon->GetWidth(), expected) << width;
+    }
 }
 
 TEST_F(CQK3ToolPresetTest, PresetOfAnotherToolSelectsItFirst)
