@@ -296,15 +296,14 @@ TEST(Pigmora, ADragSentInOneCommandPaintsAlongItsWholePath)
             drag += " sleep 0.005 mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y());
         }
     ASSERT_TRUE(session.Run(drag + " mouseup 1 mousemove 1430 890"));
-    const QImage after = session.Settled(window, [&](const QImage& shot) { return shot != before; });
     auto paintLike = [](QRgb c)
     { return Channel(c, 16) > 150 && Channel(c, 16) < 245 && Channel(c, 8) > 200 && Channel(c, 0) < 100; };
-    auto paintedAround = [&](QPoint at)
+    auto paintedAround = [&](const QImage& shot, QPoint at)
     {
         int painted = 0;
         for (int dy = -4; dy <= 4; ++dy)
             for (int dx = -4; dx <= 4; ++dx)
-                painted += paintLike(after.pixel(at.x() + dx, at.y() + dy));
+                painted += paintLike(shot.pixel(at.x() + dx, at.y() + dy));
         return painted;
     };
     // Along each leg, away from the press, the tapering release and the
@@ -312,9 +311,14 @@ TEST(Pigmora, ADragSentInOneCommandPaintsAlongItsWholePath)
     // a hand's, which are averaged and round the corners off); the middle
     // of the shortcut a straight run would take stays bare.
     const QPoint along[] = {{400, 250}, {550, 250}, {700, 400}, {600, 550}};
+    // A busy program may rest longer than a settled picture's interval in
+    // the middle of the moves: the stroke has been laid once its last leg
+    // shows.
+    const QImage after = session.Settled(
+        window, [&](const QImage& shot) { return shot != before && paintedAround(shot, along[3]) > 81 * 6 / 10; });
     for (const QPoint& at : along)
-        EXPECT_GT(paintedAround(at), 81 * 6 / 10) << "no paint at " << at.x() << "," << at.y();
-    EXPECT_EQ(paintedAround(QPoint(375, 400)), 0) << "the drag ran straight from the press to the release";
+        EXPECT_GT(paintedAround(after, at), 81 * 6 / 10) << "no paint at " << at.x() << "," << at.y();
+    EXPECT_EQ(paintedAround(after, QPoint(375, 400)), 0) << "the drag ran straight from the press to the release";
 }
 
 TEST(Pigmora, APaintingNamedAtTheStartShowsWithItsNameInTheTitle)
