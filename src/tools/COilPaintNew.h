@@ -102,11 +102,25 @@ private:
         SLatticeColumn noise;
     };
     SPickUp PickUpValues() const;
+
+public:
+    // Eight head cells over blank canvas side by side: their bristle noise,
+    // 20 times their load, their metallicity and their pick-up share.
+    struct SBlankLanes
+    {
+        int32_t noise[8], F[8], metal[8];
+        float B[8];
+    };
+
+private:
     // One head cell's exchange with the canvas cell under it (none: null),
     // given the cell's bristle noise. Blank: the canvas cell is known to be
     // all zero (no paint, no height, dry), as most of an empty layer is.
     template <bool Blank>
     void MixCell(const SPickUp& pass, uint32_t noise, const CPaintCell* surface, CHeadCell* head, long index);
+    // MixCell<true> for a cell whose amount taken in (O) and load lost to
+    // thinning (K) were worked out beforehand.
+    void MixBlankCell(const SPickUp& pass, uint32_t noise, int64_t O, int64_t K, CHeadCell* head);
     // The bristle noise's rows of the head cells, taken again only when
     // the noise's step changes (it follows the pressure).
     const SLatticeRow* NoiseRows();

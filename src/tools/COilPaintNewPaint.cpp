@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 
 #include "COilPaintNew.h"
 #include "CPaintCell.h"
@@ -24,6 +25,74 @@ const CPaintCell kBlankCell;
 int32_t TowardByte(int32_t v, int32_t w, int32_t k)
 {
     return std::clamp(RoundedLerp(v, w, k), 0, 255);
+}
+
+// Halves away from zero lane by lane, as RoundToLong: the truncated whole
+// and the rest are exact in the lanes' own type.
+[[gnu::target("avx2")]] inline __m256d RoundHalvesOut(__m256d v)
+{
+    const __m256d whole = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d rest = _mm256_sub_pd(v, whole);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d up = _mm256_and_pd(_mm256_cmp_pd(rest, _mm256_set1_pd(0.5), _CMP_GE_OQ), one);
+    const __m256d down = _mm256_and_pd(_mm256_cmp_pd(rest, _mm256_set1_pd(-0.5), _CMP_LE_OQ), one);
+    return _mm256_sub_pd(_mm256_add_pd(whole, up), down);
+}
+
+[[gnu::target("avx2")]] inline __m256 RoundHalvesOut(__m256 v)
+{
+    const __m256 whole = _mm256_round_ps(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 rest = _mm256_sub_ps(v, whole);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 up = _mm256_and_ps(_mm256_cmp_ps(rest, _mm256_set1_ps(0.5f), _CMP_GE_OQ), one);
+    const __m256 down = _mm256_and_ps(_mm256_cmp_ps(rest, _mm256_set1_ps(-0.5f), _CMP_LE_OQ), one);
+    return _mm256_sub_ps(_mm256_add_ps(whole, up), down);
+}
+
+// What eight head cells over blank canvas take in (O) and lose to thinning
+// (K), in the float and double steps MixCell takes for each, in the same
+// order: the bristle noise n, the texture G, the amount capped at E twice
+// and its rounding. False where a lane leaves the range the lanes round
+// in, which finite settings never do; the cells are then mixed one by one.
+[[gnu::target("avx2")]] bool BlankAmounts8(const COilPaintNew::SBlankLanes& in, float T, float P, float E,
+                                           int64_t* O, int64_t* K)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 n = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in.noise))),
+                                   _mm256_set1_ps(65535.0f));
+    const __m256 g = _mm256_add_ps(n, _mm256_mul_ps(_mm256_set1_ps(0.8f * T), _mm256_sub_ps(one, n)));
+    const __m256 metal = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in.metal)));
+    const __m256 G = _mm256_add_ps(
+        g, _mm256_div_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_sub_ps(one, g), _mm256_set1_ps(0.5f)), metal),
+                         _mm256_set1_ps(255.0f)));
+    const __m256 pg = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(P), G), _mm256_set1_ps(0.5f)), G);
+    const __m256 B = _mm256_loadu_ps(in.B);
+    const __m256i F = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in.F));
+    const __m256d e = _mm256_set1_pd(double(E));
+    alignas(32) double amounts[8];
+    for (int half = 0; half < 2; ++half)
+    {
+        const __m256d pgd = _mm256_cvtps_pd(half ? _mm256_extractf128_ps(pg, 1) : _mm256_castps256_ps128(pg));
+        const __m256d Bd = _mm256_cvtps_pd(half ? _mm256_extractf128_ps(B, 1) : _mm256_castps256_ps128(B));
+        const __m256d held = _mm256_cvtepi32_pd(half ? _mm256_extracti128_si256(F, 1) : _mm256_castsi256_si128(F));
+        // std::min(a, b) is (b < a) ? b : a, which _mm256_min_pd(b, a) is.
+        const __m256d inner = _mm256_min_pd(e, _mm256_mul_pd(Bd, held));
+        const __m256d outer = _mm256_min_pd(_mm256_mul_pd(pgd, inner), e);
+        _mm256_store_pd(amounts + 4 * half, RoundHalvesOut(outer));
+    }
+    alignas(32) float thinned[8] = {};
+    if (T > 0.5f)
+        _mm256_store_ps(thinned, RoundHalvesOut(_mm256_mul_ps(
+                                     _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(2.0f * T - 1.0f), n), _mm256_set1_ps(P)),
+                                     _mm256_set1_ps(500.0f))));
+    for (int j = 0; j < 8; ++j)
+    {
+        if (!(amounts[j] > -1.0e9 && amounts[j] < 1.0e9 && thinned[j] > -1.0e9f && thinned[j] < 1.0e9f))
+            return false;
+        O[j] = int64_t(amounts[j]);
+        K[j] = int64_t(thinned[j]);
+    }
+    return true;
 }
 } // namespace oilpaintnewpaint
 
@@ -167,17 +236,50 @@ void COilPaintNew::MixCellsFromSurface(const CPaintCell* surfaces, const bool* o
 {
     const SPickUp pass = PickUpValues();
     const SLatticeRow* rows = NoiseRows();
-    for (int32_t i = 0; i < kHeadCells; ++i)
+    auto blank = [&](int32_t i)
     {
-        CHeadCell* head = &m_segEnd.m_aHead[m_fReversed ? kHeadCells - 1 - i : i];
-        const uint32_t noise = LatticeNoise(pass.noise, rows[i]);
         uint64_t bits = 0;
         if (onCanvas[i])
             std::memcpy(&bits, &surfaces[i], sizeof bits);
-        if (onCanvas[i] && bits == 0)
-            MixCell<true>(pass, noise, &surfaces[i], head, i);
+        return onCanvas[i] && bits == 0;
+    };
+    auto headCell = [&](int32_t i) { return &m_segEnd.m_aHead[m_fReversed ? kHeadCells - 1 - i : i]; };
+    for (int32_t i = 0; i < kHeadCells;)
+    {
+        // Eight cells over blank canvas, as most of a stroke on an empty
+        // layer takes up, have their amounts worked out together.
+        if (m_fWideLanes && i + 8 <= kHeadCells)
+        {
+            bool allBlank = true;
+            for (int32_t j = 0; j < 8 && allBlank; ++j)
+                allBlank = blank(i + j);
+            SBlankLanes lanes;
+            int64_t O[8], K[8];
+            if (allBlank)
+            {
+                for (int32_t j = 0; j < 8; ++j)
+                {
+                    const CHeadCell* head = headCell(i + j);
+                    lanes.noise[j] = int32_t(LatticeNoise(pass.noise, rows[i + j]));
+                    lanes.F[j] = 20 * int32_t(head->m_nHeightLoad >> 16);
+                    lanes.metal[j] = head->m_nMetallicity;
+                    lanes.B[j] = m_aHeadPairs[i + j][1];
+                }
+            }
+            if (allBlank && oilpaintnewpaint::BlankAmounts8(lanes, pass.T, pass.P, pass.E, O, K))
+            {
+                for (int32_t j = 0; j < 8; ++j)
+                    MixBlankCell(pass, uint32_t(lanes.noise[j]), O[j], K[j], headCell(i + j));
+                i += 8;
+                continue;
+            }
+        }
+        const uint32_t noise = LatticeNoise(pass.noise, rows[i]);
+        if (blank(i))
+            MixCell<true>(pass, noise, &surfaces[i], headCell(i), i);
         else
-            MixCell<false>(pass, noise, onCanvas[i] ? &surfaces[i] : nullptr, head, i);
+            MixCell<false>(pass, noise, onCanvas[i] ? &surfaces[i] : nullptr, headCell(i), i);
+        ++i;
     }
 }
 
@@ -185,6 +287,30 @@ void COilPaintNew::MixCellFromSurface(const CPaintCell* surface, CHeadCell* head
 {
     const SPickUp pass = PickUpValues();
     MixCell<false>(pass, LatticeNoise(pass.noise, int32_t(Nint(float(index) * m_rNoiseStep))), surface, head, index);
+}
+
+void COilPaintNew::MixBlankCell(const SPickUp& pass, uint32_t noise, int64_t O, int64_t K, CHeadCell* head)
+{
+    // MixCell<true> with its amounts given: the canvas holds no paint to
+    // share, so the load and the alpha are all that change.
+    const int64_t L = head->m_nHeightLoad >> 16, F = 20 * L;
+    // Without body under the head, both of MixCell's branches leave this.
+    const int64_t Ln = std::max<int64_t>(0, F - O - K);
+    if (m_rBristleTexture > 0.5f)
+    {
+        const float n = float(noise) / 65535.0f;
+        const float s = 2.0f * (m_rBristleTexture - 0.5f), beta = s / ((1.0f - s) * -0.92473114f + 1.0f);
+        const float o = float(O);
+        O = Nint(o + (n * n * n * n * o - o) * beta);
+    }
+    const uint32_t hi = pass.fullLoad ? uint32_t(L) : uint32_t(std::clamp<int64_t>(Ln / 20, 0, 65535));
+    head->m_nHeightLoad = hi << 16 | Saturated16(O);
+    const CPixel c = head->m_pxColour;
+    const int32_t ab = int32_t(c.A());
+    if (O <= 0 || ab == 0)
+        head->m_pxColour = ab > 0 ? WithAlpha(c, uint32_t(std::clamp<long>(Nint(0.93f * float(ab)), 0, 255))) : CPixel(0u);
+    else if (m_rPaintLoad <= 0.0f && Ln == 0)
+        head->m_pxColour = WithAlpha(c, 0);
 }
 
 template <bool Blank>

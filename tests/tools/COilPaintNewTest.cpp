@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "COilPaintNew.h"
@@ -115,6 +118,91 @@ TEST_F(OilBrushTest, LatticeNoiseMatchesAnIndependentReference)
         EXPECT_EQ(LatticeNoise(c.u, c.w, c.seed), c.expected) << c.u << " " << c.w;
     oil.m_Random.SetWords(7, 99);
     EXPECT_EQ(oil.Noise(0x18000, 0x2C000), 30284u);
+}
+
+// The head takes paint up all at once, in wide lanes where the processor
+// has them: over blank canvas in long and short runs, over paint, and off
+// the canvas, for heads with and without paint and load, every thinning,
+// load and bristle texture, both ways round, each head cell must come out
+// as the general exchange of that cell alone leaves it.
+TEST_F(OilBrushTest, PickUpOfTheWholeHeadIsEachCellsOwn)
+{
+    std::mt19937 random(2024);
+    auto unit = [&] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); };
+    const bool wide = CToolBase::m_fWideLanes;
+    long compared = 0, changed = 0;
+    for (int round = 0; round < 400; ++round)
+    {
+        COilPaintNew t;
+        t.InitializeTool();
+        const float thinnings[] = {0.0f, 0.2f, 0.5f, 0.6f, 1.0f};
+        const float loads[] = {0.0f, 0.3f, 0.5f, 1.0f};
+        t.m_rSegThinning = round % 7 == 0 ? unit() : thinnings[random() % 5];
+        t.m_rPaintLoad = loads[random() % 4];
+        t.m_rBristleTexture = round % 3 == 0 ? 0.5f : unit();
+        t.m_fDryPaint = random() % 5 == 0;
+        t.m_fReversed = int32_t(random() % 2);
+        t.m_nSmoothNoiseX = uint32_t(random());
+        t.m_segEnd.m_Point.m_rPressure = round % 9 == 0 ? float(random() % 2) : unit();
+        t.SetupDerivedTool();
+        t.m_rNoiseStep = 10650.0f * (1.0f + unit()) + 21300.0f * unit();
+        const int kind = round % 4;
+        for (CToolBase::CHeadCell& cell : t.m_segEnd.m_aHead)
+        {
+            const uint32_t alpha = kind == 0 ? 0u : kind == 1 ? 255u : random() % 3 ? uint32_t(random() % 256) : 0u;
+            cell.m_pxColour = CPixel(alpha << 24 | (uint32_t(random()) & 0xFFFFFFu));
+            cell.m_nHeightLoad = (random() % 4 ? uint32_t(random() % 60000) : 0u) << 16 | (uint32_t(random()) & 0xFFFFu);
+            cell.m_nGloss = int32_t(random() % 256);
+            cell.m_nMetallicity = random() % 2 ? 0 : int32_t(random() % 256);
+        }
+        // Blank canvas mostly, broken here and there by paint or the
+        // canvas's edge, so that runs of eight blank cells start anywhere.
+        CPaintCell surfaces[CToolBase::kHeadCells];
+        bool onCanvas[CToolBase::kHeadCells];
+        const int breaks = round % 5 == 0 ? 0 : int(random() % 12);
+        for (int32_t i = 0; i < CToolBase::kHeadCells; ++i)
+        {
+            surfaces[i] = CPaintCell();
+            onCanvas[i] = true;
+        }
+        for (int b = 0; b < breaks; ++b)
+        {
+            const int32_t i = int32_t(random() % CToolBase::kHeadCells);
+            if (random() % 3 == 0)
+            {
+                onCanvas[i] = false;
+                continue;
+            }
+            surfaces[i].m_pxColour = CPixel(uint32_t(random()));
+            surfaces[i].m_nHeight = uint16_t(random() % 9000);
+            surfaces[i].m_nShine = uint8_t(random());
+            surfaces[i].m_nMetal = uint8_t(random());
+        }
+        CToolBase::CHeadCell start[CToolBase::kHeadCells], alone[CToolBase::kHeadCells];
+        std::copy(std::begin(t.m_segEnd.m_aHead), std::end(t.m_segEnd.m_aHead), start);
+        for (int32_t i = 0; i < CToolBase::kHeadCells; ++i)
+            t.MixCellFromSurface(onCanvas[i] ? &surfaces[i] : nullptr,
+                                 &t.m_segEnd.m_aHead[t.m_fReversed ? CToolBase::kHeadCells - 1 - i : i], i);
+        std::copy(std::begin(t.m_segEnd.m_aHead), std::end(t.m_segEnd.m_aHead), alone);
+        for (bool lanes : {false, true})
+        {
+            CToolBase::m_fWideLanes = wide && lanes;
+            std::copy(std::begin(start), std::end(start), t.m_segEnd.m_aHead);
+            t.MixCellsFromSurface(surfaces, onCanvas);
+            for (int32_t i = 0; i < CToolBase::kHeadCells; ++i)
+            {
+                const CToolBase::CHeadCell& got = t.m_segEnd.m_aHead[i];
+                ASSERT_EQ(std::memcmp(&alone[i], &got, sizeof got), 0)
+                    << "round " << round << ", cell " << i << ", lanes " << lanes;
+                changed += std::memcmp(&got, &start[i], sizeof got) != 0;
+                ++compared;
+            }
+        }
+    }
+    CToolBase::m_fWideLanes = wide;
+    EXPECT_EQ(compared, 400 * 2 * CToolBase::kHeadCells);
+    // The exchanges change the heads: comparing untouched heads proves nothing.
+    EXPECT_GT(changed, compared / 2);
 }
 
 TEST_F(OilBrushTest, FullLoadNeverLosesLoadAndAHalfLoadDoes)
