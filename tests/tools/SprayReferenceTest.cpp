@@ -639,6 +639,87 @@ TEST_F(CSprayReferenceTest, TheWatercolourLaysWhatItsFormerLoopsLaidForEveryWork
     navs.m_nPaperDepth = 0;
     navs.m_pLayer->SetLayerPreserveTransparency(0);
 }
+// A stroke as a hand lays it: many short segments whose blobs overlap, over
+// a layer that is empty, or empty on its left half only, so most blobs seep
+// into and take up the paint of the blobs before them and the first ones
+// meet nothing at all.
+TEST_F(CSprayReferenceTest, TheWatercolourLaysWhatItsFormerLoopsLaidAlongAPathOverAnEmptyLayer)
+{
+    struct SPathCase
+    {
+        const char* name;
+        float size;
+        bool flatWash, dryPaint, paper, halfPainted;
+    };
+    const SPathCase cases[] = {
+        {"small", 0.05f, false, false, false, false},
+        {"medium on paper", 0.4f, false, false, true, false},
+        {"reduced scale", 0.9f, false, false, true, false},
+        {"reduced scale into paint", 1.2f, false, false, false, true},
+        {"medium into paint", 0.3f, false, false, true, true},
+        {"flat wash", 0.8f, true, false, false, false},
+        {"dry paint", 0.7f, false, true, true, false},
+    };
+    uint32_t seed = 300;
+    for (const SPathCase& c : cases)
+    {
+        navs.m_nPaperDepth = c.paper ? 512 : 0;
+        auto run = [&](CWaterColour& water, long workers)
+        {
+            CThreadSettings settings(1, workers);
+            Clear();
+            if (c.halfPainted)
+            {
+                Underpaint(map, seed, kWidth, kHeight);
+                CPaintCellNav cells(map, nullptr);
+                const CPaintCell empty;
+                for (int32_t y = 0; y < kHeight; ++y)
+                    for (int32_t x = 0; x < kWidth / 2; ++x)
+                        cells.SetRandomCell(x, y, &empty);
+            }
+            water.InitializeTool();
+            water.SetToolSize(c.size);
+            water.m_fFlatWash = c.flatWash;
+            water.m_fDryPaint = c.dryPaint;
+            water.m_segStart.m_nPaperMax = -1;
+            CToolBase::CStrokePoint from = Point(20.0f, 100.0f, 0.9f);
+            Between(water, from, from);
+            water.LoadToolHead();
+            std::vector<int32_t> segments;
+            for (int i = 1; i <= 40; ++i)
+            {
+                const float t = float(i);
+                const CToolBase::CStrokePoint to =
+                    Point(20.0f + 6.5f * t, 100.0f + 60.0f * std::sin(0.15f * t), 0.6f + 0.4f * std::cos(0.2f * t));
+                water.m_nSegmentIndex = i;
+                Between(water, from, to);
+                gCRect area;
+                segments.push_back(int32_t(water.StrokeMain(&navs, area)));
+                segments.insert(segments.end(), {area.left, area.top, area.right, area.bottom});
+                from = to;
+            }
+            return Snapshot(segments);
+        };
+        CReferenceWaterColour reference;
+        const SResult expected = run(reference, 1);
+        // Paint laid on the left half, which starts empty either way.
+        long painted = 0;
+        for (size_t i = 0; i < expected.cells.size(); ++i)
+            painted += i % size_t(kWidth) < size_t(kWidth / 2) && expected.cells[i] != 0;
+        ASSERT_GT(c.dryPaint ? Covered(expected.transit) : painted, 100) << c.name;
+        for (bool vector : {true, false})
+            for (long workers : {1L, 2L, 3L, 8L})
+            {
+                WaterColourRim::m_fVectorRows = vector;
+                CWaterColour water;
+                EXPECT_TRUE(run(water, workers) == expected) << c.name << ", " << workers << " workers, vector " << vector;
+            }
+        WaterColourRim::m_fVectorRows = true;
+        ++seed;
+    }
+    navs.m_nPaperDepth = 0;
+}
+
 // A segment split over the workers hands its work to them and waits for
 // the map; where the pool runs the jobs at once on the caller instead (no
 // pool, or a stroke laid from a worker) it must neither wait for itself nor
