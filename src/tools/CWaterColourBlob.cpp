@@ -124,6 +124,70 @@ private:
     const uint16_t* m_pBottom = nullptr;
 };
 
+// The map's bilinear blend at reduced scale split into its two steps: each
+// map line stepped across at every column's 16.16 position once, kept for
+// the rows after that read the same line, and a row then only steps down
+// between its two lines. The same values as CMapRow::At: a line or column
+// outside the map counts as 0, and Step of two 0s is 0.
+class CMapAcross
+{
+public:
+    // For `count` columns at the positions `fixed`, over the map `map`.
+    void Start(const CImNav16& map, const int32_t* fixed, int32_t count, bool vector)
+    {
+        m_fVector = vector;
+        m_pMap = &map;
+        m_pFixed = fixed;
+        m_nCount = count;
+        // The lines, then one of 0s.
+        m_aValues.resize(size_t(map.m_nHeight + 1) * size_t(count));
+        std::fill(m_aValues.end() - count, m_aValues.end(), 0);
+        m_aReady.assign(size_t(map.m_nHeight), 0);
+    }
+
+    // The strengths (v · F) >> 16 of the row at the 16.16 position y, for
+    // the columns first .. first + count - 1 (of those given to Start).
+    void Strengths(int32_t y, int32_t first, int32_t count, uint32_t F, int32_t* out)
+    {
+        const int32_t height = m_pMap->m_nHeight, row = y >> 16;
+        if (y < -65536 || row >= height)
+        {
+            std::fill(out, out + count, 0);
+            return;
+        }
+        // A line outside the map is a line of 0s.
+        const int32_t* top = (row >= 0 ? Line(row) : Zeros()) + first;
+        const int32_t* bottom = (row + 1 < height ? Line(row + 1) : Zeros()) + first;
+        const uint32_t fy = uint32_t(y >> 8) & 255;
+        if (m_fVector)
+            WaterColourRim::MapDownAvx2(top, bottom, count, fy, F, out);
+        else
+            WaterColourRim::MapDownPortable(top, bottom, count, fy, F, out);
+    }
+
+private:
+    const int32_t* Zeros() const { return &m_aValues[size_t(m_pMap->m_nHeight) * size_t(m_nCount)]; }
+    const int32_t* Line(int32_t row)
+    {
+        int32_t* values = &m_aValues[size_t(row) * size_t(m_nCount)];
+        if (m_aReady[size_t(row)])
+            return values;
+        m_aReady[size_t(row)] = 1;
+        if (m_fVector)
+            WaterColourRim::MapAcrossAvx2(m_pMap->Row(row), m_pMap->m_nWidth, m_pFixed, m_nCount, values);
+        else
+            WaterColourRim::MapAcrossPortable(m_pMap->Row(row), m_pMap->m_nWidth, m_pFixed, m_nCount, values);
+        return values;
+    }
+
+    bool m_fVector = false;
+    const CImNav16* m_pMap = nullptr;
+    const int32_t* m_pFixed = nullptr;
+    int32_t m_nCount = 0;
+    std::vector<int32_t> m_aValues;
+    std::vector<uint8_t> m_aReady;
+};
+
 // CPaintCellTileNav::SubSample of the well along one row of 16.16
 // positions, inline: the four cells around the position (those outside the
 // well the zero cell) blended by CPaintCell::Blerp, nothing where all four
@@ -956,9 +1020,11 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     // The well's two lines of the last row sampled eight at a time.
     WaterColourRim::SWellLines wellLines;
     int32_t loadedLines = INT32_MIN;
-    // The map's, likewise.
-    WaterColourRim::SMapLines mapLines;
-    int32_t loadedMap = INT32_MIN;
+    // At reduced scale the map's lines stepped across, as the rows come to
+    // them.
+    thread_local CMapAcross across;
+    if (!fullScale && !m_fFlatWash)
+        across.Start(map, columns.m_anFixed.data(), int32_t(columns.m_anFixed.size()), vector);
     for (int32_t y = rect.top + firstRow; y < rect.top + firstRow + rows; ++y)
     {
         const float my = b.MapPos(y - b.rY);
@@ -988,28 +1054,16 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 MapStrengths(values, x1 - x0, uint32_t(F), strength.data());
                 x = x1;
             }
-            if (vector && !fullScale)
+            if (!fullScale)
             {
-                // Runs of eight columns where the vector form can take them,
-                // the others one by one; then the paper.
-                while (x + 8 <= x1)
-                {
-                    const size_t column = size_t(x - rect.left);
-                    const int32_t done = mapRow.Strengths(&columns.m_anFixed[column], x1 - x, uint32_t(F),
-                                                          &strength[size_t(x - x0)], mapLines, loadedMap);
-                    if (done)
-                    {
-                        x += done;
-                        continue;
-                    }
-                    for (const int32_t last = x + 8; x < last; ++x)
-                        strength[size_t(x - x0)] =
-                            int32_t((uint64_t(mapRow.At(columns.m_anFixed[size_t(x - rect.left)])) * uint64_t(F)) >> 16);
-                }
+                // Each map line stepped across once a band, each row stepped
+                // down between its two; then the paper.
+                across.Strengths(my16, x0 - rect.left, x1 - x0, uint32_t(F), strength.data());
                 if (rough)
-                    for (int32_t at = x0; at < x; ++at)
+                    for (int32_t at = x0; at < x1; ++at)
                         strength[size_t(at - x0)] -=
                             std::clamp((paperRow.At(paperX[size_t(at - rect.left)]) >> 8) - paperMin, 0, paperMax - paperMin);
+                x = x1;
             }
             for (; x < x1; ++x)
             {
@@ -1078,6 +1132,42 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                         changedRight = std::max(changedRight, x + 31 - __builtin_clz(bits));
                     }
                 }
+            // The run's last few cells as eight, through a copy: the cells
+            // past the run's end lie in another tile, or past the row's end.
+            if (eightAtOnce && x < runEnd)
+            {
+                const int32_t n = runEnd - x;
+                const size_t i = size_t(x - x0);
+                const uint32_t lanes = PaintingLanes(&state[i]) & ((1u << n) - 1u);
+                if (lanes)
+                {
+                    uint64_t sources[8] = {};
+                    const size_t column = size_t(x - rect.left);
+                    if (fullScale)
+                        std::memcpy(sources, static_cast<const void*>(&wellLine[columns.m_anWhole[column]]),
+                                    size_t(n) * sizeof sources[0]);
+                    else
+                    {
+                        int32_t fixed[8];
+                        for (int32_t lane = 0; lane < 8; ++lane)
+                            fixed[lane] = columns.m_anFixed[column + size_t(std::min(lane, n - 1))];
+                        wellRow.PaintEight(fixed, lanes, sources, wellLines, loadedLines);
+                    }
+                    CPaintCell staged[8];
+                    std::memcpy(static_cast<void*>(staged), static_cast<const void*>(firstCell + (x - from)),
+                                size_t(n) * sizeof staged[0]);
+                    const uint32_t bits =
+                        WaterColourRim::LayPaintAvx2(staged, sources, &rimK[i], &rimL[i], &rimM[i], &rimIe[i], lanes);
+                    std::memcpy(static_cast<void*>(firstCell + (x - from)), static_cast<const void*>(staged),
+                                size_t(n) * sizeof staged[0]);
+                    if (bits)
+                    {
+                        changedLeft = std::min(changedLeft, x + __builtin_ctz(bits));
+                        changedRight = std::max(changedRight, x + 31 - __builtin_clz(bits));
+                    }
+                }
+                x = runEnd;
+            }
             for (; x < runEnd; ++x)
             {
                 const size_t i = size_t(x - x0);

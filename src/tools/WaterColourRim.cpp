@@ -504,6 +504,81 @@ PIGMORA_AVX2 __m128i ScaledEight(__m128i values, __m256 scale, __m256i m, __m256
     return i;
 }
 
+void MapAcrossPortable(const uint16_t* line, int32_t width, const int32_t* fixed, int32_t count, int32_t* out)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t x = fixed[i], col = x >> 16;
+        if (x < -65536 || col >= width)
+        {
+            out[i] = 0;
+            continue;
+        }
+        const uint32_t a = col >= 0 ? line[col] : 0, b = col + 1 < width ? line[col + 1] : 0;
+        const uint32_t w = uint32_t(x >> 8) & 255;
+        out[i] = int32_t(a > b ? a - (((a - b) * w + 127) >> 8) : a + (((b - a) * w + 127) >> 8));
+    }
+}
+
+[[gnu::target("avx2")]] void MapAcrossAvx2(const uint16_t* line, int32_t width, const int32_t* fixed, int32_t count,
+                                           int32_t* out)
+{
+    if (width > SMapLines::kRoom - 10)
+    {
+        MapAcrossPortable(line, width, fixed, count, out);
+        return;
+    }
+    // The line widened by column from -1 on, 0 at -1 and from the width on:
+    // a position's two values are read at its column + 1 and + 2, and a
+    // position outside the line reads 0s at index 0.
+    alignas(32) int32_t wide[SMapLines::kRoom] = {};
+    for (int32_t x = 0; x < width; ++x)
+        wide[x + 1] = line[x];
+    const __m256i bytes = _mm256_set1_epi32(255), lowest = _mm256_set1_epi32(-65537);
+    const __m256i widthLanes = _mm256_set1_epi32(width), one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fixed + i));
+        const __m256i col = _mm256_srai_epi32(x, 16);
+        // x >= -65536 and col < width.
+        const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(lowest, x), _mm256_cmpgt_epi32(widthLanes, col));
+        const __m256i index = _mm256_and_si256(_mm256_add_epi32(col, one), inside);
+        const __m256i a = _mm256_i32gather_epi32(wide, index, 4);
+        const __m256i b = _mm256_and_si256(_mm256_i32gather_epi32(wide + 1, index, 4), inside);
+        const __m256i w = _mm256_and_si256(_mm256_srli_epi32(x, 8), bytes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_blendv_epi8(zero, StepLanes(a, b, w), inside));
+    }
+    MapAcrossPortable(line, width, fixed + i, count - i, out + i);
+}
+
+void MapDownPortable(const int32_t* top, const int32_t* bottom, int32_t count, uint32_t fy, uint32_t F, int32_t* out)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint32_t a = uint32_t(top[i]), b = uint32_t(bottom[i]);
+        const uint32_t v = a > b ? a - (((a - b) * fy + 127) >> 8) : a + (((b - a) * fy + 127) >> 8);
+        // v · F is below 2^32.
+        out[i] = int32_t((uint64_t(v) * uint64_t(F)) >> 16);
+    }
+}
+
+[[gnu::target("avx2")]] void MapDownAvx2(const int32_t* top, const int32_t* bottom, int32_t count, uint32_t fy,
+                                         uint32_t F, int32_t* out)
+{
+    const __m256i wy = _mm256_set1_epi32(int32_t(fy)), f = _mm256_set1_epi32(int32_t(F));
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
+        // v · F stays below 2^32: its low word, shifted without sign.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_srli_epi32(_mm256_mullo_epi32(StepLanes(a, b, wy), f), 16));
+    }
+    MapDownPortable(top + i, bottom + i, count - i, fy, F, out + i);
+}
+
 uint64_t WetPaintPortable(const CPaintCell* cells, int32_t count)
 {
     uint64_t takers = 0;

@@ -101,6 +101,21 @@ struct SMapLines
 int32_t MapStrengthsAvx2(const SMapLines& lines, int32_t width, uint32_t fy, const int32_t* fixed, int32_t count,
                          uint32_t F, int32_t* out);
 
+// A line of `width` map values (at most 80) stepped across at `count`
+// 16.16 positions, as the map's bilinear blend does before it steps down:
+// CPixel::Step of the values at the position's column and the next by the
+// position's fraction, a column outside the line counting as 0; eight at a
+// time where the processor has AVX2.
+void MapAcrossPortable(const uint16_t* line, int32_t width, const int32_t* fixed, int32_t count, int32_t* out);
+void MapAcrossAvx2(const uint16_t* line, int32_t width, const int32_t* fixed, int32_t count, int32_t* out);
+
+// The map's blend stepped down between two lines already stepped across
+// (CPixel::Step of top[i] and bottom[i] by fy), each value v given as
+// (v · F) >> 16 in out (F at most 65536), for `count` columns; eight at a
+// time where the processor has AVX2.
+void MapDownPortable(const int32_t* top, const int32_t* bottom, int32_t count, uint32_t fy, uint32_t F, int32_t* out);
+void MapDownAvx2(const int32_t* top, const int32_t* bottom, int32_t count, uint32_t fy, uint32_t F, int32_t* out);
+
 // The largest of `count` map values (count at least 8), and the values
 // scaled by 65535 / most, rounded down (most at least 1), sixteen (or
 // eight) and eight at a time: the same values as the division.
