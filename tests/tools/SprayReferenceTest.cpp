@@ -444,6 +444,52 @@ TEST(CSprayMaths, TheWellAndMapSampledEightAtATimeAreTheBlendsOfTheirFourCells)
     }
 }
 
+// The map's blend in its two steps, across each line and then down between
+// two, against the four values of each position blended one by one: random
+// lines, positions anywhere from well before the line to well past it, in
+// counts that leave the vector forms a short end.
+TEST(CSprayMaths, TheMapSteppedAcrossAndThenDownIsTheBlendOfItsFourValues)
+{
+    std::mt19937 random(13);
+    auto below = [&](uint32_t n) { return uint32_t(random() % n); };
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        const int32_t width = 1 + int32_t(below(80)), count = 1 + int32_t(below(40));
+        const uint32_t fy = below(256), F = trial % 5 == 0 ? 65536u : below(65537);
+        uint16_t values[2][80];
+        for (auto& line : values)
+            for (int32_t x = 0; x < width; ++x)
+                line[x] = uint16_t(below(4) == 0 ? 0 : below(3) == 0 ? 65535 : random());
+        std::vector<int32_t> fixed(static_cast<size_t>(count));
+        for (int32_t& x : fixed)
+            x = int32_t(below(uint32_t(width + 6) * 65536)) - 3 * 65536;
+        std::vector<int32_t> expected(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const int32_t x = fixed[size_t(i)], col = x >> 16;
+            auto value = [&](int k, int32_t c) { return c >= 0 && c < width ? uint32_t(values[k][c]) : 0u; };
+            const uint32_t fx = uint32_t(x >> 8) & 255;
+            const uint32_t v = x < -65536 || col >= width
+                                   ? 0u
+                                   : CPixel::Step(CPixel::Step(value(0, col), value(0, col + 1), fx),
+                                                  CPixel::Step(value(1, col), value(1, col + 1), fx), fy);
+            expected[size_t(i)] = int32_t((uint64_t(v) * F) >> 16);
+        }
+        for (bool vector : {false, true})
+        {
+            if (vector && !WaterColourRim::HaveAvx2())
+                continue;
+            std::vector<int32_t> top(static_cast<size_t>(count)), bottom(static_cast<size_t>(count)), out(static_cast<size_t>(count));
+            auto across = vector ? WaterColourRim::MapAcrossAvx2 : WaterColourRim::MapAcrossPortable;
+            auto down = vector ? WaterColourRim::MapDownAvx2 : WaterColourRim::MapDownPortable;
+            across(values[0], width, fixed.data(), count, top.data());
+            across(values[1], width, fixed.data(), count, bottom.data());
+            down(top.data(), bottom.data(), count, fy, F, out.data());
+            ASSERT_EQ(out, expected) << trial << ", vector " << vector;
+        }
+    }
+}
+
 struct SWaterCase
 {
     const char* name;
