@@ -246,6 +246,11 @@ private:
     // The layer the clone brush's row composite leaves out (-1 none),
     // settled by Render before its bands read it.
     int32_t m_nCloneLayer = -1;
+    // The glint pixels a render clears (half-size, inside the glint image),
+    // settled by Render before its bands read it; empty outside a render.
+    gCRect m_rcGlintClear;
+    // Clears row y of the glint within m_rcGlintClear.
+    void ClearGlintRow(CImNav& glint, int32_t y) const;
     gCArray<CQK2Light> m_aLights;
     int32_t m_fOwnsEnvironment = 0;
     CImage8* m_imEnvironment = nullptr;

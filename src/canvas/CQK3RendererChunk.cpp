@@ -359,6 +359,10 @@ long CRenderRowWalk::Prepare()
 
 long CRenderRowWalk::Run()
 {
+    // The glint rows of this band's rows, which no other band lights.
+    if (m_Sparkle)
+        for (int32_t y = m_nFirstRow / 2; y <= m_nLastRow / 2; ++y)
+            m_Renderer.ClearGlintRow(*m_Sparkle, y);
     for (int32_t y = std::max(m_nFirstRow - 2, -1); y <= m_nLastRow; ++y)
         if (long r = Row(y))
             return r;
@@ -387,6 +391,9 @@ void CRenderRowWalk::StartColourRow(int32_t y)
         return;
     m_pOut = m_Target.Row(y) + m_nRowX0;
     m_pGloss = m_Job.m_aGlossMetal.m_pData + size_t(y & 1) * size_t(m_nW);
+    // The paper, where there is one, covers the whole row at once.
+    if (m_fPaper)
+        return;
     const size_t n = size_t(m_nRowX1 - m_nRowX0 + 1);
     std::memset(static_cast<void*>(m_pOut), 0, n * sizeof(CPixel));
     std::memset(m_pGloss, 0, n * sizeof(uint32_t));

@@ -66,15 +66,25 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
     if (firstRow > lastRow || W <= 0)
         return 0;
 
-    // The glint of the rows about to be lit starts black.
+    // The glint of the rows about to be lit starts black. Each band clears
+    // the glint rows of its own rows, while it is the only one to touch them
+    // and just before it lights them; the few rows of the margin that no
+    // band lights are cleared here. A quarter of the painting's pixels
+    // cleared by one thread held every other worker idle for as long.
+    m_rcGlintClear = gCRect();
     if (m_fLightingEnabled && canvas->m_pSparkleSource)
     {
         const gCRect half = whole ? gCRect(-3, -3, W / 2 + 4, H / 2 + 4)
                                   : gCRect(canvas->m_nDirtyLeft / 2 - 3, firstRow / 2 - 3,
                                            canvas->m_nDirtyRight / 2 + 4, lastRow / 2 + 4);
-        CImNav clear(canvas->m_pSparkleSource.get(), &half);
-        if (clear.IsLocked() && clear.m_nWidth > 0 && clear.m_nHeight > 0)
-            clear.Fill(CPixel(0xFF000000u));
+        CImNav clear(canvas->m_pSparkleSource.get());
+        if (!clear.IsLocked())
+            return 5;
+        m_rcGlintClear = half.Intersection(gCRect(0, 0, clear.m_nWidth, clear.m_nHeight));
+        if (!m_rcGlintClear.IsEmpty())
+            for (int32_t y = m_rcGlintClear.top; y < m_rcGlintClear.bottom; ++y)
+                if (y < firstRow / 2 || y > lastRow / 2)
+                    ClearGlintRow(clear, y);
     }
 
     m_idCaller = std::this_thread::get_id();
@@ -138,11 +148,20 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
             data.m_nFirstBand = int32_t(i);
         }
     }
-    if (long r = RendererSupport::RunBands(m_aRenderBands.data(), used, &RenderChunkThreadEntry))
-        return r;
+    const long bandsResult = RendererSupport::RunBands(m_aRenderBands.data(), used, &RenderChunkThreadEntry);
+    m_rcGlintClear = gCRect();
+    if (bandsResult)
+        return bandsResult;
     if (!m_fLightingEnabled)
         return 0;
     return RenderSparkle(*canvas, target, whole, firstRow, lastRow);
+}
+
+void CQK3Renderer::ClearGlintRow(CImNav& glint, int32_t y) const
+{
+    if (y < m_rcGlintClear.top || y >= m_rcGlintClear.bottom)
+        return;
+    std::fill_n(glint.Row(y) + m_rcGlintClear.left, m_rcGlintClear.Width(), CPixel(0xFF000000u));
 }
 
 void CQK3Renderer::RenderChunkThreadEntry(void* data)

@@ -807,7 +807,7 @@ inline CPixel FrameTail(CPixel base, CPixel top, uint32_t rgb, const CPixel::CGa
 
 // The hue mode's colours sixteen pixels at a time in 64-byte registers:
 // HueColours8's operations lane by lane.
-#define PIGMORA_WIDE "avx2,avx512f,avx512bw,avx512vl,avx512dq"
+#define PIGMORA_WIDE "avx2,avx512f,avx512bw,avx512vl,avx512dq,fma"
 #define PIGMORA_AVX512 [[gnu::target(PIGMORA_WIDE), gnu::always_inline]] inline
 // The masked forms throughout: the unmasked ones start from an undefined
 // register, which the compiler warns of.
@@ -819,7 +819,8 @@ inline bool WideRows()
     {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-               __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512dq") != 0;
+               __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512dq") != 0 &&
+               __builtin_cpu_supports("fma") != 0;
     }();
     return have && CLayerBlend::m_fWideVectors.load(std::memory_order_relaxed);
 }
@@ -848,9 +849,15 @@ PIGMORA_AVX512 __m512i HlsByte16(__m512 v)
     return _mm512_and_si512(_mm512_maskz_cvttps_epi32(kAll, r), _mm512_set1_epi32(0xFF));
 }
 
+// c / 255 for channel values 0..255 without a division, which costs as
+// much as the rest of a hue colour: the product by the reciprocal is off by
+// one step for about half of the values, and one fused correction by the
+// remainder gives the quotient itself for all 256 of them.
 PIGMORA_AVX512 __m512 Unit16(__m512i c)
 {
-    return _mm512_div_ps(_mm512_maskz_cvtepi32_ps(kAll, c), _mm512_set1_ps(255.0f));
+    const __m512 x = _mm512_maskz_cvtepi32_ps(kAll, c), r = _mm512_set1_ps(1.0f / 255.0f);
+    const __m512 q = _mm512_mul_ps(x, r);
+    return _mm512_fmadd_ps(_mm512_fnmadd_ps(q, _mm512_set1_ps(255.0f), x), r, q);
 }
 
 PIGMORA_AVX512 __m512i HueColours16(__m512i b, __m512i t, __mmask16& grey)

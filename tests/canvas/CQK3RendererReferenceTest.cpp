@@ -306,3 +306,63 @@ TEST_F(CRendererReferenceTest, TenLayersGiveTheBytesOfBefore)
     for (bool lit : {true, false})
         Compare(-1, 0, 0, lit, std::string("ten layers") + (lit ? ", lit" : ", unlit"));
 }
+
+// Glossy full metal over a dome glints somewhere. The glint a render
+// leaves behind must not carry into the next one: a painting rendered again,
+// on any number of workers, whole or over a dirty area, gives the bytes of
+// its first render, and a dirty area redrawn again the bytes it had.
+TEST_F(CRendererReferenceTest, GlintOfARenderDoesNotCarryIntoTheNext)
+{
+    CLeastCells least;
+    Project(kW, kH);
+    {
+        CPaintCellNav nav(&Paint(0).PaintCellMap(), nullptr);
+        // A dome, whose normals turn through every direction near the
+        // viewer's, the highlight's among them.
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x)
+            {
+                const int32_t h = 40000 - ((x - kW / 2) * (x - kW / 2) + 8 * (y - kH / 2) * (y - kH / 2)) / 2;
+                CPaintCell cell = Cell(0xFF806040u, uint16_t(std::max(h, 0)), 0xFE, 255);
+                nav.SetRandomCell(x, y, &cell);
+            }
+    }
+    renderer.m_fLightingEnabled = 1;
+    const auto glinted = [&] {
+        CImNav glint(canvas.m_pSparkleSource.get());
+        for (int32_t y = 0; y < glint.m_nHeight; ++y)
+            for (int32_t x = 0; x < glint.m_nWidth; ++x)
+                if (glint.Row(y)[x].Colour() != 0)
+                    return true;
+        return false;
+    };
+    std::vector<uint32_t> expected;
+    {
+        CPoolForTest pool(1, 0);
+        ASSERT_EQ(RenderWhole(-1), 0);
+        ASSERT_TRUE(glinted()) << "the painting must glint for the test to mean anything";
+        expected = Pixels(*canvas.m_pComposite);
+    }
+    for (long workers : {1L, 2L, 3L, 8L})
+    {
+        CPoolForTest pool(workers, workers > 1 ? 1 : 0);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            ASSERT_EQ(RenderWhole(-1), 0);
+            EXPECT_TRUE(Pixels(*canvas.m_pComposite) == expected)
+                << workers << " workers, whole, pass " << pass << ", first difference "
+                << FirstDifference(Pixels(*canvas.m_pComposite), expected, kW);
+        }
+        // Dirty renders over a whole one: the second redraws what the first
+        // did.
+        ASSERT_EQ(RenderWhole(-1), 0);
+        Dirty();
+        ASSERT_EQ(renderer.Render(canvas.m_pComposite.get(), &canvas, 0, 0, -1, nullptr, 0), 0);
+        const std::vector<uint32_t> once = Pixels(*canvas.m_pComposite);
+        Dirty();
+        ASSERT_EQ(renderer.Render(canvas.m_pComposite.get(), &canvas, 0, 0, -1, nullptr, 0), 0);
+        EXPECT_TRUE(Pixels(*canvas.m_pComposite) == once)
+            << workers << " workers, dirty, first difference "
+            << FirstDifference(Pixels(*canvas.m_pComposite), once, kW);
+    }
+}
