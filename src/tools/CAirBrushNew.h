@@ -2,10 +2,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "CImage16.h"
+#include "CPaintCellNav.h"
 #include "CToolBase.h"
+#include "CTransitWriter.h"
 
 // The airbrush. It lays no paint cells itself: every segment adds spray
 // density to the stroke's transit coverage, which the renderer shows in the
@@ -103,11 +107,23 @@ public:
     // The first `count` bands of m_aThreadData sprayed, on the workers and
     // this thread when more than one.
     void SprayMainSpot(long count);
+    // What one thread keeps while it lays band after band: the row's
+    // amounts, a walk for each column of tiles (so that each holds its
+    // transit tile down the rows and from one spot to the next) and the
+    // writer that hands the changed rows to the canvas once, at the end.
+    struct SChunkScratch
+    {
+        std::vector<int32_t> amounts;
+        std::vector<std::unique_ptr<CPaintCellNav>> walks;
+        CPaintCellMap* map = nullptr;
+        std::optional<CTransitWriter> writer;
+        CLayerNavs* writerNavs = nullptr;
+    };
     // Rows of the main spot (relative to the rectangle's top).
     // Each row visits only the columns the spot can reach, eight at a time
     // where the processor has AVX2; the tests clear m_fVectorRows to check
     // the portable form against it.
-    void StrokeMainChunk(const SThreadData& band);
+    void StrokeMainChunk(const SThreadData& band, SChunkScratch& scratch);
     // Bands of m_aThreadData taken one after another until none is left;
     // `data` is the tool.
     static void ChunkThreadEntry(void* data);

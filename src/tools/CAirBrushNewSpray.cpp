@@ -2,7 +2,6 @@
 // row bands and the spatter, all into the stroke's transit coverage.
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <vector>
 
 #include <immintrin.h>
@@ -246,8 +245,9 @@ void CAirBrushNew::FlushHeldWork()
                                    long(std::max<int64_t>(1, m_nHeldCells / least))});
     if (threads <= 1)
     {
+        SChunkScratch scratch;
         for (const SThreadData& spot : m_aHeld)
-            StrokeMainChunk(spot);
+            StrokeMainChunk(spot, scratch);
     }
     else
     {
@@ -271,6 +271,7 @@ void CAirBrushNew::FlushHeldWork()
 void CAirBrushNew::HeldThreadEntry(void* data)
 {
     auto* tool = static_cast<CAirBrushNew*>(data);
+    SChunkScratch scratch;
     for (long k = tool->m_nNextBand.fetch_add(1, std::memory_order_relaxed); k < tool->m_nBands;
          k = tool->m_nNextBand.fetch_add(1, std::memory_order_relaxed))
     {
@@ -285,7 +286,7 @@ void CAirBrushNew::HeldThreadEntry(void* data)
             SThreadData band = spot;
             band.m_nFirstRow = first - spot.m_rcSegment.top;
             band.m_nEndRow = end - spot.m_rcSegment.top;
-            tool->StrokeMainChunk(band);
+            tool->StrokeMainChunk(band, scratch);
         }
     }
 }
@@ -293,9 +294,10 @@ void CAirBrushNew::HeldThreadEntry(void* data)
 void CAirBrushNew::ChunkThreadEntry(void* data)
 {
     auto* tool = static_cast<CAirBrushNew*>(data);
+    SChunkScratch scratch;
     for (long k = tool->m_nNextBand.fetch_add(1, std::memory_order_relaxed); k < tool->m_nBands;
          k = tool->m_nNextBand.fetch_add(1, std::memory_order_relaxed))
-        tool->StrokeMainChunk(tool->m_aThreadData.GetData()[k]);
+        tool->StrokeMainChunk(tool->m_aThreadData.GetData()[k], scratch);
 }
 
 namespace airbrushnewspray
@@ -447,31 +449,54 @@ const bool kHaveAvx2 = []
 // where t^2 + G u^2 stays below the table's edge, solved for tx in doubles
 // with a margin that float rounding cannot cross. Columns outside are
 // never within the spot, so the row's walk leaves them as the cell by
-// cell test would: untouched and without a tile.
-void SpotColumns(const SSpotRow& p, float ty, int32_t width, int32_t& x0, int32_t& x1)
+// cell test would: untouched and without a tile. The quadratic's
+// coefficients are the spot's, worked out once, so that a row costs one
+// square root: the margin (a thousandth of the edge and two columns) is
+// far beyond the rounding of either order of the same sums.
+struct SSpotColumns
 {
-    const double s = p.s, c = p.c, G = p.G, t = ty;
-    const double A = c * c + G * s * s, B = s * c * (G - 1.0), Cc = s * s + G * c * c;
-    const double limit = (double(CAirBrushNew::kGaussEntries) - 0.5) * 1.001 + 1.0;
-    const double disc = B * B * t * t - A * (Cc * t * t - limit);
-    if (!(disc >= 0.0) || !(A > 0.0) || !(p.k > 0.0f))
+    explicit SSpotColumns(const SSpotRow& p)
     {
-        x0 = x1 = 0;
-        return;
+        const double s = p.s, c = p.c, G = p.G;
+        const double A = c * c + G * s * s, B = s * c * (G - 1.0), Cc = s * s + G * c * c;
+        const double limit = (double(CAirBrushNew::kGaussEntries) - 0.5) * 1.001 + 1.0;
+        valid = A > 0.0 && p.k > 0.0f;
+        if (!valid)
+            return;
+        // disc = B^2 t^2 - A (Cc t^2 - limit); tx = (-B t -+ root) / A and
+        // x = cx - tx / k.
+        square = B * B - A * Cc;
+        constant = A * limit;
+        const double k = p.k;
+        slope = B / (A * k);
+        spread = 1.0 / (A * k);
+        cx = p.cx;
     }
-    const double root = std::sqrt(disc);
-    const double lo = (-B * t - root) / A, hi = (-B * t + root) / A;
-    // tx = (cx - x) k, so x = cx - tx / k.
-    const double first = std::floor(double(p.cx) - hi / double(p.k)) - 2.0;
-    const double last = std::ceil(double(p.cx) - lo / double(p.k)) + 2.0;
-    x0 = int32_t(std::clamp(first, 0.0, double(width)));
-    x1 = int32_t(std::clamp(last + 1.0, 0.0, double(width)));
-}
+
+    void Row(float ty, int32_t width, int32_t& x0, int32_t& x1) const
+    {
+        const double t = ty;
+        const double disc = square * t * t + constant;
+        if (!valid || !(disc >= 0.0))
+        {
+            x0 = x1 = 0;
+            return;
+        }
+        const double middle = cx + slope * t, half = spread * std::sqrt(disc);
+        const double first = std::floor(middle - half) - 2.0;
+        const double last = std::ceil(middle + half) + 2.0;
+        x0 = int32_t(std::clamp(first, 0.0, double(width)));
+        x1 = int32_t(std::clamp(last + 1.0, 0.0, double(width)));
+    }
+
+    bool valid = false;
+    double square = 0.0, constant = 0.0, slope = 0.0, spread = 0.0, cx = 0.0;
+};
 } // namespace airbrushnewspray
 
 bool CAirBrushNew::m_fVectorRows = true;
 
-void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
+void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scratch)
 {
     CPaintCellMap* map = band.m_pNavs->m_pLayerCells->m_pMap;
     const gCRect& rc = band.m_rcSegment;
@@ -495,24 +520,37 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
     const bool cloneCounts = clone && (m_rHardnessSetting > 0.9f || (m_rSize < 0.2f && m_rHardnessSetting > 0.5f));
     const bool vector = m_fVectorRows && airbrushnewspray::kHaveAvx2;
     const int32_t width = rc.right - rc.left;
-    std::vector<int32_t> amounts(static_cast<size_t>(std::max(width, 0)) + 8);
-    // One walk for each column of tiles the spot reaches, so that each holds
-    // its tile down the rows instead of trading it for its neighbour's at
-    // every run.
+    std::vector<int32_t>& amounts = scratch.amounts;
+    if (amounts.size() < static_cast<size_t>(std::max(width, 0)) + 8)
+        amounts.resize(static_cast<size_t>(std::max(width, 0)) + 8);
+    // The walks are the map's: another map starts them afresh.
+    if (scratch.map != map)
+    {
+        scratch.walks.clear();
+        scratch.walks.resize(size_t(map->TilesPerRow()));
+        scratch.map = map;
+    }
     const int32_t firstColumn = rc.left >> CPaintCellMap::kTileShift;
-    std::deque<CPaintCellNav> walks;
     const int32_t lastColumn = (rc.right - 1) >> CPaintCellMap::kTileShift;
     for (int32_t column = firstColumn; column <= lastColumn; ++column)
-        walks.emplace_back(map, nullptr);
-    CTransitWriter writer(*this, band.m_pNavs);
+        if (!scratch.walks[size_t(column)])
+            scratch.walks[size_t(column)] = std::make_unique<CPaintCellNav>(map, nullptr);
+    if (scratch.writerNavs != band.m_pNavs || !scratch.writer)
+    {
+        scratch.writer.reset();
+        scratch.writer.emplace(*this, band.m_pNavs);
+        scratch.writerNavs = band.m_pNavs;
+    }
+    CTransitWriter& writer = *scratch.writer;
     const bool masked = writer.Masked();
     const bool fast = vector && !masked && !clone;
+    const airbrushnewspray::SSpotColumns columns(p);
     for (int32_t y = band.m_nFirstRow; y < band.m_nEndRow; ++y)
     {
         const int32_t docY = rc.top + y;
         const float ty = (cy - float(y)) * p.k;
         int32_t x0, x1;
-        airbrushnewspray::SpotColumns(p, ty, width, x0, x1);
+        columns.Row(ty, width, x0, x1);
         if (x0 >= x1)
             continue;
         if (vector)
@@ -526,7 +564,7 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
         {
             const int32_t docX = rc.left + x;
             const int32_t runEnd = std::min(x1, (((docX >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift) - rc.left);
-            CPaintCellNav& cells = walks[size_t((docX >> CPaintCellMap::kTileShift) - firstColumn)];
+            CPaintCellNav& cells = *scratch.walks[size_t(docX >> CPaintCellMap::kTileShift)];
             cells.StartTransitOnlyAt(docX, docY);
             uint16_t* values = cells.GetNextTransit(amounts[size_t(x - x0)] < 0 ? 1 : 0);
             if (!values)
