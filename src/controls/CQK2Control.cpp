@@ -1,6 +1,7 @@
 #include "CQK2Control.h"
 
 #include <cstdlib>
+#include <typeinfo>
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
@@ -130,7 +131,12 @@ long CQK2Control::DefaultTooltipHeart(void* control, CWidget*)
 
 CTimeStep* CQK2Control::RootRamp() const
 {
-    return m_pRoot ? dynamic_cast<CTimeStep*>(m_pRoot->GetUserObject(0)) : nullptr;
+    gCResourceObject* held = m_pRoot ? m_pRoot->GetUserObject(0) : nullptr;
+    // Asked at every beat: the ramp the controls make is a plain step,
+    // known by its type alone without the search of a cast.
+    if (held && typeid(*held) == typeid(CTimeStep))
+        return static_cast<CTimeStep*>(held);
+    return dynamic_cast<CTimeStep*>(held);
 }
 
 void CQK2Control::RestRamp(CTimeStep* ramp, float value)

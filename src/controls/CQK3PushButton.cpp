@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "CAppBase.h"
+#include "CBackdrop.h"
 #include "CImWidget.h"
 #include "CImage.h"
 #include "CImage8.h"
@@ -335,16 +336,41 @@ long CQK3PushButton::ButtonRClick(void* context, CWidget* widget, CWidget*& hand
     return static_cast<CQK3PushButton*>(context)->RunRightPress(widget, handled, point, true);
 }
 
+bool CQK3PushButton::Resting(const CTimeStep* ramp) const
+{
+    return m_fResting && m_nRestingSince == CBackdropFace::RolloverChanges() && ramp && m_pHighlightEffect &&
+           !ramp->m_fRunning && (m_nLockState != 0 || ramp->m_rEnd == m_rIdleHighlight) &&
+           m_pHighlightEffect->Opacity() == int32_t(RoundedOpacity(ramp->m_rCurrent));
+}
+
+void CQK3PushButton::NoteRest(const CTimeStep* ramp)
+{
+    m_fResting = false;
+    if (!ramp || ramp->m_fRunning || PointerOver())
+        return;
+    // The tip looks for the pointer in the main window's names.
+    if (CBackdrop* main = MainBackdrop(); main && (main->m_wgRollover == m_pRoot || main->m_wgPaletteRollover == m_pRoot))
+        return;
+    m_fResting = true;
+    m_nRestingSince = CBackdropFace::RolloverChanges();
+}
+
 long CQK3PushButton::ButtonHeart(void* context, CWidget*)
 {
     auto* button = static_cast<CQK3PushButton*>(context);
-    button->DoTipCheck();
     CTimeStep* ramp = button->Ramp();
+    if (button->Resting(ramp))
+        return 0;
+    button->m_fResting = false;
+    button->DoTipCheck();
+    // Asked again after the tip, as it always was: the tip opens a pane.
+    ramp = button->Ramp();
     if (!ramp || !button->m_pHighlightEffect)
         return 0;
     const bool locked = button->m_nLockState != 0;
     if (!locked)
         button->FollowPointer(ramp, button->m_rIdleHighlight, button->m_rRolloverHighlight, true);
     button->ShowHighlight(ramp->m_fRunning ? ramp->CalcVal() : ramp->m_rCurrent, locked ? 0 : 1);
+    button->NoteRest(ramp);
     return 0;
 }

@@ -83,4 +83,15 @@ protected:
     void SetupIcon(int32_t imageID);
     // The highlight's opacity for a ramp value, set only when it changes.
     void ShowHighlight(float value, long redraw);
+
+private:
+    // A beat changes nothing while the pointer is away from the button, its
+    // ramp at rest on the value shown and no other rollover widget named
+    // since the beat that found it so; most buttons are like this most of
+    // the time, and each beat would otherwise look for the pointer and the
+    // tip anew in every one of them.
+    bool Resting(const CTimeStep* ramp) const;
+    void NoteRest(const CTimeStep* ramp);
+    bool m_fResting = false;
+    uint32_t m_nRestingSince = 0;
 };

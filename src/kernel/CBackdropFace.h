@@ -92,6 +92,27 @@ public:
     // What the content view draws: 32-bit pixels with colours weighted by
     // alpha, or 8-bit grey. Null while there is none.
     CImage* m_imBackdrop = nullptr;
+    // Name the widget under the pointer. Every change of any backdrop's
+    // rollover widgets is counted, so that a control that found the pointer
+    // away from it may rest, beat after beat, until the count moves.
+    void SetRollover(CWidget* widget)
+    {
+        if (m_wgRollover != widget)
+        {
+            m_wgRollover = widget;
+            ++m_nRolloverChanges;
+        }
+    }
+    void SetPaletteRollover(CWidget* widget)
+    {
+        if (m_wgPaletteRollover != widget)
+        {
+            m_wgPaletteRollover = widget;
+            ++m_nRolloverChanges;
+        }
+    }
+    static uint32_t RolloverChanges() { return m_nRolloverChanges; }
+
     // The widget of this window under the pointer.
     CWidget* m_wgRollover = nullptr;
     // On the main window's backdrop: the widget under the pointer in another
@@ -102,6 +123,8 @@ public:
     gCArray<CWidget*> m_awgNoRepeatPress;
 
 protected:
+    // Wraps; only its moving counts.
+    static inline uint32_t m_nRolloverChanges = 0;
     long m_nWidth = 0;
     long m_nHeight = 0;
 };

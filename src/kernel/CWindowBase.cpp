@@ -138,8 +138,8 @@ long CWindowBase::OnRolloverTest()
         m_pBackdrop->PassRolloverTest();
     else
     {
-        m_pBackdrop->m_wgRollover = nullptr;
-        m_pBackdrop->m_wgPaletteRollover = nullptr;
+        m_pBackdrop->SetRollover(nullptr);
+        m_pBackdrop->SetPaletteRollover(nullptr);
     }
     return 0;
 }

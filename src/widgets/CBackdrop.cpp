@@ -219,9 +219,9 @@ void CBackdrop::ForgetIn(CWidget* widget)
     if (m_wgFocus == widget)
         m_wgFocus = nullptr;
     if (m_wgRollover == widget)
-        m_wgRollover = nullptr;
+        SetRollover(nullptr);
     if (m_wgPaletteRollover == widget)
-        m_wgPaletteRollover = nullptr;
+        SetPaletteRollover(nullptr);
     for (long k = m_awgNoRepeatPress.GetSize() - 1; k >= 0; --k)
         if (m_awgNoRepeatPress[k] == widget)
             m_awgNoRepeatPress.RemoveAt(k, 1);

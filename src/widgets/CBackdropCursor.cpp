@@ -136,8 +136,8 @@ CWidget* CBackdrop::StoredCursorWidget(long index) const
 long CBackdrop::SetWidgetRolloverEnabled(long enabled)
 {
     m_fWidgetRolloverEnabled = int32_t(enabled);
-    m_wgRollover = nullptr;
-    m_wgPaletteRollover = nullptr;
+    SetRollover(nullptr);
+    SetPaletteRollover(nullptr);
     return 0;
 }
 
@@ -155,8 +155,9 @@ long CBackdrop::PassRolloverTest()
 {
     if (!m_fWidgetRolloverEnabled)
         return 0;
-    m_wgRollover = nullptr;
-    m_wgPaletteRollover = nullptr;
+    // Named once the search is done, not cleared before it: a widget that
+    // stays under the pointer is no change.
+    SetPaletteRollover(nullptr);
     CAppBase* app = CAppBase::m_pApp;
     gCPoint at = app ? app->CursorLoc() : gCPoint();
     DesktopToLocal(at);
@@ -168,18 +169,21 @@ long CBackdrop::PassRolloverTest()
         // name one of its own widgets as this window's, and this window's
         // hover effects would play while the pointer is elsewhere.
         if (CBackdrop* home = modal->Backdrop(); home && home != this)
+        {
+            SetRollover(nullptr);
             return 0;
+        }
         if (CWidget* parent = modal->Parent())
             parent->BackdropToLocal(at);
         (void)modal->PassRolloverTest(found, at);
     }
     else
         (void)CWidget::PassRolloverTest(found, at);
-    m_wgRollover = found;
+    SetRollover(found);
     // The main window knows what lies under the mouse in a palette.
     if (found)
         if (CWindowBase* main = CWindowBase::AppWindow())
             if (auto* backdrop = dynamic_cast<CBackdrop*>(main->GetBackdrop()); backdrop && backdrop != this)
-                backdrop->m_wgPaletteRollover = found;
+                backdrop->SetPaletteRollover(found);
     return 0;
 }

@@ -483,6 +483,70 @@ TEST_F(CQK3PushButtonTest, TheHighlightRisesUnderThePointerAndFallsAway)
     EXPECT_EQ(turns, (std::vector<uint32_t>{msgControlRolloverOn, msgControlRolloverOff}));
 }
 
+// A button left alone by the pointer does nothing at its beats; whatever
+// then changes around it or in it still reaches it at the next beat.
+TEST_F(CQK3PushButtonTest, AButtonAtRestAwayFromThePointerStillAnswersWhatComesNext)
+{
+    enum EChange
+    {
+        kPointerComes,
+        kIdleRaised,
+        kSetFromOutside,
+        kLockedOn
+    };
+    const struct
+    {
+        const char* name;
+        EChange change;
+        int32_t opacity; // the highlight's once it has settled
+        size_t tips;
+        std::vector<uint32_t> turns;
+        int32_t after; // once the pointer is away again
+    } cases[] = {
+        {"the pointer comes over it", kPointerComes, 180, 1, {msgControlRolloverOn, msgControlRolloverOff}, 0},
+        {"its resting highlight is raised", kIdleRaised, 60, 0, {msgControlRolloverOff}, 60},
+        {"its highlight is set from outside", kSetFromOutside, 0, 0, {}, 0},
+        {"it is locked on", kLockedOn, 180, 0, {}, 180},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CQK2Control::m_pTipLock = nullptr;
+        CQK2Control::m_pTipControl = nullptr;
+        ui.m_aTooltipsAsked.clear();
+        ui.SetTooltipDelay(100);
+        target.m_aRequests.clear();
+        CQK3PushButton* b = Make(80, 24);
+        ASSERT_NE(b, nullptr);
+        b->SetTipString(gCString(u"Mixes the paint"));
+        CWidgetEffectGradient* highlight = HighlightOf(b);
+        ASSERT_NE(highlight, nullptr);
+        PointAt(BesideRoot());
+        Beat(b, 100, 10); // a quiet second
+        ASSERT_EQ(highlight->Opacity(), 0);
+        switch (c.change)
+        {
+        case kPointerComes: PointAt(OverRoot()); break;
+        case kIdleRaised: b->m_rIdleHighlight = 60.0f; break;
+        case kSetFromOutside: (void)highlight->SetOpacity(99, 0); break;
+        case kLockedOn: (void)b->LockState(1, 0, 0); break;
+        }
+        Beat(b, 1, 0);
+        Beat(b, 30, 10);
+        EXPECT_EQ(highlight->Opacity(), c.opacity);
+        EXPECT_EQ(ui.m_aTooltipsAsked.size(), c.tips);
+        PointAt(BesideRoot());
+        Beat(b, 1, 0);
+        Beat(b, 30, 10);
+        EXPECT_EQ(highlight->Opacity(), c.after);
+        std::vector<uint32_t> turns;
+        for (const auto& r : target.m_aRequests)
+            turns.push_back(r.m_nId);
+        EXPECT_EQ(turns, c.turns);
+        buttons.clear();
+    }
+}
+
 TEST_F(CQK3PushButtonTest, LockingHoldsTheHighlightAndDeactivatingDimsTheButton)
 {
     CQK3PushButton* b = Make(80, 24);
