@@ -52,6 +52,21 @@ protected:
         return out;
     }
 
+    // Every run of `Tool` on 1, 2, 3 and 8 workers, with the wide lanes
+    // (`vectorRows`) on and off, leaves what the reference left.
+    template <class Tool, class Run>
+    void ExpectEveryWorkerCountGives(const SResult& expected, bool& vectorRows, Run run, const char* name)
+    {
+        for (bool vector : {true, false})
+            for (long workers : {1L, 2L, 3L, 8L})
+            {
+                vectorRows = vector;
+                Tool tool;
+                EXPECT_TRUE(run(tool, workers) == expected) << name << ", " << workers << " workers, vector " << vector;
+            }
+        vectorRows = true;
+    }
+
     // Segments between random points (some off the document, some upright,
     // some corners) with random pressures, from a fixed seed.
     // `before` (when given) is called with each segment's number before it
@@ -155,14 +170,7 @@ TEST_F(CSprayReferenceTest, TheAirbrushWritesWhatItsFormerLoopsWroteForEveryWork
         CReferenceAirBrush reference;
         const SResult expected = run(reference, 1);
         ASSERT_GT(Covered(expected.transit), 0) << c.name;
-        for (bool vector : {true, false})
-            for (long workers : {1L, 2L, 3L, 8L})
-            {
-                CAirBrushNew::m_fVectorRows = vector;
-                CAirBrushNew air;
-                EXPECT_TRUE(run(air, workers) == expected) << c.name << ", " << workers << " workers, vector " << vector;
-            }
-        CAirBrushNew::m_fVectorRows = true;
+        ExpectEveryWorkerCountGives<CAirBrushNew>(expected, CAirBrushNew::m_fVectorRows, run, c.name);
         ++seed;
     }
     navs.m_pMask = nullptr;
@@ -670,14 +678,7 @@ TEST_F(CSprayReferenceTest, TheWatercolourLaysWhatItsFormerLoopsLaidForEveryWork
             return Cells();
         }();
         ASSERT_TRUE(c.dryPaint ? Covered(expected.transit) > 0 : expected.cells != untouched) << c.name;
-        for (bool vector : {true, false})
-            for (long workers : {1L, 2L, 3L, 8L})
-            {
-                WaterColourRim::m_fVectorRows = vector;
-                CWaterColour water;
-                EXPECT_TRUE(run(water, workers) == expected) << c.name << ", " << workers << " workers, vector " << vector;
-            }
-        WaterColourRim::m_fVectorRows = true;
+        ExpectEveryWorkerCountGives<CWaterColour>(expected, WaterColourRim::m_fVectorRows, run, c.name);
         ++seed;
     }
     navs.m_pMask = nullptr;
@@ -753,14 +754,7 @@ TEST_F(CSprayReferenceTest, TheWatercolourLaysWhatItsFormerLoopsLaidAlongAPathOv
         for (size_t i = 0; i < expected.cells.size(); ++i)
             painted += i % size_t(kWidth) < size_t(kWidth / 2) && expected.cells[i] != 0;
         ASSERT_GT(c.dryPaint ? Covered(expected.transit) : painted, 100) << c.name;
-        for (bool vector : {true, false})
-            for (long workers : {1L, 2L, 3L, 8L})
-            {
-                WaterColourRim::m_fVectorRows = vector;
-                CWaterColour water;
-                EXPECT_TRUE(run(water, workers) == expected) << c.name << ", " << workers << " workers, vector " << vector;
-            }
-        WaterColourRim::m_fVectorRows = true;
+        ExpectEveryWorkerCountGives<CWaterColour>(expected, WaterColourRim::m_fVectorRows, run, c.name);
         ++seed;
     }
     navs.m_nPaperDepth = 0;
