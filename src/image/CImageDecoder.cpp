@@ -1,5 +1,7 @@
 #include "CImageDecoder.h"
 
+#include <cstdint>
+
 #include "CImageBase.h"
 
 namespace
@@ -9,7 +11,10 @@ namespace
 class CImageTarget : public CImageCodecService::CDecodeTarget
 {
 public:
-    explicit CImageTarget(CImageBase& image) : m_Image(image) {}
+    explicit CImageTarget(CImageBase& image, int64_t mostPixels = INT64_MAX)
+        : m_Image(image), m_nMostPixels(mostPixels)
+    {
+    }
     ~CImageTarget() override
     {
         if (m_fLocked)
@@ -20,6 +25,8 @@ public:
     {
         const int32_t bits = m_Image.GetBitsPerPixel();
         if (bits != 32 && bits != 16 && bits != 8)
+            return false;
+        if (int64_t(width) * height > m_nMostPixels)
             return false;
         if (m_Image.SetSize(width, height) != 0)
             return false;
@@ -37,6 +44,7 @@ public:
 
 private:
     CImageBase& m_Image;
+    const int64_t m_nMostPixels;
     bool m_fLocked = false;
 };
 
@@ -56,17 +64,15 @@ void ClearTransparentColour(CImageBase& image)
     }
     (void)image.Unlock(); // an unlock has nothing to report
 }
-} // namespace
 
-long CImageDecoder::Decode(const void* bytes, uint64_t size, CImageBase& image,
-                           CImageCodecService::SResolution* resolution, int32_t* hasResolution,
-                           bool keepTransparentColour)
+long DecodeInto(const void* bytes, uint64_t size, CImageBase& image, int64_t mostPixels,
+                CImageCodecService::SResolution* resolution, int32_t* hasResolution, bool keepTransparentColour)
 {
     if (!bytes || size == 0)
         return 16;
     long decoded;
     {
-        CImageTarget target(image);
+        CImageTarget target(image, mostPixels);
         decoded = CImageCodecService::Current()->Decode(bytes, size, target, resolution, hasResolution);
     }
     if (decoded != 0)
@@ -74,4 +80,23 @@ long CImageDecoder::Decode(const void* bytes, uint64_t size, CImageBase& image,
     if (image.GetBitsPerPixel() == 32 && !keepTransparentColour)
         ClearTransparentColour(image);
     return 0;
+}
+} // namespace
+
+long CImageDecoder::Decode(const void* bytes, uint64_t size, CImageBase& image,
+                           CImageCodecService::SResolution* resolution, int32_t* hasResolution,
+                           bool keepTransparentColour)
+{
+    return DecodeInto(bytes, size, image, INT64_MAX, resolution, hasResolution, keepTransparentColour);
+}
+
+long CImageDecoder::DecodeAtMost(const void* bytes, uint64_t size, CImageBase& image, int64_t mostPixels)
+{
+    if (!bytes || size == 0)
+        return 16;
+    int32_t width = 0, height = 0;
+    if (CImageCodecService::Current()->DeclaredSize(bytes, size, &width, &height) &&
+        int64_t(width) * height > mostPixels)
+        return 16;
+    return DecodeInto(bytes, size, image, mostPixels, nullptr, nullptr, false);
 }

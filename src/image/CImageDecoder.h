@@ -20,4 +20,10 @@ public:
     [[nodiscard]] static long Decode(const void* bytes, uint64_t size, CImageBase& image,
                                      CImageCodecService::SResolution* resolution = nullptr,
                                      int32_t* hasResolution = nullptr, bool keepTransparentColour = false);
+    // As Decode, for a picture that may have at most `mostPixels` pixels: a
+    // larger one is refused with 16 before anything is decoded when its
+    // header tells its size ahead, and before its pixels are laid otherwise.
+    // For small pictures (icons, thumbnails) that a file of a few kilobytes
+    // could otherwise declare hundreds of megabytes of.
+    [[nodiscard]] static long DecodeAtMost(const void* bytes, uint64_t size, CImageBase& image, int64_t mostPixels);
 };

@@ -177,8 +177,7 @@ long ReadItems(gCStream& stream, long skip, SToolPresetItems& items, CommandLook
             // An icon that does not decode, or is larger than any icon,
             // leaves the one there was.
             CImage decoded;
-            if (size > 0 && CImageDecoder::Decode(bytes.data(), uint64_t(size), decoded) == 0 &&
-                int64_t(decoded.GetWidth()) * decoded.GetHeight() <= kLargestIconPixels)
+            if (size > 0 && CImageDecoder::DecodeAtMost(bytes.data(), uint64_t(size), decoded, kLargestIconPixels) == 0)
                 r = SetIcon(items, &decoded);
             break;
         }

@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "CImage.h"
+#include "CImageDecoder.h"
 #include "CImageEncoderFace.h"
 #include "CStretcher.h"
-#include "gCImageIO.h"
 #include "gCMemFile.h"
 #include "gCPersistencyUtils.h"
 #include "gCRect.h"
@@ -79,8 +79,12 @@ long ReadPicture(gCStream* stream, int64_t size, std::unique_ptr<CImage>& pictur
     gCMemFile bytes;
     if (CopyPayload(stream, size, bytes))
         return 24;
+    if (bytes.Length() == 0 || !bytes.GetBlock())
+        return 24;
     auto image = std::make_unique<CImage>();
-    if (gCImageIO::ReadImage(bytes, image.get()) || !image->HasPixels())
+    if (CImageDecoder::DecodeAtMost(bytes.GetBlock()->m_pData, uint64_t(bytes.Length()), *image,
+                                    kLargestThumbnailPixels) ||
+        !image->HasPixels())
         return 24;
     picture = std::move(image);
     return 0;

@@ -28,9 +28,13 @@ namespace toolboxrecords
 // The image encoded as PNG into `encoded` (emptied first): 0 or the
 // encoder's failure, with nothing of a failed encoding left behind.
 [[nodiscard]] long EncodePng(CImage* image, gCMemFile& encoded);
+// The most pixels a thumbnail read from a block may have: the program makes
+// them at a tile's size, and a few kilobytes of file could otherwise declare
+// a picture of hundreds of megabytes, kept as long as the object is.
+inline constexpr int64_t kLargestThumbnailPixels = int64_t(1) << 20;
 // A picture of `size` bytes at the position decoded into a new image: 16
 // when fewer bytes remain, 24 when they cannot be read (also for a size
-// beyond 32 bits) or do not decode. The position is left at the end of the
+// beyond 32 bits), do not decode, or have more pixels than a thumbnail. The position is left at the end of the
 // payload whenever the bytes were there.
 [[nodiscard]] long ReadPicture(gCStream* stream, int64_t size, std::unique_ptr<CImage>& picture);
 // The picture fitted inside side × side pixels, its shape kept and never

@@ -31,6 +31,7 @@
 #include "CScopedService.h"
 #include "CTempFolder.h"
 #include "MessageIds.h"
+#include "ToolboxRecords.h"
 #include "ToolboxTestSupport.h"
 #include "gCErrors.h"
 #include "gCFRef.h"
@@ -468,6 +469,42 @@ TEST_F(CToolboxFileTest, UnknownKindsAndUndecodableThumbnailsAreSkippedAndTheRes
     ReadPayload(Cat({Rec(3, Int(1)), Picker(u"a"), Object(7, Rec(1, Int(-1))), Picker(u"b"),
                      Object(99, Rec(1000, Int(5))), badPreset, Picker(u"c")}));
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// The program makes thumbnails at a tile's size; a file of a few kilobytes
+// must not give an object a picture of hundreds of megabytes. A larger one
+// reads as a thumbnail that does not decode: its preset is skipped.
+TEST_F(CToolboxFileTest, AThumbnailLargerThanAnyThumbnailReadsAsOneThatDoesNotDecode)
+{
+    ASSERT_EQ(toolboxrecords::kLargestThumbnailPixels, 1024 * 1024);
+    const auto raw = [](int32_t w, int32_t h)
+    {
+        Bytes out = Cat({Int(int32_t(CRawImageCodec::kMagic)), Int(w), Int(h), Int(32)});
+        out.resize(out.size() + size_t(w) * size_t(h) * 4, 0xFF);
+        return out;
+    };
+    struct SCase
+    {
+        int32_t width, height, declaredW, declaredH;
+        std::vector<std::string> names;
+        int decodes;
+    };
+    const SCase cases[] = {{1024, 1024, 0, 0, {"Wide", "p"}, 1},
+                           {1025, 1024, 0, 0, {"p"}, 1},
+                           {3, 2, 30000, 30000, {"p"}, 0}};
+    for (const SCase& c : cases)
+    {
+        codec.SetDeclaredSize(c.declaredW, c.declaredH);
+        const int before = codec.m_nDecodes;
+        ReadPayload(Cat({Rec(3, Int(1)),
+                         Object(CQK4ToolboxObject::kPreset,
+                                Cat({Rec(1000, Int(int32_t(kOilBrush))), Rec(1001, Text(u"Oils")),
+                                     Rec(1002, Text(u"Wide")), Rec(1003, raw(c.width, c.height))})),
+                         Picker(u"p")}));
+        EXPECT_EQ(Names(), c.names) << c.width;
+        EXPECT_EQ(codec.m_nDecodes - before, c.decodes) << c.width;
+    }
+    codec.SetDeclaredSize(0, 0);
 }
 
 // A preset object belongs to a tool, and a click on it chooses that tool by
