@@ -103,13 +103,23 @@ public:
             ++m_nRolloverChanges;
         }
     }
-    void SetPaletteRollover(CWidget* widget)
+    // On the main window's backdrop, the palette's widget is named by the
+    // palette's backdrop, and only that backdrop takes it back: the main
+    // window's own test leaves it, so that a pointer resting over a palette
+    // is no change, beat after beat.
+    void SetPaletteRollover(CWidget* widget, const CBackdropFace* from = nullptr)
     {
+        m_pPaletteRolloverFrom = widget ? from : nullptr;
         if (m_wgPaletteRollover != widget)
         {
             m_wgPaletteRollover = widget;
             ++m_nRolloverChanges;
         }
+    }
+    void DropPaletteRolloverFrom(const CBackdropFace* from)
+    {
+        if (m_wgPaletteRollover && m_pPaletteRolloverFrom == from)
+            SetPaletteRollover(nullptr);
     }
     static uint32_t RolloverChanges() { return m_nRolloverChanges; }
 
@@ -123,6 +133,8 @@ public:
     gCArray<CWidget*> m_awgNoRepeatPress;
 
 protected:
+    // Compared, never followed: the backdrop that named the palette widget.
+    const CBackdropFace* m_pPaletteRolloverFrom = nullptr;
     // Wraps; only its moving counts.
     static inline uint32_t m_nRolloverChanges = 0;
     long m_nWidth = 0;

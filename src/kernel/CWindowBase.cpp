@@ -140,6 +140,8 @@ long CWindowBase::OnRolloverTest()
     {
         m_pBackdrop->SetRollover(nullptr);
         m_pBackdrop->SetPaletteRollover(nullptr);
+        if (CWindowBase* main = AppWindow(); main && main != this && main->m_pBackdrop)
+            main->m_pBackdrop->DropPaletteRolloverFrom(m_pBackdrop);
     }
     return 0;
 }

@@ -163,6 +163,9 @@ public:
     // is open; a palette window tells the main window's backdrop too.
     long PassRolloverTest() override;
     using CWidget::PassRolloverTest;
+    // A palette's backdrop names its widget under the pointer on the main
+    // window's, or takes back the one it named there when it has none.
+    void TellMainOfRollover(CWidget* found);
 
     // --- What the window calls ---
     // Sizes the image (made the first time, showing the backdrop; cleared

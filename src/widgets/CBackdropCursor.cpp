@@ -138,6 +138,7 @@ long CBackdrop::SetWidgetRolloverEnabled(long enabled)
     m_fWidgetRolloverEnabled = int32_t(enabled);
     SetRollover(nullptr);
     SetPaletteRollover(nullptr);
+    TellMainOfRollover(nullptr);
     return 0;
 }
 
@@ -151,13 +152,32 @@ CWidget* CBackdrop::PaletteWidgetRolloverIfActive() const
     return CWindowBase::AppWindow() && CWindowBase::m_fActive ? m_wgPaletteRollover : nullptr;
 }
 
+void CBackdrop::TellMainOfRollover(CWidget* found)
+{
+    if (CWindowBase* main = CWindowBase::AppWindow())
+        if (auto* backdrop = dynamic_cast<CBackdrop*>(main->GetBackdrop()); backdrop && backdrop != this)
+        {
+            if (found)
+                backdrop->SetPaletteRollover(found, this);
+            else
+                backdrop->DropPaletteRolloverFrom(this);
+        }
+}
+
 long CBackdrop::PassRolloverTest()
 {
     if (!m_fWidgetRolloverEnabled)
+    {
+        TellMainOfRollover(nullptr);
         return 0;
+    }
     // Named once the search is done, not cleared before it: a widget that
-    // stays under the pointer is no change.
-    SetPaletteRollover(nullptr);
+    // stays under the pointer is no change. While a modal widget is up, a
+    // palette names its widget only from its own modal tree, and the main
+    // window forgets it at each test as it always did.
+    if (TopModal())
+        if (CWindowBase* main = CWindowBase::AppWindow(); main && main->GetBackdrop() == this)
+            SetPaletteRollover(nullptr);
     CAppBase* app = CAppBase::m_pApp;
     gCPoint at = app ? app->CursorLoc() : gCPoint();
     DesktopToLocal(at);
@@ -180,10 +200,6 @@ long CBackdrop::PassRolloverTest()
     else
         (void)CWidget::PassRolloverTest(found, at);
     SetRollover(found);
-    // The main window knows what lies under the mouse in a palette.
-    if (found)
-        if (CWindowBase* main = CWindowBase::AppWindow())
-            if (auto* backdrop = dynamic_cast<CBackdrop*>(main->GetBackdrop()); backdrop && backdrop != this)
-                backdrop->SetPaletteRollover(found);
+    TellMainOfRollover(found);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <iterator>
+#include <utility>
 
 #include "BackdropTestSupport.h"
 #include "CHeadlessClockService.h"
@@ -214,6 +215,98 @@ TEST_F(CBackdropCursor, RolloverFindsTheWidgetUnderThePointerOnlyWhileEnabled)
     ASSERT_EQ(window->OnRolloverTest(), 0);
     EXPECT_EQ(backdrop->WidgetRollover(), nullptr);
     delete palette;
+}
+
+// The pointer resting over a palette's widget is no change at any beat,
+// whichever window is tested first, so the controls that rest while nothing
+// changes can rest; what then happens to the pointer or the palette still
+// reaches the main window's record at the next beat.
+TEST_F(CBackdropCursor, APointerRestingOverAPaletteIsNoChangeAndWhatComesNextIsTold)
+{
+    enum EChange
+    {
+        kOntoTheMainWindow,
+        kOntoThePalettesBackground,
+        kOffBothWindows,
+        kPaletteHidden,
+        kPaletteRolloverOff,
+        kModalInTheMainWindow,
+    };
+    const struct
+    {
+        const char* name;
+        EChange change;
+        bool expectsPaletteBackdrop; // else nothing is named
+    } cases[] = {
+        {"the pointer moves onto the main window", kOntoTheMainWindow, false},
+        {"the pointer moves onto the palette's background", kOntoThePalettesBackground, true},
+        {"the pointer leaves both windows", kOffBothWindows, false},
+        {"the palette is hidden", kPaletteHidden, false},
+        {"the palette's rollover is turned off", kPaletteRolloverOff, false},
+        {"a modal widget opens in the main window", kModalInTheMainWindow, false},
+    };
+    CAppBase::m_pMainWnd = window;
+    CWindowBase::m_fActive = 1;
+    ASSERT_EQ(backdrop->SetWidgetRolloverEnabled(1), 0);
+    auto* button = new CPaintWidget(0xFFFF0000, {10, 10, 40, 30});
+    ASSERT_EQ(backdrop->AddChild(button, 0), 0);
+    for (const bool paletteFirst : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << (paletteFirst ? ", the palette tested first" : ""));
+            auto* palette = new CWindowDouble;
+            palette->m_rcClientArea = gCRect(400, 300, 500, 400);
+            auto* paletteBackdrop = new CBackdrop;
+            palette->AttachBackdrop(paletteBackdrop, 0);
+            ASSERT_EQ(paletteBackdrop->SetSize(100, 100, 0), 0);
+            ASSERT_EQ(paletteBackdrop->SetWidgetRolloverEnabled(1), 0);
+            auto* swatch = new CPaintWidget(0xFF00FF00, {0, 0, 50, 50});
+            ASSERT_EQ(paletteBackdrop->AddChild(swatch, 0), 0);
+            const auto beat = [&]
+            {
+                CWindowBase* order[] = {window, palette};
+                if (paletteFirst)
+                    std::swap(order[0], order[1]);
+                for (CWindowBase* w : order)
+                    ASSERT_EQ(w->OnRolloverTest(), 0);
+            };
+            app.m_ptCursor = gCPoint(410, 310);
+            beat();
+            const uint32_t settled = CBackdropFace::RolloverChanges();
+            for (int k = 0; k < 10; ++k)
+                beat();
+            EXPECT_EQ(CBackdropFace::RolloverChanges(), settled) << "nothing moved";
+            EXPECT_EQ(backdrop->PaletteWidgetRollover(), swatch);
+            EXPECT_EQ(paletteBackdrop->WidgetRollover(), swatch);
+
+            CWidget* inMain = nullptr;
+            switch (c.change)
+            {
+            case kOntoTheMainWindow:
+                app.m_ptCursor = gCPoint(120, 70);
+                inMain = button;
+                break;
+            case kOntoThePalettesBackground: app.m_ptCursor = gCPoint(480, 380); break;
+            case kOffBothWindows: app.m_ptCursor = gCPoint(5, 5); break;
+            case kPaletteHidden: palette->m_fVisible = 0; break;
+            case kPaletteRolloverOff: ASSERT_EQ(paletteBackdrop->SetWidgetRolloverEnabled(0), 0); break;
+            case kModalInTheMainWindow: ASSERT_EQ(backdrop->DoModal(button), 0); break;
+            }
+            beat();
+            EXPECT_NE(CBackdropFace::RolloverChanges(), settled);
+            EXPECT_EQ(backdrop->PaletteWidgetRollover(), c.expectsPaletteBackdrop ? paletteBackdrop : nullptr);
+            EXPECT_EQ(backdrop->WidgetRollover(), inMain);
+            // And back over the swatch, it is named again.
+            if (CBackdrop::TopModal())
+                (void)backdrop->EndModal();
+            app.m_ptCursor = gCPoint(410, 310);
+            palette->m_fVisible = 1;
+            ASSERT_EQ(paletteBackdrop->SetWidgetRolloverEnabled(1), 0);
+            beat();
+            EXPECT_EQ(backdrop->PaletteWidgetRollover(), swatch);
+            delete palette;
+            EXPECT_EQ(backdrop->PaletteWidgetRollover(), nullptr) << "the palette's widgets are forgotten with it";
+        }
 }
 
 TEST_F(CBackdropCursor, APressOnAFilteredWidgetSoonAfterAClickIsDropped)
