@@ -110,8 +110,10 @@ CQtContentView::CQtContentView(CQtWindowController* controller) : QWidget(contro
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_TabletTracking, true);
-    // The image covers the view; what it leaves shows the window's white.
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // A window of the desktop's own (not a see-through palette) has every
+    // pixel of the view drawn here, the image and the white it leaves, so
+    // that Qt does not first fill the whole window white under it.
+    setAttribute(Qt::WA_OpaquePaintEvent, !(controller && controller->testAttribute(Qt::WA_TranslucentBackground)));
 }
 
 CQtContentView::~CQtContentView()
@@ -558,20 +560,34 @@ void CQtContentView::dropEvent(QDropEvent* event)
 
 void CQtContentView::paintEvent(QPaintEvent* event)
 {
+    // Where the image does not reach, an opaque view shows the window's
+    // white, as the window's own fill did before.
+    const auto fillRest = [this, event](const QRect& covered)
+    {
+        if (!testAttribute(Qt::WA_OpaquePaintEvent))
+            return;
+        const QRegion rest = event->region().subtracted(QRegion(covered));
+        if (rest.isEmpty())
+            return;
+        QPainter white(this);
+        for (const QRect& r : rest)
+            white.fillRect(r, Qt::white);
+    };
     CQtWindow* window = Window();
     if (!window)
-        return;
+        return fillRest(QRect());
     if (CAppBase* app = CAppBase::m_pApp; app && app->IsAppClosing())
-        return;
+        return fillRest(QRect());
     CBackdropFace* backdrop = window->GetBackdrop();
     if (!backdrop || !backdrop->m_imBackdrop)
-        return;
+        return fillRest(QRect());
     // The image's own rows, read in place for the time of the drawing.
     CImNavBase nav(backdrop->m_imBackdrop, nullptr);
     if (!nav.m_pPixels || (nav.m_nBytesPerPixel != 4 && nav.m_nBytesPerPixel != 1))
-        return;
+        return fillRest(QRect());
     const QImage image(static_cast<const uchar*>(nav.m_pPixels), nav.m_nWidth, nav.m_nHeight, nav.m_nRowBytes,
                        nav.m_nBytesPerPixel == 4 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_Grayscale8);
+    fillRest(image.rect());
     QPainter painter(this);
     // A window other than the main one may let the desktop show through:
     // each rectangle is cleared and then drawn, not laid over what it

@@ -11,6 +11,7 @@
 
 #include "CAppQt.h"
 #include "CAppWindow.h"
+#include "CQtContentView.h"
 #include "CQtWindowController.h"
 #include "ImageBackdrop.h"
 #include "QtTestSupport.h"
@@ -64,6 +65,50 @@ TEST(CQtWindow, TheClientAreaShowsTheBackdropsImage)
     EXPECT_EQ(backdrop->m_Image.GetHeight(), 150);
     window->DestroyWindow();
     EXPECT_EQ(CAppBase::m_awndWindows.GetSize(), 0);
+}
+
+// A window of its own draws every pixel of its view, with no fill of Qt's
+// under the image: where the image does not reach, or while there is none,
+// the view shows white. A palette lets the desktop show instead.
+TEST(CQtWindow, AWindowsViewIsDrawnWholeTheImageAndWhiteBeyondIt)
+{
+    QApplication application(g_argc, g_argv);
+    CAppQt app;
+    auto* backdrop = new CImageBackdrop(0xFF00FF00);
+    CAppWindow* window = MakeWindow(backdrop, CWindowBase::kResizable, gCRPoint(200, 100), gCRPoint(10, 20));
+    QWidget* view = window->m_pController->View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->testAttribute(Qt::WA_OpaquePaintEvent));
+    window->ShowWindow(1);
+    CImage small;
+    ASSERT_EQ(small.SetSize(50, 40), 0);
+    {
+        CImNav nav(&small);
+        nav.Fill(CPixel(0xFF0000FFu));
+    }
+    const struct
+    {
+        const char* name;
+        CImage* image;
+        uint32_t inside, beyond; // at (10, 10) and at (120, 70)
+    } cases[] = {
+        {"the whole image", &backdrop->m_Image, 0xFF00FF00u, 0xFF00FF00u},
+        {"an image smaller than the view", &small, 0xFF0000FFu, 0xFFFFFFFFu},
+        {"no image", nullptr, 0xFFFFFFFFu, 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        backdrop->m_imBackdrop = c.image;
+        const QImage shown = view->grab().toImage();
+        EXPECT_EQ(shown.pixel(10, 10), c.inside);
+        EXPECT_EQ(shown.pixel(120, 70), c.beyond);
+    }
+    backdrop->m_imBackdrop = &backdrop->m_Image;
+    window->DestroyWindow();
+    const CQtWindowController palette(nullptr, CQtWindowController::kPalette);
+    ASSERT_NE(palette.View(), nullptr);
+    EXPECT_FALSE(palette.View()->testAttribute(Qt::WA_OpaquePaintEvent));
 }
 
 TEST(CQtWindow, AWindowWithoutABackdropGetsADefaultOne)
