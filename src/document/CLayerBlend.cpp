@@ -592,12 +592,16 @@ inline bool VectorRows()
 }
 
 // The over-composite of a row in its vector form: by byte permutes of the
-// linear table where the processor has them, else by gathers.
+// linear table where the processor has them, else by word permutes of it in
+// 64-byte registers, else by gathers.
 [[gnu::target("avx2")]] inline void AlphaBlendRowVector(CPixel* dest, const CPixel* top, int32_t count,
                                                         const CPixel::CGammaTable& gamma)
 {
-    if (PixelGamma::HavePermutes() && CLayerBlend::m_fTablePermutes.load(std::memory_order_relaxed))
+    const bool permutes = CLayerBlend::m_fTablePermutes.load(std::memory_order_relaxed);
+    if (permutes && PixelGamma::HavePermutes())
         PixelGamma::AlphaBlendRowPermutes(dest, top, count, gamma);
+    else if (permutes && PixelGamma::HaveWordTable() && CLayerBlend::m_fWideVectors.load(std::memory_order_relaxed))
+        PixelGamma::AlphaBlendRowWordTable(dest, top, count, gamma);
     else
         PixelGamma::AlphaBlendRowAvx2(dest, top, count, gamma);
 }

@@ -190,6 +190,136 @@ namespace PixelGamma
     AlphaBlendRest(dest, src, i, count, table);
 }
 
+// The processors with 64-byte registers but without the byte permutes look
+// the to-linear table up as words held in eight registers, by word permutes,
+// where the gathers of the eight-lane form would read memory a lane at a
+// time: six gathers for every eight pixels, most of an over-composite's time
+// there. Only the from-linear entries, 4096 of them, are still gathered.
+#define PIGMORA_WORD_TABLE "avx2,avx512f,avx512bw,avx512vl,avx512dq"
+
+inline bool HaveWordTable()
+{
+    static const bool have = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+               __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512dq") != 0;
+    }();
+    return have;
+}
+
+// The to-linear table's 256 entries, 32 to a register.
+struct SLinearWords
+{
+    __m512i t[8];
+};
+
+[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline SLinearWords LinearWords(
+    const CPixel::CGammaTable& table)
+{
+    SLinearWords w;
+    for (int k = 0; k < 8; ++k)
+        w.t[k] = _mm512_loadu_si512(table.m_aToLinear + 32 * k);
+    return w;
+}
+
+// The entry of each word of index (0..255): a word permute reads 64 entries,
+// bits 6 and 7 choose which of the four.
+[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i LinearOfWords(__m512i index,
+                                                                                    const SLinearWords& w)
+{
+    const __m512i a = _mm512_permutex2var_epi16(w.t[0], index, w.t[1]);
+    const __m512i b = _mm512_permutex2var_epi16(w.t[2], index, w.t[3]);
+    const __m512i c = _mm512_permutex2var_epi16(w.t[4], index, w.t[5]);
+    const __m512i d = _mm512_permutex2var_epi16(w.t[6], index, w.t[7]);
+    const __mmask32 second = _mm512_test_epi16_mask(index, _mm512_set1_epi16(0x40));
+    const __mmask32 upper = _mm512_test_epi16_mask(index, _mm512_set1_epi16(0x80));
+    return _mm512_mask_blend_epi16(upper, _mm512_mask_blend_epi16(second, a, b),
+                                   _mm512_mask_blend_epi16(second, c, d));
+}
+
+// The from-linear bytes of sixteen indices 0..4095, gathered: each as the
+// top byte of the 32 bits ending at it (reaching back three bytes, into the
+// table before it), so that no read passes the table's end.
+[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i FromLinear16(__m512i index,
+                                                                                   const CPixel::CGammaTable& table)
+{
+    const __mmask16 all = 0xFFFF;
+    const __m512i at = _mm512_sub_epi32(index, _mm512_set1_epi32(3));
+    return _mm512_maskz_srli_epi32(
+        all, _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), all, at, table.m_aFromLinear, 1), 24);
+}
+
+// AlphaBlend8 for sixteen pixels with the to-linear table in registers.
+// Each pixel's two words are looked up by their low bytes (blue and red)
+// and by their high bytes (green and alpha), and each channel's step made
+// in its word: q = (|ld - ls| s + 32767) >> 16 from the high and low halves
+// of the 16-bit products. The alpha words go through the same steps and are
+// dropped. The lanes wanting the general over-composite come back set.
+[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i AlphaBlend16WordTable(
+    __m512i dst, __m512i src, const SLinearWords& words, const CPixel::CGammaTable& table, __mmask16& over)
+{
+    const __mmask16 all = 0xFFFF;
+    const __m512i bytes = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512(), low = _mm512_set1_epi32(0xFFFF);
+    const __m512i as = _mm512_maskz_srli_epi32(all, src, 24), ad = _mm512_maskz_srli_epi32(all, dst, 24);
+    // The source alpha as a 16-bit opacity (a × 257) in both words.
+    const __m512i s = _mm512_or_si512(_mm512_maskz_slli_epi32(all, as, 8), as);
+    const __m512i opacity = _mm512_or_si512(_mm512_maskz_slli_epi32(all, s, 16), s);
+    const __m512i lowBytes = _mm512_set1_epi16(0xFF);
+    const __m512i ld[2] = {LinearOfWords(_mm512_and_si512(dst, lowBytes), words),
+                           LinearOfWords(_mm512_maskz_srli_epi16(__mmask32(~0u), dst, 8), words)};
+    const __m512i ls[2] = {LinearOfWords(_mm512_and_si512(src, lowBytes), words),
+                           LinearOfWords(_mm512_maskz_srli_epi16(__mmask32(~0u), src, 8), words)};
+    __m512i index[2];
+#pragma GCC unroll 2
+    for (int k = 0; k < 2; ++k)
+    {
+        const __m512i diff = _mm512_abs_epi16(_mm512_sub_epi16(ld[k], ls[k]));
+        const __m512i up = _mm512_mulhi_epu16(diff, opacity), under = _mm512_mullo_epi16(diff, opacity);
+        // (P + 32767) >> 16 is the high half, plus one where the low half
+        // passes 32768.
+        const __m512i q = _mm512_mask_add_epi16(up, _mm512_cmpgt_epu16_mask(under, _mm512_set1_epi16(-32768)), up,
+                                                _mm512_set1_epi16(1));
+        const __mmask32 down = _mm512_cmpgt_epi16_mask(ld[k], ls[k]);
+        index[k] = _mm512_mask_sub_epi16(_mm512_add_epi16(ld[k], q), down, ld[k], q);
+    }
+    const __m512i blue = FromLinear16(_mm512_and_si512(index[0], low), table);
+    const __m512i red = FromLinear16(_mm512_maskz_srli_epi32(all, index[0], 16), table);
+    const __m512i green = FromLinear16(_mm512_and_si512(index[1], low), table);
+    const __m512i mix = _mm512_or_si512(
+        _mm512_or_si512(_mm512_set1_epi32(int(0xFF000000u)), _mm512_maskz_slli_epi32(all, red, 16)),
+        _mm512_or_si512(_mm512_maskz_slli_epi32(all, green, 8), blue));
+    const __mmask16 none = _mm512_cmpeq_epi32_mask(as, zero);
+    const __mmask16 whole = _mm512_cmpeq_epi32_mask(as, bytes) | _mm512_cmpeq_epi32_mask(ad, zero);
+    over = __mmask16(~(none | whole | _mm512_cmpeq_epi32_mask(ad, bytes)));
+    return _mm512_mask_blend_epi32(none, _mm512_mask_blend_epi32(whole, mix, src), dst);
+}
+
+// AlphaBlendRowAvx2 sixteen pixels at a time with the to-linear table in
+// registers.
+[[gnu::target(PIGMORA_WORD_TABLE)]] inline void AlphaBlendRowWordTable(CPixel* dest, const CPixel* src, int32_t count,
+                                                                       const CPixel::CGammaTable& table)
+{
+    const SLinearWords words = LinearWords(table);
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m512i s = _mm512_loadu_si512(src + i);
+        if (!_mm512_test_epi32_mask(s, _mm512_set1_epi32(int(0xFF000000u))))
+            continue;
+        const __m512i d = _mm512_loadu_si512(dest + i);
+        __mmask16 over;
+        _mm512_storeu_si512(dest + i, AlphaBlend16WordTable(d, s, words, table, over));
+        if (over)
+        {
+            alignas(64) uint32_t below[16];
+            _mm512_store_si512(below, d);
+            OverLanes(dest + i, src + i, below, uint32_t(over), 16, table);
+        }
+    }
+    AlphaBlendRowAvx2(dest + i, src + i, count - i, table);
+}
+
 // The processors with AVX-512's byte permutes (VBMI) look the 256-entry
 // linear table up in registers, 64 channels at a time, where gathers would
 // read memory a lane at a time: the table's low and high bytes each fill four
