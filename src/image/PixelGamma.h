@@ -193,8 +193,9 @@ namespace PixelGamma
 // The processors with 64-byte registers but without the byte permutes look
 // the to-linear table up as words held in eight registers, by word permutes,
 // where the gathers of the eight-lane form would read memory a lane at a
-// time: six gathers for every eight pixels, most of an over-composite's time
-// there. Only the from-linear entries, 4096 of them, are still gathered.
+// time: nine gathers for every eight pixels, most of an over-composite's
+// time there. The 4096 from-linear entries are looked up so by their split
+// form, and gathered only from a table without one.
 #define PIGMORA_WORD_TABLE "avx2,avx512f,avx512bw,avx512vl,avx512dq"
 
 inline bool HaveWordTable()
@@ -208,11 +209,23 @@ inline bool HaveWordTable()
     return have;
 }
 
-// The to-linear table's 256 entries, 32 to a register.
+// The to-linear table's 256 entries, 32 to a register; and, for a table
+// with the split form, its from-linear side as two more tables of 256 words:
+// base | step1 << 8 and step2 | first << 8 (first: the entries below 256).
 struct SLinearWords
 {
     __m512i t[8];
+    __m512i steps[8], rest[8];
+    bool split;
 };
+
+[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i WordsOfBytes(const uint8_t* low,
+                                                                                   const uint8_t* high)
+{
+    const __m512i a = _mm512_maskz_cvtepu8_epi16(__mmask32(~0u), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(low)));
+    const __m512i b = _mm512_maskz_cvtepu8_epi16(__mmask32(~0u), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(high)));
+    return _mm512_or_si512(a, _mm512_maskz_slli_epi16(__mmask32(~0u), b, 8));
+}
 
 [[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline SLinearWords LinearWords(
     const CPixel::CGammaTable& table)
@@ -220,22 +233,62 @@ struct SLinearWords
     SLinearWords w;
     for (int k = 0; k < 8; ++k)
         w.t[k] = _mm512_loadu_si512(table.m_aToLinear + 32 * k);
+    w.split = table.m_fSplit;
+    if (w.split)
+        for (int k = 0; k < 8; ++k)
+        {
+            w.steps[k] = WordsOfBytes(table.m_aSplitBase + 32 * k, table.m_aSplitStep1 + 32 * k);
+            w.rest[k] = WordsOfBytes(table.m_aSplitStep2 + 32 * k, table.m_aFromLinear + 32 * k);
+        }
     return w;
 }
 
-// The entry of each word of index (0..255): a word permute reads 64 entries,
-// bits 6 and 7 choose which of the four.
+// The entry of each word of index (0..255) in a table of 256 words: a word
+// permute reads 64 entries, bits 6 and 7 (second, upper) choose which of the
+// four.
+[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i WordEntries(__m512i index, const __m512i t[8],
+                                                                                  __mmask32 second, __mmask32 upper)
+{
+    const __m512i a = _mm512_permutex2var_epi16(t[0], index, t[1]);
+    const __m512i b = _mm512_permutex2var_epi16(t[2], index, t[3]);
+    const __m512i c = _mm512_permutex2var_epi16(t[4], index, t[5]);
+    const __m512i d = _mm512_permutex2var_epi16(t[6], index, t[7]);
+    return _mm512_mask_blend_epi16(upper, _mm512_mask_blend_epi16(second, a, b),
+                                   _mm512_mask_blend_epi16(second, c, d));
+}
+
+[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i WordEntries(__m512i index, const __m512i t[8])
+{
+    return WordEntries(index, t, _mm512_test_epi16_mask(index, _mm512_set1_epi16(0x40)),
+                       _mm512_test_epi16_mask(index, _mm512_set1_epi16(0x80)));
+}
+
 [[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i LinearOfWords(__m512i index,
                                                                                     const SLinearWords& w)
 {
-    const __m512i a = _mm512_permutex2var_epi16(w.t[0], index, w.t[1]);
-    const __m512i b = _mm512_permutex2var_epi16(w.t[2], index, w.t[3]);
-    const __m512i c = _mm512_permutex2var_epi16(w.t[4], index, w.t[5]);
-    const __m512i d = _mm512_permutex2var_epi16(w.t[6], index, w.t[7]);
-    const __mmask32 second = _mm512_test_epi16_mask(index, _mm512_set1_epi16(0x40));
-    const __mmask32 upper = _mm512_test_epi16_mask(index, _mm512_set1_epi16(0x80));
-    return _mm512_mask_blend_epi16(upper, _mm512_mask_blend_epi16(second, a, b),
-                                   _mm512_mask_blend_epi16(second, c, d));
+    return WordEntries(index, w.t);
+}
+
+// The from-linear bytes of words of index (0..4095) by the split form, as
+// SplitLookup makes them: below 256 the index itself looks the first
+// entries up, else its bits 4 to 11 (h) the base and the steps, which the
+// low four bits are held against.
+[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i FromLinearOfWords(__m512i index,
+                                                                                        const SLinearWords& w)
+{
+    const __mmask32 words = ~__mmask32(0);
+    const __m512i h = _mm512_maskz_srli_epi16(words, index, 4);
+    const __m512i lo = _mm512_and_si512(index, _mm512_set1_epi16(15)), bytes = _mm512_set1_epi16(0xFF);
+    const __mmask32 second = _mm512_test_epi16_mask(h, _mm512_set1_epi16(0x40));
+    const __mmask32 upper = _mm512_test_epi16_mask(h, _mm512_set1_epi16(0x80));
+    const __m512i steps = WordEntries(h, w.steps, second, upper);
+    const __m512i rest = WordEntries(h, w.rest, second, upper);
+    const __m512i one = _mm512_set1_epi16(1);
+    __m512i r = _mm512_and_si512(steps, bytes);
+    r = _mm512_mask_add_epi16(r, _mm512_cmpge_epu16_mask(lo, _mm512_maskz_srli_epi16(words, steps, 8)), r, one);
+    r = _mm512_mask_add_epi16(r, _mm512_cmpge_epu16_mask(lo, _mm512_and_si512(rest, bytes)), r, one);
+    const __m512i first = _mm512_maskz_srli_epi16(words, WordEntries(_mm512_and_si512(index, bytes), w.rest), 8);
+    return _mm512_mask_blend_epi16(_mm512_cmplt_epu16_mask(h, _mm512_set1_epi16(16)), r, first);
 }
 
 // The from-linear bytes of sixteen indices 0..4095, gathered: each as the
@@ -283,12 +336,23 @@ struct SLinearWords
         const __mmask32 down = _mm512_cmpgt_epi16_mask(ld[k], ls[k]);
         index[k] = _mm512_mask_sub_epi16(_mm512_add_epi16(ld[k], q), down, ld[k], q);
     }
-    const __m512i blue = FromLinear16(_mm512_and_si512(index[0], low), table);
-    const __m512i red = FromLinear16(_mm512_maskz_srli_epi32(all, index[0], 16), table);
-    const __m512i green = FromLinear16(_mm512_and_si512(index[1], low), table);
-    const __m512i mix = _mm512_or_si512(
-        _mm512_or_si512(_mm512_set1_epi32(int(0xFF000000u)), _mm512_maskz_slli_epi32(all, red, 16)),
-        _mm512_or_si512(_mm512_maskz_slli_epi32(all, green, 8), blue));
+    __m512i mix;
+    if (words.split)
+    {
+        // Blue and red in the words of one, green in the low words of the
+        // other.
+        const __m512i blueRed = FromLinearOfWords(index[0], words), green = FromLinearOfWords(index[1], words);
+        mix = _mm512_or_si512(_mm512_or_si512(_mm512_set1_epi32(int(0xFF000000u)), blueRed),
+                              _mm512_maskz_slli_epi32(all, _mm512_and_si512(green, low), 8));
+    }
+    else
+    {
+        const __m512i blue = FromLinear16(_mm512_and_si512(index[0], low), table);
+        const __m512i red = FromLinear16(_mm512_maskz_srli_epi32(all, index[0], 16), table);
+        const __m512i green = FromLinear16(_mm512_and_si512(index[1], low), table);
+        mix = _mm512_or_si512(_mm512_or_si512(_mm512_set1_epi32(int(0xFF000000u)), _mm512_maskz_slli_epi32(all, red, 16)),
+                              _mm512_or_si512(_mm512_maskz_slli_epi32(all, green, 8), blue));
+    }
     const __mmask16 none = _mm512_cmpeq_epi32_mask(as, zero);
     const __mmask16 whole = _mm512_cmpeq_epi32_mask(as, bytes) | _mm512_cmpeq_epi32_mask(ad, zero);
     over = __mmask16(~(none | whole | _mm512_cmpeq_epi32_mask(ad, bytes)));
