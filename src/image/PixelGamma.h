@@ -304,11 +304,12 @@ struct SLinearWords
 }
 
 // AlphaBlend8 for sixteen pixels with the to-linear table in registers.
-// Each pixel's two words are looked up by their low bytes (blue and red)
-// and by their high bytes (green and alpha), and each channel's step made
-// in its word: q = (|ld - ls| s + 32767) >> 16 from the high and low halves
-// of the 16-bit products. The alpha words go through the same steps and are
-// dropped. The lanes wanting the general over-composite come back set.
+// Each pixel's two words are looked up by their low bytes (blue and red),
+// and the greens of both pixels together, the destination's in the low
+// word and the source's in the high; each channel's step is made in its
+// word: q = (|ld - ls| s + 32767) >> 16 from the high and low halves of the
+// 16-bit products. The high words of the greens' step are dropped. The lanes
+// wanting the general over-composite come back set.
 [[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i AlphaBlend16WordTable(
     __m512i dst, __m512i src, const SLinearWords& words, const CPixel::CGammaTable& table, __mmask16& over)
 {
@@ -319,10 +320,13 @@ struct SLinearWords
     const __m512i s = _mm512_or_si512(_mm512_maskz_slli_epi32(all, as, 8), as);
     const __m512i opacity = _mm512_or_si512(_mm512_maskz_slli_epi32(all, s, 16), s);
     const __m512i lowBytes = _mm512_set1_epi16(0xFF);
-    const __m512i ld[2] = {LinearOfWords(_mm512_and_si512(dst, lowBytes), words),
-                           LinearOfWords(_mm512_maskz_srli_epi16(__mmask32(~0u), dst, 8), words)};
+    const __m512i greens = LinearOfWords(
+        _mm512_or_si512(_mm512_and_si512(_mm512_maskz_srli_epi32(all, dst, 8), bytes),
+                        _mm512_and_si512(_mm512_maskz_slli_epi32(all, src, 8), _mm512_set1_epi32(0xFF0000))),
+        words);
+    const __m512i ld[2] = {LinearOfWords(_mm512_and_si512(dst, lowBytes), words), greens};
     const __m512i ls[2] = {LinearOfWords(_mm512_and_si512(src, lowBytes), words),
-                           LinearOfWords(_mm512_maskz_srli_epi16(__mmask32(~0u), src, 8), words)};
+                           _mm512_maskz_srli_epi32(all, greens, 16)};
     __m512i index[2];
 #pragma GCC unroll 2
     for (int k = 0; k < 2; ++k)
