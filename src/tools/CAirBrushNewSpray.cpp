@@ -410,33 +410,57 @@ PIGMORA_AVX2 __m256i RoundLanes(__m256 v)
     }
 }
 
-// Coverage of `count` cells grown by their amounts (n <= 0: unchanged),
-// eight at a time: c + ((n (65535 - c)) >> 16), at most 65535, where
-// n (65535 - c) stays below 2^32. The first and last cell that changed
-// widen first .. last (relative to values).
-[[gnu::target("avx2")]] int32_t AccumulateAvx2(uint16_t* values, const int32_t* amounts, int32_t count,
-                                               int32_t& first, int32_t& last)
+// Eight cells' coverage grown by their amounts (n <= 0: unchanged):
+// c + ((n (65535 - c)) >> 16), at most 65535, where n (65535 - c) stays
+// below 2^32. The lanes that changed, one bit each.
+PIGMORA_AVX2 unsigned AccumulateEight(uint16_t* values, const int32_t* amounts)
 {
     const __m256i full = _mm256_set1_epi32(65535), zero = _mm256_setzero_si256();
+    const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts));
+    const __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values)));
+    const __m256i grow = _mm256_srli_epi32(_mm256_mullo_epi32(n, _mm256_sub_epi32(full, c)), 16);
+    const __m256i next = _mm256_min_epu32(_mm256_add_epi32(c, grow), full);
+    const __m256i after = _mm256_blendv_epi8(c, next, _mm256_cmpgt_epi32(n, zero));
+    const unsigned changed = unsigned(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_xor_si256(_mm256_cmpeq_epi32(after, c), _mm256_set1_epi32(-1)))));
+    if (changed)
+    {
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(after, after), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values), _mm256_castsi256_si128(packed));
+    }
+    return changed;
+}
+
+// Coverage of `count` cells grown by their amounts, eight at a time; the
+// last few through a copy, the lanes past them given no amount, so that a
+// narrow spot's rows and a tile's last cells take no cell by cell steps.
+// The first and last cell that changed widen first .. last (relative to
+// values).
+[[gnu::target("avx2")]] void AccumulateAvx2(uint16_t* values, const int32_t* amounts, int32_t count, int32_t& first,
+                                            int32_t& last)
+{
     int32_t i = 0;
     for (; i + 8 <= count; i += 8)
     {
-        const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts + i));
-        const __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)));
-        const __m256i grow = _mm256_srli_epi32(_mm256_mullo_epi32(n, _mm256_sub_epi32(full, c)), 16);
-        const __m256i next = _mm256_min_epu32(_mm256_add_epi32(c, grow), full);
-        const __m256i after = _mm256_blendv_epi8(c, next, _mm256_cmpgt_epi32(n, zero));
-        const unsigned changed =
-            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_xor_si256(_mm256_cmpeq_epi32(after, c),
-                                                                              _mm256_set1_epi32(-1)))));
+        const unsigned changed = AccumulateEight(values + i, amounts + i);
         if (!changed)
             continue;
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(after, after), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i), _mm256_castsi256_si128(packed));
         first = std::min(first, i + __builtin_ctz(changed));
         last = std::max(last, i + 31 - __builtin_clz(changed));
     }
-    return i;
+    if (i == count)
+        return;
+    const int32_t rest = count - i;
+    uint16_t tail[8] = {};
+    int32_t more[8] = {};
+    std::copy_n(values + i, rest, tail);
+    std::copy_n(amounts + i, rest, more);
+    const unsigned changed = AccumulateEight(tail, more);
+    if (!changed)
+        return;
+    std::copy_n(tail, rest, values + i);
+    first = std::min(first, i + __builtin_ctz(changed));
+    last = std::max(last, i + 31 - __builtin_clz(changed));
 }
 
 const bool kHaveAvx2 = []
@@ -578,14 +602,14 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
                 // Without a mask or the clone brush's spans every cell with
                 // an amount is grown alike.
                 int32_t first = INT32_MAX, last = -1;
-                const int32_t done = airbrushnewspray::AccumulateAvx2(values, &amounts[size_t(x - x0)], runEnd - x, first, last);
+                airbrushnewspray::AccumulateAvx2(values, &amounts[size_t(x - x0)], runEnd - x, first, last);
                 if (last >= 0)
                 {
                     changedLeft = std::min(changedLeft, rc.left + x + first);
                     changedRight = std::max(changedRight, rc.left + x + last);
                 }
-                x += done;
-                values += done;
+                x = runEnd;
+                continue;
             }
             for (; x < runEnd; ++x, ++values)
             {
