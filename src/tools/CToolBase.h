@@ -400,6 +400,10 @@ public:
     // Whether head sampling uses the processor's wider vector instructions
     // (set at start when it has them; the results are the same either way).
     static bool m_fWideLanes;
+    // Whether a continuous-flow tool walks its spans' fine steps eight at a
+    // time where the processor has AVX2; the tests clear it to check the
+    // step by step walk against it.
+    static bool m_fVectorWalk;
     // Both heads' cells laid out once for the wide head's sampling, for a
     // tool whose cells only read its heads while a segment is laid: it
     // calls PrepareHeadLanes before the segment's cells and DropHeadLanes
@@ -667,6 +671,10 @@ private:
     // continuous-flow tool and the spacing of a dab tool (1 produced, 0 not,
     // -1 GenSmoothPoint ends with 0 at once), and the production of a point.
     int WalkSpan(const CStrokePoint (&p)[4], long i, float t, float advance, float scale);
+    // The walk from u = a on, its steps eight at a time where the processor
+    // has AVX2; and the end of a span walked without producing a point.
+    int WalkSpanWide(const CStrokePoint (&p)[4], long i, float a, float step, float advance);
+    int StandSpan(const CStrokePoint (&p)[4], long i);
     int DabSpan(const CStrokePoint (&p)[4], long i, float t, float advance, float scale);
     void ProducePoint(CStrokePoint x);
     // Hover of the airbrush and the clone brush.

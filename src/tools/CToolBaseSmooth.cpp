@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <immintrin.h>
+
 #include "CCanvas.h"
 #include "CToolBase.h"
 #include "StrokeGeometry.h"
@@ -34,6 +36,52 @@ gCRPoint Curve(const CToolBase::CStrokePoint (&p)[4], float u)
     };
     return gCRPoint(c(p[0].m_rX, p[1].m_rX, p[2].m_rX, p[3].m_rX), c(p[0].m_rY, p[1].m_rY, p[2].m_rY, p[3].m_rY));
 }
+
+// The curve's sums for one axis, fixed for the span: the point at u is
+// 0.5 (two + a u + (b u) u + ((c u) u) u), the order of Curve's own sums.
+struct SAxis
+{
+    float two, a, b, c;
+    SAxis(float p0, float p1, float p2, float p3)
+        : two(2.0f * p1), a(p2 - p0), b(2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3), c(3.0f * p1 - 3.0f * p2 + p3 - p0)
+    {
+    }
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 AxisAvx2(const SAxis& k, __m256 u)
+{
+    const __m256 sum =
+        _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(k.two), _mm256_mul_ps(_mm256_set1_ps(k.a), u)),
+                                    _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(k.b), u), u)),
+                      _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(k.c), u), u), u));
+    return _mm256_mul_ps(_mm256_set1_ps(0.5f), sum);
+}
+
+// The lengths of the steps between the curve's points at u[0 .. 7], the
+// step to u[0] from `from`, eight at once: each lane the float sums Curve
+// and Length take, in their order. The last point is left in `to`.
+[[gnu::target("avx2")]] void StepLengthsAvx2(const SAxis& ax, const SAxis& ay, const float* u, const gCRPoint& from,
+                                             float* lengths, gCRPoint& to)
+{
+    const __m256 uv = _mm256_loadu_ps(u);
+    const __m256 x = AxisAvx2(ax, uv), y = AxisAvx2(ay, uv);
+    // Each lane's previous point: the lane before it, the first's `from`.
+    const __m256i back = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
+    const __m256 px = _mm256_blend_ps(_mm256_permutevar8x32_ps(x, back), _mm256_set1_ps(from.x), 1);
+    const __m256 py = _mm256_blend_ps(_mm256_permutevar8x32_ps(y, back), _mm256_set1_ps(from.y), 1);
+    const __m256 dx = _mm256_sub_ps(x, px), dy = _mm256_sub_ps(y, py);
+    _mm256_storeu_ps(lengths, _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy))));
+    alignas(32) float xs[8], ys[8];
+    _mm256_store_ps(xs, x);
+    _mm256_store_ps(ys, y);
+    to = gCRPoint(xs[7], ys[7]);
+}
+
+const bool kHaveAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 
 // A point between two samples: position, pressure and tilt altitude
 // interpolated by u, the rest of the later sample.
@@ -134,6 +182,8 @@ int CToolBase::WalkSpan(const CStrokePoint (&p)[4], long i, float t, float advan
     // About a fortieth of a screen pixel along the curve per step.
     const float step = (d == 0.0f ? 1000000.0f : s0 / d) / (40.0f * scale);
     float a = Length(Sub(toolbasesmooth::Pos(p[2]), toolbasesmooth::Pos(p[1]))) < 0.0002f ? std::max(0.0f, 1.0f - 0.9f * step) : t;
+    if (a < 1.0f && m_fVectorWalk && toolbasesmooth::kHaveAvx2)
+        return WalkSpanWide(p, i, a, step, advance);
     if (a < 1.0f)
     {
         float walked = m_rStepCarry;
@@ -161,6 +211,66 @@ int CToolBase::WalkSpan(const CStrokePoint (&p)[4], long i, float t, float advan
         }
         m_rStepCarry = walked;
     }
+    return StandSpan(p, i);
+}
+
+bool CToolBase::m_fVectorWalk = true;
+
+int CToolBase::WalkSpanWide(const CStrokePoint (&p)[4], long i, float a, float step, float advance)
+{
+    // The walk's steps eight at a time: their u one after another as the
+    // loop adds them (each sum rounded on its own), the curve's points and
+    // step lengths in wide lanes, and the walked length summed in order,
+    // so that the point produced and what carries over are the loop's.
+    const toolbasesmooth::SAxis ax(p[0].m_rX, p[1].m_rX, p[2].m_rX, p[3].m_rX);
+    const toolbasesmooth::SAxis ay(p[0].m_rY, p[1].m_rY, p[2].m_rY, p[3].m_rY);
+    float walked = m_rStepCarry;
+    gCRPoint previous = toolbasesmooth::Curve(p, a);
+    float u[8], lengths[8];
+    for (bool more = true; more;)
+    {
+        int n = 0;
+        while (n < 8)
+        {
+            u[n++] = a;
+            // A step too small to move along the span (a span of points
+            // immeasurably far apart, or not finite) would walk it forever.
+            if (!(a + step > a))
+            {
+                more = false;
+                break;
+            }
+            a += step;
+            if (a >= 1.0f)
+            {
+                more = false;
+                break;
+            }
+        }
+        for (int k = n; k < 8; ++k)
+            u[k] = u[n - 1];
+        gCRPoint last;
+        toolbasesmooth::StepLengthsAvx2(ax, ay, u, previous, lengths, last);
+        for (int k = 0; k < n; ++k)
+        {
+            walked += lengths[k];
+            if (walked >= advance)
+            {
+                m_rSplinePos = float(i) + u[k];
+                CStrokePoint point = toolbasesmooth::Between(p[1], p[2], toolbasesmooth::Curve(p, u[k]), u[k]);
+                point.m_nReserved = 0;
+                ProducePoint(point);
+                return 1;
+            }
+        }
+        previous = last;
+    }
+    m_rStepCarry = walked;
+    return StandSpan(p, i);
+}
+
+int CToolBase::StandSpan(const CStrokePoint (&p)[4], long i)
+{
     m_rSplinePos = float(i + 1);
     if (ContinuousFlowRegulation() == 1 || m_fPathRecursion || m_timLastEmit.ElapsedMilliSeconds() < toolbasesmooth::kStandingMs)
         return 0;

@@ -1,4 +1,7 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "CStrokeHeaderInfo.h"
@@ -362,6 +365,66 @@ TEST_F(StrokeTest, LockedLayerRefusesThePress)
     ui.m_aAnswers[msgLayerLocked] = 3;
     EXPECT_EQ(tool.ToolDown(&canvas, &navs, press), 3);
     EXPECT_EQ(tool.m_aPointBuffer.GetSize(), 0);
+}
+
+// A continuous-flow tool's walk along the spline, its fine steps taken
+// eight at a time, against the walk step by step: over random paths with
+// repeated samples, tiny moves and long ones, at view scales and spacings
+// from far below a step to many steps, every point produced, where each
+// span's walk stopped and what carried over are the same bits.
+TEST_F(StrokeTest, TheWideWalkProducesTheStepByStepWalksPoints)
+{
+    struct SCase
+    {
+        float scale, spacing;
+    };
+    const SCase cases[] = {{1.0f, 0.3f}, {1.0f, 0.001f}, {0.25f, 0.05f}, {3.0f, 2.0f}, {8.0f, 0.02f}};
+    auto walk = [&](const SCase& c, uint32_t seed, bool wide)
+    {
+        CToolBase::m_fVectorWalk = wide;
+        canvas.m_rScale = c.scale;
+        CTestTool t;
+        t.InitializeTool();
+        t.m_pClock = &clock;
+        t.m_fContinuous = 1;
+        t.m_rSpacing = c.spacing;
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        CTabletPoint at = Sample(150.0f, 100.0f);
+        std::vector<uint32_t> out;
+        EXPECT_EQ(t.ToolDown(&canvas, &navs, at), 0);
+        for (int i = 0; i < 40; ++i)
+        {
+            const float kind = unit(random);
+            if (kind < 0.6f)
+            {
+                // A move of up to 60 pixels, a tenth of a pixel or a ten
+                // thousandth; else the sample again.
+                const float reach = kind < 0.3f ? 60.0f : kind < 0.45f ? 0.1f : 1e-4f;
+                at = Sample(at.m_rX + (unit(random) - 0.5f) * reach, at.m_rY + (unit(random) - 0.5f) * reach,
+                            unit(random));
+            }
+            EXPECT_EQ(t.m_aPointBuffer.Add(CToolBase::CStrokePoint(at)), 0);
+            for (long r = 1; r == 1;)
+            {
+                r = t.GenSmoothPoint(&canvas);
+                const CToolBase::CStrokePoint& w = t.m_aWindow[2];
+                for (float v : {float(r), t.m_rSplinePos, t.m_rStepCarry, w.m_rX, w.m_rY, w.m_rPressure, w.m_rTiltAltitude})
+                    out.push_back(std::bit_cast<uint32_t>(v));
+            }
+        }
+        return out;
+    };
+    uint32_t seed = 3;
+    for (const SCase& c : cases)
+        for (int k = 0; k < 4; ++k, ++seed)
+        {
+            const std::vector<uint32_t> expected = walk(c, seed, false);
+            ASSERT_GT(expected.size(), 40u * 7u);
+            EXPECT_TRUE(walk(c, seed, true) == expected) << "scale " << c.scale << ", spacing " << c.spacing << ", seed " << seed;
+        }
+    CToolBase::m_fVectorWalk = true;
+    canvas.m_rScale = 1.0f;
 }
 
 // The x of the points smoothing gives between two x, where the spline
