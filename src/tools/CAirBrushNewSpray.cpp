@@ -410,13 +410,16 @@ PIGMORA_AVX2 __m256i RoundLanes(__m256 v)
     }
 }
 
-// Eight cells' coverage grown by their amounts (n <= 0: unchanged):
-// c + ((n (65535 - c)) >> 16), at most 65535, where n (65535 - c) stays
-// below 2^32. The lanes that changed, one bit each.
-PIGMORA_AVX2 unsigned AccumulateEight(uint16_t* values, const int32_t* amounts)
+// Eight cells' coverage grown by their amounts (n <= 0: unchanged), the
+// lanes from `lanes` on given none: c + ((n (65535 - c)) >> 16), at most
+// 65535, where n (65535 - c) stays below 2^32. The lanes that changed, one
+// bit each; the values are stored only when one did, unchanged lanes as
+// they were.
+PIGMORA_AVX2 unsigned AccumulateEight(uint16_t* values, const int32_t* amounts, int32_t lanes)
 {
     const __m256i full = _mm256_set1_epi32(65535), zero = _mm256_setzero_si256();
-    const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts));
+    const __m256i within = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i n = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts)), within);
     const __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values)));
     const __m256i grow = _mm256_srli_epi32(_mm256_mullo_epi32(n, _mm256_sub_epi32(full, c)), 16);
     const __m256i next = _mm256_min_epu32(_mm256_add_epi32(c, grow), full);
@@ -431,36 +434,37 @@ PIGMORA_AVX2 unsigned AccumulateEight(uint16_t* values, const int32_t* amounts)
     return changed;
 }
 
-// Coverage of `count` cells grown by their amounts, eight at a time; the
-// last few through a copy, the lanes past them given no amount, so that a
-// narrow spot's rows and a tile's last cells take no cell by cell steps.
-// The first and last cell that changed widen first .. last (relative to
-// values).
-[[gnu::target("avx2")]] void AccumulateAvx2(uint16_t* values, const int32_t* amounts, int32_t count, int32_t& first,
-                                            int32_t& last)
+// Coverage of `count` cells grown by their amounts, eight at a time, the
+// last few too with the lanes past them given no amount, so that a narrow
+// spot's rows and a tile's last cells take no cell by cell steps. `room`
+// (at least count) is how many values the row holds from `values` on: the
+// last eight are read in place where the row has them, else through a copy.
+// `amounts` has room for eight past count. The first and last cell that
+// changed widen first .. last (relative to values).
+[[gnu::target("avx2")]] void AccumulateAvx2(uint16_t* values, const int32_t* amounts, int32_t count, int32_t room,
+                                            int32_t& first, int32_t& last)
 {
     int32_t i = 0;
-    for (; i + 8 <= count; i += 8)
+    for (; i < count; i += 8)
     {
-        const unsigned changed = AccumulateEight(values + i, amounts + i);
+        const int32_t lanes = std::min(8, count - i);
+        unsigned changed;
+        if (i + 8 <= room)
+            changed = AccumulateEight(values + i, amounts + i, lanes);
+        else
+        {
+            uint16_t tail[8];
+            for (int32_t k = 0; k < 8; ++k)
+                tail[k] = k < lanes ? values[i + k] : 0;
+            changed = AccumulateEight(tail, amounts + i, lanes);
+            for (int32_t k = 0; k < lanes; ++k)
+                values[i + k] = tail[k];
+        }
         if (!changed)
             continue;
         first = std::min(first, i + __builtin_ctz(changed));
         last = std::max(last, i + 31 - __builtin_clz(changed));
     }
-    if (i == count)
-        return;
-    const int32_t rest = count - i;
-    uint16_t tail[8] = {};
-    int32_t more[8] = {};
-    std::copy_n(values + i, rest, tail);
-    std::copy_n(amounts + i, rest, more);
-    const unsigned changed = AccumulateEight(tail, more);
-    if (!changed)
-        return;
-    std::copy_n(tail, rest, values + i);
-    first = std::min(first, i + __builtin_ctz(changed));
-    last = std::max(last, i + 31 - __builtin_clz(changed));
 }
 
 const bool kHaveAvx2 = []
@@ -587,7 +591,8 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
         for (int32_t x = x0; x < x1;)
         {
             const int32_t docX = rc.left + x;
-            const int32_t runEnd = std::min(x1, (((docX >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift) - rc.left);
+            const int32_t tileEnd = (((docX >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift) - rc.left;
+            const int32_t runEnd = std::min(x1, tileEnd);
             CPaintCellNav& cells = *scratch.walks[size_t(docX >> CPaintCellMap::kTileShift)];
             cells.StartTransitOnlyAt(docX, docY);
             uint16_t* values = cells.GetNextTransit(amounts[size_t(x - x0)] < 0 ? 1 : 0);
@@ -602,7 +607,8 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
                 // Without a mask or the clone brush's spans every cell with
                 // an amount is grown alike.
                 int32_t first = INT32_MAX, last = -1;
-                airbrushnewspray::AccumulateAvx2(values, &amounts[size_t(x - x0)], runEnd - x, first, last);
+                airbrushnewspray::AccumulateAvx2(values, &amounts[size_t(x - x0)], runEnd - x, tileEnd - x, first,
+                                                 last);
                 if (last >= 0)
                 {
                     changedLeft = std::min(changedLeft, rc.left + x + first);
