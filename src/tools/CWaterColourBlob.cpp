@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -602,60 +601,54 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     // happens.
     const int32_t from = std::max(jFirst, jLo), to = std::min(jEnd - 1, jHi);
     bool alive = horizontal && jFirst < std::min(jEnd, jLo);
-    // The walk is compiled for each scale apart: at full scale the map
-    // position of offset j is kCentre + j.
-    //
-    // Once a pixel is set, the offsets after it that fall on it (side by
-    // side, at a reduced scale) would find it set and only keep the side
-    // alive, which it already is: they are passed over.
-    auto walk = [&](auto fullScale)
+    if (from > to)
+        return alive || (horizontal && std::max(jFirst, jHi + 1) < jEnd);
+    // Which pixels of the inner line are set, by map position from one
+    // before the map's first (0 outside the map), for the positions the
+    // offsets and their neighbours reach: the position never falls and
+    // moves by one at most from one offset to the next. Read once here
+    // rather than three times an offset across the map's rows.
+    uint8_t innerSet[kImageSide + 2];
+    const int32_t pLo = scaled[from] - 1, pHi = scaled[to] + 1;
+    for (int32_t p = pLo; p <= pHi; ++p)
+        innerSet[p - mapLo + 1] = p >= mapLo && p < mapHi && innerFirst[(p - mapLo) * step] != 0;
+    const uint8_t* const innerAt = innerSet - mapLo + 1;
+    auto layerWet = [&](int32_t j)
     {
-        for (int32_t j = from; j <= to; ++j)
+        const int32_t canvasAlong = canvasStart + j;
+        return horizontal ? Wet(layer, canvasAlong, canvasLine) : Wet(layer, canvasLine, canvasAlong);
+    };
+    // A pixel is set where two of its three neighbours are and the layer
+    // is wet, whether the side is alive or not, and the side lives on where
+    // a pixel was set already or the layer is wet anywhere along it: the
+    // pixels first, offset by offset, then, if nothing kept the side alive,
+    // the wetness. The layer is only read, so reading it for fewer offsets
+    // changes nothing. The offsets that fall on one pixel (side by side, at
+    // a reduced scale) go together: once it is set the rest find it set.
+    // Only a side without reach has the line as its own inner line, and it
+    // has one offset: no pixel set here is read as a neighbour.
+    for (int32_t j = from; j <= to; ++j)
+    {
+        const int32_t along = scaled[j];
+        const int32_t last = std::min(to, lastSame[j]);
+        uint16_t* pixel = lineFirst + (along - mapLo) * step;
+        if (*pixel)
         {
-            const int32_t canvasAlong = canvasStart + j;
-            const int32_t along = scaled[j];
-            uint16_t* pixel = lineFirst + (along - mapLo) * step;
-            if (*pixel)
-            {
-                alive = true;
-                if constexpr (!decltype(fullScale)::value)
-                    j = std::min(to, lastSame[j]);
-                continue;
-            }
-            int set = 0;
-            if constexpr (decltype(fullScale)::value)
-            {
-                // The neighbours' map positions are the pixel's, which lies
-                // inside the map, and those beside it.
-                const uint16_t* const at = innerFirst + (along - mapLo) * step;
-                set = (along > mapLo && at[-step] != 0) + (at[0] != 0) + (along + 1 < mapHi && at[step] != 0);
-            }
-            else
-                for (int32_t d = -1; d <= 1; ++d)
-                {
-                    const int32_t at = scaled[j + d];
-                    set += at >= mapLo && at < mapHi && innerFirst[(at - mapLo) * step] != 0;
-                }
-            // The layer is looked at only where its wetness changes
-            // something: the pixel set, or the side kept alive.
-            if (set < 2 && alive)
-                continue;
-            const int32_t x = horizontal ? canvasAlong : canvasLine, y = horizontal ? canvasLine : canvasAlong;
-            if (!Wet(layer, x, y))
-                continue;
             alive = true;
-            if (set >= 2)
+            j = last;
+            continue;
+        }
+        for (; j <= last; ++j)
+            if (innerAt[scaled[j - 1]] + innerAt[along] + innerAt[scaled[j + 1]] >= 2 && layerWet(j))
             {
                 *pixel = 65535;
-                if constexpr (!decltype(fullScale)::value)
-                    j = std::min(to, lastSame[j]);
+                alive = true;
+                break;
             }
-        }
-    };
-    if (b.D == b.u)
-        walk(std::true_type());
-    else
-        walk(std::false_type());
+        j = last;
+    }
+    for (int32_t j = from; !alive && j <= to; ++j)
+        alive = layerWet(j);
     return alive || (horizontal && std::max(jFirst, jHi + 1) < jEnd);
 }
 
