@@ -199,7 +199,6 @@ public:
           m_fOutside(!well.m_pPixels || y < -65536 || (y >> 16) >= well.m_nHeight)
     {
         const int32_t row = y >> 16;
-        m_nRow = row;
         if (m_fOutside)
             return;
         m_pTop = row >= 0 ? well.Row(row) : nullptr;
@@ -229,44 +228,100 @@ public:
         return result;
     }
 
-    // Paint at eight rising positions, for the lanes set in `lanes` (the
-    // others empty), as cells' bits; where the processor has AVX2. `lines`
-    // holds the lines of the row `loaded`, and is loaded again for another.
-    void PaintEight(const int32_t* fixed, uint32_t lanes, uint64_t* sources, WaterColourRim::SWellLines& lines,
-                    int32_t& loaded) const
-    {
-        if (m_fOutside)
-        {
-            std::fill(sources, sources + 8, uint64_t(0));
-            return;
-        }
-        // The vector form picks the lanes' cells from a span of eight
-        // columns within the well; past its sides, cell by cell.
-        const int32_t c0 = fixed[0] >> 16, c7 = fixed[7] >> 16;
-        if (fixed[0] < -65536 || c7 >= m_nWidth || c7 - c0 > 7 || m_nWidth > WaterColourRim::SWellLines::kRoom - 10)
-        {
-            for (uint32_t lane = 0; lane < 8; ++lane)
-            {
-                const CPaintCell cell = lanes >> lane & 1u ? Paint(fixed[lane]) : CPaintCell();
-                std::memcpy(&sources[lane], static_cast<const void*>(&cell), sizeof sources[lane]);
-            }
-            return;
-        }
-        if (loaded != m_nRow)
-        {
-            lines.Load(m_pTop, m_pBottom, m_nWidth);
-            loaded = m_nRow;
-        }
-        WaterColourRim::WellPaintAvx2(lines, uint32_t(m_nFy), fixed, lanes, sources);
-    }
-
 private:
     int32_t m_nWidth;
     int32_t m_nFy;
     bool m_fOutside;
-    int32_t m_nRow = 0;
     const CPaintCell* m_pTop = nullptr;
     const CPaintCell* m_pBottom = nullptr;
+};
+
+// The well's bilinear blend at reduced scale split into its two steps, as
+// CMapAcross splits the map's: each well line stepped across at every
+// column's position once, kept for the rows after that read the same line,
+// and eight columns of a row then only stepped down between the row's two
+// lines. The same cells as CWellRow::PaintEight: a line outside the well
+// reads as zero cells, and a row outside it is empty.
+class CWellAcross
+{
+public:
+    // For `count` columns at the positions `fixed`, over the well `well`.
+    void Start(const CPaintCellMap::CPaintCellTileNav& well, const int32_t* fixed, int32_t count)
+    {
+        m_pWell = &well;
+        // Whole runs of eight, and one more for eight columns read from
+        // within the last.
+        m_nBlocks = (count + 7) / 8 + 1;
+        m_nStride = 8 * m_nBlocks;
+        m_aFixed.assign(size_t(m_nStride), count > 0 ? fixed[count - 1] : 0);
+        std::copy(fixed, fixed + count, m_aFixed.begin());
+        // The lines, then one of zero cells; each stepped across eight
+        // columns at a time as the rows come to them.
+        const size_t lines = size_t(well.m_nHeight + 1);
+        m_aWords.resize(lines * 4 * size_t(m_nStride));
+        m_aReals.resize(lines * 4 * size_t(m_nStride));
+        m_aCells.resize(lines);
+        m_aLoaded.assign(lines, 0);
+        m_aReady.assign(lines * size_t(m_nBlocks), 0);
+    }
+
+    // The paint of the row at the 16.16 position y for eight columns from
+    // `at` (of those given to Start), for the lanes set in `lanes`.
+    void PaintEight(int32_t y, int32_t at, uint32_t lanes, uint64_t* sources)
+    {
+        const int32_t height = m_pWell->m_nHeight, row = y >> 16;
+        if (!m_pWell->m_pPixels || y < -65536 || row >= height)
+        {
+            std::fill(sources, sources + 8, uint64_t(0));
+            return;
+        }
+        WaterColourRim::WellBlendDownAvx2(Line(row >= 0 ? row : height, at), Line(row + 1 < height ? row + 1 : height, at),
+                                          at, uint32_t(y >> 8) & 0xFF, lanes, sources);
+    }
+
+private:
+    // Line `row` (the line of zero cells for the well's height), stepped
+    // across at least for the eight columns from `at`.
+    WaterColourRim::SWellAcross Line(int32_t row, int32_t at)
+    {
+        const size_t base = size_t(row) * 4 * size_t(m_nStride), stride = size_t(m_nStride);
+        uint32_t* words = &m_aWords[base];
+        float* reals = &m_aReals[base];
+        const WaterColourRim::SWellAcross line{words, words + stride, reinterpret_cast<int32_t*>(words + 2 * stride),
+                                               words + 3 * stride,
+                                               {reals, reals + stride, reals + 2 * stride, reals + 3 * stride}};
+        uint8_t* ready = &m_aReady[size_t(row) * size_t(m_nBlocks)];
+        for (int32_t block = at >> 3; block <= (at + 7) >> 3; ++block)
+        {
+            if (ready[block])
+                continue;
+            ready[block] = 1;
+            WaterColourRim::SWellLines& cells = m_aCells[size_t(row)];
+            if (!m_aLoaded[size_t(row)])
+            {
+                m_aLoaded[size_t(row)] = 1;
+                cells.Load(row < m_pWell->m_nHeight ? m_pWell->Row(row) : nullptr, nullptr, m_pWell->m_nWidth);
+            }
+            const size_t first = size_t(8 * block);
+            const WaterColourRim::SWellAcross part{line.m_pEven + first, line.m_pMetal + first, line.m_pAlpha + first,
+                                                   line.m_pFilled + first,
+                                                   {line.m_pReal[0] + first, line.m_pReal[1] + first,
+                                                    line.m_pReal[2] + first, line.m_pReal[3] + first}};
+            WaterColourRim::WellAcrossAvx2(cells.m_anColour[0], cells.m_anSecond[0], m_pWell->m_nWidth,
+                                           &m_aFixed[first], 8, part);
+        }
+        return line;
+    }
+
+    const CPaintCellMap::CPaintCellTileNav* m_pWell = nullptr;
+    int32_t m_nBlocks = 0, m_nStride = 0;
+    std::vector<int32_t> m_aFixed;
+    std::vector<uint32_t> m_aWords;
+    std::vector<float> m_aReals;
+    // Each line's cells by column from -1 on, once a band reads it.
+    std::vector<WaterColourRim::SWellLines> m_aCells;
+    std::vector<uint8_t> m_aLoaded;
+    std::vector<uint8_t> m_aReady;
 };
 
 // The four bytes of a colour spread into the 16-bit fields of a word, so
@@ -999,7 +1054,8 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2();
     // Paint is laid eight cells at a time unless a mask, kept transparency
     // or real pigment mixing asks for the cell by cell laying.
-    const bool eightAtOnce = vector && !m_fDryPaint && !masked && !preserve && !m_BlendProfile.m_fRealBlending;
+    const bool eightAtOnce = vector && !m_fDryPaint && !masked && !preserve && !m_BlendProfile.m_fRealBlending &&
+                             well.m_nWidth <= WaterColourRim::SWellLines::kRoom - 10;
     // A row's strengths and rim values by column from the row's first;
     // room for the vector form's last eight.
     const size_t room = columns.m_arPos.size() + 8;
@@ -1010,14 +1066,16 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     for (std::vector<float>* v : {&rimK, &rimL, &rimM, &rimIe})
         v->assign(room, 0.0f);
     const WaterColourRim::SOut out{state.data(), rimK.data(), rimL.data(), rimM.data(), rimIe.data()};
-    // The well's two lines of the last row sampled eight at a time.
-    WaterColourRim::SWellLines wellLines;
-    int32_t loadedLines = INT32_MIN;
     // At reduced scale the map's lines stepped across, as the rows come to
     // them.
     thread_local CMapAcross across;
     if (!fullScale && !m_fFlatWash)
         across.Start(map, columns.m_anFixed.data(), int32_t(columns.m_anFixed.size()), vector);
+    // At reduced scale the well's lines stepped across likewise, for the
+    // paint laid eight cells at a time.
+    thread_local CWellAcross wellAcross;
+    if (!fullScale && eightAtOnce)
+        wellAcross.Start(well, columns.m_anFixed.data(), int32_t(columns.m_anFixed.size()));
     for (int32_t y = rect.top + firstRow; y < rect.top + firstRow + rows; ++y)
     {
         const float my = b.MapPos(y - b.rY);
@@ -1116,7 +1174,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                         std::memcpy(sources, static_cast<const void*>(&wellLine[columns.m_anWhole[column]]),
                                     sizeof sources);
                     else
-                        wellRow.PaintEight(&columns.m_anFixed[column], lanes, sources, wellLines, loadedLines);
+                        wellAcross.PaintEight(my16, int32_t(column), lanes, sources);
                     const uint32_t bits = WaterColourRim::LayPaintAvx2(firstCell + (x - from), sources, &rimK[i],
                                                                        &rimL[i], &rimM[i], &rimIe[i], lanes);
                     if (bits)
@@ -1140,12 +1198,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                         std::memcpy(sources, static_cast<const void*>(&wellLine[columns.m_anWhole[column]]),
                                     size_t(n) * sizeof sources[0]);
                     else
-                    {
-                        int32_t fixed[8];
-                        for (int32_t lane = 0; lane < 8; ++lane)
-                            fixed[lane] = columns.m_anFixed[column + size_t(std::min(lane, n - 1))];
-                        wellRow.PaintEight(fixed, lanes, sources, wellLines, loadedLines);
-                    }
+                        wellAcross.PaintEight(my16, int32_t(column), lanes, sources);
                     CPaintCell staged[8];
                     std::memcpy(static_cast<void*>(staged), static_cast<const void*>(firstCell + (x - from)),
                                 size_t(n) * sizeof staged[0]);

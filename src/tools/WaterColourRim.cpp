@@ -404,6 +404,121 @@ void SWellLines::Load(const CPaintCell* top, const CPaintCell* bottom, int32_t w
         sources[lane] = some >> lane & 1u ? uint64_t(colours[lane]) | uint64_t(metalOut[lane]) << 56 : 0;
 }
 
+[[gnu::target("avx2")]] void WellAcrossAvx2(const uint32_t* colours, const uint32_t* seconds, int32_t width,
+                                            const int32_t* fixed, int32_t count, const SWellAcross& out)
+{
+    // A position's two cells are read at its column + 1 and + 2, and a
+    // position outside the line reads the zero cell at index 0.
+    const __m256i bytes = _mm256_set1_epi32(255), lowest = _mm256_set1_epi32(-65537);
+    const __m256i widthLanes = _mm256_set1_epi32(width), one = _mm256_set1_epi32(1);
+    const __m256 oneReal = _mm256_set1_ps(1.0f);
+    for (int32_t i = 0; i < count; i += 8)
+    {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fixed + i));
+        const __m256i col = _mm256_srai_epi32(x, 16);
+        // x >= -65536 and col < width.
+        const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(lowest, x), _mm256_cmpgt_epi32(widthLanes, col));
+        const __m256i left = _mm256_and_si256(_mm256_add_epi32(col, one), inside);
+        const __m256i right = _mm256_and_si256(_mm256_add_epi32(left, one), inside);
+        const __m256i pl = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), left, 4);
+        const __m256i pr = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), right, 4);
+        const __m256i sl = _mm256_i32gather_epi32(reinterpret_cast<const int*>(seconds), left, 4);
+        const __m256i sr = _mm256_i32gather_epi32(reinterpret_cast<const int*>(seconds), right, 4);
+        const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(x, 8), bytes);
+        __m256i even = _mm256_setzero_si256();
+        for (int shift = 0; shift < 32; shift += 8)
+            even = _mm256_or_si256(
+                even, _mm256_slli_epi32(_mm256_and_si256(StepLanes(_mm256_and_si256(_mm256_srli_epi32(pl, shift), bytes),
+                                                                   _mm256_and_si256(_mm256_srli_epi32(pr, shift), bytes), wx),
+                                                         bytes),
+                                        shift));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.m_pEven + i), even);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.m_pMetal + i),
+                            StepLanes(_mm256_srli_epi32(sl, 24), _mm256_srli_epi32(sr, 24), wx));
+        const __m256i al = _mm256_srli_epi32(pl, 24), ar = _mm256_srli_epi32(pr, 24);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.m_pAlpha + i),
+                            _mm256_or_si256(al, _mm256_andnot_si256(_mm256_cmpeq_epi32(al, ar), _mm256_set1_epi32(256))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.m_pFilled + i),
+                            _mm256_or_si256(_mm256_or_si256(al, ar), _mm256_or_si256(sl, sr)));
+        const __m256 u = _mm256_div_ps(_mm256_cvtepi32_ps(wx), _mm256_set1_ps(255.0f)), u1 = _mm256_sub_ps(oneReal, u);
+        const __m256 fl = _mm256_cvtepi32_ps(al), fr = _mm256_cvtepi32_ps(ar);
+        _mm256_storeu_ps(out.m_pReal[0] + i, _mm256_add_ps(_mm256_mul_ps(fl, u1), _mm256_mul_ps(fr, u)));
+        for (int k = 0; k < 3; ++k)
+        {
+            const __m256 wl = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(pl, 8 * k), bytes)), fl);
+            const __m256 wr = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(pr, 8 * k), bytes)), fr);
+            _mm256_storeu_ps(out.m_pReal[k + 1] + i, _mm256_add_ps(_mm256_mul_ps(wl, u1), _mm256_mul_ps(wr, u)));
+        }
+    }
+}
+
+namespace
+{
+// Eight words from p + at.
+template <class T> PIGMORA_AVX2 __m256i LoadAt(const T* p, int32_t at)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+}
+
+// Eight reals blended across, stepped down in SafeBlerp's order.
+PIGMORA_AVX2 __m256 RealDown(const float* top, const float* bottom, __m256 v, __m256 v1)
+{
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(top), v1), _mm256_mul_ps(_mm256_loadu_ps(bottom), v));
+}
+} // namespace
+
+[[gnu::target("avx2")]] void WellBlendDownAvx2(const SWellAcross& top, const SWellAcross& bottom, int32_t at, uint32_t fy,
+                                               uint32_t lanes, uint64_t* sources)
+{
+    const __m256i zeroI = _mm256_setzero_si256();
+    const __m256i filled = _mm256_or_si256(LoadAt(top.m_pFilled, at), LoadAt(bottom.m_pFilled, at));
+    const uint32_t some =
+        (uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(filled, zeroI)))) ^ 0xFFu) & lanes;
+    if (!some)
+    {
+        std::fill(sources, sources + 8, uint64_t(0));
+        return;
+    }
+    const __m256i bytes = _mm256_set1_epi32(255), wy = _mm256_set1_epi32(int32_t(fy));
+    // The four alphas are alike where both lines' pairs are and match.
+    const __m256i at0 = LoadAt(top.m_pAlpha, at), at1 = LoadAt(bottom.m_pAlpha, at);
+    const __m256i equal = _mm256_and_si256(_mm256_cmpeq_epi32(at0, at1),
+                                           _mm256_cmpgt_epi32(_mm256_set1_epi32(256), _mm256_or_si256(at0, at1)));
+    const uint32_t equalLanes = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(equal))) & some;
+    __m256i even = _mm256_setzero_si256();
+    if (equalLanes)
+    {
+        const __m256i et = LoadAt(top.m_pEven, at), eb = LoadAt(bottom.m_pEven, at);
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            const __m256i blended = StepLanes(_mm256_and_si256(_mm256_srli_epi32(et, shift), bytes),
+                                              _mm256_and_si256(_mm256_srli_epi32(eb, shift), bytes), wy);
+            even = _mm256_or_si256(even, _mm256_slli_epi32(_mm256_and_si256(blended, bytes), shift));
+        }
+        // All four alphas 0: transparent.
+        even = _mm256_andnot_si256(_mm256_cmpeq_epi32(at0, zeroI), even);
+    }
+    __m256i uneven = _mm256_setzero_si256();
+    if (equalLanes != some)
+    {
+        const float vs = float(fy) / 255.0f;
+        const __m256 kv = _mm256_set1_ps(vs), kv1 = _mm256_set1_ps(1.0f - vs);
+        const __m256 alpha = RealDown(top.m_pReal[0] + at, bottom.m_pReal[0] + at, kv, kv1);
+        uneven = _mm256_slli_epi32(ByteLanes(alpha), 24);
+        for (int k = 0; k < 3; ++k)
+            uneven = _mm256_or_si256(uneven, _mm256_slli_epi32(ByteLanes(_mm256_div_ps(RealDown(top.m_pReal[k + 1] + at, bottom.m_pReal[k + 1] + at, kv, kv1), alpha)), 8 * k));
+        // Below half an alpha the blend is transparent.
+        uneven = _mm256_andnot_si256(_mm256_castps_si256(_mm256_cmp_ps(alpha, _mm256_set1_ps(0.5f), _CMP_LT_OQ)), uneven);
+    }
+    const __m256i colour = _mm256_blendv_epi8(uneven, even, equal);
+    const __m256i metals = StepLanes(LoadAt(top.m_pMetal, at), LoadAt(bottom.m_pMetal, at), wy);
+    alignas(32) uint32_t colours[8], metalOut[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(colours), colour);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(metalOut), metals);
+    for (uint32_t lane = 0; lane < 8; ++lane)
+        sources[lane] = some >> lane & 1u ? uint64_t(colours[lane]) | uint64_t(metalOut[lane]) << 56 : 0;
+}
+
 void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)
 {
     const uint16_t* lines[2] = {top, bottom};

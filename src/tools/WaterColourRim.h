@@ -82,6 +82,35 @@ struct SWellLines
 // and the last lies at most 7 columns past the first.
 void WellPaintAvx2(const SWellLines& lines, uint32_t fy, const int32_t* fixed, uint32_t lanes, uint64_t* sources);
 
+// One line of the well stepped across at a row of 16.16 positions, as the
+// well's bilinear blend does before it steps down, by column from the
+// row's first: the bytes of the colour stepped across (CPixel::Step of the
+// cells at the position's column and the next, by the position's
+// fraction), the metallicity stepped alike, the alpha and the
+// alpha-weighted channels blended across in reals (in SafeBlerp's order),
+// the two cells' alpha where they are alike (256 or more where not), and
+// non-zero where either cell holds anything. A column outside the line, or
+// a missing line, reads the zero cell.
+struct SWellAcross
+{
+    uint32_t* m_pEven;
+    uint32_t* m_pMetal;
+    int32_t* m_pAlpha;
+    uint32_t* m_pFilled;
+    float* m_pReal[4]; // alpha, then the channels from the lowest byte
+};
+// The line given as its colours and second words by column from -1 on
+// (as a line of SWellLines: the zero cell at -1 and from its width on), at
+// `count` positions; each array has room for the count rounded up to
+// eight, and `fixed` is read as far.
+void WellAcrossAvx2(const uint32_t* colours, const uint32_t* seconds, int32_t width, const int32_t* fixed,
+                    int32_t count, const SWellAcross& out);
+// The blend of eight columns from `at` on stepped down by fy between two
+// lines stepped across: the same cells' bits as WellPaintAvx2 gives for
+// the lanes set in `lanes`, the others empty.
+void WellBlendDownAvx2(const SWellAcross& top, const SWellAcross& bottom, int32_t at, uint32_t fy, uint32_t lanes,
+                       uint64_t* sources);
+
 // Two neighbouring lines of the diffuse map by column from -1 on, widened:
 // 0 at -1, at the width and past it, and for a missing line.
 struct SMapLines

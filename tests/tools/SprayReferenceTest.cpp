@@ -498,6 +498,101 @@ TEST(CSprayMaths, TheMapSteppedAcrossAndThenDownIsTheBlendOfItsFourValues)
     }
 }
 
+// The well's blend in its two steps, across each line and then down
+// between two, against the four cells of each position blended one by one:
+// random lines of even and uneven alphas, clear cells with colour, runs of
+// like cells, missing lines, positions anywhere from well before the line
+// to well past it, eight at a time from any column with any lanes asked.
+TEST(CSprayMaths, TheWellSteppedAcrossAndThenDownIsTheBlendOfItsFourCells)
+{
+    if (!WaterColourRim::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 random(17);
+    auto below = [&](uint32_t n) { return uint32_t(random() % n); };
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        const int32_t width = 1 + int32_t(below(80)), count = 1 + int32_t(below(40));
+        const bool missing[2] = {below(8) == 0, below(8) == 0};
+        CPaintCell cells[2][80];
+        for (int k = 0; k < 2; ++k)
+            for (int32_t x = 0; x < width; ++x)
+            {
+                CPaintCell& cell = cells[k][x];
+                const uint32_t kind = below(6);
+                if (kind == 0 && x > 0)
+                    cell = cells[k][x - 1];
+                else if (kind == 1 && k > 0)
+                    cell = cells[0][x];
+                else if (kind == 2)
+                    cell.m_pxColour = CPixel((x > 0 ? cells[k][x - 1].m_pxColour.Value() & 0xFF000000u : 0x80000000u) |
+                                             (random() & 0xFFFFFFu));
+                else if (kind == 3)
+                    cell.m_pxColour = CPixel(random() & 0xFFFFFFu); // clear, coloured
+                if (kind >= 2 && kind <= 4)
+                {
+                    cell.m_nMetal = uint8_t(random());
+                    cell.m_nShine = uint8_t(random() & 1u);
+                    cell.m_nHeight = uint16_t(below(3) == 0 ? random() : 0);
+                }
+                if (kind == 4)
+                    cell.m_pxColour = CPixel(random());
+            }
+        const CPaintCell* lines[2] = {missing[0] ? nullptr : cells[0], missing[1] ? nullptr : cells[1]};
+        // Rising positions, as a row's columns are, some outside the line.
+        std::vector<int32_t> fixed(static_cast<size_t>(count));
+        for (int32_t& x : fixed)
+            x = int32_t(below(uint32_t(width + 6) * 65536)) - 3 * 65536;
+        std::sort(fixed.begin(), fixed.end());
+        const size_t room = size_t((count + 7) / 8 * 8 + 8);
+        std::vector<int32_t> padded(fixed);
+        padded.resize(room, fixed.back());
+        std::vector<uint32_t> words[2];
+        std::vector<float> reals[2];
+        WaterColourRim::SWellAcross across[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            words[k].assign(4 * room, 0xDEADBEEFu);
+            reals[k].assign(4 * room, -1.0f);
+            uint32_t* w = words[k].data();
+            float* r = reals[k].data();
+            across[k] = {w, w + room, reinterpret_cast<int32_t*>(w + 2 * room), w + 3 * room,
+                         {r, r + room, r + 2 * room, r + 3 * room}};
+            WaterColourRim::SWellLines widened;
+            widened.Load(lines[k], nullptr, width);
+            WaterColourRim::WellAcrossAvx2(widened.m_anColour[0], widened.m_anSecond[0], width, padded.data(),
+                                           int32_t(room - 8), across[k]);
+        }
+        const uint32_t fy = below(256);
+        for (int32_t at = 0; at < count; at += 1 + int32_t(below(8)))
+        {
+            const uint32_t lanes = below(256) & (count - at >= 8 ? 0xFFu : (1u << (count - at)) - 1u);
+            uint64_t sources[8];
+            WaterColourRim::WellBlendDownAvx2(across[0], across[1], at, fy, lanes, sources);
+            for (int lane = 0; lane < 8; ++lane)
+            {
+                uint64_t expected = 0;
+                if (lanes >> lane & 1u)
+                {
+                    const int32_t x = fixed[size_t(at + lane)], col = x >> 16;
+                    const uint32_t fx = uint32_t(x >> 8) & 0xFF;
+                    const bool inside = x >= -65536 && col < width;
+                    auto cell = [&](const CPaintCell* line, int32_t c)
+                    { return inside && line && c >= 0 && c < width ? line[c] : CPaintCell(); };
+                    const CPaintCell c[4] = {cell(lines[0], col), cell(lines[0], col + 1), cell(lines[1], col),
+                                             cell(lines[1], col + 1)};
+                    if (!(c[0].IsEmpty() && c[1].IsEmpty() && c[2].IsEmpty() && c[3].IsEmpty()))
+                        expected = SafeBlerpInline(c[0].m_pxColour.Value(), c[1].m_pxColour.Value(),
+                                                   c[2].m_pxColour.Value(), c[3].m_pxColour.Value(), fx, fy) |
+                                   uint64_t(CPixel::Step(CPixel::Step(c[0].m_nMetal, c[1].m_nMetal, fx),
+                                                         CPixel::Step(c[2].m_nMetal, c[3].m_nMetal, fx), fy))
+                                       << 56;
+                }
+                ASSERT_EQ(sources[lane], expected) << trial << ", column " << at << ", lane " << lane;
+            }
+        }
+    }
+}
+
 struct SWaterCase
 {
     const char* name;
