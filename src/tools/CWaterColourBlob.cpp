@@ -658,6 +658,38 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     bool alive = horizontal && jFirst < std::min(jEnd, jLo);
     if (from > to)
         return alive || (horizontal && std::max(jFirst, jHi + 1) < jEnd);
+    if (b.D == b.u)
+    {
+        // At full scale the map position of offset j is kCentre + j, and a
+        // pixel's neighbours are read in place, where a side's pixels are
+        // mostly set already and the small sides a small blob has leave
+        // little to gather.
+        for (int32_t j = from; j <= to; ++j)
+        {
+            const int32_t along = scaled[j];
+            uint16_t* pixel = lineFirst + (along - mapLo) * step;
+            if (*pixel)
+            {
+                alive = true;
+                continue;
+            }
+            // The neighbours' map positions are the pixel's, which lies
+            // inside the map, and those beside it.
+            const uint16_t* const at = innerFirst + (along - mapLo) * step;
+            const int set = (along > mapLo && at[-step] != 0) + (at[0] != 0) + (along + 1 < mapHi && at[step] != 0);
+            // The layer is looked at only where its wetness changes
+            // something: the pixel set, or the side kept alive.
+            if (set < 2 && alive)
+                continue;
+            const int32_t canvasAlong = canvasStart + j;
+            if (!(horizontal ? Wet(layer, canvasAlong, canvasLine) : Wet(layer, canvasLine, canvasAlong)))
+                continue;
+            alive = true;
+            if (set >= 2)
+                *pixel = 65535;
+        }
+        return alive || (horizontal && std::max(jFirst, jHi + 1) < jEnd);
+    }
     // Which pixels of the inner line are set, by map position from one
     // before the map's first (0 outside the map), for the positions the
     // offsets and their neighbours reach: the position never falls and
