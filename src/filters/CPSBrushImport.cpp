@@ -140,12 +140,16 @@ long CPSBrushImport::ReadV1and2Brushes(gCStream* stream, CBrushList& list, uint1
         return r;
     if (count == 0)
         return kMalformed;
-    if (long r = list.SetSize(count, -1))
-        return r;
     gCProgress progress(count, gCString(), 1);
+    // The list grows by the records there are, not by the count the file
+    // declares: four bytes may declare 65535 brushes, and a file cut short
+    // would leave that many empty entries to name and show.
+    const long first = list.GetSize();
     for (long k = 0; k < count; ++k)
     {
-        CPSBrushStruct& brush = list.GetData()[k];
+        if (long r = list.SetSize(first + k + 1, -1))
+            return r;
+        CPSBrushStruct& brush = list.GetData()[first + k];
         uint16_t type = 0, spacing = 0;
         uint32_t size = 0;
         if (long r = in.U16(type))

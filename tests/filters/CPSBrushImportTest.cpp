@@ -235,6 +235,21 @@ TEST(BrushImport, ARecordLongerThanTheFileEndsTheReading)
     }
 }
 
+// The count in a file's head is only a claim: a file that declares the most
+// brushes the field holds and ends after its first record lists that
+// record and the one it was reading, not tens of thousands of empty
+// entries for the pane to name and show.
+TEST(BrushImport, AFileCutShortListsTheBrushesItHolds)
+{
+    SBytes f;
+    f.U16(1).U16(0xFFFF).U16(1).U32(14).Zeros(4).U16(25).U16(3).U16(100).U16(0).U16(100);
+    CBrushList list;
+    EXPECT_EQ(Read(f.b, list), 16);
+    ASSERT_EQ(list.GetSize(), 2);
+    EXPECT_NE(list[0].m_pTip, nullptr);
+    EXPECT_EQ(list[1].m_pTip, nullptr);
+}
+
 TEST(BrushImport, MalformedFilesAreRefused)
 {
     // A version 6 file of sub-version 1 with one section.
