@@ -56,6 +56,28 @@ public:
     CScopedService<CAlertService> m_InstallAlerts{&m_Alerts};
 };
 
+// Ends an input with the application's resource file closed, its index
+// empty and its alerts cleared, so that what the input allocated is freed
+// within it. The fuzzer scans the whole heap for leaks after any input that
+// made more allocations than it freed: an index or an alert kept to the
+// next input made that most inputs and took most of a target's time.
+class CFuzzInputEnd
+{
+public:
+    explicit CFuzzInputEnd(CFuzzApp& app) : m_App(app) {}
+    ~CFuzzInputEnd()
+    {
+        m_App.m_Index.ClearContents();
+        (void)m_App.m_File.Close(); // read only: nothing to lose
+        m_App.m_Alerts.Clear();
+    }
+    CFuzzInputEnd(const CFuzzInputEnd&) = delete;
+    CFuzzInputEnd& operator=(const CFuzzInputEnd&) = delete;
+
+private:
+    CFuzzApp& m_App;
+};
+
 // A temporary file that holds one input at a time, removed at exit.
 class CFuzzFile
 {

@@ -8,6 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CFuzzApp app;
     static CFuzzFile file;
+    const CFuzzInputEnd end(app);
     if (!OpenResources(app, file, data, size))
         return 0;
     for (long k = 0; k < app.m_Index.GetEntryCount() && k < 8; ++k)
