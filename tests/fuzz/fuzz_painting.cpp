@@ -7,10 +7,13 @@
 
 #include <unistd.h>
 
+#include "CAlertService.h"
+#include "CHeadlessAlertService.h"
 #include "CPaintingWorld.h"
 #include "CProjectInfo.h"
 #include "CQK3ProjectIO.h"
 #include "CRawImageCodec.h"
+#include "CScopedService.h"
 #include "MessageIds.h"
 #include "gCFRef.h"
 #include "gCMemFile.h"
@@ -48,6 +51,16 @@ struct SWorld : CPaintingDoubles
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CRawImageCodec codec;
+    // The reader reports what it refuses. The alerts of each input are
+    // dropped with it: kept, every refusal would be memory the fuzzer
+    // counts as not freed, and it scans the whole heap for leaks after
+    // each such input.
+    static CHeadlessAlertService alerts;
+    static CScopedService<CAlertService> installAlerts{&alerts};
+    struct SClearAlerts
+    {
+        ~SClearAlerts() { alerts.Clear(); }
+    } clearAlerts;
     static const std::string path = [] {
         const char* tmp = getenv("TMPDIR");
         return std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-painting-" + std::to_string(getpid()) + ".ptg";
