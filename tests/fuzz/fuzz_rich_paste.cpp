@@ -20,6 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CHeadlessClipboardService clipboard;
     static CScopedService<CClipboardService> installClipboard{&clipboard};
+    // Emptied as the input ends, whichever way: what it held until the next
+    // input would be memory the fuzzer counts as not freed, and it scans the
+    // whole heap for leaks after each input that leaves memory behind.
+    struct SEmptyClipboard
+    {
+        ~SEmptyClipboard() { clipboard.Clear(); }
+    } emptyClipboard;
     // A service of each input's own: it keeps the families it was asked
     // for.
     CHeadlessFontService fonts;
