@@ -107,11 +107,44 @@ bool Allowed(const char* path)
 
 void FreshBox()
 {
+    // Emptied rather than removed and made again: most scripts leave the
+    // folders as they were, and six folders made and removed for every
+    // input were a good part of a short script's time. What an input
+    // leaves in the folders goes, as does anything else it put in the
+    // scratch folder; the folders it removed are made again.
+    namespace fs = std::filesystem;
+    static const char* const kFolders[] = {"home", "config", "data", "cache", "tmp"};
     std::error_code error;
-    std::filesystem::remove_all(g_sBox, error);
-    for (const char* folder : {"", "/home", "/config", "/data", "/cache", "/tmp"})
-        if (!std::filesystem::create_directory(g_sBox + folder, error) || error)
+    const auto keeps = [](const fs::path& name)
+    {
+        for (const char* folder : kFolders)
+            if (name == folder)
+                return true;
+        return false;
+    };
+    const auto empty = [&error](const fs::path& folder, auto&& kept)
+    {
+        std::vector<fs::path> gone;
+        for (const auto& entry : fs::directory_iterator(folder, error))
+            if (!(kept(entry.path().filename()) && entry.is_directory(error) && !entry.is_symlink(error)))
+                gone.push_back(entry.path());
+        if (error)
             std::abort();
+        for (const fs::path& path : gone)
+            if (fs::remove_all(path, error) == static_cast<std::uintmax_t>(-1) || error)
+                std::abort();
+    };
+    if (!fs::is_directory(g_sBox, error) && !fs::create_directory(g_sBox, error))
+        std::abort();
+    empty(g_sBox, keeps);
+    for (const char* folder : kFolders)
+    {
+        const fs::path path = g_sBox + "/" + folder;
+        if (fs::is_directory(path, error))
+            empty(path, [](const fs::path&) { return false; });
+        else if (!fs::create_directory(path, error) || error)
+            std::abort();
+    }
 }
 
 void CheckNothingOutside()

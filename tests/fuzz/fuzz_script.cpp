@@ -133,7 +133,8 @@ std::vector<gCString> Lines(const uint8_t* data, size_t size)
         text = Units(std::string(reinterpret_cast<const char*>(data), size).c_str());
     std::vector<gCString> lines;
     long start = 0;
-    for (long k = 0; k <= text.GetLength(); ++k)
+    // Only the first kMaxStatements lines run: the rest is not split.
+    for (long k = 0; k <= text.GetLength() && lines.size() < size_t(kMaxStatements); ++k)
         if (k == text.GetLength() || text[k] == u'\n' || text[k] == u'\r')
         {
             if (k > start)
