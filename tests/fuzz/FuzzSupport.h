@@ -15,6 +15,7 @@
 #include "CHeadlessAudioService.h"
 #include "CHeadlessImageCodecService.h"
 #include "CScopedService.h"
+#include "FuzzTempFolder.h"
 #include "gCFRef.h"
 #include "gCFTypeList.h"
 #include "gCFile.h"
@@ -84,8 +85,7 @@ class CFuzzFile
 public:
     CFuzzFile()
     {
-        const char* folder = std::getenv("TMPDIR");
-        m_sPath = std::string(folder && *folder ? folder : "/tmp") + "/pigmora-fuzz-XXXXXX";
+        m_sPath = FuzzTempFolder() + "/pigmora-fuzz-XXXXXX";
         const int fd = mkstemp(m_sPath.data());
         if (fd < 0)
             std::abort();

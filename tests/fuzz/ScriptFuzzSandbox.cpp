@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "FuzzTempFolder.h"
+
 namespace ScriptFuzz
 {
 namespace
@@ -162,8 +164,7 @@ void CheckNothingOutside()
 
 void MakeScratch()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/pigmora-fuzz-script-XXXXXX";
+    std::string root = FuzzTempFolder() + "/pigmora-fuzz-script-XXXXXX";
     if (!mkdtemp(root.data()))
         std::abort();
     // The scratch folder's path as the guard compares it: without links.

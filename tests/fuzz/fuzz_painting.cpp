@@ -3,6 +3,7 @@
 // read from a memory stream as scrap references read theirs, into a document
 // held by the tests' doubles. Documents wider or taller than 512 cells are
 // refused, so that a tiny input cannot ask for gigabytes of paint.
+#include <cstdio>
 #include <string>
 
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "CQK3ProjectIO.h"
 #include "CRawImageCodec.h"
 #include "CScopedService.h"
+#include "FuzzTempFolder.h"
 #include "MessageIds.h"
 #include "gCFRef.h"
 #include "gCMemFile.h"
@@ -61,10 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         ~SClearAlerts() { alerts.Clear(); }
     } clearAlerts;
-    static const std::string path = [] {
-        const char* tmp = getenv("TMPDIR");
-        return std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-painting-" + std::to_string(getpid()) + ".ptg";
-    }();
+    // The file the importer opens, removed at exit: the folder may be the
+    // machine's memory.
+    static const struct SInputFile
+    {
+        ~SInputFile() { std::remove(path.c_str()); }
+        const std::string path = FuzzTempFolder() + "/fuzz-painting-" + std::to_string(getpid()) + ".ptg";
+    } input;
+    const std::string& path = input.path;
     {
         SWorld world;
         gCMemFile file;

@@ -25,8 +25,7 @@ class CPrefsFolder
 public:
     CPrefsFolder()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        m_sPath = std::string(tmp && *tmp ? tmp : "/tmp") + "/pigmora-fuzz-prefs-XXXXXX";
+        m_sPath = FuzzTempFolder() + "/pigmora-fuzz-prefs-XXXXXX";
         if (!mkdtemp(m_sPath.data()))
             std::abort();
     }
