@@ -58,13 +58,20 @@ long Composite(CImageBase* image, CImage& picture, uint32_t paper)
         CImNav out(colour);
         if (!out.m_pPixels)
             return 5;
+        // Each row is found once: a picture may be as large as the free
+        // allowance lets a file of a few hundred bytes declare, and finding
+        // the row again for every pixel was most of the reading.
         for (int32_t y = 0; y < in.m_nHeight; ++y)
+        {
+            const CPixel* from = in.Row(y);
+            CPixel* to = out.Row(y);
             for (int32_t x = 0; x < in.m_nWidth; ++x)
             {
                 CPixel p(paper);
-                p.AlphaBlend255(in.Row(y)[x].A(), in.Row(y)[x]);
-                out.Row(y)[x] = p;
+                p.AlphaBlend255(from[x].A(), from[x]);
+                to[x] = p;
             }
+        }
         return 0;
     }
     if (auto* grey = dynamic_cast<CImage8*>(image))
@@ -73,8 +80,12 @@ long Composite(CImageBase* image, CImage& picture, uint32_t paper)
         if (!out.m_pPixels)
             return 5;
         for (int32_t y = 0; y < in.m_nHeight; ++y)
+        {
+            const CPixel* from = in.Row(y);
+            uint8_t* to = out.Row(y);
             for (int32_t x = 0; x < in.m_nWidth; ++x)
-                out.Row(y)[x] = uint8_t(over(in.Row(y)[x]));
+                to[x] = uint8_t(over(from[x]));
+        }
         return 0;
     }
     if (auto* deep = dynamic_cast<CImage16*>(image))
@@ -84,8 +95,12 @@ long Composite(CImageBase* image, CImage& picture, uint32_t paper)
         if (!out.m_pPixels)
             return 5;
         for (int32_t y = 0; y < in.m_nHeight; ++y)
+        {
+            const CPixel* from = in.Row(y);
+            uint16_t* to = out.Row(y);
             for (int32_t x = 0; x < in.m_nWidth; ++x)
-                out.Row(y)[x] = uint16_t(over(in.Row(y)[x]) * 257);
+                to[x] = uint16_t(over(from[x]) * 257);
+        }
         return 0;
     }
     return 6;
