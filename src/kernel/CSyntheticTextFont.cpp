@@ -39,8 +39,15 @@ void BlendPixel(const CTextFont::STarget& target, int64_t column, int64_t row, u
 void FillColumns(const CTextFont::STarget& target, double left, double right, int64_t top,
                  int64_t bottom, uint32_t colour)
 {
+    // The columns are cut to the target as the rows are: a box of a huge
+    // size (a size from a resource) would otherwise be walked to its edge,
+    // column by column, beyond every pixel there is.
+    const double first = std::max(std::ceil(left), 0.0);
+    const double end = std::min(right, double(target.nWidth));
+    if (!(first < end))
+        return;
     for (int64_t row = std::max<int64_t>(top, 0); row < bottom && row < target.nHeight; ++row)
-        for (int64_t column = int64_t(std::ceil(left)); double(column) < right; ++column)
+        for (int64_t column = int64_t(first); double(column) < end; ++column)
             BlendPixel(target, column, row, colour);
 }
 

@@ -134,6 +134,19 @@ TEST(CSyntheticTextFont, DrawsBoxesAndUnderlinesAtFullCoverage)
     EXPECT_EQ(cut.Row(14), "........");
 }
 
+// A size read from a resource may be anything: a box a trillion pixels
+// wide over a target of four is drawn by the target's pixels alone, not
+// walked column by column to its edges (hours of work before).
+TEST(CSyntheticTextFont, AHugeBoxIsDrawnWithinTheTarget)
+{
+    const CSyntheticTextFont font(gCString(u"Test"), 0, 2e12);
+    const double advance = font.LayoutLine(u"a", 1, 0)->Width();
+    SPixels grey(4, 2, 8);
+    font.LayoutLine(u"a", 1, 1)->Draw(grey.target, -advance / 2, font.Ascent() / 2, 0xFF000000u);
+    EXPECT_EQ(grey.Row(0), "####");
+    EXPECT_EQ(grey.Row(1), "####");
+}
+
 TEST(CHeadlessFontService, SubstitutesFamiliesUnlessTold)
 {
     CHeadlessFontService fonts;
