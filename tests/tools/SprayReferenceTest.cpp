@@ -370,6 +370,35 @@ TEST(CSprayMaths, LeastSquareReachingIsTheFirstSquareWhoseRootReaches)
     }
 }
 
+// A cell of one of two well lines for the blend checks, of a kind drawn at
+// random: the one before it or above it again, a colour of the alpha
+// before it, a clear cell with colour, any colour, or empty; metallicity,
+// shine and height set for the coloured kinds. Answers the kind.
+uint32_t RandomWellCell(CPaintCell (&cells)[2][80], int k, int32_t x, std::mt19937& random)
+{
+    auto below = [&](uint32_t n) { return uint32_t(random() % n); };
+    CPaintCell& cell = cells[k][x];
+    const uint32_t kind = below(6);
+    if (kind == 0 && x > 0)
+        cell = cells[k][x - 1];
+    else if (kind == 1 && k > 0)
+        cell = cells[0][x];
+    else if (kind == 2)
+        cell.m_pxColour = CPixel((x > 0 ? cells[k][x - 1].m_pxColour.Value() & 0xFF000000u : 0x80000000u) |
+                                 (random() & 0xFFFFFFu));
+    else if (kind == 3)
+        cell.m_pxColour = CPixel(random() & 0xFFFFFFu); // clear, coloured
+    if (kind >= 2 && kind <= 4)
+    {
+        cell.m_nMetal = uint8_t(random());
+        cell.m_nShine = uint8_t(random() & 1u);
+        cell.m_nHeight = uint16_t(below(3) == 0 ? random() : 0);
+    }
+    if (kind == 4)
+        cell.m_pxColour = CPixel(random());
+    return kind;
+}
+
 // The watercolour's well and map sampled eight columns at a time, against
 // the blend of each position's four cells one by one: random lines of
 // cells that are often alike, of equal alphas, clear but coloured, or
@@ -390,25 +419,7 @@ TEST(CSprayMaths, TheWellAndMapSampledEightAtATimeAreTheBlendsOfTheirFourCells)
         for (int k = 0; k < 2; ++k)
             for (int32_t x = 0; x < width; ++x)
             {
-                CPaintCell& cell = cells[k][x];
-                const uint32_t kind = below(6);
-                if (kind == 0 && x > 0)
-                    cell = cells[k][x - 1];
-                else if (kind == 1 && k > 0)
-                    cell = cells[0][x];
-                else if (kind == 2)
-                    cell.m_pxColour = CPixel((x > 0 ? cells[k][x - 1].m_pxColour.Value() & 0xFF000000u : 0x80000000u) |
-                                             (random() & 0xFFFFFFu));
-                else if (kind == 3)
-                    cell.m_pxColour = CPixel(random() & 0xFFFFFFu); // clear, coloured
-                if (kind >= 2 && kind <= 4)
-                {
-                    cell.m_nMetal = uint8_t(random());
-                    cell.m_nShine = uint8_t(random() & 1u);
-                    cell.m_nHeight = uint16_t(below(3) == 0 ? random() : 0);
-                }
-                if (kind == 4)
-                    cell.m_pxColour = CPixel(random());
+                const uint32_t kind = RandomWellCell(cells, k, x, random);
                 values[k][x] = uint16_t(kind == 5 ? 0 : below(2) && x > 0 ? values[k][x - 1] : random());
             }
         const CPaintCell* top = missing[0] ? nullptr : cells[0];
@@ -517,25 +528,7 @@ TEST(CSprayMaths, TheWellSteppedAcrossAndThenDownIsTheBlendOfItsFourCells)
         for (int k = 0; k < 2; ++k)
             for (int32_t x = 0; x < width; ++x)
             {
-                CPaintCell& cell = cells[k][x];
-                const uint32_t kind = below(6);
-                if (kind == 0 && x > 0)
-                    cell = cells[k][x - 1];
-                else if (kind == 1 && k > 0)
-                    cell = cells[0][x];
-                else if (kind == 2)
-                    cell.m_pxColour = CPixel((x > 0 ? cells[k][x - 1].m_pxColour.Value() & 0xFF000000u : 0x80000000u) |
-                                             (random() & 0xFFFFFFu));
-                else if (kind == 3)
-                    cell.m_pxColour = CPixel(random() & 0xFFFFFFu); // clear, coloured
-                if (kind >= 2 && kind <= 4)
-                {
-                    cell.m_nMetal = uint8_t(random());
-                    cell.m_nShine = uint8_t(random() & 1u);
-                    cell.m_nHeight = uint16_t(below(3) == 0 ? random() : 0);
-                }
-                if (kind == 4)
-                    cell.m_pxColour = CPixel(random());
+                (void)RandomWellCell(cells, k, x, random);
             }
         const CPaintCell* lines[2] = {missing[0] ? nullptr : cells[0], missing[1] ? nullptr : cells[1]};
         // Rising positions, as a row's columns are, some outside the line.
