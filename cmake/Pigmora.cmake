@@ -41,6 +41,9 @@ endfunction()
 # where unsanitised it reads whatever the stack holds by then.
 set(PIGMORA_TEST_ENVIRONMENT)
 set(PIGMORA_TEST_PROPERTIES)
+# How many of CTest's processors a test that starts the whole program counts
+# as (see pigmora_tests).
+set(PIGMORA_WHOLE_PROGRAM_PROCESSORS 5)
 if(PIGMORA_FUZZ OR PIGMORA_SANITIZE)
   set(PIGMORA_TEST_ENVIRONMENT ASAN_OPTIONS=detect_stack_use_after_return=1)
   set(PIGMORA_TEST_PROPERTIES ENVIRONMENT ${PIGMORA_TEST_ENVIRONMENT})
@@ -86,9 +89,11 @@ function(pigmora_tests name)
     pigmora_test_shards(${target} "${ARG_WHOLE_PROGRAM}")
   elseif(ARG_WHOLE_PROGRAM)
     # The tests that start the whole program beside an X server of their
-    # own keep the program's render workers, the server and the test busy
-    # at once; counted as three, CTest runs fewer beside them, and their
-    # waits stay well inside what a crowded machine gives them.
+    # own keep the program's render workers (one a core), the server and
+    # the test busy at once; counted as five, CTest runs fewer beside them,
+    # and their waits stay well inside what a crowded machine gives them
+    # (counted as three, five of them side by side on 15 cores missed
+    # their waits).
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
@@ -98,7 +103,7 @@ function(pigmora_tests name)
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       TEST_FILTER "${ARG_WHOLE_PROGRAM}"
-      PROPERTIES PROCESSORS 3 ${PIGMORA_TEST_PROPERTIES})
+      PROPERTIES PROCESSORS ${PIGMORA_WHOLE_PROGRAM_PROCESSORS} ${PIGMORA_TEST_PROPERTIES})
   else()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
@@ -113,7 +118,7 @@ endfunction()
 # share its tests out between them (GoogleTest's own sharding), and CTest
 # still runs the shards side by side. The tests that start the whole
 # program stay one process each: they cost seconds apiece, and each keeps
-# three processors busy.
+# several processors busy.
 function(pigmora_test_shards target whole_program)
   set(filter "*")
   if(whole_program)
@@ -122,7 +127,7 @@ function(pigmora_test_shards target whole_program)
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       TEST_FILTER "${whole_program}"
-      PROPERTIES PROCESSORS 3 ${PIGMORA_TEST_PROPERTIES})
+      PROPERTIES PROCESSORS ${PIGMORA_WHOLE_PROGRAM_PROCESSORS} ${PIGMORA_TEST_PROPERTIES})
   endif()
   math(EXPR last "${PIGMORA_TEST_SHARDS} - 1")
   foreach(index RANGE ${last})
