@@ -55,6 +55,10 @@ public:
     void MixCellsFromSurface(const CPaintCell* surfaces, const bool* onCanvas) override;
     [[nodiscard]] long PutToSurface(CPaintCell& cell, long grain, const gCRPoint& position, float width,
                                     uint32_t coverage) override;
+    // A row's run of cells a few at a time, each step for all of them
+    // before the next, the same cells as PutToSurface.
+    bool LaysCellRuns() const override { return true; }
+    void PutCellRun(const CCellRun& run) override;
     [[nodiscard]] long GetPropertyList(gCArray<CToolProperty*>* list) override;
     [[nodiscard]] long SetToolProperty(uint32_t settingID, float value) override;
     float GetToolProperty(uint32_t settingID) override;
@@ -118,6 +122,23 @@ private:
     // all zero (no paint, no height, dry), as most of an empty layer is.
     template <bool Blank>
     void MixCell(const SPickUp& pass, uint32_t noise, const CPaintCell* surface, CHeadCell* head, long index);
+    // What one cell's laying carries from one step to the next: the head
+    // sampled there and its shaped amount and height, then the alpha to
+    // blend (E) and the body built (Dh) with its share of a full body (d).
+    struct SLaying
+    {
+        CPaintCell head;
+        float a;
+        int32_t hh;
+        int32_t E;
+        int64_t Dh;
+        float d;
+    };
+    // PutToSurface's three steps: the head's sample, the body with the
+    // alpha it leaves to blend, then the stain and the blend of colour.
+    void SampleHead(float x, float y, float width, SLaying& s);
+    void LayBody(CPaintCell& cell, long grain, float x, uint32_t coverage, SLaying& s) const;
+    void LayColour(CPaintCell& cell, uint32_t coverage, const SLaying& s) const;
     // MixCell<true> for a cell whose amount taken in (O) and load lost to
     // thinning (K) were worked out beforehand.
     void MixBlankCell(const SPickUp& pass, uint32_t noise, int64_t O, int64_t K, CHeadCell* head);

@@ -3,6 +3,7 @@
 // laying of paint into one cell.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <immintrin.h>
 
@@ -92,6 +93,118 @@ int32_t TowardByte(int32_t v, int32_t w, int32_t k)
         O[j] = int64_t(amounts[j]);
         K[j] = int64_t(thinned[j]);
     }
+    return true;
+}
+
+// Halves away from zero, as RoundFloatToLong, lane by lane to 32 bits, for
+// lanes the caller has checked lie well inside that range.
+[[gnu::target("avx2")]] inline __m256i RoundToInt8(__m256 v)
+{
+    const __m256 whole = _mm256_round_ps(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 rest = _mm256_sub_ps(v, whole);
+    const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(rest, _mm256_set1_ps(0.5f), _CMP_GE_OQ));
+    const __m256i down = _mm256_castps_si256(_mm256_cmp_ps(rest, _mm256_set1_ps(-0.5f), _CMP_LE_OQ));
+    // A true comparison is -1 in every bit.
+    return _mm256_add_epi32(_mm256_sub_epi32(_mm256_cvttps_epi32(whole), up), down);
+}
+
+// Which lanes lie strictly between -limit and limit (none that is no number).
+[[gnu::target("avx2")]] inline int Inside(__m256 v, float limit)
+{
+    return _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(v, _mm256_set1_ps(-limit), _CMP_GT_OQ),
+                                            _mm256_cmp_ps(v, _mm256_set1_ps(limit), _CMP_LT_OQ)));
+}
+
+// RoundedLerp(v, w, k) lane by lane, with |w - v| · k within 32 bits.
+[[gnu::target("avx2")]] inline __m256i Lerp8(int32_t v, int32_t w, __m256i k)
+{
+    const __m256i r = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(w >= v ? w - v : v - w), k), _mm256_set1_epi32(127)), 8);
+    return w >= v ? _mm256_add_epi32(_mm256_set1_epi32(v), r) : _mm256_sub_epi32(_mm256_set1_epi32(v), r);
+}
+
+// Eight cells' body as LayBody builds it, in the same float and integer
+// steps: what each cell brings in, and what it leaves (the new height, the
+// alpha to blend E, the body Dh and its share d). False, with nothing
+// written, where a lane leaves the range the lanes hold exactly (an amount
+// that is no number, or far past 1); the cells are then laid one by one.
+struct SBodyIn
+{
+    float a[8], x[8];
+    int32_t alpha[8], v[8], grain[8], height[8], wet[8], hh[8];
+};
+
+struct SBodyOut
+{
+    int32_t height[8], E[8], Dh[8];
+    float d[8];
+};
+
+[[gnu::target("avx2")]] inline __m256i Ints(const int32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+[[gnu::target("avx2")]] bool Body8(const SBodyIn& in, float thickness, const int32_t* extremes, SBodyOut& out)
+{
+    const __m256 a = _mm256_loadu_ps(in.a), x = _mm256_loadu_ps(in.x);
+    const __m256i v = Ints(in.v), height = Ints(in.height), wet = Ints(in.wet);
+    const __m256 kdIn = _mm256_mul_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(Ints(in.alpha)), _mm256_cvtepi32_ps(v)), a);
+    const __m256 sIn = _mm256_mul_ps(
+        _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(256.0f), _mm256_sub_ps(_mm256_set1_ps(3.0f),
+                                                                          _mm256_mul_ps(_mm256_set1_ps(2.0f), x))),
+                      x),
+        x);
+    const __m256 dhIn = _mm256_mul_ps(_mm256_cvtepi32_ps(Ints(in.hh)), _mm256_set1_ps(thickness));
+    // Kd within a thousand or so keeps (Kd + 1) times a height difference
+    // inside 32 bits, and s within 512 the extremes' lerps (the caller
+    // holds the extremes within 2^20).
+    if ((Inside(kdIn, 300000.0f) & Inside(sIn, 512.0f) & Inside(dhIn, 1.0e6f)) != 0xFF)
+        return false;
+    const __m256i Kd = _mm256_srai_epi32(RoundToInt8(kdIn), 8);
+    const __m256i s = RoundToInt8(sIn);
+    const __m256i gmax = Lerp8(extremes[0], extremes[1], s), gmin = Lerp8(extremes[2], extremes[3], s);
+    __m256i g = _mm256_min_epi32(_mm256_max_epi32(Ints(in.grain), _mm256_min_epi32(gmin, gmax)),
+                                 _mm256_max_epi32(gmin, gmax));
+    // Wet paint under the head (M 256) adds nothing of its height here.
+    g = _mm256_add_epi32(g, _mm256_srli_epi32(_mm256_andnot_si256(wet, _mm256_slli_epi32(height, 8)), 9));
+    const __m256i Dh = RoundToInt8(dhIn);
+    // (Dh · Kd) / 1900 toward zero: the product is exact in doubles and the
+    // quotient of a whole number by 1900 never rounds onto the next one.
+    __m128i q[2];
+    for (int half = 0; half < 2; ++half)
+    {
+        const __m128i dh = half ? _mm256_extracti128_si256(Dh, 1) : _mm256_castsi256_si128(Dh);
+        const __m128i kd = half ? _mm256_extracti128_si256(Kd, 1) : _mm256_castsi256_si128(Kd);
+        const __m256d p = _mm256_mul_pd(_mm256_cvtepi32_pd(dh), _mm256_cvtepi32_pd(kd));
+        q[half] = _mm256_cvttpd_epi32(_mm256_div_pd(p, _mm256_set1_pd(1900.0)));
+    }
+    const __m256i Z = _mm256_min_epi32(
+        _mm256_max_epi32(_mm256_add_epi32(_mm256_sub_epi32(gmin, g), _mm256_set_m128i(q[1], q[0])),
+                         _mm256_setzero_si256()),
+        _mm256_set1_epi32(65535));
+    const __m256i delta = _mm256_srai_epi32(
+        _mm256_mullo_epi32(_mm256_add_epi32(Kd, _mm256_set1_epi32(1)), _mm256_sub_epi32(Z, _mm256_and_si256(wet, height))),
+        8);
+    const __m256i newHeight = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(height, delta), _mm256_setzero_si256()),
+                                               _mm256_set1_epi32(65535));
+    // Thin paint: d = Dh / 32 and the grain's share of the alpha.
+    const __m256i thick = _mm256_cmpgt_epi32(Dh, _mm256_set1_epi32(32));
+    const __m256 d = _mm256_div_ps(_mm256_cvtepi32_ps(Dh), _mm256_set1_ps(32.0f));
+    const __m256i r = _mm256_max_epi32(_mm256_sub_epi32(_mm256_max_epi32(gmax, g), gmin), _mm256_set1_epi32(1));
+    const __m256 kdf = _mm256_cvtepi32_ps(Kd), one = _mm256_set1_ps(1.0f);
+    const __m256 N2 = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_set1_epi32(256), Kd)), d), kdf);
+    const __m256 share = _mm256_div_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_sub_ps(one, d), N2),
+                                                     _mm256_cvtepi32_ps(_mm256_sub_epi32(g, gmin))),
+                                       _mm256_cvtepi32_ps(r));
+    const __m256 eIn = _mm256_mul_ps(kdf, _mm256_add_ps(_mm256_mul_ps(N2, d), share));
+    if ((Inside(eIn, 1.0e9f) | _mm256_movemask_ps(_mm256_castsi256_ps(thick))) != 0xFF)
+        return false;
+    const __m256i thinE = _mm256_srai_epi32(RoundToInt8(eIn), 8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.height), newHeight);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.E), _mm256_blendv_epi8(thinE, Kd, thick));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.Dh), Dh);
+    _mm256_storeu_ps(out.d, _mm256_blendv_ps(d, one, _mm256_castsi256_ps(thick)));
     return true;
 }
 } // namespace oilpaintnewpaint
@@ -479,10 +592,8 @@ void COilPaintNew::ShapeAmount(float x, float y, float width, float& a, int32_t&
         a = a * (q - lo) / (hi - lo);
 }
 
-long COilPaintNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& position, float width, uint32_t v)
+void COilPaintNew::SampleHead(float x, float y, float width, SLaying& s)
 {
-    const float x = position.x, y = position.y;
-    const float T = m_rSegThinning, l = std::min(1.0f, 2.0f * T);
     float yh = m_fReversed ? 1.0f - y : y;
     if (m_nSegmentKind == kSegmentSingleDab)
     {
@@ -492,26 +603,31 @@ long COilPaintNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& posit
                              524287.0f;
         yh = std::clamp(yh + jitter, 0.0f, 1.0f);
     }
-    CPaintCell head;
-    float a = 0.0f;
-    CToolBase::GetToolHeadCell(head, a, x, yh, width);
-    const CPixel hc = head.m_pxColour;
-    int32_t hh = head.m_nHeight;
+    s.head = CPaintCell();
+    s.a = 0.0f;
+    CToolBase::GetToolHeadCell(s.head, s.a, x, yh, width);
+    s.hh = s.head.m_nHeight;
     // Body segments keep the head's amount and height as sampled.
     if (m_nSegmentKind == kSegmentSingleDab || (m_nSegmentKind >= kSegmentStartCap && m_nSegmentKind <= kSegmentCornerIn))
-        ShapeAmount(x, y, width, a, hh);
-    const int32_t Kd = int32_t(RoundFloatToLong(float(hc.A()) * float(v) * a)) >> 8;
+        ShapeAmount(x, y, width, s.a, s.hh);
+}
+
+inline void COilPaintNew::LayBody(CPaintCell& C, long grain, float x, uint32_t v, SLaying& s) const
+{
+    const CPixel hc = s.head.m_pxColour;
+    const float T = m_rSegThinning, l = std::min(1.0f, 2.0f * T);
+    const int32_t Kd = int32_t(RoundFloatToLong(float(hc.A()) * float(v) * s.a)) >> 8;
     const bool wetUnder = C.IsWet() && !m_fDryPaint;
     const int64_t M = wetUnder ? 256 : 0;
     // The paper grain between the local extremes under the head.
-    const int32_t s = int32_t(RoundFloatToLong(256.0f * (3.0f - 2.0f * x) * x * x));
-    const int32_t gmax = RoundedLerp(m_segStart.m_nPaperMax, m_segEnd.m_nPaperMax, s);
-    const int32_t gmin = RoundedLerp(m_segStart.m_nPaperMin, m_segEnd.m_nPaperMin, s);
+    const int32_t sx = int32_t(RoundFloatToLong(256.0f * (3.0f - 2.0f * x) * x * x));
+    const int32_t gmax = RoundedLerp(m_segStart.m_nPaperMax, m_segEnd.m_nPaperMax, sx);
+    const int32_t gmin = RoundedLerp(m_segStart.m_nPaperMin, m_segEnd.m_nPaperMin, sx);
     int64_t g = std::clamp<int64_t>(grain, std::min(gmin, gmax), std::max(gmin, gmax));
     const int64_t height = C.m_nHeight;
     g += ((256 - M) * height) / 512;
     // The body: wet paint moves toward the target, dry paint adds to it.
-    const int64_t Dh = RoundFloatToLong(float(hh) * (1.0f - 0.8f * l));
+    const int64_t Dh = RoundFloatToLong(float(s.hh) * (1.0f - 0.8f * l));
     const int64_t Z = std::clamp<int64_t>((gmin - g) + (Dh * Kd) / 1900, 0, 65535);
     // Floor of a 256th: the product stays far inside 53 bits, where the
     // division in doubles was exact.
@@ -521,11 +637,10 @@ long COilPaintNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& posit
         C.m_nShine &= 0xFE;
     else if (Dh > 10)
         C.m_nShine |= 1;
-    int32_t E;
     float d = 1.0f;
     if (Dh > 32)
     {
-        E = Kd;
+        s.E = Kd;
     }
     else
     {
@@ -533,17 +648,96 @@ long COilPaintNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& posit
         d = float(Dh) / 32.0f;
         const int64_t gtop = std::max<int64_t>(gmax, g), r = std::max<int64_t>(1, gtop - gmin);
         const float N2 = float(256 - Kd) * d + float(Kd);
-        E = int32_t(RoundFloatToLong(float(Kd) * (N2 * d + (1.0f - d) * N2 * float(g - gmin) / float(r)))) >> 8;
+        s.E = int32_t(RoundFloatToLong(float(Kd) * (N2 * d + (1.0f - d) * N2 * float(g - gmin) / float(r)))) >> 8;
     }
+    s.Dh = Dh;
+    s.d = d;
+}
+
+inline void COilPaintNew::LayColour(CPaintCell& C, uint32_t v, const SLaying& s) const
+{
+    const CPixel hc = s.head.m_pxColour;
+    const float T = m_rSegThinning;
     if (C.m_nHeight == 0 && T > 0.5f && !m_fDryPaint)
     {
         // Thinned paint stains the canvas it cannot build on.
-        const long k = Nint((Dh > 32 ? 1.0f : d) * (T - 0.5f) * float(v) * a);
-        if (C.m_pxColour.A() == 0 && Dh > 32)
+        const long k = Nint((s.Dh > 32 ? 1.0f : s.d) * (T - 0.5f) * float(v) * s.a);
+        if (C.m_pxColour.A() == 0 && s.Dh > 32)
             C.m_pxColour = WithAlpha(hc, 0);
         C.m_pxColour.SetAlpha(uint32_t(RoundedLerp(int32_t(C.m_pxColour.A()), int32_t(hc.A()), int32_t(k))));
     }
-    if (E > 0)
-        m_BlendProfile.Blend(C, WithAlpha(hc, uint32_t(std::min(E, 255))), head.m_nShine & 0xFE, head.m_nMetal);
+    if (s.E > 0)
+        m_BlendProfile.Blend(C, WithAlpha(hc, uint32_t(std::min(s.E, 255))), s.head.m_nShine & 0xFE, s.head.m_nMetal);
+}
+
+long COilPaintNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& position, float width, uint32_t v)
+{
+    SLaying s;
+    SampleHead(position.x, position.y, width, s);
+    LayBody(C, grain, position.x, v, s);
+    LayColour(C, v, s);
     return 0;
+}
+
+void COilPaintNew::PutCellRun(const CCellRun& run)
+{
+    // The heads are sampled a group of cells at a time, the group's bodies
+    // built in wide lanes where the processor has them, then the colour
+    // laid cell by cell; each cell takes PutToSurface's steps in its order.
+    constexpr int32_t kGroup = 8;
+    auto fits = [](int32_t v, int32_t w)
+    { return std::llabs(int64_t(v)) < (int64_t(1) << 20) && std::llabs(int64_t(w)) < (int64_t(1) << 20); };
+    const bool lanes = m_fWideLanes && fits(m_segStart.m_nPaperMax, m_segEnd.m_nPaperMax) &&
+                       fits(m_segStart.m_nPaperMin, m_segEnd.m_nPaperMin);
+    const int32_t extremes[4] = {m_segStart.m_nPaperMax, m_segEnd.m_nPaperMax, m_segStart.m_nPaperMin,
+                                 m_segEnd.m_nPaperMin};
+    const float thickness = 1.0f - 0.8f * std::min(1.0f, 2.0f * m_rSegThinning);
+    SLaying s[kGroup];
+    for (int32_t i = 0; i < run.m_nCount; i += kGroup)
+    {
+        const int32_t n = std::min(kGroup, run.m_nCount - i);
+        for (int32_t j = 0; j < n; ++j)
+            SampleHead(run.m_pAlong[i + j], run.m_pAcross[i + j], run.m_pWidth[i + j], s[j]);
+        oilpaintnewpaint::SBodyIn in;
+        oilpaintnewpaint::SBodyOut out;
+        if (lanes)
+        {
+            // A short group repeats its last cell in the lanes past it.
+            for (int32_t j = 0; j < kGroup; ++j)
+            {
+                const int32_t k = std::min(j, n - 1);
+                const CPaintCell& C = *run.m_pCells[i + k];
+                in.a[j] = s[k].a;
+                in.x[j] = run.m_pAlong[i + k];
+                in.alpha[j] = int32_t(s[k].head.m_pxColour.A());
+                in.v[j] = int32_t(run.m_pCoverage[i + k]);
+                in.grain[j] = run.m_pGrain[i + k];
+                in.height[j] = C.m_nHeight;
+                in.wet[j] = C.IsWet() && !m_fDryPaint ? -1 : 0;
+                in.hh[j] = s[k].hh;
+            }
+        }
+        if (lanes && oilpaintnewpaint::Body8(in, thickness, extremes, out))
+        {
+            for (int32_t j = 0; j < n; ++j)
+            {
+                CPaintCell& C = *run.m_pCells[i + j];
+                C.m_nHeight = uint16_t(out.height[j]);
+                if (m_fDryPaint)
+                    C.m_nShine &= 0xFE;
+                else if (out.Dh[j] > 10)
+                    C.m_nShine |= 1;
+                s[j].E = out.E[j];
+                s[j].Dh = out.Dh[j];
+                s[j].d = out.d[j];
+            }
+        }
+        else
+        {
+            for (int32_t j = 0; j < n; ++j)
+                LayBody(*run.m_pCells[i + j], run.m_pGrain[i + j], run.m_pAlong[i + j], run.m_pCoverage[i + j], s[j]);
+        }
+        for (int32_t j = 0; j < n; ++j)
+            LayColour(*run.m_pCells[i + j], run.m_pCoverage[i + j], s[j]);
+    }
 }

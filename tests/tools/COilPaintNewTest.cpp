@@ -380,4 +380,96 @@ TEST_F(OilBrushTest, ThinPaintShowsTheGrain)
     EXPECT_TRUE(low.IsWet());
     EXPECT_GT(low.m_nHeight, 0);
 }
+
+// A run of cells handed to the oil brush at once is laid exactly as each
+// cell alone, for every kind of segment, either way round, narrow heads and
+// wide, thinned and dry, over any cell and grain, with the heads' lanes laid
+// out and without: the run takes its steps a group of cells at a time, and
+// no cell may see another's head sample, body or alpha.
+TEST_F(OilBrushTest, RunsOfCellsLayWhatSingleCellsLay)
+{
+    std::mt19937 random(20261219);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    auto whole = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+    const int32_t kinds[] = {CToolBase::kSegmentBody,      CToolBase::kSegmentStartCap, CToolBase::kSegmentEndCap,
+                             CToolBase::kSegmentCornerOut, CToolBase::kSegmentCornerIn, CToolBase::kSegmentSingleDab};
+    const bool wide = CToolBase::m_fWideLanes;
+    constexpr int32_t kCount = 37;
+    long differing = 0, laid = 0;
+    for (int round = 0; round < 600; ++round)
+    {
+        COilPaintNew t;
+        t.InitializeTool();
+        t.m_rSegThinning = round % 3 == 0 ? uniform(0.5f, 1.0f) : uniform(0.0f, 0.5f);
+        t.m_rPaintLoad = round % 5 == 0 ? 0.0f : uniform(0.0f, 1.0f);
+        t.m_rBristleTexture = uniform(0.0f, 1.0f);
+        t.m_fDryPaint = round % 7 == 0;
+        t.m_fSquareEnds = (round / 6) % 3 == 0;
+        t.m_fReversed = (round / 6) % 2;
+        t.m_nSegmentKind = kinds[round % 6];
+        t.m_nSmoothNoiseX = uint32_t(random());
+        t.SetupDerivedTool();
+        for (auto* seg : {&t.m_segStart, &t.m_segEnd})
+        {
+            seg->m_nPaperMin = whole(-40, 200);
+            seg->m_nPaperMax = round % 5 == 0 ? seg->m_nPaperMin : whole(-40, 300);
+            // One alpha along most heads, as a loaded head holds; mixed
+            // alphas and empty cells along the others.
+            const uint32_t alpha = uint32_t(whole(1, 255));
+            for (CToolBase::CHeadCell& cell : seg->m_aHead)
+            {
+                const uint32_t a = round % 4 ? alpha : whole(0, 2) ? uint32_t(whole(0, 255)) : 0u;
+                cell.m_pxColour = CPixel(a << 24 | uint32_t(whole(0, 0xFFFFFF)));
+                cell.m_nHeightLoad = uint32_t(whole(0, 60000)) << 16 | uint32_t(whole(0, 3) ? whole(0, 400) : whole(0, 65535));
+                cell.m_nGloss = whole(0, 255);
+                cell.m_nMetallicity = whole(0, 255);
+            }
+        }
+        if (round % 2)
+            t.PrepareHeadLanes();
+        CPaintCell single[kCount], together[kCount], before[kCount];
+        CPaintCell* cells[kCount];
+        float along[kCount], across[kCount], width[kCount];
+        int32_t grain[kCount];
+        uint32_t coverage[kCount];
+        // Below 120 pixels the head's box spans several of its cells.
+        const float broad = round % 3 == 0 ? uniform(120.0f, 400.0f) : uniform(1.5f, 120.0f);
+        for (int32_t i = 0; i < kCount; ++i)
+        {
+            single[i].m_pxColour = CPixel(uint32_t(whole(0, 3) ? 0 : whole(0, 255)) << 24 | uint32_t(whole(0, 0xFFFFFF)));
+            single[i].m_nHeight = uint16_t(whole(0, 3) == 0 ? 0 : whole(0, 6) == 0 ? 65535 : whole(0, 6000));
+            single[i].m_nShine = uint8_t(whole(0, 255));
+            single[i].m_nMetal = uint8_t(whole(0, 255));
+            together[i] = before[i] = single[i];
+            cells[i] = &together[i];
+            along[i] = uniform(0.0f, 1.0f);
+            across[i] = uniform(0.0f, 1.0f);
+            width[i] = broad * uniform(0.97f, 1.03f);
+            grain[i] = whole(-60, 320);
+            coverage[i] = uint32_t(whole(0, 4) == 0 ? 256 : whole(0, 3) == 0 ? whole(0, 8) : whole(0, 256));
+        }
+        const bool lanes = (round / 2) % 2 && wide;
+        CToolBase::m_fWideLanes = lanes;
+        for (int32_t i = 0; i < kCount; ++i)
+            ASSERT_EQ(t.PutToSurface(single[i], grain[i], gCRPoint(along[i], across[i]), width[i], coverage[i]), 0);
+        // Runs of every length up to the whole, so that groups end short.
+        for (int32_t first = 0; first < kCount;)
+        {
+            const int32_t n = std::min(kCount - first, 1 + (first * 7 + round) % 19);
+            t.PutCellRun(CToolBase::CCellRun{cells + first, along + first, across + first, width + first, grain + first,
+                                             coverage + first, n});
+            first += n;
+        }
+        CToolBase::m_fWideLanes = wide;
+        for (int32_t i = 0; i < kCount; ++i)
+        {
+            differing += together[i].m_pxColour.Value() != single[i].m_pxColour.Value() ||
+                         together[i].SecondWord() != single[i].SecondWord();
+            laid += single[i].m_pxColour.Value() != before[i].m_pxColour.Value();
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    // Cells the brush leaves alone would prove nothing.
+    EXPECT_GT(laid, 600 * kCount / 4);
+}
 } // namespace
