@@ -13,6 +13,9 @@ public:
     void GetToolHeadCell(CPaintCell& out, float& amount, float along, float across, float width) override;
     [[nodiscard]] long PutToSurface(CPaintCell& cell, long grain, const gCRPoint& position, float width,
                                     uint32_t coverage) override;
+    // Its cells one by one through the PutToSurface above, never through
+    // the brush's runs.
+    bool LaysCellRuns() const override { return false; }
 
 private:
     void ShapeAmount(float x, float y, float width, float& amount, int32_t& height) const;
