@@ -96,6 +96,7 @@ void CScriptManager::ResetStrokeTempVariables()
     // tools, the canvas link its canvas. A stroke still pressed is released
     // first, so that its tool and canvas are left as after any stroke.
     ReleaseOpenStroke();
+    m_fMovePending = false;
     m_pTmpErase.reset();
     m_pSymmetryTools.reset();
     m_pCanvasLink.reset();

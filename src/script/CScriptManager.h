@@ -820,6 +820,14 @@ public:
     CStrokeHeaderInfo m_StrokeHeader;
     // The smoothing points the header's "Smooth" block declared, 0 .. 20.
     int32_t m_nSmoothCount = 0;
+    // A stroke line's point goes to the tool when the next line comes: the
+    // recorder writes the release as the block's last point, and given as a
+    // move as well it would add a point to the stroke's end that the live
+    // stroke never had, and taper it otherwise.
+    CStrokeRecord m_PendingMove;
+    bool m_fMovePending = false;
+    // The point held back, as a move, if there is one: its code, or 0.
+    [[nodiscard]] long PlayPendingMove();
     // The tool of a stroke that has been pressed and not yet released:
     // ResetStrokeTempVariables releases it, so that no canvas is left
     // protected when playback stops in the middle of a stroke.

@@ -682,6 +682,9 @@ long CScriptManager::ProcessEventStroke()
             float real = 0.0f;
             if (long r = CScriptManager::ExtractReal(real, right, 0))
                 return r;
+            // The change came after the points before it.
+            if (long r = PlayPendingMove())
+                return r;
             SToolPropData data;
             data.m_nSettingID = id;
             data.m_rValue = real;
@@ -690,9 +693,11 @@ long CScriptManager::ProcessEventStroke()
         }
         if (long r = ExtractStrokeRecord(record))
             return r;
-        header.SetEventPoint(record);
-        if (long r = ProcessStrokePoint(record, -1))
+        if (long r = PlayPendingMove())
             return r;
+        header.SetEventPoint(record);
+        m_PendingMove = record;
+        m_fMovePending = true;
         break;
     case 10: // Smooth
         if (StartsWith(m_csLine, u"Count:"))
@@ -797,6 +802,15 @@ long CScriptManager::ProcessEventStroke()
     return 2;
 }
 
+long CScriptManager::PlayPendingMove()
+{
+    if (!m_fMovePending)
+        return 0;
+    m_fMovePending = false;
+    CStrokeRecord move = m_PendingMove;
+    return ProcessStrokePoint(move, -1);
+}
+
 long CScriptManager::ProcessStrokePoint(CStrokeRecord& record, long phase)
 {
     CToolBase* tool = nullptr;
@@ -834,6 +848,12 @@ bool CScriptManager::FlowWhileResting(long& result)
     // A tool that regulates its flow paints by distance, not by time.
     if (!tool || !tool->ContinuousFlow() || tool->ContinuousFlowRegulation())
         return false;
+    // The rest begins where the point held back lies.
+    if (m_fMovePending)
+    {
+        result = PlayPendingMove();
+        return true;
+    }
     CStrokeRecord point = m_StrokeHeader.EventPoint();
     result = ProcessStrokePoint(point, -1);
     return true;
@@ -1063,6 +1083,7 @@ long CScriptManager::ProcessStrokeBlockStart()
     switch (CurrentBlockID())
     {
     case kBlockStrokeEvent:
+        m_fMovePending = false;
         // A stroke left pressed by a broken script ends before the next.
         if (m_pStrokeTool)
             ResetStrokeTempVariables();
@@ -1103,6 +1124,8 @@ long CScriptManager::ProcessStrokeBlockEnd()
     }
     case kBlockStrokeEvent:
     {
+        // The last point is the release, not a move before it.
+        m_fMovePending = false;
         CStrokeRecord release = m_StrokeHeader.EventPoint();
         if (long r = ProcessStrokePoint(release, 1))
             return r;

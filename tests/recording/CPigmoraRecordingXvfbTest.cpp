@@ -366,13 +366,14 @@ TEST(Pigmora, ARecordedScriptSavedAndPlayedOnANewPaintingPaintsTheSameStrokes)
     // The saved script dropped on the window plays to its end.
     ASSERT_TRUE(DropAndPlay(session, window, script));
     const QImage replayed =
-        canvas(Rested(session, window, [&](const QImage& now) { return Changed(recorded, canvas(now), 2) < painted / 8; }));
-    // A replay follows the recorded points; the oil's surface grain comes
-    // out a little otherwise (measured: 0 to 6.5 % of the painted pixels
-    // off by more than two levels, all within the strokes). A stroke out
-    // of place would differ over all of itself.
+        canvas(Rested(session, window, [&](const QImage& now) { return Changed(recorded, canvas(now), 2) < painted / 50; }));
+    // A replay follows the recorded points and ends each stroke where its
+    // release was (measured: 0 or 1 of the painted pixels off by more than
+    // two levels; 5 to 13 % at the strokes' ends when the release was also
+    // played as a move before it). A stroke out of place would differ over
+    // all of itself.
     EXPECT_GT(Changed(canvas(blank), replayed), painted * 9 / 10) << "the strokes are painted again";
-    EXPECT_LT(Changed(recorded, replayed, 2), painted / 8) << "where they were painted";
+    EXPECT_LT(Changed(recorded, replayed, 2), painted / 50) << "where they were painted";
     (void)session.Terminate(SIGTERM);
 }
 // The airbrush keeps spraying while the stylus rests: a recording of a

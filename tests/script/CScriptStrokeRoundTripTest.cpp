@@ -22,6 +22,9 @@ struct SToolMaker
 {
     const char* m_pName;
     std::function<std::unique_ptr<CToolBase>()> m_fnMake;
+    // Of every thousand painted cells, how many a playback may give
+    // otherwise than the painting by more than two levels.
+    long m_nPerThousandOff = 0;
 };
 
 class StrokeRoundTripTest : public StrokeReplayTest
@@ -147,9 +150,11 @@ int CellDistance(uint64_t a, uint64_t b)
 TEST_F(StrokeRoundTripTest, RecordedStrokesPlayBackTheSameEveryTimeAndAsTheyWereDrawn)
 {
     const std::vector<SToolMaker> makers = {
-        {"oil brush", [] { return std::make_unique<COilPaintNew>(); }},
-        {"pencil", [] { return std::make_unique<CPencilNew>(); }},
-        {"airbrush", [] { return std::make_unique<CAirBrushNew>(); }},
+        {"oil brush", [] { return std::make_unique<COilPaintNew>(); }, 0},
+        {"pencil", [] { return std::make_unique<CPencilNew>(); }, 0},
+        // It flows by the clock, which a playback paces by the recorded
+        // waits only to the heartbeat's step.
+        {"airbrush", [] { return std::make_unique<CAirBrushNew>(); }, 2},
     };
     for (const SToolMaker& maker : makers)
     {
@@ -177,12 +182,12 @@ TEST_F(StrokeRoundTripTest, RecordedStrokesPlayBackTheSameEveryTimeAndAsTheyWere
             largest = std::max(largest, d);
         }
         EXPECT_GT(painted, 5000);
-        // The script keeps six significant digits of every value, and its
-        // release point is played as a last move before the release: the
-        // oil brush's wet ends come out a little otherwise (about 4 % of
-        // its cells, nearly all at the strokes' ends); the other tools
-        // within a few cells.
-        EXPECT_LE(differing, painted / 20) << "largest difference " << largest;
+        // The script keeps six significant digits of every value: within
+        // two levels. The release, the last point of its stroke's lines, is
+        // not also played as a move before it: that gave the oil brush's
+        // ends a point the painted stroke never had, 2750 of its cells
+        // otherwise.
+        EXPECT_LE(differing, painted * maker.m_nPerThousandOff / 1000) << "largest difference " << largest;
     }
 }
 
