@@ -81,6 +81,23 @@ std::string LogTail(const CPigmoraSession& session)
     return tail;
 }
 
+// The tiles of the last page of a resource pane the program laid out from
+// log line `from` on; -1 when it laid out none.
+long TilesOfPageShownSince(const CPigmoraSession& session, size_t from)
+{
+    const std::vector<std::string> lines = TestLogLines(session.Log());
+    long tiles = -1;
+    for (size_t k = from; k < lines.size(); ++k)
+    {
+        std::istringstream words(lines[k]);
+        std::string word;
+        long group = 0, count = 0;
+        if (words >> word >> group >> count && word == "page")
+            tiles = count;
+    }
+    return tiles;
+}
+
 // A pane's window that showed after the Window menu's item was clicked,
 // at least that large; none when none came.
 xcb_window_t OpenFromWindowMenu(CPigmoraSession& session, xcb_window_t window, const std::string& item, QSize least)
@@ -153,8 +170,13 @@ TEST(Pigmora, TheStencilPaneOpensOnItsCommandAndItsRulerEntryDraggedOutPlacesARu
     const QRect place = Geometry(session.Connection(), pane);
     ASSERT_TRUE(session.Run("xdotool windowraise " + std::to_string(pane)));
     const QPoint tab = place.topLeft() + kContents + kGuidesTab;
+    const size_t beforeTab = TestLogLines(session.Log()).size();
     ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(tab.x()) + " " + std::to_string(tab.y()) +
-                            " click 1 sleep 0.3"));
+                            " click 1"));
+    // The guides' page laid out, its ruler entry first: a drag begun before
+    // it would take whatever the pane showed under the pointer.
+    ASSERT_TRUE(WaitUntil([&] { return TilesOfPageShownSince(session, beforeTab) > 0; }))
+        << "the guides tab showed its page" << LogTail(session);
     EXPECT_TRUE(LastStencils(session).empty());
 
     // From the ruler entry to the painting's middle, below the pane's
