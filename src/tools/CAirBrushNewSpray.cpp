@@ -358,6 +358,24 @@ PIGMORA_AVX2 __m256i RoundLanes(__m256 v)
     return _mm256_add_epi32(_mm256_sub_epi32(_mm256_cvttps_epi32(whole), up), down);
 }
 
+// The density table's entries of eight indices, loaded one by one: on the
+// server processors the benches run on, whose microcode slows the gather
+// down (a guard against sampling its buffers), the gather made the whole
+// row a tenth slower than these loads.
+PIGMORA_AVX2 __m256 TableLanes(const float* table, __m256i i)
+{
+    const __m128i low = _mm256_castsi256_si128(i), high = _mm256_extracti128_si256(i, 1);
+    __m128 a = _mm_load_ss(table + _mm_cvtsi128_si32(low));
+    a = _mm_insert_ps(a, _mm_load_ss(table + _mm_extract_epi32(low, 1)), 0x10);
+    a = _mm_insert_ps(a, _mm_load_ss(table + _mm_extract_epi32(low, 2)), 0x20);
+    a = _mm_insert_ps(a, _mm_load_ss(table + _mm_extract_epi32(low, 3)), 0x30);
+    __m128 b = _mm_load_ss(table + _mm_cvtsi128_si32(high));
+    b = _mm_insert_ps(b, _mm_load_ss(table + _mm_extract_epi32(high, 1)), 0x10);
+    b = _mm_insert_ps(b, _mm_load_ss(table + _mm_extract_epi32(high, 2)), 0x20);
+    b = _mm_insert_ps(b, _mm_load_ss(table + _mm_extract_epi32(high, 3)), 0x30);
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(a), b, 1);
+}
+
 [[gnu::target("avx2")]] void SpotRowAvx2(const SSpotRow& p, float ty, int32_t x0, int32_t x1, int32_t* out)
 {
     const __m256 k = _mm256_set1_ps(p.k), cx = _mm256_set1_ps(p.cx), s = _mm256_set1_ps(p.s);
@@ -367,21 +385,29 @@ PIGMORA_AVX2 __m256i RoundLanes(__m256 v)
     const __m256 half = _mm256_set1_ps(0.5f), edge = _mm256_set1_ps(float(CAirBrushNew::kGaussEntries) - 0.5f);
     const __m256 zeroPoint = _mm256_set1_ps(p.zero), I = _mm256_set1_ps(p.I);
     const __m256 biasFactor = _mm256_set1_ps(p.biasFactor), gainFactor = _mm256_set1_ps(p.gainFactor);
-    const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
     const bool hard = p.h > 0.0f, full = p.h == 1.0f;
+    // An upright spot's C = q + (0.5 - q) is a half, or for some q < 0 the
+    // float just below it: its 1 / C - 2 is then 0 or that float's, and a
+    // vector of halves has K = g. Any other C takes the division, so every
+    // lane gives what the division gives.
+    const bool upright = p.G2 == 1.0f;
+    const float belowHalf = std::nextafter(0.5f, 0.0f);
+    const __m256 below = _mm256_set1_ps(belowHalf), belowFactor = _mm256_set1_ps(1.0f / belowHalf - 2.0f);
+    // The columns count up in floats exactly: they stay far below 2^24.
+    __m256 xf = _mm256_add_ps(_mm256_set1_ps(float(x0)), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 eight = _mm256_set1_ps(8.0f);
     // The last vector may run past x1 (the buffer has room): its extra
     // lanes are never read.
-    int32_t x = x0;
-    for (; x < x1; x += 8, out += 8)
+    for (int32_t x = x0; x < x1; x += 8, out += 8, xf = _mm256_add_ps(xf, eight))
     {
-        const __m256 xf = _mm256_add_ps(_mm256_set1_ps(float(x)), lane);
         const __m256 tx = _mm256_mul_ps(_mm256_sub_ps(cx, xf), k);
         const __m256 u = _mm256_add_ps(_mm256_mul_ps(tx, s), tyc);
         const __m256 t = _mm256_sub_ps(_mm256_mul_ps(tx, c), tys);
         const __m256 v = _mm256_add_ps(_mm256_mul_ps(t, t), _mm256_mul_ps(_mm256_mul_ps(G, u), u));
         // Nint(v) > 39999 exactly where v >= 39999.5.
         const __m256 inside = _mm256_cmp_ps(v, edge, _CMP_LT_OQ);
-        if (_mm256_testz_ps(inside, inside))
+        const int insideBits = _mm256_movemask_ps(inside);
+        if (insideBits == 0)
         {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_set1_epi32(-1));
             continue;
@@ -389,10 +415,25 @@ PIGMORA_AVX2 __m256i RoundLanes(__m256 v)
         const __m256i i = _mm256_and_si256(RoundLanes(_mm256_and_ps(v, inside)), _mm256_castps_si256(inside));
         const __m256 q = _mm256_div_ps(u, _mm256_set1_ps(399.995f));
         const __m256 C = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(q, _mm256_mul_ps(_mm256_sub_ps(half, q), G2)), zero), one);
-        const __m256 g = _mm256_sub_ps(_mm256_i32gather_ps(p.gauss, i, 4), zeroPoint);
-        const __m256 den = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_div_ps(one, C), two), _mm256_sub_ps(one, g)), one);
-        const __m256 biased = _mm256_and_ps(_mm256_cmp_ps(g, zero, _CMP_GT_OQ), _mm256_cmp_ps(C, zero, _CMP_GT_OQ));
-        __m256 K = _mm256_and_ps(_mm256_div_ps(g, den), biased);
+        const __m256 g = _mm256_sub_ps(TableLanes(p.gauss, i), zeroPoint);
+        const __m256 positive = _mm256_cmp_ps(g, zero, _CMP_GT_OQ);
+        __m256 K;
+        const __m256 halves = _mm256_cmp_ps(C, half, _CMP_EQ_OQ);
+        const int halfBits = _mm256_movemask_ps(halves);
+        if (upright && (halfBits & insideBits) == insideBits)
+            K = _mm256_and_ps(g, positive);
+        else
+        {
+            __m256 factor;
+            const __m256 belows = _mm256_cmp_ps(C, below, _CMP_EQ_OQ);
+            if (upright && ((halfBits | _mm256_movemask_ps(belows)) & insideBits) == insideBits)
+                factor = _mm256_and_ps(belows, belowFactor);
+            else
+                factor = _mm256_sub_ps(_mm256_div_ps(one, C), two);
+            const __m256 den = _mm256_add_ps(_mm256_mul_ps(factor, _mm256_sub_ps(one, g)), one);
+            const __m256 biased = _mm256_and_ps(positive, _mm256_cmp_ps(C, zero, _CMP_GT_OQ));
+            K = _mm256_and_ps(_mm256_div_ps(g, den), biased);
+        }
         if (hard)
         {
             const __m256 b = _mm256_div_ps(K, _mm256_add_ps(_mm256_mul_ps(biasFactor, _mm256_sub_ps(one, K)), one));

@@ -68,11 +68,11 @@ protected:
     }
 
     // Segments between random points (some off the document, some upright,
-    // some corners) with random pressures, from a fixed seed.
-    // `before` (when given) is called with each segment's number before it
-    // is laid.
+    // some corners) with random pressures, from a fixed seed; every point
+    // upright when `upright`. `before` (when given) is called with each
+    // segment's number before it is laid.
     std::vector<int32_t> RandomStroke(CToolBase& tool, uint32_t seed, int segments,
-                                      const std::function<void(int)>& before = {})
+                                      const std::function<void(int)>& before = {}, bool upright = false)
     {
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -82,6 +82,8 @@ protected:
                                               unit(random) * (kHeight + 80.0f) - 40.0f, unit(random),
                                               unit(random) < 0.3f ? 0.97f : unit(random), unit(random));
             p.m_fBreak = unit(random) < 0.2f;
+            if (upright)
+                p.m_rTiltAltitude = 1.0f;
             return p;
         };
         std::vector<int32_t> out;
@@ -121,6 +123,8 @@ struct SAirCase
     const char* name;
     float size, tilt, hardness, spatter;
     bool clone, mask;
+    // A stylus held upright (and no tilt setting) sprays a round spot.
+    bool upright = false;
 };
 
 const SAirCase kAirCases[] = {
@@ -134,6 +138,9 @@ const SAirCase kAirCases[] = {
     {"clone spans", 0.1f, 0.3f, 0.95f, 0.0f, true, false},
     {"masked", 0.5f, 0.5f, 0.4f, 0.3f, false, true},
     {"masked without spatter", 0.7f, 0.2f, 0.5f, 0.0f, false, true},
+    {"upright soft", 0.8f, 0.0f, 0.0f, 0.0f, false, false, true},
+    {"upright hard", 0.5f, 0.0f, 0.7f, 0.0f, false, false, true},
+    {"upright spatter", 0.4f, 0.0f, 0.3f, 0.4f, false, false, true},
 };
 
 TEST_F(CSprayReferenceTest, TheAirbrushWritesWhatItsFormerLoopsWroteForEveryWorkerCount)
@@ -165,7 +172,7 @@ TEST_F(CSprayReferenceTest, TheAirbrushWritesWhatItsFormerLoopsWroteForEveryWork
             air.m_Random.SetWords(1234, 5678);
             // Every run builds the class-wide tables and particles afresh.
             CAirBrushNew::m_rLastBuildHard = CAirBrushNew::m_rLastBuildSpat = -1000.0f;
-            return Snapshot(RandomStroke(air, seed, 12));
+            return Snapshot(RandomStroke(air, seed, 12, {}, c.upright));
         };
         CReferenceAirBrush reference;
         const SResult expected = run(reference, 1);
@@ -218,7 +225,8 @@ TEST_F(CSprayReferenceTest, HeldSpotsLaidTogetherWriteWhatEachSegmentAloneWrote)
                                                                {
                                                                    air.m_rHardnessSetting = c.hardness * float(1 + i / 5) / 4.0f;
                                                                    air.m_rSpatterSetting = i % 8 < 4 ? 0.0f : c.spatter;
-                                                               });
+                                                               },
+                                                               c.upright);
             air.FlushHeldWork();
             air.m_fHoldWork = false;
             return Snapshot(segments);
