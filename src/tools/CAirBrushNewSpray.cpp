@@ -18,6 +18,7 @@
 #include "CTransitWriter.h"
 #include "CWorkSplit.h"
 #include "HeadToolMaths.h"
+#include "SprayCoverage.h"
 #include "gCMaths.h"
 
 using namespace HeadTool;
@@ -451,63 +452,6 @@ PIGMORA_AVX2 __m256 TableLanes(const float* table, __m256i i)
     }
 }
 
-// Eight cells' coverage grown by their amounts (n <= 0: unchanged), the
-// lanes from `lanes` on given none: c + ((n (65535 - c)) >> 16), at most
-// 65535, where n (65535 - c) stays below 2^32. The lanes that changed, one
-// bit each; the values are stored only when one did, unchanged lanes as
-// they were.
-PIGMORA_AVX2 unsigned AccumulateEight(uint16_t* values, const int32_t* amounts, int32_t lanes)
-{
-    const __m256i full = _mm256_set1_epi32(65535), zero = _mm256_setzero_si256();
-    const __m256i within = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i n = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts)), within);
-    const __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values)));
-    const __m256i grow = _mm256_srli_epi32(_mm256_mullo_epi32(n, _mm256_sub_epi32(full, c)), 16);
-    const __m256i next = _mm256_min_epu32(_mm256_add_epi32(c, grow), full);
-    const __m256i after = _mm256_blendv_epi8(c, next, _mm256_cmpgt_epi32(n, zero));
-    const unsigned changed = unsigned(
-        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_xor_si256(_mm256_cmpeq_epi32(after, c), _mm256_set1_epi32(-1)))));
-    if (changed)
-    {
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(after, after), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(values), _mm256_castsi256_si128(packed));
-    }
-    return changed;
-}
-
-// Coverage of `count` cells grown by their amounts, eight at a time, the
-// last few too with the lanes past them given no amount, so that a narrow
-// spot's rows and a tile's last cells take no cell by cell steps. `room`
-// (at least count) is how many values the row holds from `values` on: the
-// last eight are read in place where the row has them, else through a copy.
-// `amounts` has room for eight past count. The first and last cell that
-// changed widen first .. last (relative to values).
-[[gnu::target("avx2")]] void AccumulateAvx2(uint16_t* values, const int32_t* amounts, int32_t count, int32_t room,
-                                            int32_t& first, int32_t& last)
-{
-    int32_t i = 0;
-    for (; i < count; i += 8)
-    {
-        const int32_t lanes = std::min(8, count - i);
-        unsigned changed;
-        if (i + 8 <= room)
-            changed = AccumulateEight(values + i, amounts + i, lanes);
-        else
-        {
-            uint16_t tail[8];
-            for (int32_t k = 0; k < 8; ++k)
-                tail[k] = k < lanes ? values[i + k] : 0;
-            changed = AccumulateEight(tail, amounts + i, lanes);
-            for (int32_t k = 0; k < lanes; ++k)
-                values[i + k] = tail[k];
-        }
-        if (!changed)
-            continue;
-        first = std::min(first, i + __builtin_ctz(changed));
-        last = std::max(last, i + 31 - __builtin_clz(changed));
-    }
-}
-
 const bool kHaveAvx2 = []
 {
     __builtin_cpu_init();
@@ -590,8 +534,9 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
     const bool vector = m_fVectorRows && airbrushnewspray::kHaveAvx2;
     const int32_t width = rc.right - rc.left;
     std::vector<int32_t>& amounts = scratch.amounts;
-    if (amounts.size() < static_cast<size_t>(std::max(width, 0)) + 8)
-        amounts.resize(static_cast<size_t>(std::max(width, 0)) + 8);
+    // The growing reads sixteen past a row's last amount.
+    if (amounts.size() < static_cast<size_t>(std::max(width, 0)) + 16)
+        amounts.resize(static_cast<size_t>(std::max(width, 0)) + 16);
     // The walks are the map's: another map starts them afresh.
     if (scratch.map != map)
     {
@@ -648,8 +593,7 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
                 // Without a mask or the clone brush's spans every cell with
                 // an amount is grown alike.
                 int32_t first = INT32_MAX, last = -1;
-                airbrushnewspray::AccumulateAvx2(values, &amounts[size_t(x - x0)], runEnd - x, tileEnd - x, first,
-                                                 last);
+                SprayCoverage::GrowAvx2(values, &amounts[size_t(x - x0)], runEnd - x, tileEnd - x, first, last);
                 if (last >= 0)
                 {
                     changedLeft = std::min(changedLeft, rc.left + x + first);
