@@ -124,7 +124,16 @@ private:
     // The bristle noise's rows of the head cells, taken again only when
     // the noise's step changes (it follows the pressure).
     const SLatticeRow* NoiseRows();
+    // The head cells' noise at the lattice lines either side of the pass's
+    // column (LatticeNoiseEdges). A stroke walks the column a few 65536ths
+    // a segment, so most passes keep them and blend them by the column's
+    // fraction alone; they are taken again when the column crosses a
+    // lattice line or the rows change.
+    const SLatticeEdges* NoiseEdges(const SLatticeColumn& column);
 
     SLatticeRow m_aNoiseRows[kHeadCells] = {};
     float m_rNoiseRowsStep = -1.0f;
+    SLatticeEdges m_aNoiseEdges[kHeadCells] = {};
+    uint32_t m_nEdgesGu0 = 0, m_nEdgesGu1 = 0;
+    bool m_fNoiseEdgesReady = false;
 };

@@ -21,6 +21,18 @@ constexpr float kTwoPi = 6.2831855f;
 // The canvas cell an empty layer holds everywhere.
 const CPaintCell kBlankCell;
 
+// A head cell's alpha after a pass that gave it no paint: 93 % of what it
+// held, one entry an alpha.
+const struct SFadedAlphas
+{
+    uint8_t of[256];
+    SFadedAlphas()
+    {
+        for (int32_t a = 0; a < 256; ++a)
+            of[a] = uint8_t(std::clamp<long>(Nint(0.93f * float(a)), 0, 255));
+    }
+} kFadedAlphas;
+
 // Rounded byte lerp of a gloss or metallicity toward the canvas's.
 int32_t TowardByte(int32_t v, int32_t w, int32_t k)
 {
@@ -228,14 +240,29 @@ const SLatticeRow* COilPaintNew::NoiseRows()
         for (int32_t i = 0; i < kHeadCells; ++i)
             m_aNoiseRows[i] = LatticeNoiseRow(int32_t(Nint(float(i) * m_rNoiseStep)));
         m_rNoiseRowsStep = m_rNoiseStep;
+        m_fNoiseEdgesReady = false;
     }
     return m_aNoiseRows;
+}
+
+const SLatticeEdges* COilPaintNew::NoiseEdges(const SLatticeColumn& column)
+{
+    const SLatticeRow* rows = NoiseRows();
+    if (!m_fNoiseEdgesReady || column.gu0 != m_nEdgesGu0 || column.gu1 != m_nEdgesGu1)
+    {
+        for (int32_t i = 0; i < kHeadCells; ++i)
+            m_aNoiseEdges[i] = LatticeNoiseEdges(column, rows[i]);
+        m_nEdgesGu0 = column.gu0;
+        m_nEdgesGu1 = column.gu1;
+        m_fNoiseEdgesReady = true;
+    }
+    return m_aNoiseEdges;
 }
 
 void COilPaintNew::MixCellsFromSurface(const CPaintCell* surfaces, const bool* onCanvas)
 {
     const SPickUp pass = PickUpValues();
-    const SLatticeRow* rows = NoiseRows();
+    const SLatticeEdges* edges = NoiseEdges(pass.noise);
     auto blank = [&](int32_t i)
     {
         uint64_t bits = 0;
@@ -260,7 +287,7 @@ void COilPaintNew::MixCellsFromSurface(const CPaintCell* surfaces, const bool* o
                 for (int32_t j = 0; j < 8; ++j)
                 {
                     const CHeadCell* head = headCell(i + j);
-                    lanes.noise[j] = int32_t(LatticeNoise(pass.noise, rows[i + j]));
+                    lanes.noise[j] = int32_t(LatticeNoise(edges[i + j], pass.noise.su));
                     lanes.F[j] = 20 * int32_t(head->m_nHeightLoad >> 16);
                     lanes.metal[j] = head->m_nMetallicity;
                     lanes.B[j] = m_aHeadPairs[i + j][1];
@@ -274,7 +301,7 @@ void COilPaintNew::MixCellsFromSurface(const CPaintCell* surfaces, const bool* o
                 continue;
             }
         }
-        const uint32_t noise = LatticeNoise(pass.noise, rows[i]);
+        const uint32_t noise = LatticeNoise(edges[i], pass.noise.su);
         if (blank(i))
             MixCell<true>(pass, noise, &surfaces[i], headCell(i), i);
         else
@@ -308,7 +335,7 @@ void COilPaintNew::MixBlankCell(const SPickUp& pass, uint32_t noise, int64_t O, 
     const CPixel c = head->m_pxColour;
     const int32_t ab = int32_t(c.A());
     if (O <= 0 || ab == 0)
-        head->m_pxColour = ab > 0 ? WithAlpha(c, uint32_t(std::clamp<long>(Nint(0.93f * float(ab)), 0, 255))) : CPixel(0u);
+        head->m_pxColour = ab > 0 ? WithAlpha(c, oilpaintnewpaint::kFadedAlphas.of[ab]) : CPixel(0u);
     else if (m_rPaintLoad <= 0.0f && Ln == 0)
         head->m_pxColour = WithAlpha(c, 0);
 }

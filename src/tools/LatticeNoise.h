@@ -42,7 +42,16 @@ inline SLatticeRow LatticeNoiseRow(int32_t w)
             LatticeSmooth(uint32_t(w) & 0xFFFFu)};
 }
 
-inline uint32_t LatticeNoise(const SLatticeColumn& column, const SLatticeRow& w)
+// The noise along one w at the two lattice lines either side of a column,
+// before the column's own fraction blends them: the same for every u
+// within one lattice cell, so that a caller walking u a little at a time
+// keeps them while u >> 16 (and so the column's corner words) stays.
+struct SLatticeEdges
+{
+    int64_t p, q;
+};
+
+inline SLatticeEdges LatticeNoiseEdges(const SLatticeColumn& column, const SLatticeRow& w)
 {
     auto corner = [](uint32_t a, uint32_t b)
     {
@@ -55,8 +64,17 @@ inline uint32_t LatticeNoise(const SLatticeColumn& column, const SLatticeRow& w)
         const int64_t c0 = corner(gu, w.gx0), c1 = corner(gu, w.gx1);
         return c0 + (((c1 - c0) * w.sw) >> 16);
     };
-    const int64_t p = row(column.gu0), q = row(column.gu1);
-    return uint32_t(p + (((q - p) * column.su) >> 16));
+    return {row(column.gu0), row(column.gu1)};
+}
+
+inline uint32_t LatticeNoise(const SLatticeEdges& edges, int64_t su)
+{
+    return uint32_t(edges.p + (((edges.q - edges.p) * su) >> 16));
+}
+
+inline uint32_t LatticeNoise(const SLatticeColumn& column, const SLatticeRow& w)
+{
+    return LatticeNoise(LatticeNoiseEdges(column, w), column.su);
 }
 
 inline uint32_t LatticeNoise(const SLatticeColumn& column, int32_t w)
