@@ -245,12 +245,20 @@ struct SLiveHeads
 
 struct CToolBase::SHeadLanes
 {
-    // [start or end][head cell][lane]
+    // [slot][head cell][lane]; one slot holds the start head, the other the
+    // end head.
     float values[2][kCells][8];
     float weights[2][kCells][8];
     // The narrow head's integer lanes: blue, green, red, alpha, height,
     // gloss, metallicity, 0.
     int32_t cells[2][kCells][8];
+    int32_t start = 0;
+    // The end head as its slot was laid from it. A segment's start head is
+    // mostly the last segment's end head as it stood, so that slot, with
+    // the start's own last lane, serves as the start's without laying it
+    // out again.
+    CToolBase::CHeadCell laidEnd[kCells];
+    bool haveEnd = false;
 };
 
 namespace
@@ -268,10 +276,11 @@ namespace
                                                      int32_t fy, uint32_t alpha, CPaintCell& out)
 {
     SInt8 s0, s1, e0, e1, top, bottom, m;
-    std::memcpy(&s0, lanes.cells[0][j], sizeof s0);
-    std::memcpy(&s1, lanes.cells[0][j + 1], sizeof s1);
-    std::memcpy(&e0, lanes.cells[1][j], sizeof e0);
-    std::memcpy(&e1, lanes.cells[1][j + 1], sizeof e1);
+    const int32_t (*start)[8] = lanes.cells[lanes.start], (*end)[8] = lanes.cells[1 - lanes.start];
+    std::memcpy(&s0, start[j], sizeof s0);
+    std::memcpy(&s1, start[j + 1], sizeof s1);
+    std::memcpy(&e0, end[j], sizeof e0);
+    std::memcpy(&e1, end[j + 1], sizeof e1);
     fx += fx >> 7;
     fy += fy >> 7;
     Step8(s0, s1, fx, top);
@@ -302,13 +311,13 @@ struct SPreparedHeads
 
     [[gnu::always_inline]] void Start(int32_t i, SFloat8& values, SFloat8& weights) const
     {
-        std::memcpy(&values, lanes->values[0][i], sizeof values);
-        std::memcpy(&weights, lanes->weights[0][i], sizeof weights);
+        std::memcpy(&values, lanes->values[lanes->start][i], sizeof values);
+        std::memcpy(&weights, lanes->weights[lanes->start][i], sizeof weights);
     }
     [[gnu::always_inline]] void End(int32_t i, SFloat8& values, SFloat8& weights) const
     {
-        std::memcpy(&values, lanes->values[1][i], sizeof values);
-        std::memcpy(&weights, lanes->weights[1][i], sizeof weights);
+        std::memcpy(&values, lanes->values[1 - lanes->start][i], sizeof values);
+        std::memcpy(&weights, lanes->weights[1 - lanes->start][i], sizeof weights);
     }
 };
 
@@ -411,34 +420,55 @@ template <class Heads>
     out.m_nMetal = uint8_t(bytes[kMetalLane]);
 }
 
-[[gnu::always_inline]] inline void LayOutLanesBody(const SLiveHeads& heads, CToolBase::SHeadLanes& lanes)
+// One head's cells into one slot; `start` tells which of the heads' last
+// lanes they take.
+[[gnu::always_inline]] inline void LayOutSlotBody(const SLiveHeads& heads, bool start, int32_t slot,
+                                                  CToolBase::SHeadLanes& lanes)
 {
     for (int32_t i = 0; i < kCells; ++i)
     {
+        const SLanes l = Lanes((start ? heads.start : heads.end)[i]);
+        const SInt8 cell = __builtin_shufflevector(l.colour, l.finish, 0, 1, 2, 3, 4, 5, 6, 7);
+        std::memcpy(lanes.cells[slot][i], &cell, sizeof cell);
         SFloat8 values, weights;
-        for (int h = 0; h < 2; ++h)
-        {
-            const SLanes l = Lanes((h ? heads.end : heads.start)[i]);
-            const SInt8 cell = __builtin_shufflevector(l.colour, l.finish, 0, 1, 2, 3, 4, 5, 6, 7);
-            std::memcpy(lanes.cells[h][i], &cell, sizeof cell);
-        }
-        heads.Start(i, values, weights);
-        std::memcpy(lanes.values[0][i], &values, sizeof values);
-        std::memcpy(lanes.weights[0][i], &weights, sizeof weights);
-        heads.End(i, values, weights);
-        std::memcpy(lanes.values[1][i], &values, sizeof values);
-        std::memcpy(lanes.weights[1][i], &weights, sizeof weights);
+        if (start)
+            heads.Start(i, values, weights);
+        else
+            heads.End(i, values, weights);
+        std::memcpy(lanes.values[slot][i], &values, sizeof values);
+        std::memcpy(lanes.weights[slot][i], &weights, sizeof weights);
     }
+}
+
+void LayOutSlot(const SLiveHeads& heads, bool start, int32_t slot, CToolBase::SHeadLanes& lanes)
+{
+    LayOutSlotBody(heads, start, slot, lanes);
+}
+
+[[gnu::target("avx2")]] void LayOutSlotWide(const SLiveHeads& heads, bool start, int32_t slot,
+                                            CToolBase::SHeadLanes& lanes)
+{
+    LayOutSlotBody(heads, start, slot, lanes);
 }
 
 void LayOutLanes(const SLiveHeads& heads, CToolBase::SHeadLanes& lanes)
 {
-    LayOutLanesBody(heads, lanes);
-}
-
-[[gnu::target("avx2")]] void LayOutLanesWide(const SLiveHeads& heads, CToolBase::SHeadLanes& lanes)
-{
-    LayOutLanesBody(heads, lanes);
+    auto layOut = CToolBase::m_fWideLanes ? LayOutSlotWide : LayOutSlot;
+    if (lanes.haveEnd && std::memcmp(heads.start, lanes.laidEnd, sizeof lanes.laidEnd) == 0)
+    {
+        // The cells, weights and values but the last lane are a cell's
+        // own, whichever head it is in.
+        lanes.start = 1 - lanes.start;
+        for (int32_t i = 0; i < kCells; ++i)
+            lanes.values[lanes.start][i][kLastLane] = 1.0f;
+    }
+    else
+    {
+        layOut(heads, true, lanes.start, lanes);
+    }
+    layOut(heads, false, 1 - lanes.start, lanes);
+    std::memcpy(lanes.laidEnd, heads.end, sizeof lanes.laidEnd);
+    lanes.haveEnd = true;
 }
 
 void WideSample(const SLiveHeads& heads, const SAxis& axis, float along, CPaintCell& out, float& amount)
@@ -537,9 +567,17 @@ void CToolBase::MixFromSurface(CLayerNavs* navs)
     int32_t quadX = -1, quadY = -1;
     bool quadEmpty = false, haveEmptyMix = false;
     CPaintCell emptyMix;
+    // The points first, in a loop of their own that the compiler lays
+    // several to a register: two divisions a cell otherwise stand in line.
+    float xs[kCells], ys[kCells];
     for (int32_t i = 0; i < kCells; ++i)
     {
-        const gCRPoint p(left.x + span.x * float(i) / float(kCells), left.y + span.y * float(i) / float(kCells));
+        xs[i] = left.x + span.x * float(i) / float(kCells);
+        ys[i] = left.y + span.y * float(i) / float(kCells);
+    }
+    for (int32_t i = 0; i < kCells; ++i)
+    {
+        const gCRPoint p(xs[i], ys[i]);
         // A point that is not a number or lies far outside any canvas has
         // no cell to sample, and no integer to name one by.
         const bool near = std::fabs(p.x) < 1e9f && std::fabs(p.y) < 1e9f;
@@ -731,7 +769,7 @@ void CToolBase::PrepareHeadLanes()
     if (!m_pHeadLanes)
         m_pHeadLanes = std::make_shared<SHeadLanes>();
     const SLiveHeads heads{m_segStart.m_aHead, m_segEnd.m_aHead, m_aHeadPairs};
-    (m_fWideLanes ? LayOutLanesWide : LayOutLanes)(heads, *m_pHeadLanes);
+    LayOutLanes(heads, *m_pHeadLanes);
     m_fHeadLanesReady = true;
 }
 
