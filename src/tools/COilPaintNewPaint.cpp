@@ -271,8 +271,30 @@ void COilPaintNew::MixCellsFromSurface(const CPaintCell* surfaces, const bool* o
         return onCanvas[i] && bits == 0;
     };
     auto headCell = [&](int32_t i) { return &m_segEnd.m_aHead[m_fReversed ? kHeadCells - 1 - i : i]; };
+    // A head cell run dry takes nothing from blank canvas and keeps no
+    // load: whatever its bristle noise, its amount and load come out 0 and
+    // its alpha fades, as most of a long stroke's head does on an empty
+    // layer. That holds while the pass's values are ordinary numbers (the
+    // products with the empty load stay zeros and the thinning loses
+    // nothing below zero), as every stroke's are.
+    bool tame = pass.E >= 0.0f && pass.E < 1.0e9f && pass.P >= 0.0f && pass.P <= 1000.0f && pass.T >= -1000.0f &&
+                pass.T <= 1000.0f;
+    if (m_rBristleTexture > 0.5f)
+    {
+        const float s = 2.0f * (m_rBristleTexture - 0.5f);
+        tame = tame && std::isfinite(s / ((1.0f - s) * -0.92473114f + 1.0f));
+    }
     for (int32_t i = 0; i < kHeadCells;)
     {
+        if (tame && blank(i) && (headCell(i)->m_nHeightLoad >> 16) == 0 && std::isfinite(m_aHeadPairs[i][1]))
+        {
+            CHeadCell* head = headCell(i);
+            const uint32_t ab = head->m_pxColour.A();
+            head->m_nHeightLoad = 0;
+            head->m_pxColour = ab > 0 ? WithAlpha(head->m_pxColour, oilpaintnewpaint::kFadedAlphas.of[ab]) : CPixel(0u);
+            ++i;
+            continue;
+        }
         // Eight cells over blank canvas, as most of a stroke on an empty
         // layer takes up, have their amounts worked out together.
         if (m_fWideLanes && i + 8 <= kHeadCells)

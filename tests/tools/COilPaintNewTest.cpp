@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -123,8 +124,9 @@ TEST_F(OilBrushTest, LatticeNoiseMatchesAnIndependentReference)
 // The head takes paint up all at once, in wide lanes where the processor
 // has them: over blank canvas in long and short runs, over paint, and off
 // the canvas, for heads with and without paint and load, every thinning,
-// load and bristle texture, both ways round, each head cell must come out
-// as the general exchange of that cell alone leaves it.
+// load and bristle texture (and a few values out of range), both ways
+// round, each head cell must come out as the general exchange of that cell
+// alone leaves it.
 TEST_F(OilBrushTest, PickUpOfTheWholeHeadIsEachCellsOwn)
 {
     std::mt19937 random(2024);
@@ -144,6 +146,12 @@ TEST_F(OilBrushTest, PickUpOfTheWholeHeadIsEachCellsOwn)
         t.m_fReversed = int32_t(random() % 2);
         t.m_nSmoothNoiseX = uint32_t(random());
         t.m_segEnd.m_Point.m_rPressure = round % 9 == 0 ? float(random() % 2) : unit();
+        // Now and then a value no stroke gives, as a script may set: a
+        // pressure below nothing, a bristle texture past any number.
+        if (round % 13 == 5)
+            t.m_segEnd.m_Point.m_rPressure = -0.5f;
+        if (round % 13 == 6)
+            t.m_rBristleTexture = std::numeric_limits<float>::infinity();
         t.SetupDerivedTool();
         t.m_rNoiseStep = 10650.0f * (1.0f + unit()) + 21300.0f * unit();
         const int kind = round % 4;
