@@ -6,6 +6,7 @@
 #include <cstring>
 #include <immintrin.h>
 #include <memory>
+#include <optional>
 
 #include "CCanvasFace.h"
 #include "CImNav16.h"
@@ -542,9 +543,10 @@ void CToolBase::MixFromSurface(CLayerNavs* navs)
     CPaintCellMap* map = navs && navs->m_pLayerCells ? navs->m_pLayerCells->m_pMap : nullptr;
     const int32_t width = m_pCanvas ? m_pCanvas->DocumentWidth() : 0;
     const int32_t height = m_pCanvas ? m_pCanvas->DocumentHeight() : 0;
-    std::unique_ptr<CPaintCellNav> cells;
+    // On the stack: one a pass, and a pass a segment.
+    std::optional<CPaintCellNav> cells;
     if (map)
-        cells = std::make_unique<CPaintCellNav>(map, nullptr);
+        cells.emplace(map, nullptr);
     auto read = [&](int32_t x, int32_t y)
     {
         const CPaintCell* c = cells->GetRandomCell(x, y);
@@ -575,6 +577,12 @@ void CToolBase::MixFromSurface(CLayerNavs* navs)
         xs[i] = left.x + span.x * float(i) / float(kCells);
         ys[i] = left.y + span.y * float(i) / float(kCells);
     }
+    // A quad starts short of the last column and row of both the document
+    // and the cells (of nothing without cells), and these stay put while
+    // the cells' flags are written.
+    const int32_t endX = cells ? std::min(width, map->Width()) - 1 : -1;
+    const int32_t endY = cells ? std::min(height, map->Height()) - 1 : -1;
+    CImNav16* const mask = cells ? navs->m_pMask : nullptr;
     for (int32_t i = 0; i < kCells; ++i)
     {
         const gCRPoint p(xs[i], ys[i]);
@@ -583,13 +591,12 @@ void CToolBase::MixFromSurface(CLayerNavs* navs)
         const bool near = std::fabs(p.x) < 1e9f && std::fabs(p.y) < 1e9f;
         const int32_t x0 = near ? int32_t(p.x) : -1, y0 = near ? int32_t(p.y) : -1;
         onCanvas[i] = false;
-        if (!cells || x0 < 0 || y0 < 0 || x0 >= width - 1 || y0 >= height - 1 || x0 >= map->Width() - 1 ||
-            y0 >= map->Height() - 1)
+        if (x0 < 0 || y0 < 0 || x0 >= endX || y0 >= endY)
             continue;
-        if (navs->m_pMask)
+        if (mask)
         {
-            const uint16_t v = navs->m_pMask->SubSampleDual(int32_t(RoundFloatToLong(p.x * 65536.0f)),
-                                                            int32_t(RoundFloatToLong(p.y * 65536.0f)));
+            const uint16_t v = mask->SubSampleDual(int32_t(RoundFloatToLong(p.x * 65536.0f)),
+                                                   int32_t(RoundFloatToLong(p.y * 65536.0f)));
             if ((v & 0xFF) == 255 || (v >> 8) == 255)
                 continue;
         }
