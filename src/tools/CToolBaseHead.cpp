@@ -254,12 +254,13 @@ struct CToolBase::SHeadLanes
     // gloss, metallicity, 0.
     int32_t cells[2][kCells][8];
     int32_t start = 0;
-    // The end head as its slot was laid from it. A segment's start head is
-    // mostly the last segment's end head as it stood, so that slot, with
-    // the start's own last lane, serves as the start's without laying it
-    // out again.
-    CToolBase::CHeadCell laidEnd[kCells];
-    bool haveEnd = false;
+    // The head cells each slot was laid out from, where `laid` says it
+    // was. A cell like the one its slot was laid from has its lanes there
+    // already but for the last, which tells the heads apart: as a
+    // segment's start head is mostly the last one's end head, and a head
+    // run dry mostly stays as it was.
+    CToolBase::CHeadCell laidFrom[2][kCells];
+    bool laid[2] = {false, false};
 };
 
 namespace
@@ -426,9 +427,17 @@ template <class Heads>
 [[gnu::always_inline]] inline void LayOutSlotBody(const SLiveHeads& heads, bool start, int32_t slot,
                                                   CToolBase::SHeadLanes& lanes)
 {
+    const CToolBase::CHeadCell* head = start ? heads.start : heads.end;
+    const bool laid = lanes.laid[slot];
     for (int32_t i = 0; i < kCells; ++i)
     {
-        const SLanes l = Lanes((start ? heads.start : heads.end)[i]);
+        if (laid && std::memcmp(&head[i], &lanes.laidFrom[slot][i], sizeof head[i]) == 0)
+        {
+            lanes.values[slot][i][kLastLane] = start ? 1.0f : heads.pairs[i][0];
+            continue;
+        }
+        lanes.laidFrom[slot][i] = head[i];
+        const SLanes l = Lanes(head[i]);
         const SInt8 cell = __builtin_shufflevector(l.colour, l.finish, 0, 1, 2, 3, 4, 5, 6, 7);
         std::memcpy(lanes.cells[slot][i], &cell, sizeof cell);
         SFloat8 values, weights;
@@ -439,6 +448,7 @@ template <class Heads>
         std::memcpy(lanes.values[slot][i], &values, sizeof values);
         std::memcpy(lanes.weights[slot][i], &weights, sizeof weights);
     }
+    lanes.laid[slot] = true;
 }
 
 void LayOutSlot(const SLiveHeads& heads, bool start, int32_t slot, CToolBase::SHeadLanes& lanes)
@@ -455,21 +465,10 @@ void LayOutSlot(const SLiveHeads& heads, bool start, int32_t slot, CToolBase::SH
 void LayOutLanes(const SLiveHeads& heads, CToolBase::SHeadLanes& lanes)
 {
     auto layOut = CToolBase::m_fWideLanes ? LayOutSlotWide : LayOutSlot;
-    if (lanes.haveEnd && std::memcmp(heads.start, lanes.laidEnd, sizeof lanes.laidEnd) == 0)
-    {
-        // The cells, weights and values but the last lane are a cell's
-        // own, whichever head it is in.
-        lanes.start = 1 - lanes.start;
-        for (int32_t i = 0; i < kCells; ++i)
-            lanes.values[lanes.start][i][kLastLane] = 1.0f;
-    }
-    else
-    {
-        layOut(heads, true, lanes.start, lanes);
-    }
+    // The start head takes the slot the last end head was laid in.
+    lanes.start = 1 - lanes.start;
+    layOut(heads, true, lanes.start, lanes);
     layOut(heads, false, 1 - lanes.start, lanes);
-    std::memcpy(lanes.laidEnd, heads.end, sizeof lanes.laidEnd);
-    lanes.haveEnd = true;
 }
 
 void WideSample(const SLiveHeads& heads, const SAxis& axis, float along, CPaintCell& out, float& amount)
