@@ -609,15 +609,18 @@ void CToolBase::MixFromSurface(CLayerNavs* navs)
             quadY = y0;
             quadEmpty = isZero(quad[0]) && isZero(quad[1]) && isZero(quad[2]) && isZero(quad[3]);
         }
-        const int32_t fx = int32_t(p.x * 256.0f) & 255, fy = int32_t(p.y * 256.0f) & 255;
+        // The fractions only where a blend takes them: most cells of a
+        // stroke on an empty layer take the one empty blend.
+        auto fx = [&] { return int32_t(p.x * 256.0f) & 255; };
+        auto fy = [&] { return int32_t(p.y * 256.0f) & 255; };
         if (!quadEmpty)
         {
-            surfaces[i].Blerp(quad[0], quad[1], quad[2], quad[3], fx, fy);
+            surfaces[i].Blerp(quad[0], quad[1], quad[2], quad[3], fx(), fy());
         }
         else
         {
             if (!haveEmptyMix)
-                emptyMix.Blerp(quad[0], quad[1], quad[2], quad[3], fx, fy);
+                emptyMix.Blerp(quad[0], quad[1], quad[2], quad[3], fx(), fy());
             haveEmptyMix = true;
             surfaces[i] = emptyMix;
         }
