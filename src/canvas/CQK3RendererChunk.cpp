@@ -617,7 +617,8 @@ void CRenderRowWalk::PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t r
     bump.SetBumpBlendProc(layer.LayerBumpBlending());
     const bool vector = VectorLoops();
     const BumpRunProc heightsRun = BumpRunFor(bump.m_pBumpBlendProc, vector);
-    const BumpCellRunProc jointRun = BumpCellRunFor(bump.m_pBumpBlendProc);
+    const bool wide = vector && RendererShading::HaveWide() && CLayerBlend::m_fWideVectors.load(std::memory_order_relaxed);
+    const BumpCellRunProc jointRun = BumpCellRunFor(bump.m_pBumpBlendProc, wide);
     const CLayerBlend::RowBlendProc proc =
         CLayerBlend::RowProc(layer.LayerBlendMode(), CLayerBlend::kFinalGammaAlphaBlend);
     const uint32_t seed = uint32_t(i) * kSeedStep + uint32_t(layer.Width()) * uint32_t(row);

@@ -15,6 +15,8 @@
 #include "CPixel.h"
 
 #define PIGMORA_RUNS_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+#define PIGMORA_RUNS_WIDE_TARGET "avx2,avx512f,avx512bw,avx512vl,avx512dq"
+#define PIGMORA_RUNS_WIDE [[gnu::target(PIGMORA_RUNS_WIDE_TARGET), gnu::always_inline]] inline
 
 namespace RendererCellRuns
 {
@@ -244,18 +246,120 @@ template <long (*kBump)(long, long, long)>
     return rest || !_mm256_testz_si256(any, any);
 }
 
+// The same steps sixteen cells at a time in 64-byte registers, for the
+// processors with AVX-512 (the masked forms throughout: the unmasked ones
+// start from an undefined register, which the compiler warns of).
+constexpr __mmask16 kAll16 = 0xFFFF;
+
+// Sixteen cells' colours and second words, each in cell order.
+PIGMORA_RUNS_WIDE void LoadCells16(const CPaintCell* cells, __m512i& colour, __m512i& second)
+{
+    const __m512i a = _mm512_loadu_si512(cells), b = _mm512_loadu_si512(cells + 8);
+    colour = _mm512_permutex2var_epi32(a, _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30), b);
+    second = _mm512_permutex2var_epi32(a, _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31), b);
+}
+
+// Bump8 for sixteen cells; sixteen with a height below of 2^24 or more go
+// singly in the replace mode.
+template <long (*kBump)(long, long, long)>
+PIGMORA_RUNS_WIDE void Bump16(__m512i colour, __m512i second, __m512i weight, uint32_t* heights,
+                              const CPaintCell* cells, uint32_t o)
+{
+    const __m512i wh = _mm512_maskz_srli_epi32(kAll16, _mm512_mullo_epi32(_mm512_maskz_srli_epi32(kAll16, colour, 24), weight), 8);
+    const __m512i layer = _mm512_mullo_epi32(_mm512_and_si512(second, _mm512_set1_epi32(0xFFFF)), wh);
+    const __m512i below = _mm512_loadu_si512(heights);
+    __m512i result;
+    if constexpr (kBumpVector<kBump> == EBumpVector::kMax)
+        result = _mm512_maskz_max_epu32(kAll16, below, layer);
+    else if constexpr (kBumpVector<kBump> == EBumpVector::kAdd)
+        result = _mm512_add_epi32(below, layer);
+    else
+    {
+        if (_mm512_test_epi32_mask(below, _mm512_set1_epi32(int(0xFF000000u))))
+        {
+            BumpRun<kBump>(heights, cells, 0, 16, o);
+            return;
+        }
+        const __m512i w = _mm512_maskz_srli_epi32(kAll16, _mm512_mullo_epi32(wh, _mm512_set1_epi32(0x40807F)), 22);
+        const __mmask16 down = _mm512_cmpgt_epi32_mask(below, layer);
+        const __m512i q = _mm512_maskz_srli_epi32(
+            kAll16,
+            _mm512_add_epi32(_mm512_mullo_epi32(_mm512_maskz_abs_epi32(kAll16, _mm512_sub_epi32(below, layer)), w),
+                             _mm512_set1_epi32(127)),
+            8);
+        result = _mm512_mask_sub_epi32(_mm512_add_epi32(below, q), down, below, q);
+    }
+    _mm512_storeu_si512(heights, result);
+}
+
+// Cell8 for sixteen cells; the lanes that show come back set.
+PIGMORA_RUNS_WIDE __mmask16 Cell16(__m512i colour, __m512i second, __m512i weight, uint32_t* g, CPixel* tops)
+{
+    const __m512i bytes = _mm512_set1_epi32(0xFF);
+    const __m512i wc = _mm512_maskz_srli_epi32(
+        kAll16,
+        _mm512_mullo_epi32(_mm512_add_epi32(_mm512_maskz_srli_epi32(kAll16, colour, 25),
+                                            _mm512_mullo_epi32(_mm512_maskz_srli_epi32(kAll16, colour, 24),
+                                                               _mm512_set1_epi32(257))),
+                           weight),
+        16);
+    const __m512i gm = _mm512_loadu_si512(g);
+    __m512i gloss = _mm512_maskz_srli_epi32(kAll16, gm, 16), metal = _mm512_and_si512(gm, bytes);
+    const __m512i shine = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll16, second, 16), _mm512_set1_epi32(0xFE));
+    gloss = _mm512_add_epi32(gloss, _mm512_maskz_srai_epi32(kAll16, _mm512_mullo_epi32(_mm512_sub_epi32(shine, gloss), wc), 8));
+    metal = _mm512_add_epi32(
+        metal, _mm512_maskz_srai_epi32(
+                   kAll16, _mm512_mullo_epi32(_mm512_sub_epi32(_mm512_maskz_srli_epi32(kAll16, second, 24), metal), wc), 8));
+    _mm512_storeu_si512(g, _mm512_or_si512(_mm512_maskz_slli_epi32(kAll16, gloss, 16), metal));
+    const __m512i a = _mm512_mullo_epi32(_mm512_maskz_srli_epi32(kAll16, colour, 8), weight);
+    const __mmask16 shows = _mm512_test_epi32_mask(a, _mm512_set1_epi32(int(0xFF000000u)));
+    const __m512i top = _mm512_or_si512(_mm512_and_si512(a, _mm512_set1_epi32(int(0xFF000000u))),
+                                        _mm512_and_si512(colour, _mm512_set1_epi32(0xFFFFFF)));
+    _mm512_storeu_si512(tops, _mm512_maskz_mov_epi32(shows, top));
+    return shows;
+}
+
+// BumpCellRunAvx2 sixteen cells at a time, the last fewer than sixteen by
+// it; the run to come is asked for two lines for every sixteen done.
+template <long (*kBump)(long, long, long)>
+[[gnu::target(PIGMORA_RUNS_WIDE_TARGET)]] bool BumpCellRunWide(uint32_t* heights, const CPaintCell* cells, int32_t n,
+                                                             uint32_t o, uint32_t* g, CPixel* tops,
+                                                             const CPaintCell* ahead, int32_t aheadN)
+{
+    const __m512i weight = _mm512_set1_epi32(int(o));
+    __mmask16 any = 0;
+    int32_t j = 0;
+    for (; j + 16 <= n; j += 16)
+    {
+        if (j < aheadN)
+            __builtin_prefetch(ahead + j, 0, 3);
+        if (j + 8 < aheadN)
+            __builtin_prefetch(ahead + j + 8, 0, 3);
+        __m512i colour, second;
+        LoadCells16(cells + j, colour, second);
+        Bump16<kBump>(colour, second, weight, heights + j, cells + j, o);
+        any = __mmask16(any | Cell16(colour, second, weight, g + j, tops + j));
+    }
+    const bool rest = BumpCellRunAvx2<kBump>(heights + j, cells + j, n - j, o, g + j, tops + j,
+                                             aheadN > j ? ahead + j : nullptr, std::max(aheadN - j, 0));
+    if (aheadN > 0)
+        __builtin_prefetch(ahead + aheadN - 1, 0, 3);
+    return rest || any != 0;
+}
+
 using BumpRunProc = void (*)(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o);
 using BumpCellRunProc = bool (*)(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o, uint32_t* g,
                                  CPixel* tops, const CPaintCell* ahead, int32_t aheadN);
 
-// The joint run of a bump procedure, in its vector form only.
-inline BumpCellRunProc BumpCellRunFor(CLayerBlend::BumpBlendProc bump)
+// The joint run of a bump procedure, in its vector forms only: sixteen
+// lanes where the processor has them (wide), else eight.
+inline BumpCellRunProc BumpCellRunFor(CLayerBlend::BumpBlendProc bump, bool wide)
 {
     if (bump == &CLayerBlend::BumpBlendReplace)
-        return &BumpCellRunAvx2<&CLayerBlend::BumpBlendReplace>;
+        return wide ? &BumpCellRunWide<&CLayerBlend::BumpBlendReplace> : &BumpCellRunAvx2<&CLayerBlend::BumpBlendReplace>;
     if (bump == &CLayerBlend::BumpBlendAdd)
-        return &BumpCellRunAvx2<&CLayerBlend::BumpBlendAdd>;
-    return &BumpCellRunAvx2<&CLayerBlend::BumpBlendMax>;
+        return wide ? &BumpCellRunWide<&CLayerBlend::BumpBlendAdd> : &BumpCellRunAvx2<&CLayerBlend::BumpBlendAdd>;
+    return wide ? &BumpCellRunWide<&CLayerBlend::BumpBlendMax> : &BumpCellRunAvx2<&CLayerBlend::BumpBlendMax>;
 }
 
 // The run of a bump procedure, in its vector form or its portable one.
@@ -270,3 +374,5 @@ inline BumpRunProc BumpRunFor(CLayerBlend::BumpBlendProc bump, bool vector)
 } // namespace RendererCellRuns
 
 #undef PIGMORA_RUNS_AVX2
+#undef PIGMORA_RUNS_WIDE
+#undef PIGMORA_RUNS_WIDE_TARGET
