@@ -684,6 +684,113 @@ template <> struct SChannel8<BlendHardLight>
     }
 };
 
+// The loops in 64-byte registers, for the processors with AVX-512.
+#define PIGMORA_WIDE "avx2,avx512f,avx512bw,avx512vl,avx512dq,fma"
+#define PIGMORA_AVX512 [[gnu::target(PIGMORA_WIDE), gnu::always_inline]] inline
+// The masked forms throughout: the unmasked ones start from an undefined
+// register, which the compiler warns of.
+constexpr __mmask16 kAll = 0xFFFF;
+
+inline bool WideRows()
+{
+    static const bool have = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+               __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512dq") != 0 &&
+               __builtin_cpu_supports("fma") != 0;
+    }();
+    return have && CLayerBlend::m_fWideVectors.load(std::memory_order_relaxed);
+}
+
+// The channel formulas of SChannel8 on sixteen channels at once.
+template <class Mode> struct SChannel16
+{
+    static constexpr bool kHave = false;
+};
+#define PIGMORA_CHANNEL16(MODE, BODY)                                                             \
+    template <> struct SChannel16<MODE>                                                           \
+    {                                                                                             \
+        static constexpr bool kHave = true;                                                       \
+        PIGMORA_AVX512 static __m512i Channel(__m512i b, __m512i t)                               \
+        {                                                                                         \
+            const __m512i full = _mm512_set1_epi32(255);                                          \
+            (void)full;                                                                           \
+            BODY                                                                                  \
+        }                                                                                         \
+    };
+PIGMORA_CHANNEL16(BlendDarken, return _mm512_maskz_min_epi32(kAll, b, t);)
+PIGMORA_CHANNEL16(BlendLighten, return _mm512_maskz_max_epi32(kAll, b, t);)
+PIGMORA_CHANNEL16(BlendMultiply,
+                  return _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(_mm512_mullo_epi32(b, t), _mm512_set1_epi32(0x10202)), 24);)
+PIGMORA_CHANNEL16(BlendScreen,
+                  return _mm512_sub_epi32(full, _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(full, b),
+                                                                                                             _mm512_sub_epi32(full, t)),
+                                                                                          _mm512_set1_epi32(0x10202)),
+                                                                       24));)
+PIGMORA_CHANNEL16(BlendDifference, return _mm512_maskz_abs_epi32(kAll, _mm512_sub_epi32(t, b));)
+PIGMORA_CHANNEL16(BlendExclusion,
+                  return _mm512_sub_epi32(_mm512_add_epi32(b, t), _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(b, t), 7));)
+PIGMORA_CHANNEL16(BlendLinearBurn, return _mm512_maskz_max_epi32(kAll, _mm512_sub_epi32(_mm512_add_epi32(b, t), full),
+                                                                 _mm512_setzero_si512());)
+PIGMORA_CHANNEL16(BlendLinearDodge, return _mm512_maskz_min_epi32(kAll, _mm512_add_epi32(b, t), full);)
+#undef PIGMORA_CHANNEL16
+
+// HardLight8 on sixteen channels.
+PIGMORA_AVX512 __m512i HardLight16(__m512i b, __m512i t, __mmask16 low)
+{
+    const __m512i full = _mm512_set1_epi32(255);
+    const __m512i dark = _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(b, _mm512_add_epi32(t, _mm512_set1_epi32(1))), 7);
+    const __m512i light = _mm512_sub_epi32(
+        full, _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(_mm512_sub_epi32(full, b), _mm512_sub_epi32(_mm512_set1_epi32(256), t)), 7));
+    return _mm512_mask_blend_epi32(low, light, dark);
+}
+template <> struct SChannel16<BlendOverlay>
+{
+    static constexpr bool kHave = true;
+    PIGMORA_AVX512 static __m512i Channel(__m512i b, __m512i t)
+    {
+        return HardLight16(b, t, _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(128), b));
+    }
+};
+template <> struct SChannel16<BlendHardLight>
+{
+    static constexpr bool kHave = true;
+    PIGMORA_AVX512 static __m512i Channel(__m512i b, __m512i t)
+    {
+        return HardLight16(b, t, _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(128), t));
+    }
+};
+
+// Prepared8's steps for pixels 0.. of a stretch sixteen at a time, into x;
+// returns the pixels done (a multiple of 16). Sixteen with a lane whose base
+// is neither transparent nor opaque under a showing top are made singly.
+template <class Mode>
+[[gnu::target(PIGMORA_WIDE)]] int32_t PreparedWide(const CPixel* dest, const CPixel* top, int32_t n, CPixel* x)
+{
+    const __m512i bytes = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512();
+    int32_t j = 0;
+    for (; j + 16 <= n; j += 16)
+    {
+        const __m512i base = _mm512_loadu_si512(dest + j), t = _mm512_loadu_si512(top + j);
+        const __m512i at = _mm512_maskz_srli_epi32(kAll, t, 24), ab = _mm512_maskz_srli_epi32(kAll, base, 24);
+        __m512i rgb = zero;
+        for (int shift = 0; shift < 24; shift += 8)
+        {
+            const __m512i bc = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, base, unsigned(shift)), bytes);
+            const __m512i tc = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, t, unsigned(shift)), bytes);
+            rgb = _mm512_or_si512(rgb, _mm512_maskz_slli_epi32(kAll, SChannel16<Mode>::Channel(bc, tc), unsigned(shift)));
+        }
+        const __mmask16 none = _mm512_cmpeq_epi32_mask(at, zero), bare = _mm512_cmpeq_epi32_mask(ab, zero);
+        const __m512i p = _mm512_mask_blend_epi32(bare, _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, at, 24), rgb), t);
+        _mm512_storeu_si512(x + j, _mm512_maskz_mov_epi32(__mmask16(~none), p));
+        if (__mmask16(~(none | bare | _mm512_cmpeq_epi32_mask(ab, bytes))))
+            for (int32_t k = j; k < j + 16; ++k)
+                x[k] = CPixel(Prepared<Mode>(dest[k], top[k]));
+    }
+    return j;
+}
+
 // Prepared for eight pixels of a mode with vector channels; lanes whose
 // base is neither transparent nor opaque under a showing top (the colour
 // then moves toward the top's) come back set in `singly`.
@@ -718,6 +825,9 @@ template <class Mode>
     {
         const int32_t n = std::min(kStretch, count - i);
         int32_t j = 0;
+        if constexpr (SChannel16<Mode>::kHave)
+            if (WideRows())
+                j = PreparedWide<Mode>(dest + i, top + i, n, x);
         if constexpr (SChannel8<Mode>::kHave)
             for (; j + 8 <= n; j += 8)
             {
@@ -811,23 +921,6 @@ inline CPixel FrameTail(CPixel base, CPixel top, uint32_t rgb, const CPixel::CGa
 
 // The hue mode's colours sixteen pixels at a time in 64-byte registers:
 // HueColours8's operations lane by lane.
-#define PIGMORA_WIDE "avx2,avx512f,avx512bw,avx512vl,avx512dq,fma"
-#define PIGMORA_AVX512 [[gnu::target(PIGMORA_WIDE), gnu::always_inline]] inline
-// The masked forms throughout: the unmasked ones start from an undefined
-// register, which the compiler warns of.
-constexpr __mmask16 kAll = 0xFFFF;
-
-inline bool WideRows()
-{
-    static const bool have = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-               __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512dq") != 0 &&
-               __builtin_cpu_supports("fma") != 0;
-    }();
-    return have && CLayerBlend::m_fWideVectors.load(std::memory_order_relaxed);
-}
 
 PIGMORA_AVX512 __m512 HueValue16(__m512 m1, __m512 m2, __m512 hue)
 {
