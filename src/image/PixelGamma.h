@@ -303,6 +303,22 @@ struct SLinearWords
         all, _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), all, at, table.m_aFromLinear, 1), 24);
 }
 
+// Each word's linear channel ld moved toward ls by its 16-bit opacity s:
+// q = (|ld - ls| s + 32767) >> 16 from the high and low halves of the
+// 16-bit products.
+[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i StepWords(__m512i ld, __m512i ls,
+                                                                                __m512i opacity)
+{
+    const __m512i diff = _mm512_abs_epi16(_mm512_sub_epi16(ld, ls));
+    const __m512i up = _mm512_mulhi_epu16(diff, opacity), under = _mm512_mullo_epi16(diff, opacity);
+    // (P + 32767) >> 16 is the high half, plus one where the low half
+    // passes 32768.
+    const __m512i q = _mm512_mask_add_epi16(up, _mm512_cmpgt_epu16_mask(under, _mm512_set1_epi16(-32768)), up,
+                                            _mm512_set1_epi16(1));
+    const __mmask32 down = _mm512_cmpgt_epi16_mask(ld, ls);
+    return _mm512_mask_sub_epi16(_mm512_add_epi16(ld, q), down, ld, q);
+}
+
 // AlphaBlend8 for sixteen pixels with the to-linear table in registers.
 // Each pixel's two words are looked up by their low bytes (blue and red),
 // and the greens of both pixels together, the destination's in the low
@@ -327,19 +343,7 @@ struct SLinearWords
     const __m512i ld[2] = {LinearOfWords(_mm512_and_si512(dst, lowBytes), words), greens};
     const __m512i ls[2] = {LinearOfWords(_mm512_and_si512(src, lowBytes), words),
                            _mm512_maskz_srli_epi32(all, greens, 16)};
-    __m512i index[2];
-#pragma GCC unroll 2
-    for (int k = 0; k < 2; ++k)
-    {
-        const __m512i diff = _mm512_abs_epi16(_mm512_sub_epi16(ld[k], ls[k]));
-        const __m512i up = _mm512_mulhi_epu16(diff, opacity), under = _mm512_mullo_epi16(diff, opacity);
-        // (P + 32767) >> 16 is the high half, plus one where the low half
-        // passes 32768.
-        const __m512i q = _mm512_mask_add_epi16(up, _mm512_cmpgt_epu16_mask(under, _mm512_set1_epi16(-32768)), up,
-                                                _mm512_set1_epi16(1));
-        const __mmask32 down = _mm512_cmpgt_epi16_mask(ld[k], ls[k]);
-        index[k] = _mm512_mask_sub_epi16(_mm512_add_epi16(ld[k], q), down, ld[k], q);
-    }
+    const __m512i index[2] = {StepWords(ld[0], ls[0], opacity), StepWords(ld[1], ls[1], opacity)};
     __m512i mix;
     if (words.split)
     {
@@ -363,6 +367,52 @@ struct SLinearWords
     return _mm512_mask_blend_epi32(none, _mm512_mask_blend_epi32(whole, mix, src), dst);
 }
 
+// AlphaBlend16WordTable for two sixteens of pixels at once by a table with
+// the split form: the greens of both, 32 words, come back from linear light
+// in one register, where one sixteen's greens fill only half of one and
+// cost as many lookups as its blues and reds.
+[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline void AlphaBlend32WordTable(
+    const __m512i (&dst)[2], const __m512i (&src)[2], const SLinearWords& words, __m512i (&out)[2],
+    __mmask16 (&over)[2])
+{
+    const __mmask16 all = 0xFFFF;
+    const __m512i bytes = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512(), low = _mm512_set1_epi32(0xFFFF);
+    const __m512i lowBytes = _mm512_set1_epi16(0xFF);
+    __m512i s[2], blueRed[2], greens[2];
+#pragma GCC unroll 2
+    for (int g = 0; g < 2; ++g)
+    {
+        const __m512i as = _mm512_maskz_srli_epi32(all, src[g], 24);
+        s[g] = _mm512_or_si512(_mm512_maskz_slli_epi32(all, as, 8), as);
+        const __m512i opacity = _mm512_or_si512(_mm512_maskz_slli_epi32(all, s[g], 16), s[g]);
+        greens[g] = LinearOfWords(
+            _mm512_or_si512(_mm512_and_si512(_mm512_maskz_srli_epi32(all, dst[g], 8), bytes),
+                            _mm512_and_si512(_mm512_maskz_slli_epi32(all, src[g], 8), _mm512_set1_epi32(0xFF0000))),
+            words);
+        blueRed[g] = FromLinearOfWords(StepWords(LinearOfWords(_mm512_and_si512(dst[g], lowBytes), words),
+                                                 LinearOfWords(_mm512_and_si512(src[g], lowBytes), words), opacity),
+                                       words);
+    }
+    // The destinations' greens in one register, the first sixteen's in the
+    // low words; the sources' and the opacities likewise.
+    const __m512i ld = _mm512_or_si512(_mm512_and_si512(greens[0], low), _mm512_maskz_slli_epi32(all, greens[1], 16));
+    const __m512i ls = _mm512_or_si512(_mm512_maskz_srli_epi32(all, greens[0], 16), _mm512_and_si512(greens[1], _mm512_set1_epi32(int(0xFFFF0000u))));
+    const __m512i opacity = _mm512_or_si512(s[0], _mm512_maskz_slli_epi32(all, s[1], 16));
+    const __m512i green = FromLinearOfWords(StepWords(ld, ls, opacity), words);
+    const __m512i greenOf[2] = {_mm512_and_si512(green, low), _mm512_maskz_srli_epi32(all, green, 16)};
+#pragma GCC unroll 2
+    for (int g = 0; g < 2; ++g)
+    {
+        const __m512i mix = _mm512_or_si512(_mm512_or_si512(_mm512_set1_epi32(int(0xFF000000u)), blueRed[g]),
+                                            _mm512_maskz_slli_epi32(all, greenOf[g], 8));
+        const __m512i as = _mm512_maskz_srli_epi32(all, src[g], 24), ad = _mm512_maskz_srli_epi32(all, dst[g], 24);
+        const __mmask16 none = _mm512_cmpeq_epi32_mask(as, zero);
+        const __mmask16 whole = _mm512_cmpeq_epi32_mask(as, bytes) | _mm512_cmpeq_epi32_mask(ad, zero);
+        over[g] = __mmask16(~(none | whole | _mm512_cmpeq_epi32_mask(ad, bytes)));
+        out[g] = _mm512_mask_blend_epi32(none, _mm512_mask_blend_epi32(whole, mix, src[g]), dst[g]);
+    }
+}
+
 // AlphaBlendRowAvx2 sixteen pixels at a time with the to-linear table in
 // registers.
 [[gnu::target(PIGMORA_WORD_TABLE)]] inline void AlphaBlendRowWordTable(CPixel* dest, const CPixel* src, int32_t count,
@@ -370,6 +420,27 @@ struct SLinearWords
 {
     const SLinearWords words = LinearWords(table);
     int32_t i = 0;
+    if (words.split)
+        for (; i + 32 <= count; i += 32)
+        {
+            const __m512i s[2] = {_mm512_loadu_si512(src + i), _mm512_loadu_si512(src + i + 16)};
+            if (!_mm512_test_epi32_mask(_mm512_or_si512(s[0], s[1]), _mm512_set1_epi32(int(0xFF000000u))))
+                continue;
+            const __m512i d[2] = {_mm512_loadu_si512(dest + i), _mm512_loadu_si512(dest + i + 16)};
+            __m512i r[2];
+            __mmask16 over[2];
+            AlphaBlend32WordTable(d, s, words, r, over);
+            for (int g = 0; g < 2; ++g)
+            {
+                _mm512_storeu_si512(dest + i + 16 * g, r[g]);
+                if (over[g])
+                {
+                    alignas(64) uint32_t below[16];
+                    _mm512_store_si512(below, d[g]);
+                    OverLanes(dest + i + 16 * g, src + i + 16 * g, below, uint32_t(over[g]), 16, table);
+                }
+            }
+        }
     for (; i + 16 <= count; i += 16)
     {
         const __m512i s = _mm512_loadu_si512(src + i);
