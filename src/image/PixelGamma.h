@@ -211,11 +211,14 @@ inline bool HaveWordTable()
 
 // The to-linear table's 256 entries, 32 to a register; and, for a table
 // with the split form, its from-linear side as two more tables of 256 words:
-// base | step1 << 8 and step2 | first << 8 (first: the entries below 256).
+// base | step1 << 8 and step2.
 struct SLinearWords
 {
     __m512i t[8];
     __m512i steps[8], rest[8];
+    // The table's first 256 from-linear entries in fours, two tables of 64
+    // words (m_aFirstFours).
+    __m512i first[4];
     bool split;
 };
 
@@ -238,8 +241,12 @@ struct SLinearWords
         for (int k = 0; k < 8; ++k)
         {
             w.steps[k] = WordsOfBytes(table.m_aSplitBase + 32 * k, table.m_aSplitStep1 + 32 * k);
-            w.rest[k] = WordsOfBytes(table.m_aSplitStep2 + 32 * k, table.m_aFromLinear + 32 * k);
+            w.rest[k] = _mm512_maskz_cvtepu8_epi16(
+                __mmask32(~0u), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table.m_aSplitStep2 + 32 * k)));
         }
+    if (w.split)
+        for (int k = 0; k < 4; ++k)
+            w.first[k] = _mm512_loadu_si512(table.m_aFirstFours[k / 2] + 32 * (k % 2));
     return w;
 }
 
@@ -287,7 +294,16 @@ struct SLinearWords
     __m512i r = _mm512_and_si512(steps, bytes);
     r = _mm512_mask_add_epi16(r, _mm512_cmpge_epu16_mask(lo, _mm512_maskz_srli_epi16(words, steps, 8)), r, one);
     r = _mm512_mask_add_epi16(r, _mm512_cmpge_epu16_mask(lo, _mm512_and_si512(rest, bytes)), r, one);
-    const __m512i first = _mm512_maskz_srli_epi16(words, WordEntries(_mm512_and_si512(index, bytes), w.rest), 8);
+    // Below 256: the entry of the index's four and its rise, by bits 0 and
+    // 1 of the index.
+    const __m512i quarter = _mm512_maskz_srli_epi16(words, index, 2);
+    const __m512i fours = _mm512_permutex2var_epi16(w.first[0], quarter, w.first[1]);
+    const __m512i rises = _mm512_permutex2var_epi16(w.first[2], quarter, w.first[3]);
+    const __m512i pair = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(index, _mm512_set1_epi16(2)),
+                                                 _mm512_and_si512(fours, _mm512_set1_epi16(int16_t(0xFF00))), rises);
+    const __m512i rise = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(index, one), _mm512_and_si512(pair, bytes),
+                                                 _mm512_maskz_srli_epi16(words, pair, 8));
+    const __m512i first = _mm512_add_epi16(_mm512_and_si512(fours, bytes), rise);
     return _mm512_mask_blend_epi16(_mm512_cmplt_epu16_mask(h, _mm512_set1_epi16(16)), r, first);
 }
 

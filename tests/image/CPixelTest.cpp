@@ -262,8 +262,9 @@ TEST(CPixel, GammaTable)
     EXPECT_NEAR(tools.m_aToLinear[128], 4095.0 * std::pow(128 / 255.0, 1.7), 0.5);
 }
 
-// The split form of the from-linear table gives back every entry where it is
-// marked whole, and a curve too steep for it is not marked.
+// The split form of the from-linear table, with its first 256 entries in
+// fours, gives back every entry where it is marked whole, and a curve too
+// steep for it is not marked.
 TEST(CPixel, GammaTableSplitFormGivesEveryEntry)
 {
     const struct
@@ -283,6 +284,13 @@ TEST(CPixel, GammaTableSplitFormGivesEveryEntry)
             const int h = i >> 4, j = i & 15;
             const int split = t.m_aSplitBase[h] + (j >= t.m_aSplitStep1[h] ? 1 : 0) + (j >= t.m_aSplitStep2[h] ? 1 : 0);
             ASSERT_EQ(split, t.m_aFromLinear[i]) << "gamma " << c.m_rGamma << ", entry " << i;
+        }
+        for (int i = 0; i < 256; ++i)
+        {
+            const int k = i >> 2, j = i & 3;
+            const uint16_t four = t.m_aFirstFours[0][k], rises = t.m_aFirstFours[1][k];
+            const int rise = j == 0 ? 0 : j == 1 ? four >> 8 : j == 2 ? rises & 0xFF : rises >> 8;
+            ASSERT_EQ((four & 0xFF) + rise, t.m_aFromLinear[i]) << "gamma " << c.m_rGamma << ", entry " << i;
         }
     }
 }
