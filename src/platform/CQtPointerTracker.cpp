@@ -4,6 +4,25 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QWindow>
+
+namespace
+{
+// Whether a shown window of ours covers the point, by the windows' own
+// frames. Asking the platform which window lies there (topLevelAt) is a
+// chain of round trips to the X server, which the idle step made a hundred
+// times a second while the pointer was in another program. A window of
+// another client over ours is counted as ours here: the caller then only
+// asks afresh.
+bool InOurWindows(const QPoint& point)
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    for (QWindow* window : windows)
+        if (window->isVisible() && window->frameGeometry().contains(point))
+            return true;
+    return false;
+}
+} // namespace
 
 CQtPointerTracker::CQtPointerTracker() : m_pApplication(QCoreApplication::instance())
 {
@@ -51,7 +70,7 @@ QPoint CQtPointerTracker::Position(bool idle)
     // move out from there would go unseen until the next recheck, leaving
     // the brush outline where the pointer no longer is.
     if (m_fFresh && m_Age.elapsed() < kRecheckMs &&
-        (Followed() || (idle && !QGuiApplication::topLevelAt(m_ptLast))))
+        (Followed() || (idle && !InOurWindows(m_ptLast))))
         return m_ptLast;
     return Ask();
 }
