@@ -46,9 +46,25 @@ void FillColumns(const CTextFont::STarget& target, double left, double right, in
     const double end = std::min(right, double(target.nWidth));
     if (!(first < end))
         return;
+    const int64_t from = int64_t(first);
+    const int64_t to = int64_t(std::ceil(end)); // the first column not below `end`
     for (int64_t row = std::max<int64_t>(top, 0); row < bottom && row < target.nHeight; ++row)
-        for (int64_t column = int64_t(first); double(column) < end; ++column)
+    {
+        // An opaque colour leaves nothing of what was under it: the row is
+        // filled at once. A label of a huge size from a resource covers tens
+        // of millions of pixels, which blended one by one took seconds.
+        if (colour >> 24 == 0xFF)
+        {
+            uint8_t* line = static_cast<uint8_t*>(target.pPixels) + row * target.nRowBytes;
+            if (target.nBitsPerPixel == 8)
+                std::fill(line + from, line + to, uint8_t(0xFF));
+            else
+                std::fill(reinterpret_cast<uint32_t*>(line) + from, reinterpret_cast<uint32_t*>(line) + to, colour);
+            continue;
+        }
+        for (int64_t column = from; column < to; ++column)
             BlendPixel(target, column, row, colour);
+    }
 }
 
 class CSyntheticTextLine : public CTextLine

@@ -134,6 +134,29 @@ TEST(CSyntheticTextFont, DrawsBoxesAndUnderlinesAtFullCoverage)
     EXPECT_EQ(cut.Row(14), "........");
 }
 
+// An opaque colour is laid row by row rather than blended pixel by pixel:
+// the pixels must be those the blend gives, on both depths, with the
+// box's edges where they were.
+TEST(CSyntheticTextFont, AnOpaqueColourCoversWhatIsUnder)
+{
+    const CSyntheticTextFont font(gCString(u"Test"), 0, 8); // advance 4, ascent 6
+    SPixels grey(6, 8, 8, 0x40);
+    font.LayoutLine(u"a", 1, 0)->Draw(grey.target, 0.5, 7, 0xFF123456u);
+    EXPECT_EQ(grey.At(1, 1), 255u);
+    EXPECT_EQ(grey.At(3, 6), 255u);
+    EXPECT_EQ(grey.At(0, 1), 0x40u);
+    EXPECT_EQ(grey.At(4, 1), 0x40u);
+    EXPECT_EQ(grey.At(1, 0), 0x40u);
+    EXPECT_EQ(grey.At(1, 7), 0x40u);
+
+    SPixels argb(6, 8, 32, 0x40);
+    font.LayoutLine(u"a", 1, 0)->Draw(argb.target, 0.5, 7, 0xFF123456u);
+    EXPECT_EQ(argb.At(1, 1), 0xFF123456u);
+    EXPECT_EQ(argb.At(3, 6), 0xFF123456u);
+    EXPECT_EQ(argb.At(0, 1), 0x40404040u);
+    EXPECT_EQ(argb.At(4, 1), 0x40404040u);
+}
+
 // A size read from a resource may be anything: a box a trillion pixels
 // wide over a target of four is drawn by the target's pixels alone, not
 // walked column by column to its edges (hours of work before).
