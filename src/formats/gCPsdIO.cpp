@@ -245,7 +245,10 @@ long gCPsdIO::ReadImage(gCStream& stream, CImageBase* image)
     if (long r = ReadFlatImage(stream, image, header.nColourMode, header.nDepth / 8, header.nChannels,
                                mergedAlpha))
         return r;
-    if (blendedOverWhite && image->GetBytesPerPixel() == 4)
+    // Only pixels the file gave have white to take out: a picture the
+    // reader could not decode is the opaque black or the clear one it was
+    // given, which a few hundred bytes may declare at millions of pixels.
+    if (blendedOverWhite && mergedAlpha && image->GetBytesPerPixel() == 4)
         psdio::UnblendImage(*image);
     return 0;
 }
@@ -283,7 +286,7 @@ uint32_t gCPsdIO::UnblendWhite(uint32_t pixel)
 }
 
 long gCPsdIO::ReadFlatImage(gCStream& stream, CImageBase* image, uint16_t colourMode,
-                            int32_t bytesPerSample, int32_t channels, int32_t mergedAlpha)
+                            int32_t bytesPerSample, int32_t channels, int32_t& mergedAlpha)
 {
     if (!image || (bytesPerSample != 1 && bytesPerSample != 2))
         return 6;
@@ -316,7 +319,10 @@ long gCPsdIO::ReadFlatImage(gCStream& stream, CImageBase* image, uint16_t colour
     if (long r = stream.ReadUint16Flip(compression))
         return r;
     if (compression != 0 && compression != 1)
+    {
+        mergedAlpha = 0;
         return 0;
+    }
     CMemBlock row;
     if (!row.Resize((unsigned long)width * (unsigned long)bytesPerSample, 0))
         return 5;

@@ -169,10 +169,13 @@ public:
     [[nodiscard]] static long ReadLayerRecords(gCStream& stream, CLayerRecordList& records,
                                                uint16_t colourMode, int32_t& mergedAlpha);
     // The image data section into the image. Compressions other than raw
-    // (0) and packed (1) read nothing more and answer 0.
+    // (0) and packed (1) read nothing more and answer 0. `mergedAlpha` is
+    // whether a transparency plane follows the colour; it is set to 0 when
+    // none was read (too few channels, an unknown compression), so that
+    // the caller knows the image holds no transparency of the file's.
     [[nodiscard]] static long ReadFlatImage(gCStream& stream, CImageBase* image, uint16_t colourMode,
                                             int32_t bytesPerSample, int32_t channels,
-                                            int32_t mergedAlpha);
+                                            int32_t& mergedAlpha);
     // One packed row (PackBits) of `packedCount` bytes into the row, whose
     // count is its capacity in bytes; the bytes the packed data do not
     // reach are cleared. Runs count bytes whatever the bytes a sample (the

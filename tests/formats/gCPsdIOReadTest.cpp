@@ -264,6 +264,36 @@ TEST(PsdReader, SamplesDepthsAndCompressions)
     }
 }
 
+// Whether the image holds the file's transparency: a caller takes the
+// white out of those pixels only, and a picture of an unknown compression
+// may be millions of pixels of the black it was given.
+TEST(PsdReader, TheFlatImageSaysWhetherItReadATransparencyPlane)
+{
+    const struct
+    {
+        const char* name;
+        int32_t channels;
+        uint16_t compression;
+        int32_t expected;
+    } cases[] = {
+        {"an alpha plane read", 4, 0, 1},
+        {"too few channels for one", 3, 0, 0},
+        {"a compression the reader does not know", 4, 2, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CBytes b;
+        b.Be16(c.compression).Append(RawPlanes(c.channels == 4));
+        gCMemFile file;
+        Fill(file, b.Get());
+        CImage image(2, 1);
+        int32_t mergedAlpha = 1;
+        ASSERT_EQ(gCPsdIO::ReadFlatImage(file, &image, 3, 1, c.channels, mergedAlpha), 0);
+        EXPECT_EQ(mergedAlpha, c.expected);
+    }
+}
+
 TEST(PsdReader, HeaderLimits)
 {
     const struct
