@@ -141,6 +141,13 @@ void ReadValues(CPaintCellNav& nav, int32_t y, int32_t width, const uint16_t* ma
                 out[x] = Masked(out[x], maskRow[x]);
 }
 
+// The value every cell of a row without tiles reads as (unmasked).
+template <int C> uint32_t ZeroValue(uint32_t wet)
+{
+    static constexpr CPaintCell kZero{};
+    return Channel<C>::Value(kZero, wet);
+}
+
 template <int C> int32_t Duplicates(const uint32_t* values, int32_t start, int32_t width)
 {
     int32_t k = start + 1;
@@ -205,6 +212,23 @@ template <int C> int64_t EncodeRuns(const uint32_t* values, int32_t width, unsig
             for (int32_t k = 0; k < count; ++k)
                 p = PutValue<C>(p, values[first + k]);
     });
+    return p - out;
+}
+
+// A row of one value as EncodeRuns splits it: one repeat, or the literal
+// a single cell makes.
+template <int C> int64_t EncodeSame(uint32_t value, int32_t width, unsigned char* out)
+{
+    const uint32_t word = width >= 2 ? uint32_t(width) : kLiteral + 1;
+    std::memcpy(out, &word, kRunCountBytes);
+    return PutValue<C>(out + kRunCountBytes, value) - out;
+}
+
+template <int C> int64_t EncodeSameRaw(uint32_t value, int32_t width, unsigned char* out)
+{
+    unsigned char* p = out;
+    for (int32_t x = 0; x < width; ++x)
+        p = PutValue<C>(p, value);
     return p - out;
 }
 
@@ -327,10 +351,19 @@ uint64_t CPaintCellMap::CalcRLESize(CImNav16* mask, int32_t channel, int32_t& us
     return paintcellmaprows::ForChannel(channel, [&](auto c) -> uint64_t {
         constexpr int C = c.value;
         uint64_t size = paintcellmaprows::kHeaderBytes;
+        // A row without tiles is one repeat of the zero cell's value: a
+        // layer a few bytes declared at thousands of rows and columns, with
+        // next to no paint, was read cell by cell for nothing.
+        const uint64_t empty = uint64_t(paintcellmaprows::kRunCountBytes) + paintcellmaprows::Channel<C>::kWidth;
         for (int32_t y = 0; y < height; ++y)
         {
-            paintcellmaprows::ReadValues<C>(nav, y, width, mask ? mask->Row(y) : nullptr, paintcellmaprows::kWetRuns, values.m_pData);
-            size += paintcellmaprows::RunBytes<C>(values.m_pData, width);
+            if (!mask && nav.RowHoldsNoTile(y, width))
+                size += empty;
+            else
+            {
+                paintcellmaprows::ReadValues<C>(nav, y, width, mask ? mask->Row(y) : nullptr, paintcellmaprows::kWetRuns, values.m_pData);
+                size += paintcellmaprows::RunBytes<C>(values.m_pData, width);
+            }
             if (size >= limit)
                 return raw + paintcellmaprows::kHeaderBytes;
         }
@@ -356,11 +389,24 @@ long CPaintCellMap::StoreRow(gCStream& stream, CPaintCellNav& nav, CImNav16* mas
         return 5;
     return paintcellmaprows::ForChannel(channel, [&](auto c) -> long {
         constexpr int C = c.value;
+        const uint32_t wet = raw ? paintcellmaprows::kWetRaw : paintcellmaprows::kWetRuns;
         for (int32_t y = firstRow; y < firstRow + rows; ++y)
         {
-            paintcellmaprows::ReadValues<C>(nav, y, width, mask ? mask->Row(y) : nullptr, raw ? paintcellmaprows::kWetRaw : paintcellmaprows::kWetRuns, values.m_pData);
-            const int64_t n = raw ? paintcellmaprows::EncodeRaw<C>(values.m_pData, width, bytes.m_pData)
-                                  : paintcellmaprows::EncodeRuns<C>(values.m_pData, width, bytes.m_pData);
+            // A row without tiles is written without reading its cells, as
+            // CalcRLESize measures it.
+            int64_t n = 0;
+            if (!mask && nav.RowHoldsNoTile(y, width))
+            {
+                const uint32_t zero = paintcellmaprows::ZeroValue<C>(wet);
+                n = raw ? paintcellmaprows::EncodeSameRaw<C>(zero, width, bytes.m_pData)
+                        : paintcellmaprows::EncodeSame<C>(zero, width, bytes.m_pData);
+            }
+            else
+            {
+                paintcellmaprows::ReadValues<C>(nav, y, width, mask ? mask->Row(y) : nullptr, wet, values.m_pData);
+                n = raw ? paintcellmaprows::EncodeRaw<C>(values.m_pData, width, bytes.m_pData)
+                        : paintcellmaprows::EncodeRuns<C>(values.m_pData, width, bytes.m_pData);
+            }
             if (long r = stream.WriteBlock(bytes.m_pData, n))
                 return r;
         }

@@ -78,6 +78,20 @@ public:
         return cell;
     }
 
+    // Whether cells 0 .. width − 1 of row y lie in no tile: all of them
+    // read as the zero cell (null from GetNext without creating).
+    bool RowHoldsNoTile(int32_t y, int32_t width) const
+    {
+        const int32_t mx = m_rcArea.left, my = y + m_rcArea.top;
+        const int32_t first = m_pMap->TilesPerRow() * (my >> CPaintCellMap::kTileShift) +
+                              (mx >> CPaintCellMap::kTileShift);
+        const int32_t tiles = width < 1 ? 0 : ((mx + width - 1) >> CPaintCellMap::kTileShift) - (mx >> CPaintCellMap::kTileShift) + 1;
+        for (int32_t t = 0; t < tiles; ++t)
+            if (PeekTile(first + t))
+                return false;
+        return true;
+    }
+
     // Writes the cell (null: the zero cell) and steps on; a tile is created
     // only for a cell that is not empty.
     void SetNext(const CPaintCell* cell);

@@ -481,6 +481,38 @@ TEST_F(PaintCellMapRowsTest, TheMeasuredSizeChoosesTheSmallerEncodingAndIsWhatIs
     EXPECT_EQ(useRle, 0);
 }
 
+// Rows that lie in no tile are measured and written without reading their
+// cells: the bytes must be those of the same rows in tiles of zero cells,
+// in every channel and encoding, a single column's literal included.
+TEST_F(PaintCellMapRowsTest, RowsWithoutTilesAreStoredAsRowsOfZeroCells)
+{
+    for (const gCRect size : {gCRect(0, 0, 300, 400), gCRect(0, 0, 1, 300)})
+    {
+        CPaintCellMap sparse(size.Width(), size.Height()), zeros(size.Width(), size.Height());
+        // Paint in the second row of tiles only, in its first tile.
+        for (CPaintCellMap* map : {&sparse, &zeros})
+        {
+            Put(*map, 0, 130, Cell(A));
+            Put(*map, 0, 200, Cell(D));
+        }
+        for (long slot = 0; slot < zeros.SlotCount(); ++slot)
+            ASSERT_NE(zeros.GetTile(slot, 0), nullptr);
+        ASSERT_LT(TileCount(sparse), TileCount(zeros));
+        for (int32_t channel : {kColour, kHeight, kWet, kShine, kMetal})
+        {
+            int32_t useSparse = -1, useZeros = -1;
+            EXPECT_EQ(sparse.CalcRLESize(nullptr, channel, useSparse), zeros.CalcRLESize(nullptr, channel, useZeros));
+            EXPECT_EQ(useSparse, useZeros);
+            for (EMode mode : {EMode::Raw, EMode::Runs, EMode::Chosen})
+            {
+                SCOPED_TRACE(std::to_string(size.Width()) + " wide, channel " + std::to_string(channel) + ", " +
+                             Name(mode));
+                EXPECT_EQ(Stored(sparse, channel, mode), Stored(zeros, channel, mode));
+            }
+        }
+    }
+}
+
 TEST_F(PaintCellMapRowsTest, RandomMapsComeBackCellForCellInEveryChannelAndEncoding)
 {
     struct SCase
