@@ -289,21 +289,24 @@ long CTxWidget::DrawTurned()
     CImNav8 to(m_imMask);
     if (!from.IsLocked() || !to.IsLocked())
         return 5;
+    // Each source row lands on a line of the turned mask: where its first
+    // pixel goes and the step to the next. A mask of a huge font has tens
+    // of millions of pixels, and finding the row again for each took
+    // seconds.
+    const ptrdiff_t pitch = to.m_nRowBytes;
     for (int32_t y = 0; y < hs; ++y)
     {
         const unsigned char* row = from.Row(y);
+        unsigned char* first = nullptr;
+        ptrdiff_t step = 0;
+        if (m_nOrientation == 1) // reads upwards: column y, from the bottom
+            first = to.Row(ws - 1) + y, step = -pitch;
+        else if (m_nOrientation == 2) // upside down: row hs − 1 − y, from the right
+            first = to.Row(hs - 1 - y) + (ws - 1), step = -1;
+        else // reads downwards: column hs − 1 − y, from the top
+            first = to.Row(0) + (hs - 1 - y), step = pitch;
         for (int32_t x = 0; x < ws; ++x)
-        {
-            // Column and row of the source pixel in the turned mask.
-            int32_t tx = 0, ty = 0;
-            if (m_nOrientation == 1)
-                tx = y, ty = ws - 1 - x;
-            else if (m_nOrientation == 2)
-                tx = ws - 1 - x, ty = hs - 1 - y;
-            else
-                tx = hs - 1 - y, ty = x;
-            to.Row(ty)[tx] = row[x];
-        }
+            first[ptrdiff_t(x) * step] = row[x];
     }
     return 0;
 }
