@@ -3,6 +3,7 @@
 // CTxWidgetResources.cpp.
 #include "CTxWidget.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "CImNav8.h"
@@ -291,22 +292,29 @@ long CTxWidget::DrawTurned()
         return 5;
     // Each source row lands on a line of the turned mask: where its first
     // pixel goes and the step to the next. A mask of a huge font has tens
-    // of millions of pixels, and finding the row again for each took
-    // seconds.
+    // of millions of pixels: finding the row again for each, and a quarter
+    // turn laying a whole source row down a column (a row of the mask
+    // apart each), took seconds; a band of columns at a time keeps the
+    // rows written to few.
+    constexpr int32_t kBand = 64;
     const ptrdiff_t pitch = to.m_nRowBytes;
-    for (int32_t y = 0; y < hs; ++y)
+    for (int32_t left = 0; left < ws; left += kBand)
     {
-        const unsigned char* row = from.Row(y);
-        unsigned char* first = nullptr;
-        ptrdiff_t step = 0;
-        if (m_nOrientation == 1) // reads upwards: column y, from the bottom
-            first = to.Row(ws - 1) + y, step = -pitch;
-        else if (m_nOrientation == 2) // upside down: row hs − 1 − y, from the right
-            first = to.Row(hs - 1 - y) + (ws - 1), step = -1;
-        else // reads downwards: column hs − 1 − y, from the top
-            first = to.Row(0) + (hs - 1 - y), step = pitch;
-        for (int32_t x = 0; x < ws; ++x)
-            first[ptrdiff_t(x) * step] = row[x];
+        const int32_t right = std::min(ws, left + kBand);
+        for (int32_t y = 0; y < hs; ++y)
+        {
+            const unsigned char* row = from.Row(y);
+            unsigned char* first = nullptr;
+            ptrdiff_t step = 0;
+            if (m_nOrientation == 1) // reads upwards: column y, from the bottom
+                first = to.Row(ws - 1) + y, step = -pitch;
+            else if (m_nOrientation == 2) // upside down: row hs − 1 − y, from the right
+                first = to.Row(hs - 1 - y) + (ws - 1), step = -1;
+            else // reads downwards: column hs − 1 − y, from the top
+                first = to.Row(0) + (hs - 1 - y), step = pitch;
+            for (int32_t x = left; x < right; ++x)
+                first[ptrdiff_t(x) * step] = row[x];
+        }
     }
     return 0;
 }
