@@ -4,6 +4,9 @@
 #include "CTxWidget.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "CImNav8.h"
@@ -274,6 +277,30 @@ long CTxWidget::DrawIntoMask()
     }
 }
 
+namespace
+{
+static_assert(std::endian::native == std::endian::little, "a word's first byte is its low byte");
+
+// The 8 × 8 bytes of eight words transposed: byte j of word i becomes
+// byte i of word j. Halves, quarters and single bytes of the block swap
+// places across its diagonal in turn.
+void Transpose8(uint64_t (&w)[8])
+{
+    const auto swap = [&w](int32_t a, int32_t b, int shift, uint64_t keep)
+    {
+        const uint64_t t = ((w[a] >> shift) ^ w[b]) & keep;
+        w[b] ^= t;
+        w[a] ^= t << shift;
+    };
+    for (int32_t i = 0; i < 8; i += 2)
+        swap(i, i + 1, 8, 0x00FF00FF00FF00FFull);
+    for (int32_t i : {0, 1, 4, 5})
+        swap(i, i + 2, 16, 0x0000FFFF0000FFFFull);
+    for (int32_t i = 0; i < 4; ++i)
+        swap(i, i + 4, 32, 0x00000000FFFFFFFFull);
+}
+} // namespace
+
 long CTxWidget::DrawTurned()
 {
     const bool quarter = m_nOrientation != 2;
@@ -290,30 +317,55 @@ long CTxWidget::DrawTurned()
     CImNav8 to(m_imMask);
     if (!from.IsLocked() || !to.IsLocked())
         return 5;
-    // Each source row lands on a line of the turned mask: where its first
-    // pixel goes and the step to the next. A mask of a huge font has tens
-    // of millions of pixels: finding the row again for each, and a quarter
-    // turn laying a whole source row down a column (a row of the mask
-    // apart each), took seconds; a band of columns at a time keeps the
-    // rows written to few.
-    constexpr int32_t kBand = 64;
-    const ptrdiff_t pitch = to.m_nRowBytes;
-    for (int32_t left = 0; left < ws; left += kBand)
+    // A mask of a huge font has tens of millions of pixels, and turning
+    // them one at a time took seconds: blocks of 8 × 8 are turned as eight
+    // words, a band of 64 columns at a time so that the rows written to
+    // stay few; the edges that fill no block go pixel by pixel.
+    const int32_t blockW = ws & ~7, blockH = hs & ~7;
+    const int32_t o = int32_t(m_nOrientation);
+    for (int32_t band = 0; band < blockW; band += 64)
+        for (int32_t by = 0; by < blockH; by += 8)
+            for (int32_t bx = band; bx < std::min(blockW, band + 64); bx += 8)
+            {
+                uint64_t words[8];
+                for (int32_t i = 0; i < 8; ++i)
+                    std::memcpy(&words[i], from.Row(by + i) + bx, 8);
+                if (o == 2)
+                {
+                    // Upside down: each row's word, reversed, on the mirrored row.
+                    for (int32_t i = 0; i < 8; ++i)
+                    {
+                        const uint64_t r = __builtin_bswap64(words[i]);
+                        std::memcpy(to.Row(hs - 1 - by - i) + (ws - 8 - bx), &r, 8);
+                    }
+                    continue;
+                }
+                Transpose8(words); // words[j] is now column bx + j, top to bottom
+                for (int32_t j = 0; j < 8; ++j)
+                {
+                    if (o == 1) // reads upwards: column y of row ws − 1 − x
+                        std::memcpy(to.Row(ws - 1 - bx - j) + by, &words[j], 8);
+                    else // reads downwards: column hs − 1 − y of row x
+                    {
+                        const uint64_t r = __builtin_bswap64(words[j]);
+                        std::memcpy(to.Row(bx + j) + (hs - 8 - by), &r, 8);
+                    }
+                }
+            }
+    for (int32_t y = 0; y < hs; ++y)
     {
-        const int32_t right = std::min(ws, left + kBand);
-        for (int32_t y = 0; y < hs; ++y)
+        const unsigned char* row = from.Row(y);
+        for (int32_t x = y < blockH ? blockW : 0; x < ws; ++x)
         {
-            const unsigned char* row = from.Row(y);
-            unsigned char* first = nullptr;
-            ptrdiff_t step = 0;
-            if (m_nOrientation == 1) // reads upwards: column y, from the bottom
-                first = to.Row(ws - 1) + y, step = -pitch;
-            else if (m_nOrientation == 2) // upside down: row hs − 1 − y, from the right
-                first = to.Row(hs - 1 - y) + (ws - 1), step = -1;
-            else // reads downwards: column hs − 1 − y, from the top
-                first = to.Row(0) + (hs - 1 - y), step = pitch;
-            for (int32_t x = left; x < right; ++x)
-                first[ptrdiff_t(x) * step] = row[x];
+            // Column and row of the source pixel in the turned mask.
+            int32_t tx = 0, ty = 0;
+            if (o == 1)
+                tx = y, ty = ws - 1 - x;
+            else if (o == 2)
+                tx = ws - 1 - x, ty = hs - 1 - y;
+            else
+                tx = hs - 1 - y, ty = x;
+            to.Row(ty)[tx] = row[x];
         }
     }
     return 0;

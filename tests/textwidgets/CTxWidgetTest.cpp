@@ -120,6 +120,39 @@ TEST_F(CTextWidgetFixture, OrientationsTurnTheTextAndTheLabel)
     EXPECT_EQ(Rows(other->Image()), before);
 }
 
+// Masks many blocks of 8 × 8 wide and high, with edges that fill none, and
+// rows that differ inside a block (two lines, underlined): every pixel
+// lies where its turn puts it.
+TEST_F(CTextWidgetFixture, EveryPixelOfALargerMaskTurnsToItsPlace)
+{
+    for (const char16_t* text : {u"ab c de\nf  gh", u"a b c d e f g h i"})
+        for (uint32_t orientation : {1u, 2u, 3u})
+        {
+            SCOPED_TRACE(orientation);
+            auto upright = Label(text);
+            ASSERT_EQ(upright->SetFontPixelHeight(13, 1, 0), 0);
+            ASSERT_EQ(upright->SetTextUnderline(1, 1, 0), 0);
+            const std::vector<std::string> rows = Rows(upright->Image());
+            const int32_t ws = upright->Width(), hs = upright->Height();
+            ASSERT_GT(ws, 40);
+            ASSERT_GT(hs, 12);
+            ASSERT_TRUE(ws % 8 != 0 || hs % 8 != 0);
+            auto label = Label(text);
+            ASSERT_EQ(label->SetFontPixelHeight(13, 1, 0), 0);
+            ASSERT_EQ(label->SetTextUnderline(1, 1, 0), 0);
+            ASSERT_EQ(label->SetOrientation(orientation, 1, 0), 0);
+            const std::vector<std::string> turned = Rows(label->Image());
+            ASSERT_EQ(int32_t(turned.size()), orientation == 2 ? hs : ws);
+            for (int32_t y = 0; y < hs; ++y)
+                for (int32_t x = 0; x < ws; ++x)
+                {
+                    const int32_t tx = orientation == 1 ? y : orientation == 2 ? ws - 1 - x : hs - 1 - y;
+                    const int32_t ty = orientation == 1 ? ws - 1 - x : orientation == 2 ? hs - 1 - y : x;
+                    ASSERT_EQ(turned[size_t(ty)][size_t(tx)], rows[size_t(y)][size_t(x)]) << x << "," << y;
+                }
+        }
+}
+
 TEST_F(CTextWidgetFixture, AListIsSteppedThroughByIndexAndWrapsAround)
 {
     CTxWidget label;
