@@ -320,8 +320,13 @@ protected:
     virtual CPaletteWindow* NewPaletteWindow();
 
 private:
-    // A pane in a window of its own, once shown, above the painting's window.
+    // A pane in a window of its own, once shown, above the painting's window
+    // and the panes before it; not over a pane whose show began after its
+    // own, which the painter opened last.
     void RaiseOwnWindow();
+    // The shows of panes begun, in order, and this pane's place among them.
+    static uint64_t s_nShowsBegun;
+    uint64_t m_nShowBegun = 0;
     // A pane in a window of its own placed where nothing kept puts it first
     // appears inside the painting's part of the main window, clear of the
     // pods (clearofpods).

@@ -127,6 +127,7 @@ long CQK3Pane::Show(long animate, long redraw, int64_t value, gCCmdTarget* targe
     }
     (void)m_pXForm->SetMeHighestPriority(0);
     m_fShown = 1;
+    m_nShowBegun = ++s_nShowsBegun;
     if (m_pRoot)
         (void)m_pXForm->ResizeContainer(m_pRoot->Width(), m_pRoot->Height(), 0);
     if (!m_fWorkbenchPopup)
@@ -437,8 +438,15 @@ long CQK3Pane::TargetOpacityReached()
     return 0;
 }
 
+uint64_t CQK3Pane::s_nShowsBegun = 0;
+
 void CQK3Pane::RaiseOwnWindow()
 {
+    // A pane's fade may end after another pane has come up (one opened
+    // from a button of this pane while it faded in): that one stays on top,
+    // or the press meant for it lands on this one.
+    if (m_nShowBegun != s_nShowsBegun)
+        return;
     // After the painting's window: raised before it, a pane in a window of
     // its own would lie beneath it wherever no window manager keeps
     // floating windows on top, and a progress would run unseen.

@@ -6,7 +6,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -83,6 +85,7 @@ TEST(Pigmora, TheSprayVariationPanelsDragChangesTheAmountTheSprayUses)
 
     // Variations… opens the panel.
     const QPoint variations = settings.place.topLeft() + QPoint(settings.place.width() / 2, kVariationsButtonY);
+    const std::set<xcb_window_t> windowsBefore = ShownWindows(session.Connection());
     ASSERT_TRUE(session.Run("xdotool " + Move(variations) + " sleep 0.2 click 1"));
     SGrid grid;
     ASSERT_TRUE(WaitUntil([&] { return (grid = LoggedGrid(session)).found; })) << "the variation panel showed";
@@ -90,7 +93,20 @@ TEST(Pigmora, TheSprayVariationPanelsDragChangesTheAmountTheSprayUses)
     // The pip of the scale (row 2) by the constant input (column 0): 50
     // pixels up from its centre.
     const QPoint pip = grid.origin + QPoint(grid.cell.width() / 2, 2 * (grid.cell.height() + 1) + grid.cell.height() / 2);
+    // The panel comes up over the pane it was opened from and stays there:
+    // that pane's own show, still fading in on a busy machine, once ended
+    // by raising it over the panel, and the press went to it.
+    const xcb_window_t panel = NewWindow(session.Connection(), windowsBefore, QSize(100, 100));
+    ASSERT_NE(panel, XCB_WINDOW_NONE) << "the variation panel's window is on the screen";
+    const auto above = [&]
+    {
+        const std::vector<xcb_window_t> order = ViewableTopWindows(session.Connection(), false);
+        const auto at = [&](xcb_window_t w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+        return at(panel) > at(settings.window);
+    };
+    EXPECT_TRUE(above()) << "the panel lies over the tool settings pane";
     ASSERT_TRUE(session.Run("xdotool " + Move(pip) + " sleep 0.4 mousedown 1"));
+    EXPECT_TRUE(above()) << "and still does at the press";
     for (int dy = 5; dy <= 50; dy += 5)
         ASSERT_TRUE(session.Run("xdotool " + Move(pip - QPoint(0, dy)) + " sleep 0.03"));
     ASSERT_TRUE(session.Run("xdotool sleep 0.2 mouseup 1"));
