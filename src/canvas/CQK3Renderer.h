@@ -180,6 +180,13 @@ public:
     static void SparkleChunkThreadEntry(void* data);
     [[nodiscard]] static long SparkleChunk(CCanvas& canvas, CImNav& target, int32_t firstRow,
                                            int32_t lastRow, long whole);
+    // Widens the canvas's dirty rows to whole pairs, an even row and the
+    // odd one below it, and each pair's columns to the span of both rows
+    // from an even column to an odd one. The glint is kept at half size,
+    // each of its pixels fed by four of the painting's: one lit again
+    // must be fed by all four, while the glint of the pixels outside the
+    // area, still true of them, spreads into it as in a whole render.
+    static void WidenDirtyToGlintPixels(CCanvas& canvas);
     // The unlit composite of one row into cells (the clone brush's source):
     // option is the with-paper flag, layerIndex the layer left out (-1
     // none). Each call keeps its group rows to itself.
@@ -246,11 +253,13 @@ private:
     // The layer the clone brush's row composite leaves out (-1 none),
     // settled by Render before its bands read it.
     int32_t m_nCloneLayer = -1;
-    // The glint pixels a render clears (half-size, inside the glint image),
-    // settled by Render before its bands read it; empty outside a render.
+    // The glint pixels a render may clear (half-size, inside the glint
+    // image), settled by Render before its bands read it; empty outside a
+    // render.
     gCRect m_rcGlintClear;
-    // Clears row y of the glint within m_rcGlintClear.
-    void ClearGlintRow(CImNav& glint, int32_t y) const;
+    // Clears row y of the glint within m_rcGlintClear: all of it for a
+    // whole render, for a dirty one only the pixels its row pair lights.
+    void ClearGlintRow(CImNav& glint, const CCanvas& canvas, long whole, int32_t y) const;
     gCArray<CQK2Light> m_aLights;
     int32_t m_fOwnsEnvironment = 0;
     CImage8* m_imEnvironment = nullptr;

@@ -362,7 +362,7 @@ long CRenderRowWalk::Run()
     // The glint rows of this band's rows, which no other band lights.
     if (m_Sparkle)
         for (int32_t y = m_nFirstRow / 2; y <= m_nLastRow / 2; ++y)
-            m_Renderer.ClearGlintRow(*m_Sparkle, y);
+            m_Renderer.ClearGlintRow(*m_Sparkle, m_Canvas, m_fWhole, y);
     for (int32_t y = std::max(m_nFirstRow - 2, -1); y <= m_nLastRow; ++y)
         if (long r = Row(y))
             return r;

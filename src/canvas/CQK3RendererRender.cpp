@@ -61,30 +61,33 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
         (!whole && (canvas->m_aRowMinX.m_nCount < static_cast<unsigned long>(H) ||
                     canvas->m_aRowMaxX.m_nCount < static_cast<unsigned long>(H))))
         return 6;
+    if (!whole && m_fLightingEnabled && canvas->m_pSparkleSource)
+        WidenDirtyToGlintPixels(*canvas);
     const int32_t firstRow = whole ? 0 : std::max(canvas->m_nDirtyTop, 0);
     const int32_t lastRow = whole ? H - 1 : std::min(canvas->m_nDirtyBottom, H - 1);
     if (firstRow > lastRow || W <= 0)
         return 0;
 
-    // The glint of the rows about to be lit starts black. Each band clears
-    // the glint rows of its own rows, while it is the only one to touch them
-    // and just before it lights them; the few rows of the margin that no
-    // band lights are cleared here. A quarter of the painting's pixels
-    // cleared by one thread held every other worker idle for as long.
+    // The glint of the pixels about to be lit starts black. Each band
+    // clears the glint rows of its own rows, while it is the only one to
+    // touch them and just before it lights them; a whole render clears the
+    // few rows of the margin that no band lights here. A quarter of the
+    // painting's pixels cleared by one thread held every other worker idle
+    // for as long. A dirty render clears only the glint it feeds again.
     m_rcGlintClear = gCRect();
     if (m_fLightingEnabled && canvas->m_pSparkleSource)
     {
         const gCRect half = whole ? gCRect(-3, -3, W / 2 + 4, H / 2 + 4)
-                                  : gCRect(canvas->m_nDirtyLeft / 2 - 3, firstRow / 2 - 3,
-                                           canvas->m_nDirtyRight / 2 + 4, lastRow / 2 + 4);
+                                  : gCRect(canvas->m_nDirtyLeft / 2, firstRow / 2, canvas->m_nDirtyRight / 2 + 1,
+                                           lastRow / 2 + 1);
         CImNav clear(canvas->m_pSparkleSource.get());
         if (!clear.IsLocked())
             return 5;
         m_rcGlintClear = half.Intersection(gCRect(0, 0, clear.m_nWidth, clear.m_nHeight));
-        if (!m_rcGlintClear.IsEmpty())
+        if (whole && !m_rcGlintClear.IsEmpty())
             for (int32_t y = m_rcGlintClear.top; y < m_rcGlintClear.bottom; ++y)
                 if (y < firstRow / 2 || y > lastRow / 2)
-                    ClearGlintRow(clear, y);
+                    ClearGlintRow(clear, *canvas, whole, y);
     }
 
     m_idCaller = std::this_thread::get_id();
@@ -157,11 +160,51 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
     return RenderSparkle(*canvas, target, whole, firstRow, lastRow);
 }
 
-void CQK3Renderer::ClearGlintRow(CImNav& glint, int32_t y) const
+void CQK3Renderer::ClearGlintRow(CImNav& glint, const CCanvas& canvas, long whole, int32_t y) const
 {
     if (y < m_rcGlintClear.top || y >= m_rcGlintClear.bottom)
         return;
-    std::fill_n(glint.Row(y) + m_rcGlintClear.left, m_rcGlintClear.Width(), CPixel(0xFF000000u));
+    int32_t left = m_rcGlintClear.left, right = m_rcGlintClear.right;
+    if (!whole)
+    {
+        // Both rows of the pair have the span the dirty area was widened
+        // to.
+        const int32_t row = 2 * y;
+        if (row >= canvas.m_nHeight)
+            return;
+        const int32_t x0 = canvas.m_aRowMinX.m_pData[row], x1 = canvas.m_aRowMaxX.m_pData[row];
+        if (x0 > x1)
+            return;
+        left = std::max(left, x0 / 2);
+        right = std::min(right, x1 / 2 + 1);
+    }
+    if (left < right)
+        std::fill_n(glint.Row(y) + left, right - left, CPixel(0xFF000000u));
+}
+
+void CQK3Renderer::WidenDirtyToGlintPixels(CCanvas& canvas)
+{
+    const int32_t W = canvas.m_nWidth, H = canvas.m_nHeight;
+    const int32_t rows = int32_t(std::min<unsigned long>({canvas.m_aRowMinX.m_nCount, canvas.m_aRowMaxX.m_nCount,
+                                                          static_cast<unsigned long>(std::max(H, 0))}));
+    const int32_t top = std::max(canvas.m_nDirtyTop, 0) & ~1;
+    const int32_t bottom = std::min(canvas.m_nDirtyBottom | 1, rows - 1);
+    if (top > bottom || W <= 0)
+        return;
+    int32_t* minX = canvas.m_aRowMinX.m_pData;
+    int32_t* maxX = canvas.m_aRowMaxX.m_pData;
+    for (int32_t y = top; y <= bottom; y += 2)
+    {
+        const int32_t y1 = std::min(y + 1, bottom);
+        const int32_t lo = std::min(minX[y], minX[y1]), hi = std::max(maxX[y], maxX[y1]);
+        if (lo > hi)
+            continue;
+        minX[y] = minX[y1] = std::max(lo, 0) & ~1;
+        maxX[y] = maxX[y1] = std::min(hi | 1, W - 1);
+    }
+    canvas.AddMinMaxY(top, bottom);
+    if (canvas.m_nDirtyLeft <= canvas.m_nDirtyRight)
+        canvas.AddMinMaxX(canvas.m_nDirtyLeft & ~1, canvas.m_nDirtyRight | 1);
 }
 
 void CQK3Renderer::RenderChunkThreadEntry(void* data)

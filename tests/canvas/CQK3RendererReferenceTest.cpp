@@ -310,7 +310,9 @@ TEST_F(CRendererReferenceTest, TenLayersGiveTheBytesOfBefore)
 // Glossy full metal over a dome glints somewhere. The glint a render
 // leaves behind must not carry into the next one: a painting rendered again,
 // on any number of workers, whole or over a dirty area, gives the bytes of
-// its first render, and a dirty area redrawn again the bytes it had.
+// its first render; a dirty area, glint spreading into it from outside or
+// out of it, the bytes a whole render gives it; and redrawn again the bytes
+// it had.
 TEST_F(CRendererReferenceTest, GlintOfARenderDoesNotCarryIntoTheNext)
 {
     CLeastCells least;
@@ -359,6 +361,8 @@ TEST_F(CRendererReferenceTest, GlintOfARenderDoesNotCarryIntoTheNext)
         Dirty();
         ASSERT_EQ(renderer.Render(canvas.m_pComposite.get(), &canvas, 0, 0, -1, nullptr, 0), 0);
         const std::vector<uint32_t> once = Pixels(*canvas.m_pComposite);
+        EXPECT_TRUE(once == expected) << workers << " workers, dirty over whole, first difference "
+                                      << FirstDifference(once, expected, kW);
         Dirty();
         ASSERT_EQ(renderer.Render(canvas.m_pComposite.get(), &canvas, 0, 0, -1, nullptr, 0), 0);
         EXPECT_TRUE(Pixels(*canvas.m_pComposite) == once)

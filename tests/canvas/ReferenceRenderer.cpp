@@ -746,18 +746,30 @@ long Render(CQK3Renderer& renderer, CImage* image, CCanvas& canvas, long whole, 
     CImNav target(image);
     if (!target.IsLocked())
         return 5;
+    if (!whole && renderer.m_fLightingEnabled && canvas.m_pSparkleSource)
+        CQK3Renderer::WidenDirtyToGlintPixels(canvas);
     const int32_t firstRow = whole ? 0 : std::max(canvas.m_nDirtyTop, 0);
     const int32_t lastRow = whole ? H - 1 : std::min(canvas.m_nDirtyBottom, H - 1);
     if (firstRow > lastRow || W <= 0)
         return 0;
-    if (renderer.m_fLightingEnabled && canvas.m_pSparkleSource)
+    if (renderer.m_fLightingEnabled && canvas.m_pSparkleSource && whole)
     {
-        const gCRect half = whole ? gCRect(-3, -3, W / 2 + 4, H / 2 + 4)
-                                  : gCRect(canvas.m_nDirtyLeft / 2 - 3, firstRow / 2 - 3,
-                                           canvas.m_nDirtyRight / 2 + 4, lastRow / 2 + 4);
+        const gCRect half(-3, -3, W / 2 + 4, H / 2 + 4);
         CImNav clear(canvas.m_pSparkleSource.get(), &half);
         if (clear.IsLocked() && clear.m_nWidth > 0 && clear.m_nHeight > 0)
             clear.Fill(CPixel(0xFF000000u));
+    }
+    else if (renderer.m_fLightingEnabled && canvas.m_pSparkleSource)
+    {
+        // The glint pixels whose four pixels are lit again, and no other.
+        CImNav glint(canvas.m_pSparkleSource.get());
+        if (!glint.IsLocked())
+            return 5;
+        for (int32_t y = firstRow; y <= lastRow; ++y)
+            for (int32_t x = std::max(canvas.m_aRowMinX.m_pData[y], 0);
+                 x <= std::min(canvas.m_aRowMaxX.m_pData[y], W - 1); ++x)
+                if (y / 2 < glint.m_nHeight && x / 2 < glint.m_nWidth)
+                    glint.Row(y / 2)[x / 2] = CPixel(0xFF000000u);
     }
     CQK3Renderer::CRenderJob job;
     {
