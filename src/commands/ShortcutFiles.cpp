@@ -322,6 +322,12 @@ long CheckLength(gCStream& stream)
 long ReadLines(gCStream& stream, gCArray<CShortcutKeyData*>& table)
 {
     const SVocabulary words;
+    // Lines of commands this version does not know are passed over, but a
+    // file in which no line is a shortcut or a comment is no shortcut file:
+    // most often one saved by a text editor in another encoding, which
+    // reads here as one line of other characters. Said so, the user knows
+    // why the keys do nothing.
+    bool foreign = false, known = false;
     while (!stream.FileEnd())
     {
         gCString line;
@@ -331,7 +337,15 @@ long ReadLines(gCStream& stream, gCArray<CShortcutKeyData*>& table)
             return 16;
         CShortcutKeyData parsed;
         if (!ParseLine(line, words, parsed))
+        {
+            line.Trim(Blanks());
+            if (StartsWith(line, gCString(u"//")))
+                known = true;
+            else if (!line.IsEmpty())
+                foreign = true;
             continue;
+        }
+        known = true;
         auto* record = new (std::nothrow) CShortcutKeyData(parsed);
         if (!record)
             return 24;
@@ -341,7 +355,7 @@ long ReadLines(gCStream& stream, gCArray<CShortcutKeyData*>& table)
             return 24;
         }
     }
-    return 0;
+    return foreign && !known ? 16 : 0;
 }
 
 CLineWriter::CLineWriter()

@@ -151,6 +151,33 @@ TEST_F(CShortcutFileTest, RecordsNoLineCanHoldAreLeftOutAndAnUnknownCommandsLine
     EXPECT_EQ(RowsOf(m_Manager), (std::vector<SRow>{{'S', 1, 0, 0, kSave, 0}}));
 }
 
+TEST_F(CShortcutFileTest, AFileWithoutOneShortcutOrCommentIsRefusedAndOneWithThemIsNot)
+{
+    // A file saved by a text editor in UTF-8 reads as one line of other
+    // characters; it must not pass for an empty set of shortcuts.
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        long expected;
+        int count;
+    } cases[] = {
+        {"saved in UTF-8", "Undo:\tKey: Z, Ctrl: Yes, \r\nRedo:\tKey: Y, Ctrl: Yes, \r\n", 16, 0},
+        {"UTF-8 of one line", "Undo:\tKey: Z, Ctrl: Yes, \r\n", 16, 0},
+        {"only lines of unknown commands", Utf16("No Such Command:\tKey: Z, \r\nNor This:\tKey: Y, \r\n"), 16, 0},
+        {"an unknown command and a comment", Utf16("// from another version\r\nNor This:\tKey: Y, \r\n"), 0, 0},
+        {"an unknown command and a shortcut", Utf16("Nor This:\tKey: Y, \r\nUndo:\tKey: Z, Ctrl: Yes, \r\n"), 0, 1},
+        {"blank lines only", Utf16("\r\n  \t\r\n"), 0, 0},
+        {"empty", "", 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        std::ofstream(m_Temp.Root() + "/case.sck", std::ios::binary | std::ios::trunc) << c.bytes;
+        EXPECT_EQ(Read(fs::path(m_Temp.Root()) / "case.sck", nullptr), c.expected) << c.name;
+        EXPECT_EQ(m_Manager.Count(), c.count) << c.name;
+    }
+}
+
 TEST_F(CShortcutFileTest, WithoutItsWordsAFileIsNeitherReadNorWritten)
 {
     COwnedTable loaded({Record('Q', kCut, 1)});
