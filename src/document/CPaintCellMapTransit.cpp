@@ -9,6 +9,7 @@
 // colour merge shares its tiles among the workers, each tile laid whole by
 // one of them.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -233,6 +234,55 @@ gCRect CPaintCellMap::GetLayerActiveTransitArea()
 
 namespace paintcellmaptransit
 {
+// Each weight's result for the cell merged last, so that a run of alike
+// cells (a layer never painted is empty throughout, a filled one one colour)
+// blends each weight once instead of once a cell. The lay reads nothing but
+// the cell, the weight and what the merge fixed (dissolve's seed too is one
+// for the whole merge), so a kept result is what laying again would give.
+class CLaidMemo
+{
+public:
+    static constexpr uint32_t kWeights = 257;
+    static_assert(sizeof(CPaintCell) == sizeof(uint64_t), "a cell is compared as one word");
+
+    void Lay(const CColourLayer& lay, CPaintCell& cell, uint32_t w)
+    {
+        if (w >= kWeights)
+        {
+            lay(cell, w);
+            return;
+        }
+        uint64_t bits;
+        std::memcpy(&bits, &cell, sizeof bits);
+        if (bits != m_nCell)
+        {
+            m_nCell = bits;
+            // A generation stands for one cell; at the wrap every result
+            // is dropped rather than one of a long-gone cell's taken.
+            if (++m_nGeneration == 0)
+            {
+                m_aMade.fill(0);
+                m_nGeneration = 1;
+            }
+        }
+        if (m_aMade[w] != m_nGeneration)
+        {
+            lay(cell, w);
+            m_aLaid[w] = cell;
+            m_aMade[w] = m_nGeneration;
+            return;
+        }
+        cell = m_aLaid[w];
+    }
+
+private:
+    uint64_t m_nCell = 0;
+    // No result is kept at the start: generation 1 against none made.
+    uint32_t m_nGeneration = 1;
+    std::array<uint32_t, kWeights> m_aMade{};
+    std::array<CPaintCell, kWeights> m_aLaid;
+};
+
 // The colour merge of the transit tiles in slots[first ..], each tile taken
 // by the next thread free until none is left. Every tile is laid on its own
 // from its own values, so which thread takes it changes nothing.
@@ -260,14 +310,15 @@ struct SColourMerge
         if (!job->shared.HasTable())
             own.emplace(job->map);
         CTransitCoverageWeight& weight = own ? *own : job->shared;
+        CLaidMemo memo;
         for (size_t k = job->next.fetch_add(1, std::memory_order_relaxed); k < job->slots.size();
              k = job->next.fetch_add(1, std::memory_order_relaxed))
-            if (!job->Tile(job->slots[k], weight))
+            if (!job->Tile(job->slots[k], weight, memo))
                 job->lost.store(true, std::memory_order_relaxed);
     }
 
     // False when the slot's paint found no tile to land in.
-    bool Tile(long i, CTransitCoverageWeight& weight)
+    bool Tile(long i, CTransitCoverageWeight& weight, CLaidMemo& memo)
     {
         // A slot the stroke reached gets its tile even where every value
         // stayed 0; the cells themselves are touched only where covered.
@@ -288,7 +339,7 @@ struct SColourMerge
             for (long j = k; j < k + kSkipRun; ++j)
                 if (const uint16_t t = v[j])
                     if (const uint32_t w = weight(t))
-                        lay(cells.Get()[j], w);
+                        memo.Lay(lay, cells.Get()[j], w);
         }
         return true;
     }

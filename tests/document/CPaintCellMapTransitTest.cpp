@@ -551,6 +551,73 @@ TEST_F(PaintCellMapTransitTest, ColourMergeMatchesItsRulesOnRandomStrokes)
     CThreadPool::SetApplicationPool(nullptr);
 }
 
+// Paint of few kinds, each pair alike in all but one of colour, alpha,
+// relief, shine, wet flag and metal, lying in runs, alternating and
+// scattered, under coverage that repeats its weights: every cell is still
+// merged as its own rules say, whatever the cells before it were.
+TEST_F(PaintCellMapTransitTest, ColourMergeOfPaintAlikeButForOneFieldMatchesItsRules)
+{
+    const CPaintCell base = Cell(0x80406080, 300, 0x42, 17);
+    const CPaintCell kinds[] = {
+        base,
+        Cell(0x80406081, 300, 0x42, 17), // colour
+        Cell(0x81406080, 300, 0x42, 17), // alpha
+        Cell(0x80406080, 301, 0x42, 17), // relief
+        Cell(0x80406080, 300, 0x44, 17), // shine
+        Cell(0x80406080, 300, 0x43, 17), // wet flag
+        Cell(0x80406080, 300, 0x42, 18), // metal
+        CPaintCell(),
+    };
+    constexpr int32_t kKinds = int32_t(std::size(kinds));
+    struct SLayout
+    {
+        const char* name;
+        int32_t (*kind)(int32_t x, int32_t y, uint32_t r);
+    };
+    const SLayout layouts[] = {
+        {"runs", [](int32_t x, int32_t y, uint32_t) { return ((x / 9) + y) % kKinds; }},
+        {"alternating", [](int32_t x, int32_t y, uint32_t) { return (x + y) % 2 ? 0 : 1 + y % (kKinds - 1); }},
+        {"scattered", [](int32_t, int32_t, uint32_t r) { return int32_t(r % kKinds); }},
+    };
+    std::mt19937 rng(77);
+    for (const SLayout& layout : layouts)
+        for (long mode : {0L, 1L, 9L, 17L})
+        {
+            SCOPED_TRACE(std::string(layout.name) + ", mode " + std::to_string(mode));
+            CPaintCellMap map(200, 40);
+            map.m_Blend.SetBlendProc(mode, CLayerBlend::kFinalGammaAlphaBlend);
+            std::vector<CPaintCell> before(size_t(200) * 40);
+            std::vector<uint16_t> coverage(before.size());
+            for (int32_t y = 0; y < 40; ++y)
+                for (int32_t x = 0; x < 200; ++x)
+                {
+                    const size_t k = size_t(y) * 200 + x;
+                    before[k] = kinds[layout.kind(x, y, rng())];
+                    SetCell(map, x, y, before[k]);
+                    // Few coverages, so that weights come again.
+                    coverage[k] = uint16_t((rng() % 5) * 16000 + 1);
+                    SetTransit(map, x, y, coverage[k]);
+                }
+            const CPixel colour(0xC0305070);
+            ASSERT_EQ(map.MergeTransit(colour, 200, 40, 0), 0);
+            long wrong = 0;
+            for (int32_t y = 0; y < 40 && wrong < 5; ++y)
+                for (int32_t x = 0; x < 200 && wrong < 5; ++x)
+                {
+                    const size_t k = size_t(y) * 200 + x;
+                    const CPaintCell want = ExpectedColourMerge(before[k], coverage[k], 1.0f, SCurve(), map.m_Blend,
+                                                                colour, 200, 40, false);
+                    const CPaintCell* got = CellAt(map, x, y);
+                    if (!got || !Same(*got, want))
+                    {
+                        ++wrong;
+                        ADD_FAILURE() << "cell (" << x << ", " << y << "): " << (got ? Show(*got) : "none")
+                                      << " want " << Show(want);
+                    }
+                }
+        }
+}
+
 TEST_F(PaintCellMapTransitTest, ColourMergeReloadsASpilledMapOrReportsWhyNot)
 {
     SetCell(m_Map, 0, 0, Cell(0xFF000000));
