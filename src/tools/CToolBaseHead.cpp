@@ -241,6 +241,14 @@ struct SLiveHeads
     {
         CellLanes(end[i], pairs[i][0], values, weights);
     }
+    [[gnu::always_inline]] void Whole(int32_t i, SFloat8& start, SFloat8& end) const
+    {
+        SFloat8 values, weights;
+        Start(i, values, weights);
+        start = weights * values;
+        End(i, values, weights);
+        end = weights * values;
+    }
 };
 } // namespace
 
@@ -250,6 +258,10 @@ struct CToolBase::SHeadLanes
     // end head.
     float values[2][kCells][8];
     float weights[2][kCells][8];
+    // Weights times values: what a cell of weight 1, as all but the two
+    // ends of a box are, adds to the box's sums (1 times a weight is the
+    // weight itself).
+    float products[2][kCells][8];
     // The narrow head's integer lanes: blue, green, red, alpha, height,
     // gloss, metallicity, 0.
     int32_t cells[2][kCells][8];
@@ -321,6 +333,11 @@ struct SPreparedHeads
         std::memcpy(&values, lanes->values[1 - lanes->start][i], sizeof values);
         std::memcpy(&weights, lanes->weights[1 - lanes->start][i], sizeof weights);
     }
+    [[gnu::always_inline]] void Whole(int32_t i, SFloat8& start, SFloat8& end) const
+    {
+        std::memcpy(&start, lanes->products[lanes->start][i], sizeof start);
+        std::memcpy(&end, lanes->products[1 - lanes->start][i], sizeof end);
+    }
 };
 
 struct SBoxSums
@@ -336,6 +353,14 @@ template <class Heads>
     heads.End(i, e, ew);
     sums.start += (w * sw) * s;
     sums.end += (w * ew) * e;
+}
+
+template <class Heads> [[gnu::always_inline]] inline void AddWholeCell(const Heads& heads, int32_t i, SBoxSums& sums)
+{
+    SFloat8 s, e;
+    heads.Whole(i, s, e);
+    sums.start += s;
+    sums.end += e;
 }
 
 // Box's cells and weights in Box's order, written out rather than through a
@@ -355,7 +380,7 @@ template <class Heads>
     }
     AddCell(heads, a, 1.0f - (lo - float(a)), sums);
     for (int32_t i = std::max(inner, a + 1); i < b; ++i)
-        AddCell(heads, i, 1.0f, sums);
+        AddWholeCell(heads, i, sums);
     AddCell(heads, b, hi - float(b), sums);
 }
 
@@ -433,7 +458,10 @@ template <class Heads>
     {
         if (laid && std::memcmp(&head[i], &lanes.laidFrom[slot][i], sizeof head[i]) == 0)
         {
-            lanes.values[slot][i][kLastLane] = start ? 1.0f : heads.pairs[i][0];
+            const float last = start ? 1.0f : heads.pairs[i][0];
+            lanes.values[slot][i][kLastLane] = last;
+            // The last lane's weight is 1.
+            lanes.products[slot][i][kLastLane] = last;
             continue;
         }
         lanes.laidFrom[slot][i] = head[i];
@@ -447,6 +475,8 @@ template <class Heads>
             heads.End(i, values, weights);
         std::memcpy(lanes.values[slot][i], &values, sizeof values);
         std::memcpy(lanes.weights[slot][i], &weights, sizeof weights);
+        const SFloat8 products = weights * values;
+        std::memcpy(lanes.products[slot][i], &products, sizeof products);
     }
     lanes.laid[slot] = true;
 }
