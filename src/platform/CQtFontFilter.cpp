@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <future>
+
 namespace
 {
 // fontconfig is loaded already, as a library of Qt's: its entry points are
@@ -34,34 +37,84 @@ template <class Fn> Fn Entry(void* library, const char* name)
     return reinterpret_cast<Fn>(dlsym(library, name));
 }
 
+struct SEntries
+{
+    FcConfigGetCurrentFn getCurrent = nullptr;
+    FcInitLoadConfigFn load = nullptr;
+    FcConfigParseAndLoadFromMemoryFn parse = nullptr;
+    FcConfigBuildFontsFn build = nullptr;
+    FcConfigSetCurrentFn setCurrent = nullptr;
+    FcConfigDestroyFn destroy = nullptr;
+
+    bool Find()
+    {
+        void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_GLOBAL);
+        if (!library)
+            return false;
+        getCurrent = Entry<FcConfigGetCurrentFn>(library, "FcConfigGetCurrent");
+        load = Entry<FcInitLoadConfigFn>(library, "FcInitLoadConfig");
+        parse = Entry<FcConfigParseAndLoadFromMemoryFn>(library, "FcConfigParseAndLoadFromMemory");
+        build = Entry<FcConfigBuildFontsFn>(library, "FcConfigBuildFonts");
+        setCurrent = Entry<FcConfigSetCurrentFn>(library, "FcConfigSetCurrent");
+        destroy = Entry<FcConfigDestroyFn>(library, "FcConfigDestroy");
+        return getCurrent && load && parse && build && setCurrent && destroy;
+    }
+
+    // The system's settings with the refusal added and their fonts listed,
+    // not yet current; null when any step fails.
+    FcConfig* Build() const
+    {
+        FcConfig* config = load();
+        if (!config)
+            return nullptr;
+        if (!parse(config, reinterpret_cast<const unsigned char*>(kRefusal), 0) || !build(config))
+        {
+            destroy(config);
+            return nullptr;
+        }
+        return config;
+    }
+};
+
 // The configuration installed here; never freed, so that its address is
 // never another's.
 FcConfig* s_pInstalled = nullptr;
+// The one Prepare is building, until Install takes it.
+std::future<FcConfig*> s_Prepared;
 } // namespace
+
+void CQtFontFilter::Prepare()
+{
+    // The Qt application takes a launcher's start-up id out of the
+    // environment as it is made, which a reading of the environment on
+    // another thread may meet half done: with one set, Install builds the
+    // configuration itself.
+    SEntries fc;
+    if (s_pInstalled || s_Prepared.valid() || std::getenv("DESKTOP_STARTUP_ID") || !fc.Find())
+        return;
+    s_Prepared = std::async(std::launch::async, [fc] { return fc.Build(); });
+}
 
 bool CQtFontFilter::Install()
 {
-    void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_GLOBAL);
-    if (!library)
+    SEntries fc;
+    const bool found = fc.Find();
+    FcConfig* prepared = s_Prepared.valid() ? s_Prepared.get() : nullptr;
+    if (!found)
         return false;
-    const auto getCurrent = Entry<FcConfigGetCurrentFn>(library, "FcConfigGetCurrent");
-    const auto load = Entry<FcInitLoadConfigFn>(library, "FcInitLoadConfig");
-    const auto parse =
-        Entry<FcConfigParseAndLoadFromMemoryFn>(library, "FcConfigParseAndLoadFromMemory");
-    const auto build = Entry<FcConfigBuildFontsFn>(library, "FcConfigBuildFonts");
-    const auto setCurrent = Entry<FcConfigSetCurrentFn>(library, "FcConfigSetCurrent");
-    const auto destroy = Entry<FcConfigDestroyFn>(library, "FcConfigDestroy");
-    if (!getCurrent || !load || !parse || !build || !setCurrent || !destroy)
-        return false;
-    if (s_pInstalled && getCurrent() == s_pInstalled)
+    if (s_pInstalled && fc.getCurrent() == s_pInstalled)
+    {
+        // A configuration built after this one was installed is not used.
+        if (prepared)
+            fc.destroy(prepared);
         return true;
-    FcConfig* config = load();
+    }
+    FcConfig* config = prepared ? prepared : fc.Build();
     if (!config)
         return false;
-    if (!parse(config, reinterpret_cast<const unsigned char*>(kRefusal), 0) || !build(config) ||
-        !setCurrent(config))
+    if (!fc.setCurrent(config))
     {
-        destroy(config);
+        fc.destroy(config);
         return false;
     }
     // The reference of FcInitLoadConfig is kept: Qt releases the current

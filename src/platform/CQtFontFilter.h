@@ -14,9 +14,20 @@
 // least before its first font is asked for. Qt fills its database anew for
 // every Qt application, from the configuration installed here, which this
 // keeps alive for the rest of the process.
+//
+// Building the configuration reads every file of fontconfig's settings and
+// caches, a good part of the time before a first window can show; Prepare
+// does it on a thread of its own while the Qt application is being made
+// (which asks fontconfig nothing), and Install takes what it built.
 class CQtFontFilter
 {
 public:
+    // Starts building the configuration on a thread of its own, once; the
+    // next Install waits for it and installs it. Nothing else in the process
+    // may call fontconfig, or change the environment, until then (a
+    // launcher's start-up id, which the Qt application removes, leaves the
+    // building to Install).
+    static void Prepare();
     // Installs the refusal as fontconfig's current configuration, once; a
     // later call does nothing while it is still the current one. False when
     // fontconfig or its entry points cannot be reached, or the

@@ -113,11 +113,14 @@ CQtStartup::CQtStartup(int& argc, char** argv) : m_pImpl(std::make_unique<SImpl>
     // Strokes need every sample the pointer gives.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);
-    // Before Qt reads the installed fonts: those it cannot draw stay out.
-    (void)CQtFontFilter::Install();
     CMemInfo::Install();
+    // fontconfig reads its settings while the Qt application is made, which
+    // asks it nothing; the environment is as it stays by now.
+    CQtFontFilter::Prepare();
 
     m_pImpl->pApplication = std::make_unique<QApplication>(argc, argv);
+    // Before Qt reads the installed fonts: those it cannot draw stay out.
+    (void)CQtFontFilter::Install();
     // Numbers in files and prompts are written the same in every locale.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Pigmora"));

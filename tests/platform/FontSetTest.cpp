@@ -35,6 +35,7 @@
 #include "CImNav8.h"
 #include "CImage8.h"
 #include "CMLTxEdWidget.h"
+#include "CQtFontFilter.h"
 #include "CQtFontService.h"
 #include "CQtTextFont.h"
 #include "CRichTextFontList.h"
@@ -54,6 +55,9 @@ namespace fs = std::filesystem;
 
 // Names the set a child runs under; set only in children.
 constexpr char kSetVariable[] = "PIGMORA_FONT_SET";
+// Set in a child whose fontconfig settings are built on a thread while its
+// Qt application is made, as the program's start does.
+constexpr char kPreparedVariable[] = "PIGMORA_FONT_PREPARED";
 constexpr char kUrwType1[] = "/usr/share/fonts/type1/urw-base35";
 constexpr char kUrwOpenType[] = "/usr/share/fonts/opentype/urw-base35";
 
@@ -100,8 +104,17 @@ public:
     CQtFontService& Fonts() { return m_Fonts; }
 
 private:
+    static bool Prepare()
+    {
+        if (!std::getenv(kPreparedVariable))
+            return false;
+        CQtFontFilter::Prepare();
+        return true;
+    }
+
     std::string m_sSet;
     Body m_Body;
+    bool m_fPrepared = Prepare();
     QApplication m_Application{g_argc, g_argv};
     CQtFontService m_Fonts;
     CScopedService<CFontService> m_Install{&m_Fonts};
@@ -336,7 +349,8 @@ std::string WriteSettings(const std::string& set, const std::vector<std::string>
 
 // Runs the child's cases under the settings: its exit status and all it
 // printed.
-int RunChild(const std::string& set, const std::string& settings, std::string& output)
+int RunChild(const std::string& set, const std::string& settings, bool prepared, const std::string& filter,
+             std::string& output)
 {
     int fds[2];
     if (pipe(fds))
@@ -349,12 +363,14 @@ int RunChild(const std::string& set, const std::string& settings, std::string& o
         dup2(fds[1], 2);
         setenv(kSetVariable, set.c_str(), 1);
         setenv("FONTCONFIG_FILE", settings.c_str(), 1);
+        if (prepared)
+            setenv(kPreparedVariable, "1", 1);
         // The child runs every case of the set, whichever share of this
         // program's tests its parent was given.
         unsetenv("GTEST_TOTAL_SHARDS");
         unsetenv("GTEST_SHARD_INDEX");
-        execl("/proc/self/exe", "test_platform", "--gtest_filter=CFontSetChild.*",
-              static_cast<char*>(nullptr));
+        const std::string only = "--gtest_filter=" + filter;
+        execl("/proc/self/exe", "test_platform", only.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -368,15 +384,21 @@ int RunChild(const std::string& set, const std::string& settings, std::string& o
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void RunSet(const std::string& set, const std::vector<std::string>& folders)
+// Runs the child's cases, or only the one named (the first case of a child
+// is the only one under the settings a Prepare built: Qt releases them with
+// its application).
+void RunSet(const std::string& set, const std::vector<std::string>& folders, bool prepared = false,
+            const char* only = nullptr)
 {
     std::string output;
     const std::string settings = WriteSettings(set, folders);
-    const int status = RunChild(set, settings, output);
+    const std::string filter = std::string("CFontSetChild.") + (only ? only : "*");
+    const int status = RunChild(set, settings, prepared, filter, output);
     std::error_code error;
     fs::remove_all(fs::path(settings).parent_path(), error);
     EXPECT_EQ(status, 0) << output;
-    const std::string passed = "[  PASSED  ] " + std::to_string(std::size(kChildCases)) + " tests.";
+    const size_t cases = only ? 1 : std::size(kChildCases);
+    const std::string passed = "[  PASSED  ] " + std::to_string(cases) + (cases == 1 ? " test." : " tests.");
     EXPECT_NE(output.find(passed), std::string::npos) << output;
 }
 
@@ -399,5 +421,12 @@ TEST(CFontSets, WithOnlyType1FilesTheShippedFaceShowsEveryText)
     if (!HasFiles(kUrwType1))
         GTEST_SKIP() << "the URW base-35 fonts (fonts-urw-base35) are not installed here";
     RunSet("type1", {kUrwType1});
+}
+
+TEST(CFontSets, Type1FilesStayOutWhenTheSettingsAreReadWhileTheApplicationIsMade)
+{
+    if (!HasFiles(kUrwType1))
+        GTEST_SKIP() << "the URW base-35 fonts (fonts-urw-base35) are not installed here";
+    RunSet("type1", {kUrwType1}, true, "TheListNamesEachFamilyOncePlainly");
 }
 } // namespace
