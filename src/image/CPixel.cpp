@@ -60,6 +60,7 @@ void CPixel::CGammaTable::SetGamma(double gamma)
             if (rise >= 2)
                 m_aSplitStep2[h] = uint8_t(j);
         }
+        m_aSplitWords[h] = uint16_t(base | (m_aSplitStep1[h] - 1) << 8 | (m_aSplitStep2[h] - 1) << 12);
         for (int j = 0; j < 16 && h >= 16; ++j)
         {
             const int rise = int(m_aFromLinear[16 * h + j]) - base;

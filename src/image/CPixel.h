@@ -70,6 +70,12 @@ public:
         // entry 4k in its low byte and the rise of entry 4k + 1 over it in
         // its high byte, word k of the second the rises of 4k + 2 and 4k + 3.
         uint16_t m_aFirstFours[2][64];
+        // The split form once more as one word for each h, for the loops
+        // that look up words: the base in the low byte, the first step less
+        // one in bits 8 to 11 and the second less one in bits 12 to 15. A
+        // step is never 0 (entry 16h is the base itself), so that one table
+        // of 256 words, four permutes, gives what two took eight for.
+        uint16_t m_aSplitWords[256];
         bool m_fSplit = false;
         void SetGamma(double gamma);
     };

@@ -210,25 +210,17 @@ inline bool HaveWordTable()
 }
 
 // The to-linear table's 256 entries, 32 to a register; and, for a table
-// with the split form, its from-linear side as two more tables of 256 words:
-// base | step1 << 8 and step2.
+// with the split form, its from-linear side as one more table of 256 words
+// (m_aSplitWords).
 struct SLinearWords
 {
     __m512i t[8];
-    __m512i steps[8], rest[8];
+    __m512i splitWords[8];
     // The table's first 256 from-linear entries in fours, two tables of 64
     // words (m_aFirstFours).
     __m512i first[4];
     bool split;
 };
-
-[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i WordsOfBytes(const uint8_t* low,
-                                                                                   const uint8_t* high)
-{
-    const __m512i a = _mm512_maskz_cvtepu8_epi16(__mmask32(~0u), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(low)));
-    const __m512i b = _mm512_maskz_cvtepu8_epi16(__mmask32(~0u), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(high)));
-    return _mm512_or_si512(a, _mm512_maskz_slli_epi16(__mmask32(~0u), b, 8));
-}
 
 [[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline SLinearWords LinearWords(
     const CPixel::CGammaTable& table)
@@ -239,11 +231,7 @@ struct SLinearWords
     w.split = table.m_fSplit;
     if (w.split)
         for (int k = 0; k < 8; ++k)
-        {
-            w.steps[k] = WordsOfBytes(table.m_aSplitBase + 32 * k, table.m_aSplitStep1 + 32 * k);
-            w.rest[k] = _mm512_maskz_cvtepu8_epi16(
-                __mmask32(~0u), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table.m_aSplitStep2 + 32 * k)));
-        }
+            w.splitWords[k] = _mm512_loadu_si512(table.m_aSplitWords + 32 * k);
     if (w.split)
         for (int k = 0; k < 4; ++k)
             w.first[k] = _mm512_loadu_si512(table.m_aFirstFours[k / 2] + 32 * (k % 2));
@@ -278,8 +266,8 @@ struct SLinearWords
 
 // The from-linear bytes of words of index (0..4095) by the split form, as
 // SplitLookup makes them: below 256 the index itself looks the first
-// entries up, else its bits 4 to 11 (h) the base and the steps, which the
-// low four bits are held against.
+// entries up, else its bits 4 to 11 (h) the base and the steps less one,
+// which the low four bits must pass.
 [[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i FromLinearOfWords(__m512i index,
                                                                                         const SLinearWords& w)
 {
@@ -288,12 +276,12 @@ struct SLinearWords
     const __m512i lo = _mm512_and_si512(index, _mm512_set1_epi16(15)), bytes = _mm512_set1_epi16(0xFF);
     const __mmask32 second = _mm512_test_epi16_mask(h, _mm512_set1_epi16(0x40));
     const __mmask32 upper = _mm512_test_epi16_mask(h, _mm512_set1_epi16(0x80));
-    const __m512i steps = WordEntries(h, w.steps, second, upper);
-    const __m512i rest = WordEntries(h, w.rest, second, upper);
-    const __m512i one = _mm512_set1_epi16(1);
-    __m512i r = _mm512_and_si512(steps, bytes);
-    r = _mm512_mask_add_epi16(r, _mm512_cmpge_epu16_mask(lo, _mm512_maskz_srli_epi16(words, steps, 8)), r, one);
-    r = _mm512_mask_add_epi16(r, _mm512_cmpge_epu16_mask(lo, _mm512_and_si512(rest, bytes)), r, one);
+    const __m512i entry = WordEntries(h, w.splitWords, second, upper);
+    const __m512i one = _mm512_set1_epi16(1), fifteen = _mm512_set1_epi16(15);
+    __m512i r = _mm512_and_si512(entry, bytes);
+    const __m512i step1 = _mm512_and_si512(_mm512_maskz_srli_epi16(words, entry, 8), fifteen);
+    r = _mm512_mask_add_epi16(r, _mm512_cmpgt_epu16_mask(lo, step1), r, one);
+    r = _mm512_mask_add_epi16(r, _mm512_cmpgt_epu16_mask(lo, _mm512_maskz_srli_epi16(words, entry, 12)), r, one);
     // Below 256: the entry of the index's four and its rise, by bits 0 and
     // 1 of the index.
     const __m512i quarter = _mm512_maskz_srli_epi16(words, index, 2);

@@ -262,8 +262,8 @@ TEST(CPixel, GammaTable)
     EXPECT_NEAR(tools.m_aToLinear[128], 4095.0 * std::pow(128 / 255.0, 1.7), 0.5);
 }
 
-// The split form of the from-linear table, with its first 256 entries in
-// fours, gives back every entry where it is marked whole, and a curve too
+// The split form of the from-linear table, in bytes and in words, with its
+// first 256 entries in fours, gives back every entry where it is marked whole, and a curve too
 // steep for it is not marked.
 TEST(CPixel, GammaTableSplitFormGivesEveryEntry)
 {
@@ -284,6 +284,10 @@ TEST(CPixel, GammaTableSplitFormGivesEveryEntry)
             const int h = i >> 4, j = i & 15;
             const int split = t.m_aSplitBase[h] + (j >= t.m_aSplitStep1[h] ? 1 : 0) + (j >= t.m_aSplitStep2[h] ? 1 : 0);
             ASSERT_EQ(split, t.m_aFromLinear[i]) << "gamma " << c.m_rGamma << ", entry " << i;
+            // The same from the one word of h: the steps less one are passed.
+            const uint16_t word = t.m_aSplitWords[h];
+            const int packed = (word & 0xFF) + (j > ((word >> 8) & 15) ? 1 : 0) + (j > (word >> 12) ? 1 : 0);
+            ASSERT_EQ(packed, t.m_aFromLinear[i]) << "gamma " << c.m_rGamma << ", word entry " << i;
         }
         for (int i = 0; i < 256; ++i)
         {
