@@ -254,6 +254,20 @@ private:
         // column.
         std::vector<int32_t> m_anWellLast;
         void Set(const SBlob& b, const gCRect& rect);
+
+    private:
+        // The same values by offset from the centre column, for every
+        // offset a rectangle of the blob's size can reach: they hang only
+        // on the sizes, which a stroke seldom changes, so each blob copies
+        // its columns' part. m_anOffsetLast holds the last offset with the
+        // same well column, as its index.
+        int32_t m_nTableU = 0, m_nTableD = 0, m_nTableLo = 0;
+        std::vector<float> m_arOffsetPos;
+        std::vector<int32_t> m_anOffsetFixed, m_anOffsetWhole, m_anOffsetWell, m_anOffsetLast;
+        // The tables for the offsets lo .. hi.
+        void SetTables(const SBlob& b, int32_t lo, int32_t hi);
+
+    public:
         bool Fits(const SBlob& b, const gCRect& rect) const
         {
             return m_nLeft == rect.left && m_nRight == rect.right && m_nCentre == b.rX && m_nU == b.u && m_nD == b.D &&
@@ -264,6 +278,11 @@ private:
     // set for them.
     const SColumns& ColumnsFor(const SBlob& b, const gCRect& rect, SColumns& spare) const;
     SColumns m_Columns;
+    // The growth's map positions of the offsets the rings reach, and the
+    // last offset sharing each one's, for the sizes m_nGrowthU and
+    // m_nGrowthD: the same for every blob of one size.
+    int32_t m_nGrowthU = 0, m_nGrowthD = 0;
+    std::vector<int32_t> m_anGrowthScaled, m_anGrowthLastSame;
 
     SBlob m_Blob;
 };

@@ -415,6 +415,32 @@ void MapStrengths(const uint16_t* values, int32_t count, uint32_t f, int32_t* ou
 }
 } // namespace
 
+void CWaterColour::SColumns::SetTables(const SBlob& b, int32_t lo, int32_t hi)
+{
+    m_nTableU = b.u;
+    m_nTableD = b.D;
+    m_nTableLo = lo;
+    const size_t n = size_t(hi - lo + 1);
+    m_arOffsetPos.resize(n);
+    m_anOffsetFixed.resize(n);
+    m_anOffsetWhole.resize(n);
+    m_anOffsetWell.resize(n);
+    m_anOffsetLast.resize(n);
+    for (int32_t offset = lo; offset <= hi; ++offset)
+    {
+        const float mx = b.MapPos(offset);
+        const size_t i = size_t(offset - lo);
+        m_arOffsetPos[i] = mx;
+        m_anOffsetFixed[i] = int32_t(Nint(65536.0f * mx));
+        m_anOffsetWhole[i] = int32_t(mx);
+        m_anOffsetWell[i] = std::clamp<int32_t>(int32_t(Nint(mx)), b.blobFirst, b.blobFirst + b.D - 1);
+    }
+    // The well column never falls from one offset to the next, so those
+    // sharing one well cell lie side by side.
+    for (size_t i = n; i-- > 0;)
+        m_anOffsetLast[i] = i + 1 < n && m_anOffsetWell[i + 1] == m_anOffsetWell[i] ? m_anOffsetLast[i + 1] : int32_t(i);
+}
+
 void CWaterColour::SColumns::Set(const SBlob& b, const gCRect& rect)
 {
     m_nLeft = rect.left;
@@ -422,25 +448,27 @@ void CWaterColour::SColumns::Set(const SBlob& b, const gCRect& rect)
     m_nCentre = b.rX;
     m_nU = b.u;
     m_nD = b.D;
-    const size_t n = size_t(std::max(0, rect.right - rect.left));
-    m_arPos.resize(n);
-    m_anFixed.resize(n);
-    m_anWhole.resize(n);
-    m_anWell.resize(n);
-    for (int32_t x = rect.left; x < rect.right; ++x)
-    {
-        const float mx = b.MapPos(x - b.rX);
-        const size_t i = size_t(x - rect.left);
-        m_arPos[i] = mx;
-        m_anFixed[i] = int32_t(Nint(65536.0f * mx));
-        m_anWhole[i] = int32_t(mx);
-        m_anWell[i] = std::clamp<int32_t>(int32_t(Nint(mx)), b.blobFirst, b.blobFirst + b.D - 1);
-    }
-    // The well column never falls from one column to the next, so those
-    // sharing one well cell lie side by side.
+    const int32_t count = std::max(0, rect.right - rect.left);
+    const size_t n = size_t(count);
+    // A blob's rectangle lies within u of its centre either way; the
+    // tables are made for that much, or for more when a caller asks.
+    const int32_t lo = std::min(-b.u, rect.left - b.rX), hi = std::max(b.u, rect.right - 1 - b.rX);
+    if (m_nTableU != b.u || m_nTableD != b.D || m_arOffsetPos.empty() || lo < m_nTableLo ||
+        hi - m_nTableLo >= int32_t(m_arOffsetPos.size()))
+        SetTables(b, lo, hi);
+    // The table index of the rectangle's first column.
+    const int32_t first = rect.left - b.rX - m_nTableLo;
+    auto from = [first, count](const auto& table, auto& to)
+    { to.assign(table.begin() + first, table.begin() + first + count); };
+    from(m_arOffsetPos, m_arPos);
+    from(m_anOffsetFixed, m_anFixed);
+    from(m_anOffsetWhole, m_anWhole);
+    from(m_anOffsetWell, m_anWell);
+    // A run of one well cell ends where the table's does, or at the
+    // rectangle's last column.
     m_anWellLast.resize(n);
-    for (size_t i = n; i-- > 0;)
-        m_anWellLast[i] = i + 1 < n && m_anWell[i + 1] == m_anWell[i] ? m_anWellLast[i + 1] : int32_t(i);
+    for (int32_t i = 0; i < count; ++i)
+        m_anWellLast[size_t(i)] = std::min(count - 1, m_anOffsetLast[size_t(first + i)] - first);
 }
 
 const CWaterColour::SColumns& CWaterColour::ColumnsFor(const SBlob& b, const gCRect& rect, SColumns& spare) const
@@ -775,15 +803,25 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
     CPaintCellNav layer(navs->m_pLayerCells->m_pMap, nullptr);
     // kCentre + j * D / u for the offsets j the rings reach (|j| <= u / 2,
     // with one more either side for the neighbours), worked out once.
+    // They hang on the sizes alone, so they are kept for the next blob.
     const int32_t half = b.u / 2 + 2;
-    std::vector<int32_t> scaledTable(size_t(2 * half + 1)), lastSameTable(scaledTable.size());
-    for (int32_t j = -half; j <= half; ++j)
-        scaledTable[size_t(j + half)] = kCentre + j * b.D / b.u;
-    // The last offset with the same map position: the position never falls
-    // as the offset rises.
-    for (int32_t j = half; j >= -half; --j)
-        lastSameTable[size_t(j + half)] =
-            j < half && scaledTable[size_t(j + half + 1)] == scaledTable[size_t(j + half)] ? lastSameTable[size_t(j + half + 1)] : j;
+    std::vector<int32_t>& scaledTable = m_anGrowthScaled;
+    std::vector<int32_t>& lastSameTable = m_anGrowthLastSame;
+    if (m_nGrowthU != b.u || m_nGrowthD != b.D || scaledTable.empty())
+    {
+        m_nGrowthU = b.u;
+        m_nGrowthD = b.D;
+        scaledTable.assign(size_t(2 * half + 1), 0);
+        lastSameTable.assign(scaledTable.size(), 0);
+        for (int32_t j = -half; j <= half; ++j)
+            scaledTable[size_t(j + half)] = kCentre + j * b.D / b.u;
+        // The last offset with the same map position: the position never
+        // falls as the offset rises.
+        for (int32_t j = half; j >= -half; --j)
+            lastSameTable[size_t(j + half)] = j < half && scaledTable[size_t(j + half + 1)] == scaledTable[size_t(j + half)]
+                                                  ? lastSameTable[size_t(j + half + 1)]
+                                                  : j;
+    }
     const int32_t* scaled = scaledTable.data() + half;
     const int32_t* lastSame = lastSameTable.data() + half;
     SSideFlags flags;
