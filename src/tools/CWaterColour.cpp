@@ -237,7 +237,7 @@ long CWaterColour::PaintSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
         return r;
     if (protect)
         return protect;
-    m_Columns.Set(b, rect);
+    SetBlobLines(navs, b, rect);
     if (!m_fDryPaint)
         if (long failed = SampleBlob(navs, b, rect, b.blobFirst, b.D))
             return failed;
@@ -298,6 +298,12 @@ void CWaterColour::RunSegmentTasks(SSegmentWork& work)
             WellBlurThreadEntry(this);
         else if (task-- == 0)
             ProtectCanvasThreadEntry(&m_ProtectData); // from any thread: the locked form
+        else if (task-- == 0)
+        {
+            // Read by the blob's bands only, which start once every task
+            // is done.
+            SetBlobLines(m_ProtectData.m_pNavs, m_Blob, m_ProtectData.m_rcArea);
+        }
         else
         {
             const SPaperBand& band = m_aPaperBands[size_t(task)];
@@ -368,7 +374,6 @@ long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
     long sampling = 0, count = 0;
     if (long r = MakeBlobBands(navs, b, rect, bands, sampling, count))
         return r;
-    m_Columns.Set(b, rect);
     m_nWellBlurResult = 0;
     m_ProtectData = SCanvasProtectThreadData{this, navs, rect, 0};
     const bool first = MakePaperBands(navs, b, rect, bands);
@@ -376,7 +381,7 @@ long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
     work.m_pTool = this;
     work.m_Owner = std::this_thread::get_id();
     work.m_fBlur = !m_fDryPaint;
-    work.m_nTasks = (work.m_fBlur ? 2 : 1) + long(m_aPaperBands.size());
+    work.m_nTasks = (work.m_fBlur ? 3 : 2) + long(m_aPaperBands.size());
     work.m_nSample = sampling;
     work.m_nCount = count;
     long r = 0;

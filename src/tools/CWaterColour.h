@@ -10,6 +10,7 @@
 
 class CImNav16;
 class CPaintCellNav;
+class CPaperGrain;
 
 // The watercolour. It lays translucent, wet paint that gathers at the edge
 // of each dab, seeps into wet paint already on the layer, picks up the wet
@@ -23,11 +24,12 @@ class CPaintCellNav;
 // goes into the stroke's transit coverage instead, which the engine merges
 // at the release.
 //
-// Threads: the well's blur, the undo protection and the paper extents run
-// on workers while the interface thread builds the map, and it joins the
-// paper extents; the sampling into the well runs in bands of well rows (no
-// two bands touch one well cell) and the laying in bands of canvas rows,
-// each step finished before the next starts. The workers are handed the
+// Threads: the well's blur, the undo protection, the positions of the
+// blob's columns and rows and the paper extents run on workers while the
+// interface thread builds the map, and it joins the paper extents; the
+// sampling into the well runs in bands of well rows (no two bands touch one
+// well cell) and the laying in bands of canvas rows, each step finished
+// before the next starts. The workers are handed the
 // whole segment at once and wait between its steps, so a segment costs one
 // hand-over.
 class CWaterColour : public CToolBase
@@ -193,12 +195,12 @@ private:
     // laid.
     [[nodiscard]] long PaintSegment(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
     // The same split over the workers in one hand-over: the well's blur,
-    // the protection and the paper bands taken in turn by the workers and
-    // this thread, which builds the map first; once all are done and this
-    // thread has settled the paper extents, the sampling bands (of well
-    // rows: no two take up paint into one well cell), and once all of
-    // those are done the laying bands (of canvas rows), each taken in
-    // turn; none when a step before failed. Each band writes only its own
+    // the protection, the blob's positions and the paper bands taken in
+    // turn by the workers and this thread, which builds the map first;
+    // once all are done and this thread has settled the paper extents,
+    // the sampling bands (of well rows: no two take up paint into one well
+    // cell), and once all of those are done the laying bands (of canvas
+    // rows), each taken in turn; none when a step before failed. Each band writes only its own
     // part, so who runs it changes nothing.
     [[nodiscard]] long SplitSegment(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
     struct SSegmentWork
@@ -209,7 +211,8 @@ private:
         // must not wait for what that thread does after it.
         std::thread::id m_Owner;
         // The tasks before the blob: the well's blur when m_fBlur, the
-        // protection, then the paper bands.
+        // protection, the columns' and rows' positions, then the paper
+        // bands.
         bool m_fBlur = false;
         long m_nTasks = 0;
         std::atomic<long> m_nNextTask{0};
@@ -253,7 +256,11 @@ private:
         // The last column (from the rectangle's first) with the same well
         // column.
         std::vector<int32_t> m_anWellLast;
-        void Set(const SBlob& b, const gCRect& rect);
+        void Set(const SBlob& b, const gCRect& rect) { SetLine(b, rect.left, rect.right, b.rX); }
+        // The same for the canvas positions start .. end - 1 of a line
+        // through the centre position `centre`: the rows take the map
+        // position of their offset as the columns do.
+        void SetLine(const SBlob& b, int32_t start, int32_t end, int32_t centre);
 
     private:
         // The same values by offset from the centre column, for every
@@ -278,6 +285,44 @@ private:
     // set for them.
     const SColumns& ColumnsFor(const SBlob& b, const gCRect& rect, SColumns& spare) const;
     SColumns m_Columns;
+    // The same for the rectangle's rows (m_Lines, its first and last the
+    // rectangle's top and bottom), and the columns x0 .. x1 - 1 of each row
+    // that may hold cells of the disc: worked out once a segment for the
+    // sampling and the laying bands, which only read them.
+    struct SRows
+    {
+        SColumns m_Lines;
+        std::vector<int32_t> m_anFrom, m_anTo;
+        float m_rX = 0.0f, m_rY = 0.0f, m_rR = 0.0f;
+        int32_t m_nLeft = 0, m_nRight = 0;
+        void Set(const SBlob& b, const gCRect& rect);
+        bool Fits(const SBlob& b, const gCRect& rect) const
+        {
+            return m_Lines.m_nLeft == rect.top && m_Lines.m_nRight == rect.bottom && m_Lines.m_nCentre == b.rY &&
+                   m_Lines.m_nU == b.u && m_Lines.m_nD == b.D && m_nLeft == rect.left && m_nRight == rect.right &&
+                   m_rX == b.X && m_rY == b.Y && m_rR == b.r && !m_Lines.m_arPos.empty();
+        }
+    };
+    const SRows& RowsFor(const SBlob& b, const gCRect& rect, SRows& spare) const;
+    SRows m_Rows;
+    // The paper's positions of the rectangle's columns, worked out once a
+    // segment beside the columns' rather than by every laying band (none
+    // on flat paper).
+    struct SPaperColumns
+    {
+        int32_t m_nLeft = 0, m_nRight = 0;
+        std::vector<int64_t> m_anX;
+        void Set(const CPaperGrain& grain, const gCRect& rect);
+        bool Fits(const gCRect& rect) const
+        {
+            return m_nLeft == rect.left && m_nRight == rect.right && !m_anX.empty() &&
+                   m_anX.size() == size_t(rect.right - rect.left);
+        }
+    };
+    SPaperColumns m_PaperColumns;
+    // The positions of the blob's columns and rows, and the paper's, for
+    // the bands to read.
+    void SetBlobLines(CLayerNavs* navs, const SBlob& b, const gCRect& rect);
     // The growth's map positions of the offsets the rings reach, and the
     // last offset sharing each one's, for the sizes m_nGrowthU and
     // m_nGrowthD: the same for every blob of one size.

@@ -441,23 +441,23 @@ void CWaterColour::SColumns::SetTables(const SBlob& b, int32_t lo, int32_t hi)
         m_anOffsetLast[i] = i + 1 < n && m_anOffsetWell[i + 1] == m_anOffsetWell[i] ? m_anOffsetLast[i + 1] : int32_t(i);
 }
 
-void CWaterColour::SColumns::Set(const SBlob& b, const gCRect& rect)
+void CWaterColour::SColumns::SetLine(const SBlob& b, int32_t start, int32_t end, int32_t centre)
 {
-    m_nLeft = rect.left;
-    m_nRight = rect.right;
-    m_nCentre = b.rX;
+    m_nLeft = start;
+    m_nRight = end;
+    m_nCentre = centre;
     m_nU = b.u;
     m_nD = b.D;
-    const int32_t count = std::max(0, rect.right - rect.left);
+    const int32_t count = std::max(0, end - start);
     const size_t n = size_t(count);
     // A blob's rectangle lies within u of its centre either way; the
     // tables are made for that much, or for more when a caller asks.
-    const int32_t lo = std::min(-b.u, rect.left - b.rX), hi = std::max(b.u, rect.right - 1 - b.rX);
+    const int32_t lo = std::min(-b.u, start - centre), hi = std::max(b.u, end - 1 - centre);
     if (m_nTableU != b.u || m_nTableD != b.D || m_arOffsetPos.empty() || lo < m_nTableLo ||
         hi - m_nTableLo >= int32_t(m_arOffsetPos.size()))
         SetTables(b, lo, hi);
-    // The table index of the rectangle's first column.
-    const int32_t first = rect.left - b.rX - m_nTableLo;
+    // The table index of the line's first position.
+    const int32_t first = start - centre - m_nTableLo;
     auto from = [first, count](const auto& table, auto& to)
     { to.assign(table.begin() + first, table.begin() + first + count); };
     from(m_arOffsetPos, m_arPos);
@@ -469,6 +469,48 @@ void CWaterColour::SColumns::Set(const SBlob& b, const gCRect& rect)
     m_anWellLast.resize(n);
     for (int32_t i = 0; i < count; ++i)
         m_anWellLast[size_t(i)] = std::min(count - 1, m_anOffsetLast[size_t(first + i)] - first);
+}
+
+void CWaterColour::SRows::Set(const SBlob& b, const gCRect& rect)
+{
+    m_Lines.SetLine(b, rect.top, rect.bottom, b.rY);
+    m_rX = b.X;
+    m_rY = b.Y;
+    m_rR = b.r;
+    m_nLeft = rect.left;
+    m_nRight = rect.right;
+    const size_t n = m_Lines.m_arPos.size();
+    m_anFrom.resize(n);
+    m_anTo.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        DiscColumns(b.X, float(rect.top + int32_t(i)) - b.Y, b.r, rect.left, rect.right, m_anFrom[i], m_anTo[i]);
+}
+
+void CWaterColour::SPaperColumns::Set(const CPaperGrain& grain, const gCRect& rect)
+{
+    m_nLeft = rect.left;
+    m_nRight = rect.right;
+    m_anX.clear();
+    if (grain.Flat())
+        return;
+    for (int32_t x = rect.left; x < rect.right; ++x)
+        m_anX.push_back(grain.PositionX(x));
+}
+
+void CWaterColour::SetBlobLines(CLayerNavs* navs, const SBlob& b, const gCRect& rect)
+{
+    m_Columns.Set(b, rect);
+    m_Rows.Set(b, rect);
+    if (navs)
+        m_PaperColumns.Set(CPaperGrain(*navs, m_pCanvas), rect);
+}
+
+const CWaterColour::SRows& CWaterColour::RowsFor(const SBlob& b, const gCRect& rect, SRows& spare) const
+{
+    if (m_Rows.Fits(b, rect))
+        return m_Rows;
+    spare.Set(b, rect);
+    return spare;
 }
 
 const CWaterColour::SColumns& CWaterColour::ColumnsFor(const SBlob& b, const gCRect& rect, SColumns& spare) const
@@ -877,7 +919,6 @@ void CWaterColour::NormalizeDiffuseMap(const SBlob& b)
 long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& rect, int32_t firstWellRow,
                               int32_t wellRows)
 {
-    const gCRect square(b.blobFirst, b.blobFirst, b.blobFirst + b.D, b.blobFirst + b.D);
     CImNav16 map(&m_imDiffuseMap);
     CWellNav well(&m_tileWell, nullptr);
     if (!Whole(map) || !Whole(well) || !navs || !navs->m_pLayerCells)
@@ -895,7 +936,6 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     CPixel target = CurrentColour();
     target.SetAlpha(255);
     const int32_t metal = int32_t(Nint(255.0f * CurrentMetallicity()));
-    const int32_t last = square.bottom - 1;
     SColumns spare;
     const SColumns& columns = ColumnsFor(b, rect, spare);
     const bool fullScale = b.D == b.u;
@@ -924,21 +964,26 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
         calls = 1;
     }
     const uint32_t call = calls;
-    for (int32_t y = rect.top; y < rect.bottom; ++y)
+    SRows spareRows;
+    const SRows& rows = RowsFor(b, rect, spareRows);
+    // The well row never falls from one canvas row to the next, so the
+    // rows that take up paint into this band's well rows lie together.
+    const std::vector<int32_t>& wellRowOf = rows.m_Lines.m_anWell;
+    const size_t rowFirst = size_t(std::lower_bound(wellRowOf.begin(), wellRowOf.end(), firstWellRow) - wellRowOf.begin());
+    const size_t rowEnd =
+        size_t(std::lower_bound(wellRowOf.begin(), wellRowOf.end(), firstWellRow + wellRows) - wellRowOf.begin());
+    for (size_t row = rowFirst; row < rowEnd; ++row)
     {
-        const float my = b.MapPos(y - b.rY);
-        const int32_t wy = std::clamp<int32_t>(int32_t(Nint(my)), square.top, last);
-        if (wy < firstWellRow || wy >= firstWellRow + wellRows)
-            continue;
-        const CMapRow mapRow(map, int32_t(Nint(65536.0f * my)));
+        const int32_t y = rect.top + int32_t(row);
+        const int32_t wy = wellRowOf[row];
+        const CMapRow mapRow(map, rows.m_Lines.m_anFixed[row]);
         const float dy = float(y) - b.Y;
-        int32_t x0, x1;
-        DiscColumns(b.X, dy, b.r, rect.left, rect.right, x0, x1);
+        const int32_t x0 = rows.m_anFrom[row], x1 = rows.m_anTo[row];
         if (x0 >= x1)
             continue;
         // At full scale the map row is the canvas row's offset from the
         // centre's, within the map.
-        const uint16_t* const mapLine = fullScale ? map.Row(int32_t(my)) : nullptr;
+        const uint16_t* const mapLine = fullScale ? map.Row(rows.m_Lines.m_anWhole[row]) : nullptr;
         CPaintCell* const wellLine = well.Row(wy);
         const float dy2 = dy * dy;
         // A tile's run of the row at a time: without a tile no cell of the
@@ -1108,13 +1153,21 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     const bool fullScale = b.D == b.u;
     const bool masked = writer.Masked();
     const bool rough = paperMax != paperMin;
-    // The paper's column positions, the same for every row.
-    // It and the rows' arrays below are the thread's, kept for its next
+    // The paper's column positions, the same for every row: the segment's
+    // when they were worked out for it, else the band's own.
+    // Those and the rows' arrays below are the thread's, kept for its next
     // band: each starts as a fresh one would.
-    thread_local std::vector<int64_t> paperX;
-    paperX.assign(rough ? columns.m_arPos.size() : 0, 0);
-    for (size_t i = 0; i < paperX.size(); ++i)
-        paperX[i] = grain.PositionX(rect.left + int32_t(i));
+    thread_local std::vector<int64_t> ownPaperX;
+    const int64_t* paperX = nullptr;
+    if (rough && m_PaperColumns.Fits(rect) && m_PaperColumns.m_anX.size() == columns.m_arPos.size())
+        paperX = m_PaperColumns.m_anX.data();
+    else if (rough)
+    {
+        ownPaperX.assign(columns.m_arPos.size(), 0);
+        for (size_t i = 0; i < ownPaperX.size(); ++i)
+            ownPaperX[i] = grain.PositionX(rect.left + int32_t(i));
+        paperX = ownPaperX.data();
+    }
     WaterColourRim::SRow rim;
     rim.X = b.X;
     rim.r = b.r;
@@ -1146,17 +1199,19 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     thread_local CWellAcross wellAcross;
     if (!fullScale && eightAtOnce)
         wellAcross.Start(well, columns.m_anFixed.data(), int32_t(columns.m_anFixed.size()));
+    SRows spareRows;
+    const SRows& lines = RowsFor(b, rect, spareRows);
     for (int32_t y = rect.top + firstRow; y < rect.top + firstRow + rows; ++y)
     {
-        const float my = b.MapPos(y - b.rY);
-        const int32_t my16 = int32_t(Nint(65536.0f * my));
+        const size_t row = size_t(y - rect.top);
+        const int32_t my16 = lines.m_Lines.m_anFixed[row];
         const CWellRow wellRow(well, my16);
         // At full scale the well row is the canvas row's offset from the
         // centre's, within the well.
-        const CPaintCell* const wellLine = fullScale ? well.Row(int32_t(my)) : nullptr;
+        const int32_t whole = lines.m_Lines.m_anWhole[row];
+        const CPaintCell* const wellLine = fullScale ? well.Row(whole) : nullptr;
         const float dy = float(y) - b.Y;
-        int32_t x0, x1;
-        DiscColumns(b.X, dy, b.r, rect.left, rect.right, x0, x1);
+        const int32_t x0 = lines.m_anFrom[row], x1 = lines.m_anTo[row];
         if (x0 >= x1)
             continue;
         if (!m_fFlatWash)
@@ -1164,7 +1219,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
             // The map's strength at each column, less the paper height:
             // raised paper needs more of the map.
             const CMapRow mapRow(map, my16);
-            const uint16_t* const mapLine = fullScale ? map.Row(int32_t(my)) : nullptr;
+            const uint16_t* const mapLine = fullScale ? map.Row(whole) : nullptr;
             const CPaperGrain::CRow paperRow(grain, rough ? grain.PositionY(y) : 0);
             int32_t x = x0;
             if (fullScale && !rough)
