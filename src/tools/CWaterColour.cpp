@@ -19,6 +19,7 @@
 #include "CWorkSplit.h"
 #include "HeadToolMaths.h"
 #include "MessageIds.h"
+#include "WaterColourRim.h"
 
 using namespace HeadTool;
 
@@ -238,6 +239,8 @@ long CWaterColour::PaintSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
     if (protect)
         return protect;
     SetBlobLines(navs, b, rect);
+    // Found by the sampling as it goes.
+    m_Takers.m_fReady = false;
     if (!m_fDryPaint)
         if (long failed = SampleBlob(navs, b, rect, b.blobFirst, b.D))
             return failed;
@@ -304,11 +307,18 @@ void CWaterColour::RunSegmentTasks(SSegmentWork& work)
             // is done.
             SetBlobLines(m_ProtectData.m_pNavs, m_Blob, m_ProtectData.m_rcArea);
         }
-        else
+        else if (task < long(m_aPaperBands.size()))
         {
             const SPaperBand& band = m_aPaperBands[size_t(task)];
             (void)CalcPaperExtents(band.m_pNavs, band.m_rcArea, band.m_rSize, band.m_nFirst, band.m_nRows,
                                    1); // always 0
+        }
+        else
+        {
+            // Each band sets the bits of its own rows only.
+            const std::pair<int32_t, int32_t> band = m_aTakerBands[size_t(task) - m_aPaperBands.size()];
+            m_Takers.Gather(m_ProtectData.m_pNavs->m_pLayerCells->m_pMap, band.first, band.second,
+                            WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2());
         }
         work.m_nTasksDone.fetch_add(1, std::memory_order_release);
     }
@@ -381,7 +391,18 @@ long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
     work.m_pTool = this;
     work.m_Owner = std::this_thread::get_id();
     work.m_fBlur = !m_fDryPaint;
-    work.m_nTasks = (work.m_fBlur ? 3 : 2) + long(m_aPaperBands.size());
+    // The cells that may take paint up, gathered in bands as the paper's
+    // extents are, where the blob samples.
+    m_aTakerBands.clear();
+    m_Takers.m_fReady = false;
+    if (!m_fDryPaint && navs && navs->m_pLayerCells)
+    {
+        m_Takers.Start(rect);
+        const int32_t h = rect.bottom - rect.top, per = int32_t(CWorkSplit::RowsPerJob(h, bands, 8));
+        for (int32_t row = 0; row < h; row += per)
+            m_aTakerBands.emplace_back(row, std::min(per, h - row));
+    }
+    work.m_nTasks = (work.m_fBlur ? 3 : 2) + long(m_aPaperBands.size()) + long(m_aTakerBands.size());
     work.m_nSample = sampling;
     work.m_nCount = count;
     long r = 0;
@@ -400,6 +421,7 @@ long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
         RunSegmentTasks(work);
         watercolour::WaitUntil([&work] { return work.m_nTasksDone.load(std::memory_order_acquire) >= work.m_nTasks; });
         FinishPaperExtents(first);
+        m_Takers.m_fReady = !m_aTakerBands.empty();
         if (m_nWellBlurResult)
             r = m_nWellBlurResult;
         else if (!r)

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CImage16.h"
@@ -25,13 +26,13 @@ class CPaperGrain;
 // at the release.
 //
 // Threads: the well's blur, the undo protection, the positions of the
-// blob's columns and rows and the paper extents run on workers while the
-// interface thread builds the map, and it joins the paper extents; the
-// sampling into the well runs in bands of well rows (no two bands touch one
-// well cell) and the laying in bands of canvas rows, each step finished
-// before the next starts. The workers are handed the
-// whole segment at once and wait between its steps, so a segment costs one
-// hand-over.
+// blob's columns and rows, the paper extents and the gathering of the
+// layer's cells that may take paint up run on workers while the interface
+// thread builds the map, and it joins the paper extents; the sampling into
+// the well runs in bands of well rows (no two bands touch one well cell)
+// and the laying in bands of canvas rows, each step finished before the
+// next starts. The workers are handed the whole segment at once and wait
+// between its steps, so a segment costs one hand-over.
 class CWaterColour : public CToolBase
 {
 public:
@@ -195,13 +196,14 @@ private:
     // laid.
     [[nodiscard]] long PaintSegment(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
     // The same split over the workers in one hand-over: the well's blur,
-    // the protection, the blob's positions and the paper bands taken in
-    // turn by the workers and this thread, which builds the map first;
-    // once all are done and this thread has settled the paper extents,
-    // the sampling bands (of well rows: no two take up paint into one well
-    // cell), and once all of those are done the laying bands (of canvas
-    // rows), each taken in turn; none when a step before failed. Each band writes only its own
-    // part, so who runs it changes nothing.
+    // the protection, the blob's positions, the paper bands and the bands
+    // gathering the cells that may take paint up taken in turn by the
+    // workers and this thread, which builds the map first; once all are
+    // done and this thread has settled the paper extents, the sampling
+    // bands (of well rows: no two take up paint into one well cell), and
+    // once all of those are done the laying bands (of canvas rows), each
+    // taken in turn; none when a step before failed. Each band writes only
+    // its own part, so who runs it changes nothing.
     [[nodiscard]] long SplitSegment(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
     struct SSegmentWork
     {
@@ -211,8 +213,8 @@ private:
         // must not wait for what that thread does after it.
         std::thread::id m_Owner;
         // The tasks before the blob: the well's blur when m_fBlur, the
-        // protection, the columns' and rows' positions, then the paper
-        // bands.
+        // protection, the columns' and rows' positions, the paper bands,
+        // then the bands gathering the cells that may take paint up.
         bool m_fBlur = false;
         long m_nTasks = 0;
         std::atomic<long> m_nNextTask{0};
@@ -320,6 +322,33 @@ private:
         }
     };
     SPaperColumns m_PaperColumns;
+    // The layer's cells under the rectangle that may take paint up into
+    // the well (wet, with paint), a bit for each from the rectangle's left
+    // column on, m_nWords words a row, the last a margin: gathered in bands
+    // of rows on the workers while the map is built (the layer changes only
+    // when the blob is laid), and read by the sampling bands once
+    // m_fReady is set; a segment on one thread finds them as it goes.
+    struct STakers
+    {
+        gCRect m_rcArea;
+        int32_t m_nWords = 0;
+        std::vector<uint64_t> m_anBits;
+        bool m_fReady = false;
+        // Ready for the rows of `rect`, every band still to gather.
+        void Start(const gCRect& rect);
+        // Rows first .. first + rows - 1 of the rectangle gathered.
+        void Gather(CPaintCellMap* map, int32_t first, int32_t rows, bool vector);
+        // The bits of `count` cells (at most 64) of row y from column x on.
+        uint64_t At(int32_t x, int32_t y, int32_t count) const
+        {
+            const int32_t o = x - m_rcArea.left, shift = o & 63;
+            const uint64_t* row = &m_anBits[size_t(y - m_rcArea.top) * size_t(m_nWords) + size_t(o >> 6)];
+            const uint64_t bits = shift ? row[0] >> shift | row[1] << (64 - shift) : row[0];
+            return count >= 64 ? bits : bits & ((uint64_t(1) << count) - 1);
+        }
+    };
+    STakers m_Takers;
+    std::vector<std::pair<int32_t, int32_t>> m_aTakerBands;
     // The positions of the blob's columns and rows, and the paper's, for
     // the bands to read.
     void SetBlobLines(CLayerNavs* navs, const SBlob& b, const gCRect& rect);

@@ -497,6 +497,44 @@ void CWaterColour::SPaperColumns::Set(const CPaperGrain& grain, const gCRect& re
         m_anX.push_back(grain.PositionX(x));
 }
 
+void CWaterColour::STakers::Start(const gCRect& rect)
+{
+    m_rcArea = rect;
+    m_fReady = false;
+    m_nWords = (std::max(0, rect.right - rect.left) + 63) / 64 + 1;
+    m_anBits.assign(size_t(std::max(0, rect.bottom - rect.top)) * size_t(m_nWords), 0);
+}
+
+void CWaterColour::STakers::Gather(CPaintCellMap* map, int32_t first, int32_t rows, bool vector)
+{
+    CPaintCellNav cells(map, nullptr);
+    for (int32_t y = m_rcArea.top + first; y < m_rcArea.top + first + rows; ++y)
+    {
+        uint64_t* row = &m_anBits[size_t(y - m_rcArea.top) * size_t(m_nWords)];
+        // A tile's run of the row at a time, 64 cells at a time within it:
+        // the cells of a run follow its first.
+        for (int32_t from = m_rcArea.left; from < m_rcArea.right;)
+        {
+            const int32_t runEnd =
+                std::min(m_rcArea.right, ((from >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift);
+            cells.StartAt(from, y);
+            if (const CPaintCell* const cell = cells.GetNext(1))
+                for (int32_t base = from; base < runEnd; base += 64)
+                {
+                    const int32_t n = std::min(64, runEnd - base);
+                    const CPaintCell* const run = cell + (base - from);
+                    const uint64_t bits =
+                        vector ? WaterColourRim::WetPaintAvx2(run, n) : WaterColourRim::WetPaintPortable(run, n);
+                    const int32_t o = base - m_rcArea.left, shift = o & 63;
+                    row[o >> 6] |= bits << shift;
+                    if (shift)
+                        row[(o >> 6) + 1] |= bits >> (64 - shift);
+                }
+            from = runEnd;
+        }
+    }
+}
+
 void CWaterColour::SetBlobLines(CLayerNavs* navs, const SBlob& b, const gCRect& rect)
 {
     m_Columns.Set(b, rect);
@@ -966,6 +1004,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     const uint32_t call = calls;
     SRows spareRows;
     const SRows& rows = RowsFor(b, rect, spareRows);
+    const bool gathered = m_Takers.m_fReady && m_Takers.m_rcArea == rect;
     // The well row never falls from one canvas row to the next, so the
     // rows that take up paint into this band's well rows lie together.
     const std::vector<int32_t>& wellRowOf = rows.m_Lines.m_anWell;
@@ -1006,8 +1045,9 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
             {
                 const int32_t n = std::min(64, runEnd - base);
                 const CPaintCell* const run = first + (base - from);
-                uint64_t takers =
-                    vector ? WaterColourRim::WetPaintAvx2(run, n) : WaterColourRim::WetPaintPortable(run, n);
+                uint64_t takers = gathered ? m_Takers.At(base, y, n)
+                                  : vector ? WaterColourRim::WetPaintAvx2(run, n)
+                                           : WaterColourRim::WetPaintPortable(run, n);
                 // Once a well cell has taken up paint, the cells of this row
                 // that share it (side by side, at a reduced scale) are passed
                 // over with it.
