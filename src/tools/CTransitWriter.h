@@ -33,6 +33,9 @@ public:
     bool Masked() const { return m_pMask != nullptr; }
     // Whether the cell at (x, y) of the document may be written.
     bool MayWrite(int32_t x, int32_t y);
+    // Room for the spans of `rows` rows at once, for a band that knows its
+    // height: a small band's spans otherwise grow their room several times.
+    void Reserve(int32_t rows) { m_aSpans.reserve(size_t(rows > 0 ? rows : 0)); }
     // Row y changed from left to right (inclusive); nothing for an empty
     // span (right < left).
     void RowChanged(int32_t y, int32_t left, int32_t right);

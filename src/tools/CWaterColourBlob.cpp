@@ -1180,6 +1180,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
         return 5;
     CPaintCellNav cells(navs->m_pLayerCells->m_pMap, nullptr);
     CTransitWriter writer(*this, navs);
+    writer.Reserve(rows);
     float E1, E2, Z;
     ThinningConstants(m_rSegThinning, E1, E2, Z);
     const long F = PickUpFactor();
