@@ -21,15 +21,26 @@ int32_t Openness(uint16_t v)
 }
 } // namespace transitwriter
 
+std::vector<CTransitWriter::SSpan>& CTransitWriter::SpareSpans()
+{
+    thread_local std::vector<SSpan> spare;
+    return spare;
+}
+
 CTransitWriter::CTransitWriter(CToolBase& tool, CLayerNavs* navs) : m_Tool(tool), m_pNavs(navs)
 {
     if (navs && navs->m_pScratchCells && navs->m_pLayerCells)
         m_pMask = navs->m_pMask;
+    m_aSpans.swap(SpareSpans());
 }
 
 CTransitWriter::~CTransitWriter()
 {
     Finish();
+    m_aSpans.clear();
+    std::vector<SSpan>& spare = SpareSpans();
+    if (spare.capacity() < m_aSpans.capacity())
+        spare.swap(m_aSpans);
 }
 
 bool CTransitWriter::MayWrite(int32_t x, int32_t y)

@@ -34,7 +34,8 @@ public:
     // Whether the cell at (x, y) of the document may be written.
     bool MayWrite(int32_t x, int32_t y);
     // Room for the spans of `rows` rows at once, for a band that knows its
-    // height: a small band's spans otherwise grow their room several times.
+    // height: a small band's spans otherwise grow their room several times
+    // on each thread.
     void Reserve(int32_t rows) { m_aSpans.reserve(size_t(rows > 0 ? rows : 0)); }
     // Row y changed from left to right (inclusive); nothing for an empty
     // span (right < left).
@@ -54,6 +55,10 @@ private:
         int32_t y, left, right;
     };
     std::vector<SSpan> m_aSpans;
+    // The room of the thread's last writer, taken by its next: bands are
+    // laid by the thousand, each a few rows. A writer made while another
+    // lives on the thread finds none and makes its own.
+    static std::vector<SSpan>& SpareSpans();
     int32_t m_nTop = INT32_MAX;
     int32_t m_nBottom = -1;
 };
