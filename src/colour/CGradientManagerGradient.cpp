@@ -1,6 +1,9 @@
 // The gradient and its points: the lists, the ids and the evaluation.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "CColourHi.h"
@@ -432,14 +435,35 @@ long CQKGradient::RenderProxy(CImNav& target, long reversed, long horizontal, lo
         over[1][size_t(i)] = light.Value() | 0xFF000000u;
     }
     const uint32_t kept = keepAlpha ? 0xFF000000u : 0u;
+    const int32_t w = target.m_nWidth;
+    if (horizontal)
+    {
+        // The squares are 4 pixels: a row is one of two patterns, the
+        // colours taken alternately from each table, made once here rather
+        // than chosen again at every pixel of every row (a file's preview
+        // is 9,200 pixels, written for every gradient saved).
+        static_assert(sizeof(CPixel) == sizeof(uint32_t) && std::is_trivially_copyable_v<CPixel>);
+        for (int32_t x = 0; x < w; ++x)
+            if ((x >> 2) & 1)
+                std::swap(over[0][size_t(x)], over[1][size_t(x)]);
+        for (int32_t y = 0; y < target.m_nHeight; ++y)
+        {
+            CPixel* row = target.Row(y);
+            const uint32_t* colour = over[(y >> 2) & 1].data();
+            if (kept == 0)
+                std::memcpy(static_cast<void*>(row), colour, size_t(w) * sizeof(uint32_t));
+            else
+                for (int32_t x = 0; x < w; ++x)
+                    row[x] = CPixel((row[x].Value() & kept) | (colour[x] & ~kept));
+        }
+        return 0;
+    }
     for (int32_t y = 0; y < target.m_nHeight; ++y)
     {
         CPixel* row = target.Row(y);
-        for (int32_t x = 0; x < target.m_nWidth; ++x)
-        {
-            const uint32_t colour = over[((x ^ y) >> 2) & 1][size_t(horizontal ? x : y)];
-            row[x] = CPixel((row[x].Value() & kept) | (colour & ~kept));
-        }
+        const uint32_t colour[2] = {over[(y >> 2) & 1][size_t(y)], over[((y >> 2) & 1) ^ 1][size_t(y)]};
+        for (int32_t x = 0; x < w; ++x)
+            row[x] = CPixel((row[x].Value() & kept) | (colour[(x >> 2) & 1] & ~kept));
     }
     return 0;
 }

@@ -321,6 +321,25 @@ TEST_F(CGradientTest, TheStripIsDrawnOverACheckerboard)
                 ASSERT_EQ(nav.Row(y)[x].A(), 0x12u);
         EXPECT_EQ(nav.Row(0)[5].Value(), 0x12FF0000u); // vertical: row 0 is the start
     }
+    // A strip drawn across and the same strip drawn down a turned target
+    // are each other's transpose, pixel for pixel, checkerboard included,
+    // at sizes that end inside a square.
+    for (long reversed : {0L, 1L})
+        for (long keepAlpha : {0L, 1L})
+        {
+            SCOPED_TRACE(testing::Message() << reversed << keepAlpha);
+            CImage across(13, 11), down(11, 13);
+            CImNav a(&across), d(&down);
+            for (int32_t y = 0; y < 11; ++y)
+                for (int32_t x = 0; x < 13; ++x)
+                    a.Row(y)[x] = d.Row(x)[y] = CPixel(uint32_t(x * 37 + y * 11) << 24 | 0x00123456u);
+            ASSERT_EQ(g.RenderProxy(a, reversed, 1, keepAlpha), 0);
+            ASSERT_EQ(g.RenderProxy(d, reversed, 0, keepAlpha), 0);
+            for (int32_t y = 0; y < 11; ++y)
+                for (int32_t x = 0; x < 13; ++x)
+                    ASSERT_EQ(a.Row(y)[x].Value(), d.Row(x)[y].Value()) << x << "," << y;
+            EXPECT_EQ(a.Row(9)[12].Value() >> 24, keepAlpha ? uint32_t(12 * 37 + 9 * 11) & 0xFF : 0xFFu);
+        }
     // A one-pixel strip shows the start.
     CImage one(1, 1);
     {
