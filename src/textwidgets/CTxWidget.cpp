@@ -281,23 +281,120 @@ namespace
 {
 static_assert(std::endian::native == std::endian::little, "a word's first byte is its low byte");
 
+// Written out without loops: a mask of tens of millions of pixels turns
+// hundreds of thousands of blocks, and a loop's counter and test inside
+// each cost more than the swaps themselves where every comparison is
+// traced (the fuzzing builds).
+inline void SwapBits(uint64_t& a, uint64_t& b, int shift, uint64_t keep)
+{
+    const uint64_t t = ((a >> shift) ^ b) & keep;
+    b ^= t;
+    a ^= t << shift;
+}
+
 // The 8 × 8 bytes of eight words transposed: byte j of word i becomes
 // byte i of word j. Halves, quarters and single bytes of the block swap
 // places across its diagonal in turn.
-void Transpose8(uint64_t (&w)[8])
+inline void Transpose8(uint64_t (&w)[8])
 {
-    const auto swap = [&w](int32_t a, int32_t b, int shift, uint64_t keep)
+    constexpr uint64_t k8 = 0x00FF00FF00FF00FFull, k16 = 0x0000FFFF0000FFFFull, k32 = 0x00000000FFFFFFFFull;
+    SwapBits(w[0], w[1], 8, k8);
+    SwapBits(w[2], w[3], 8, k8);
+    SwapBits(w[4], w[5], 8, k8);
+    SwapBits(w[6], w[7], 8, k8);
+    SwapBits(w[0], w[2], 16, k16);
+    SwapBits(w[1], w[3], 16, k16);
+    SwapBits(w[4], w[6], 16, k16);
+    SwapBits(w[5], w[7], 16, k16);
+    SwapBits(w[0], w[4], 32, k32);
+    SwapBits(w[1], w[5], 32, k32);
+    SwapBits(w[2], w[6], 32, k32);
+    SwapBits(w[3], w[7], 32, k32);
+}
+
+inline uint64_t Load8(const unsigned char* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+inline void Store8(unsigned char* p, uint64_t w)
+{
+    std::memcpy(p, &w, 8);
+}
+
+// The whole 8 × 8 blocks of the ws × hs upright mask turned into the
+// mask `to` by orientation O, a band of 64 columns at a time so that the
+// rows written to stay few. Rows are reached by their byte distance: a
+// call to find each of them cost as much as turning the block.
+template <int O>
+void TurnBlocks(const unsigned char* from, ptrdiff_t fromRow, unsigned char* to, ptrdiff_t toRow, int32_t ws,
+                int32_t hs)
+{
+    const int32_t blockW = ws & ~7, blockH = hs & ~7;
+    for (int32_t band = 0; band < blockW; band += 64)
     {
-        const uint64_t t = ((w[a] >> shift) ^ w[b]) & keep;
-        w[b] ^= t;
-        w[a] ^= t << shift;
-    };
-    for (int32_t i = 0; i < 8; i += 2)
-        swap(i, i + 1, 8, 0x00FF00FF00FF00FFull);
-    for (int32_t i : {0, 1, 4, 5})
-        swap(i, i + 2, 16, 0x0000FFFF0000FFFFull);
-    for (int32_t i = 0; i < 4; ++i)
-        swap(i, i + 4, 32, 0x00000000FFFFFFFFull);
+        const int32_t bandEnd = std::min(blockW, band + 64);
+        for (int32_t by = 0; by < blockH; by += 8)
+        {
+            const unsigned char* rows = from + by * fromRow;
+            for (int32_t bx = band; bx < bandEnd; bx += 8)
+            {
+                const unsigned char* s = rows + bx;
+                uint64_t w[8] = {Load8(s),
+                                 Load8(s + fromRow),
+                                 Load8(s + 2 * fromRow),
+                                 Load8(s + 3 * fromRow),
+                                 Load8(s + 4 * fromRow),
+                                 Load8(s + 5 * fromRow),
+                                 Load8(s + 6 * fromRow),
+                                 Load8(s + 7 * fromRow)};
+                if constexpr (O == 2)
+                {
+                    // Upside down: each row's word, reversed, on the mirrored row.
+                    unsigned char* d = to + (hs - 1 - by) * toRow + (ws - 8 - bx);
+                    Store8(d, __builtin_bswap64(w[0]));
+                    Store8(d - toRow, __builtin_bswap64(w[1]));
+                    Store8(d - 2 * toRow, __builtin_bswap64(w[2]));
+                    Store8(d - 3 * toRow, __builtin_bswap64(w[3]));
+                    Store8(d - 4 * toRow, __builtin_bswap64(w[4]));
+                    Store8(d - 5 * toRow, __builtin_bswap64(w[5]));
+                    Store8(d - 6 * toRow, __builtin_bswap64(w[6]));
+                    Store8(d - 7 * toRow, __builtin_bswap64(w[7]));
+                }
+                else if constexpr (O == 1)
+                {
+                    // Reads upwards: column y of row ws − 1 − x; w[j] is
+                    // column bx + j, top to bottom.
+                    Transpose8(w);
+                    unsigned char* d = to + (ws - 1 - bx) * toRow + by;
+                    Store8(d, w[0]);
+                    Store8(d - toRow, w[1]);
+                    Store8(d - 2 * toRow, w[2]);
+                    Store8(d - 3 * toRow, w[3]);
+                    Store8(d - 4 * toRow, w[4]);
+                    Store8(d - 5 * toRow, w[5]);
+                    Store8(d - 6 * toRow, w[6]);
+                    Store8(d - 7 * toRow, w[7]);
+                }
+                else
+                {
+                    // Reads downwards: column hs − 1 − y of row x.
+                    Transpose8(w);
+                    unsigned char* d = to + bx * toRow + (hs - 8 - by);
+                    Store8(d, __builtin_bswap64(w[0]));
+                    Store8(d + toRow, __builtin_bswap64(w[1]));
+                    Store8(d + 2 * toRow, __builtin_bswap64(w[2]));
+                    Store8(d + 3 * toRow, __builtin_bswap64(w[3]));
+                    Store8(d + 4 * toRow, __builtin_bswap64(w[4]));
+                    Store8(d + 5 * toRow, __builtin_bswap64(w[5]));
+                    Store8(d + 6 * toRow, __builtin_bswap64(w[6]));
+                    Store8(d + 7 * toRow, __builtin_bswap64(w[7]));
+                }
+            }
+        }
+    }
 }
 } // namespace
 
@@ -319,39 +416,21 @@ long CTxWidget::DrawTurned()
         return 5;
     // A mask of a huge font has tens of millions of pixels, and turning
     // them one at a time took seconds: blocks of 8 × 8 are turned as eight
-    // words, a band of 64 columns at a time so that the rows written to
-    // stay few; the edges that fill no block go pixel by pixel.
-    const int32_t blockW = ws & ~7, blockH = hs & ~7;
+    // words; the edges that fill no block go pixel by pixel.
     const int32_t o = int32_t(m_nOrientation);
-    for (int32_t band = 0; band < blockW; band += 64)
-        for (int32_t by = 0; by < blockH; by += 8)
-            for (int32_t bx = band; bx < std::min(blockW, band + 64); bx += 8)
-            {
-                uint64_t words[8];
-                for (int32_t i = 0; i < 8; ++i)
-                    std::memcpy(&words[i], from.Row(by + i) + bx, 8);
-                if (o == 2)
-                {
-                    // Upside down: each row's word, reversed, on the mirrored row.
-                    for (int32_t i = 0; i < 8; ++i)
-                    {
-                        const uint64_t r = __builtin_bswap64(words[i]);
-                        std::memcpy(to.Row(hs - 1 - by - i) + (ws - 8 - bx), &r, 8);
-                    }
-                    continue;
-                }
-                Transpose8(words); // words[j] is now column bx + j, top to bottom
-                for (int32_t j = 0; j < 8; ++j)
-                {
-                    if (o == 1) // reads upwards: column y of row ws − 1 − x
-                        std::memcpy(to.Row(ws - 1 - bx - j) + by, &words[j], 8);
-                    else // reads downwards: column hs − 1 − y of row x
-                    {
-                        const uint64_t r = __builtin_bswap64(words[j]);
-                        std::memcpy(to.Row(bx + j) + (hs - 8 - by), &r, 8);
-                    }
-                }
-            }
+    if (ws >= 8 && hs >= 8)
+    {
+        const unsigned char* fromPixels = from.Row(0);
+        unsigned char* toPixels = to.Row(0);
+        const ptrdiff_t fromRow = from.m_nRowBytes, toRow = to.m_nRowBytes;
+        if (o == 1)
+            TurnBlocks<1>(fromPixels, fromRow, toPixels, toRow, ws, hs);
+        else if (o == 2)
+            TurnBlocks<2>(fromPixels, fromRow, toPixels, toRow, ws, hs);
+        else
+            TurnBlocks<3>(fromPixels, fromRow, toPixels, toRow, ws, hs);
+    }
+    const int32_t blockW = ws & ~7, blockH = hs & ~7;
     for (int32_t y = 0; y < hs; ++y)
     {
         const unsigned char* row = from.Row(y);
