@@ -2,7 +2,10 @@
 // header, the current block reader and the first generation's importer) and
 // read from a memory stream as scrap references read theirs, into a document
 // held by the tests' doubles. Documents wider or taller than 512 cells are
-// refused, so that a tiny input cannot ask for gigabytes of paint.
+// refused, so that a tiny input cannot ask for gigabytes of paint; the open
+// command reads a painting into a document of its own before the doubles
+// see it, and there the process answers as a machine with room for no more
+// than a 512 x 512 document.
 #include <cstdio>
 #include <string>
 
@@ -10,6 +13,7 @@
 
 #include "CAlertService.h"
 #include "CHeadlessAlertService.h"
+#include "CLayerManager.h"
 #include "CPaintingWorld.h"
 #include "CProjectInfo.h"
 #include "CQK3ProjectIO.h"
@@ -18,6 +22,7 @@
 #include "FuzzTempFolder.h"
 #include "MessageIds.h"
 #include "gCFRef.h"
+#include "gCMemory.h"
 #include "gCMemFile.h"
 
 namespace
@@ -39,6 +44,11 @@ public:
     gCCmdTarget* m_pCanvas = nullptr;
 };
 
+int64_t RoomForTheLargestDocument()
+{
+    return int64_t(CLayerManager::DocumentBytes(kLargestSide, kLargestSide, 1));
+}
+
 struct SWorld : CPaintingDoubles
 {
     SWorld()
@@ -53,6 +63,8 @@ struct SWorld : CPaintingDoubles
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CRawImageCodec codec;
+    static const bool budget = (gCMemory::m_pAvailableBytesProc = &RoomForTheLargestDocument, true);
+    (void)budget;
     // The reader reports what it refuses. The alerts of each input are
     // dropped with it: kept, every refusal would be memory the fuzzer
     // counts as not freed, and it scans the whole heap for leaks after
