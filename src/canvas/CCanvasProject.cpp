@@ -5,6 +5,7 @@
 
 #include "CBackdrop.h"
 #include "CCanvas.h"
+#include "CGlintReach.h"
 #include "CImage.h"
 #include "CImage16.h"
 #include "CLayer.h"
@@ -284,19 +285,25 @@ long CCanvas::Render(gCRect& rect, long flag)
 {
     // Without a renderer or a composite image nothing can be lit; the area
     // is still shown again.
+    bool lit = false;
     if (CQK3RendererFace* renderer = CurrentRenderer(); renderer && m_pComposite)
+    {
         if (long r = renderer->Render(m_pComposite.get(), this, 0, 0, -1, nullptr, 0))
             return r;
+        lit = renderer->m_fLightingEnabled != 0;
+    }
     rect.right += 1;
     rect.bottom += 1;
+    // Lit, the glint of the area changes the pixels a little around it.
+    const gCRect shown = lit ? rect.Union(CGlintReach::Written(rect, m_nWidth, m_nHeight)) : rect;
     const float s = m_rScale;
-    InvalidateVCanvasArea(gCRect(CWidget::R(float(rect.left) * s), CWidget::R(float(rect.top) * s),
-                                 CWidget::R(float(rect.right) * s), CWidget::R(float(rect.bottom) * s)),
+    InvalidateVCanvasArea(gCRect(CWidget::R(float(shown.left) * s), CWidget::R(float(shown.top) * s),
+                                 CWidget::R(float(shown.right) * s), CWidget::R(float(shown.bottom) * s)),
                           flag);
     if (CLayer* layer = ActivePaintLayer())
         layer->AccrueThumbnailChange(rect);
     if (CQK3UIManagerFace* ui = CQK3UIManagerFace::Current())
         if (CQK3ReferenceManagerFace* references = ui->ReferenceManager())
-            references->UpdateSubCanvasReferences(this, rect, flag);
+            references->UpdateSubCanvasReferences(this, shown, flag);
     return 0;
 }

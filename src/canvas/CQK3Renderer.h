@@ -7,6 +7,7 @@
 
 #include "C3RPoint.h"
 #include "CDistortion.h"
+#include "CGlintReach.h"
 #include "CMemBlockT.h"
 #include "CPaintCell.h"
 #include "CPixel.h"
@@ -234,9 +235,10 @@ private:
     // The tool of the stroke in progress: the canvas's, else the
     // backbone's; null without one.
     static CToolBaseFace* StrokeTool(CCanvas& canvas);
-    // The sparkle step of Render over rows first to last.
+    // The sparkle step of Render over rows first to last, the glint
+    // filtered within half (glint pixels).
     [[nodiscard]] long RenderSparkle(CCanvas& canvas, CImNav& target, long whole, int32_t firstRow,
-                                     int32_t lastRow);
+                                     int32_t lastRow, const gCRect& half);
     [[nodiscard]] long RenderDynamicBand(const SDynamicRenderThreadData& band);
     static void RenderDynamicThreadEntry(void* data);
 
@@ -249,7 +251,11 @@ private:
     // The glint pixels a render clears (half-size, inside the glint image),
     // settled by Render before its bands read it; empty outside a render.
     gCRect m_rcGlintClear;
-    // Clears row y of the glint within m_rcGlintClear.
+    // A dirty lit render's spans of glint pixels, within m_rcGlintClear;
+    // null for a whole render, and outside a render.
+    const CGlintReach* m_pGlintSpans = nullptr;
+    CGlintReach m_GlintReach;
+    // Clears row y of the glint within m_rcGlintClear (and m_pGlintSpans).
     void ClearGlintRow(CImNav& glint, int32_t y) const;
     gCArray<CQK2Light> m_aLights;
     int32_t m_fOwnsEnvironment = 0;

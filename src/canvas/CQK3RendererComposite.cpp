@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "CCanvas.h"
+#include "CGlintReach.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CLayer.h"
@@ -169,14 +170,16 @@ CPaintCell CQK3Renderer::SamplePoint(CImage* image, CCanvas& canvas, const gCRPo
         manager.m_nActiveLayer = int32_t(std::clamp<long>(manager.m_nActiveLayer, 0, count - 1));
     const long active = manager.m_nActiveLayer;
 
-    // The block the render may change, saved to be put back.
-    const gCRect block =
-        gCRect(px - 3, py - 3, px + 4, py + 4)
-            .Intersection(gCRect(0, 0, std::min(image->GetWidth(), canvas.m_nWidth),
-                                 std::min(image->GetHeight(), canvas.m_nHeight)));
+    // The block rendered, and the pixels the render may change, saved to be
+    // put back: lit, the glint reaches a little past the block.
+    const gCRect bounds(0, 0, std::min(image->GetWidth(), canvas.m_nWidth),
+                        std::min(image->GetHeight(), canvas.m_nHeight));
+    const gCRect block = gCRect(px - 3, py - 3, px + 4, py + 4).Intersection(bounds);
+    const gCRect changed =
+        lit ? CGlintReach::Written(block, canvas.m_nWidth, canvas.m_nHeight).Intersection(bounds) : block;
     CImage saved;
     {
-        CImNav nav(image, &block);
+        CImNav nav(image, &changed);
         if (!nav.IsLocked())
             return result;
         if (saved.SetSize(nav.m_nWidth, nav.m_nHeight) != 0 || !saved.HasPixels())
@@ -224,7 +227,7 @@ CPaintCell CQK3Renderer::SamplePoint(CImage* image, CCanvas& canvas, const gCRPo
     }
 
     {
-        CImNav nav(image, &block);
+        CImNav nav(image, &changed);
         CImNav copy(&saved);
         if (nav.IsLocked() && copy.IsLocked())
             for (int32_t y = 0; y < nav.m_nHeight; ++y)

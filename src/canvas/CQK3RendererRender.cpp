@@ -1,9 +1,10 @@
 // Render: the rows to light are cut into bands on the thread pool, each band
 // with its own job (row buffers and group rows); then the glint that the
 // bands left in the half-size sparkle image is filtered and spread over the
-// lit rows. Bands start on even rows, so that the two full-size rows of every
-// half-size glint row fall in one band and the result never depends on how
-// many bands there are.
+// rows it reaches (a dirty render's widths are CGlintReach's). Bands start
+// on even rows, so that the two full-size rows of every half-size glint row
+// fall in one band and the result never depends on how many bands there
+// are.
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "CAppBase.h"
 #include "CCanvas.h"
 #include "CCloneSource.h"
+#include "CGlintReach.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CQK3Renderer.h"
@@ -25,6 +27,28 @@ constexpr int32_t kMinRenderBand = 8;
 // The bands of a split render per runner.
 constexpr long kBandsPerRunner = 4;
 constexpr int32_t kMinSparkleBand = 4;
+
+// The canvas's dirty area, given back as it was however Render ends.
+class CDirtyKept
+{
+public:
+    CDirtyKept(CGlintReach* reach, CCanvas& canvas) : m_pReach(reach), m_Canvas(canvas)
+    {
+        if (m_pReach)
+            m_pReach->LitOnCanvas(m_Canvas);
+    }
+    ~CDirtyKept()
+    {
+        if (m_pReach)
+            m_pReach->Restore(m_Canvas);
+    }
+    CDirtyKept(const CDirtyKept&) = delete;
+    CDirtyKept& operator=(const CDirtyKept&) = delete;
+
+private:
+    CGlintReach* m_pReach;
+    CCanvas& m_Canvas;
+};
 
 // A sparkled pixel, spilled in 8 bits.
 CPixel SpillBytes(uint32_t alpha, int64_t r, int64_t g, int64_t b)
@@ -61,31 +85,45 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
         (!whole && (canvas->m_aRowMinX.m_nCount < static_cast<unsigned long>(H) ||
                     canvas->m_aRowMaxX.m_nCount < static_cast<unsigned long>(H))))
         return 6;
-    const int32_t firstRow = whole ? 0 : std::max(canvas->m_nDirtyTop, 0);
-    const int32_t lastRow = whole ? H - 1 : std::min(canvas->m_nDirtyBottom, H - 1);
+    // A dirty lit render lights the pixels that feed every glint pixel its
+    // area can reach, so that it trusts no glint of a render before; the
+    // canvas's dirty rows say so while the bands run and come back after.
+    const bool spreads = !whole && m_fLightingEnabled && canvas->m_pSparkleSource;
+    if (spreads && !m_GlintReach.Measure(*canvas))
+        return 0;
+    CDirtyKept kept(spreads ? &m_GlintReach : nullptr, *canvas);
+    const int32_t firstRow = whole ? 0 : spreads ? m_GlintReach.LitTop() : std::max(canvas->m_nDirtyTop, 0);
+    const int32_t lastRow = whole     ? H - 1
+                            : spreads ? m_GlintReach.LitBottom()
+                                      : std::min(canvas->m_nDirtyBottom, H - 1);
     if (firstRow > lastRow || W <= 0)
         return 0;
 
-    // The glint of the rows about to be lit starts black. Each band clears
-    // the glint rows of its own rows, while it is the only one to touch them
-    // and just before it lights them; the few rows of the margin that no
-    // band lights are cleared here. A quarter of the painting's pixels
-    // cleared by one thread held every other worker idle for as long.
+    // The glint of the pixels about to be lit starts black. Each band
+    // clears the glint rows of its own rows, while it is the only one to
+    // touch them and just before it lights them; the few rows of the margin
+    // that no band lights are cleared here. A quarter of the painting's
+    // pixels cleared by one thread held every other worker idle for as
+    // long.
     m_rcGlintClear = gCRect();
+    m_pGlintSpans = spreads ? &m_GlintReach : nullptr;
+    gCRect half;
     if (m_fLightingEnabled && canvas->m_pSparkleSource)
     {
-        const gCRect half = whole ? gCRect(-3, -3, W / 2 + 4, H / 2 + 4)
-                                  : gCRect(canvas->m_nDirtyLeft / 2 - 3, firstRow / 2 - 3,
-                                           canvas->m_nDirtyRight / 2 + 4, lastRow / 2 + 4);
         CImNav clear(canvas->m_pSparkleSource.get());
         if (!clear.IsLocked())
             return 5;
-        m_rcGlintClear = half.Intersection(gCRect(0, 0, clear.m_nWidth, clear.m_nHeight));
+        half = (whole ? gCRect(-3, -3, W / 2 + 4, H / 2 + 4) : m_GlintReach.SourceRect())
+                   .Intersection(gCRect(0, 0, clear.m_nWidth, clear.m_nHeight));
+        m_rcGlintClear = half;
         if (!m_rcGlintClear.IsEmpty())
             for (int32_t y = m_rcGlintClear.top; y < m_rcGlintClear.bottom; ++y)
                 if (y < firstRow / 2 || y > lastRow / 2)
                     ClearGlintRow(clear, y);
     }
+    // The pixels lit only to feed the glint are put back after the bands.
+    if (spreads)
+        m_GlintReach.KeepUnwritten(target);
 
     m_idCaller = std::this_thread::get_id();
     // The layer the clone brush leaves out is settled here, once, since
@@ -150,18 +188,32 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
     }
     const long bandsResult = RendererSupport::RunBands(m_aRenderBands.data(), used, &RenderChunkThreadEntry);
     m_rcGlintClear = gCRect();
+    m_pGlintSpans = nullptr;
+    if (spreads)
+        m_GlintReach.PutBackUnwritten(target);
     if (bandsResult)
         return bandsResult;
     if (!m_fLightingEnabled)
         return 0;
-    return RenderSparkle(*canvas, target, whole, firstRow, lastRow);
+    if (!spreads)
+        return RenderSparkle(*canvas, target, whole, firstRow, lastRow, half);
+    m_GlintReach.WrittenOnCanvas(*canvas);
+    return RenderSparkle(*canvas, target, whole, m_GlintReach.WrittenTop(), m_GlintReach.WrittenBottom(), half);
 }
 
 void CQK3Renderer::ClearGlintRow(CImNav& glint, int32_t y) const
 {
     if (y < m_rcGlintClear.top || y >= m_rcGlintClear.bottom)
         return;
-    std::fill_n(glint.Row(y) + m_rcGlintClear.left, m_rcGlintClear.Width(), CPixel(0xFF000000u));
+    int32_t left = m_rcGlintClear.left, right = m_rcGlintClear.right;
+    if (m_pGlintSpans)
+    {
+        const CGlintReach::SSpan span = m_pGlintSpans->Source(y);
+        left = std::max(left, span.m_nLo);
+        right = std::min(right, span.Empty() ? left : span.m_nHi + 1);
+    }
+    if (left < right)
+        std::fill_n(glint.Row(y) + left, right - left, CPixel(0xFF000000u));
 }
 
 void CQK3Renderer::RenderChunkThreadEntry(void* data)
@@ -196,16 +248,11 @@ void CQK3Renderer::RenderChunkThreadEntry(void* data)
 }
 
 long CQK3Renderer::RenderSparkle(CCanvas& canvas, CImNav& target, long whole, int32_t firstRow,
-                                 int32_t lastRow)
+                                 int32_t lastRow, const gCRect& half)
 {
     if (!canvas.m_pSparkleSource || !canvas.m_pSparkleImage)
         return 0;
-    const int32_t W = canvas.m_nWidth, H = canvas.m_nHeight;
-    gCRect half = whole ? gCRect(-3, -3, W / 2 + 4, H / 2 + 4)
-                        : gCRect(canvas.m_nDirtyLeft / 2 - 3, firstRow / 2 - 3,
-                                 canvas.m_nDirtyRight / 2 + 4, lastRow / 2 + 4);
-    half = half.Intersection(
-        gCRect(0, 0, canvas.m_pSparkleSource->GetWidth(), canvas.m_pSparkleSource->GetHeight()));
+    const int32_t W = canvas.m_nWidth;
     if (half.IsEmpty())
         return 0;
     {

@@ -350,6 +350,8 @@ TEST_F(CCanvasTest, RenderingGrowsTheCallersRectangleAndShowsItWhereTheViewPutsI
     PlaceView(10, 20);
     CFakeReferenceManager references;
     ui.m_pReferences = &references;
+    // Unlit, exactly the caller's rectangle changes (lit, see below).
+    renderer.m_fLightingEnabled = 0;
     gCRect rect(10, 10, 20, 20);
     ASSERT_EQ(canvas.Render(rect, 0), 0);
     EXPECT_EQ(rect, gCRect(10, 10, 21, 21));
@@ -370,5 +372,38 @@ TEST_F(CCanvasTest, RenderingGrowsTheCallersRectangleAndShowsItWhereTheViewPutsI
     m_pBackdrop->ResetInvalidationRegion();
     EXPECT_EQ(canvas.Render(rect, 0), 5);
     EXPECT_TRUE(Invalid().IsEmpty());
+}
+
+// Lit, the glint of the area reaches five or six pixels past it, even
+// columns and rows before it and odd ones after: the screen and the
+// references are shown those pixels too, the caller's rectangle grows by
+// one as unlit.
+TEST_F(CCanvasTest, LitRenderingShowsThePixelsTheGlintOfTheAreaReaches)
+{
+    Window();
+    Project(200, 100);
+    canvas.m_rScale = 2.0f;
+    PlaceView(10, 20);
+    CFakeReferenceManager references;
+    ui.m_pReferences = &references;
+    struct SCase
+    {
+        gCRect m_rcArea, m_rcShown;
+    };
+    for (const SCase& c : {SCase{gCRect(10, 10, 20, 20), gCRect(5, 5, 26, 26)},
+                           SCase{gCRect(11, 13, 16, 18), gCRect(5, 7, 22, 24)},
+                           SCase{gCRect(2, 90, 197, 98), gCRect(0, 85, 200, 100)}})
+    {
+        m_pBackdrop->ResetInvalidationRegion();
+        references.m_aUpdates.clear();
+        gCRect rect = c.m_rcArea;
+        ASSERT_EQ(canvas.Render(rect, 0), 0);
+        EXPECT_EQ(rect, gCRect(c.m_rcArea.left, c.m_rcArea.top, c.m_rcArea.right + 1, c.m_rcArea.bottom + 1));
+        ASSERT_EQ(Invalid().GetCount(), 1);
+        EXPECT_EQ(Invalid().Rects()[0], gCRect(10 + 2 * c.m_rcShown.left, 20 + 2 * c.m_rcShown.top,
+                                               10 + 2 * c.m_rcShown.right, 20 + 2 * c.m_rcShown.bottom));
+        ASSERT_EQ(references.m_aUpdates.size(), 1u);
+        EXPECT_EQ(references.m_aUpdates[0].m_rcArea, c.m_rcShown);
+    }
 }
 } // namespace

@@ -366,3 +366,179 @@ TEST_F(CRendererReferenceTest, GlintOfARenderDoesNotCarryIntoTheNext)
             << FirstDifference(Pixels(*canvas.m_pComposite), once, kW);
     }
 }
+
+namespace
+{
+// A dirty area: rows top to bottom, row y from column left(y) to
+// right(y), or a rectangle.
+struct SDirtyArea
+{
+    const char* m_pWhat;
+    int32_t m_nTop, m_nBottom;
+    int32_t (*m_pLeft)(int32_t y);
+    int32_t (*m_pRight)(int32_t y);
+
+    gCRect Bounds() const
+    {
+        gCRect r;
+        for (int32_t y = m_nTop; y <= m_nBottom; ++y)
+            if (m_pLeft(y) <= m_pRight(y))
+                r = r.Union(gCRect(m_pLeft(y), y, m_pRight(y) + 1, y + 1));
+        return r;
+    }
+    void Mark(CCanvas& canvas) const
+    {
+        canvas.ResetInvLut();
+        for (int32_t y = m_nTop; y <= m_nBottom; ++y)
+            canvas.AddRowExtent(y, m_pLeft(y), m_pRight(y));
+        canvas.AddMinMaxY(m_nTop, m_nBottom);
+        const gCRect bounds = Bounds();
+        canvas.AddMinMaxX(bounds.left, bounds.right - 1);
+    }
+};
+
+// What happens between the whole render and the dirty one.
+enum class EBetween
+{
+    kNothing,
+    // The upper layer alone, whole, into an image of its own (a filter's
+    // preview): the glint left behind is that layer's.
+    kOneLayerWhole,
+    // The upper layer alone over the area and some way round it, into an
+    // image of its own (an export).
+    kOneLayerAround,
+};
+} // namespace
+
+// Full metal at full gloss over a rough relief glints all over: a dirty
+// render of any area over a whole render gives the bytes a whole render of
+// the painting as it now is gives, the glint spreading into the area from
+// outside and out of it, whatever render came between and whatever glint
+// it left; the canvas's dirty area is left as it was given.
+TEST_F(CRendererReferenceTest, DirtyRenderOverAWholeOneGivesTheWholeRendersBytes)
+{
+    CLeastCells least;
+    const auto paint = [&]
+    {
+        Project(kW, kH);
+        Add(1);
+        Regroup();
+        uint32_t seed = 99;
+        for (long i = 0; i < 2; ++i)
+        {
+            Paint(i).SetLayerOpacity(i ? 0.7f : 1.0f);
+            CPaintCellNav nav(&Paint(i).PaintCellMap(), nullptr);
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    // The upper layer in stripes, so that alone it glints
+                    // elsewhere than the two together.
+                    if (i == 1 && (x / 11 + y / 7) % 2)
+                        continue;
+                    CPaintCell cell = Cell(i ? 0xFFE0C0A0u : (0xFF404040u | (seed & 0x3F3F3Fu)),
+                                           uint16_t(20000 + (seed >> 18) % 300), 0xFE, 255);
+                    nav.SetRandomCell(x, y, &cell);
+                }
+        }
+        canvas.m_LayerManager.m_nActiveLayer = 1;
+    };
+    // Paint of another colour inside the area: the normals and so the
+    // pixels outside it stay as they were, their glint does not.
+    const auto change = [&](const SDirtyArea& area)
+    {
+        CPaintCellNav nav(&Paint(0).PaintCellMap(), nullptr);
+        for (int32_t y = area.m_nTop; y <= area.m_nBottom; ++y)
+            for (int32_t x = area.m_pLeft(y); x <= area.m_pRight(y); ++x)
+            {
+                CPaintCell cell = *nav.GetRandomCell(x, y);
+                cell.m_pxColour = CPixel(0xFFF8F0E8u);
+                nav.SetRandomCell(x, y, &cell);
+            }
+    };
+    const SDirtyArea areas[] = {
+        {"top left corner", 0, 8, [](int32_t) { return 0; }, [](int32_t) { return 11; }},
+        {"bottom right corner, odd first row and column", 61, kH - 1, [](int32_t) { return 287; },
+         [](int32_t) { return kW - 1; }},
+        {"even first and last rows and columns", 20, 40, [](int32_t) { return 100; }, [](int32_t) { return 130; }},
+        {"odd first and last rows and columns", 23, 43, [](int32_t) { return 151; }, [](int32_t) { return 169; }},
+        {"one row", 33, 33, [](int32_t) { return 40; }, [](int32_t) { return 200; }},
+        {"one column down the painting", 0, kH - 1, [](int32_t) { return 77; }, [](int32_t) { return 77; }},
+        {"one pixel", 41, 41, [](int32_t) { return 212; }, [](int32_t) { return 212; }},
+        {"rows of their own extents, some clean", 9, 60,
+         [](int32_t y) { return y % 5 == 2 ? kW : 3 + y % 9 + (y > 40 ? 120 : 0); },
+         [](int32_t y) { return 140 + y % 7 + (y > 30 ? 130 : 0); }},
+    };
+    CImage other(kW, kH);
+    ASSERT_TRUE(other.HasPixels());
+    renderer.m_fLightingEnabled = 1;
+    // 0 workers: the reference renderer.
+    for (long workers : {0L, 1L, 2L, 3L, 8L})
+    {
+        CPoolForTest pool(std::max(workers, 1L), workers > 1 ? 1 : 0);
+        for (const SDirtyArea& area : areas)
+            for (bool changed : {false, true})
+                for (EBetween between : {EBetween::kNothing, EBetween::kOneLayerWhole, EBetween::kOneLayerAround})
+                {
+                    const std::string what = std::string(area.m_pWhat) + (changed ? ", changed" : "") +
+                                             (between == EBetween::kOneLayerWhole    ? ", one layer whole before"
+                                              : between == EBetween::kOneLayerAround ? ", one layer around before"
+                                                                                     : "") +
+                                             ", " +
+                                             (workers ? std::to_string(workers) + " workers" : "reference");
+                    paint();
+                    ASSERT_EQ(RenderWhole(-1), 0);
+                    const std::vector<uint32_t> before = Pixels(*canvas.m_pComposite);
+                    if (between == EBetween::kOneLayerWhole)
+                    {
+                        ASSERT_EQ(renderer.Render(&other, &canvas, 1, 0, 1, nullptr, 0), 0);
+                    }
+                    const gCRect bounds = area.Bounds();
+                    if (between == EBetween::kOneLayerAround)
+                    {
+                        canvas.ResetInvLut();
+                        canvas.AddDirtyRect(gCRect(bounds.left - 9, bounds.top - 9, bounds.right + 9, bounds.bottom + 9)
+                                                .Intersection(gCRect(0, 0, kW, kH)));
+                        ASSERT_EQ(renderer.Render(&other, &canvas, 0, 0, 1, nullptr, 0), 0);
+                    }
+                    if (changed)
+                        change(area);
+                    area.Mark(canvas);
+                    const std::vector<int32_t> minX(canvas.m_aRowMinX.m_pData, canvas.m_aRowMinX.m_pData + kH),
+                        maxX(canvas.m_aRowMaxX.m_pData, canvas.m_aRowMaxX.m_pData + kH);
+                    const long r = workers ? renderer.Render(canvas.m_pComposite.get(), &canvas, 0, 0, -1, nullptr, 0)
+                                           : ReferenceRenderer::Render(renderer, canvas.m_pComposite.get(), canvas,
+                                                                       0, 0, -1, nullptr, 0);
+                    ASSERT_EQ(r, 0) << what;
+                    EXPECT_TRUE(std::equal(minX.begin(), minX.end(), canvas.m_aRowMinX.m_pData) &&
+                                std::equal(maxX.begin(), maxX.end(), canvas.m_aRowMaxX.m_pData) &&
+                                canvas.m_nDirtyTop == area.m_nTop && canvas.m_nDirtyBottom == area.m_nBottom &&
+                                canvas.m_nDirtyLeft == bounds.left && canvas.m_nDirtyRight == bounds.right - 1)
+                        << what << ": the dirty area is the caller's";
+                    const std::vector<uint32_t> dirty = Pixels(*canvas.m_pComposite);
+                    ASSERT_EQ(renderer.Render(&other, &canvas, 1, 0, -1, nullptr, 0), 0);
+                    const std::vector<uint32_t> expected = Pixels(other);
+                    // The case means something only where glint lies round
+                    // the area and, changed, where its new glint shows
+                    // outside it.
+                    if (workers == 0)
+                    {
+                        CImNav glint(canvas.m_pSparkleImage.get());
+                        bool near = false;
+                        for (int32_t y = std::max(bounds.top / 2 - 3, 0); y <= bounds.bottom / 2 + 3; ++y)
+                            for (int32_t x = std::max(bounds.left / 2 - 3, 0); x <= bounds.right / 2 + 3; ++x)
+                                near = near || glint.Row(y)[x].Colour() != 0;
+                        ASSERT_TRUE(near) << what << ": no glint near the area";
+                        bool outside = !changed;
+                        for (size_t k = 0; k < expected.size() && !outside; ++k)
+                            outside = expected[k] != before[k] &&
+                                      !bounds.Contains(gCPoint{int32_t(k % kW), int32_t(k / kW)});
+                        ASSERT_TRUE(outside) << what << ": the new glint stays inside the area's rectangle";
+                    }
+                    EXPECT_TRUE(dirty == expected)
+                        << what << ", first difference " << FirstDifference(dirty, expected, kW);
+                    if (HasFailure())
+                        return;
+                }
+    }
+}

@@ -15,6 +15,7 @@
 #include "CAppBase.h"
 #include "CCanvas.h"
 #include "CCloneSource.h"
+#include "CGlintReach.h"
 #include "CImNav.h"
 #include "CImNav16.h"
 #include "CImNav8.h"
@@ -739,26 +740,32 @@ void CReferenceRowWalk::Light(int32_t y)
 
 namespace ReferenceRenderer
 {
-long Render(CQK3Renderer& renderer, CImage* image, CCanvas& canvas, long whole, long opaquePaper,
-            long selector, CPaintCell* sample, long through)
+namespace
+{
+long RenderSpread(CQK3Renderer& renderer, CImNav& target, CCanvas& canvas, CGlintReach* reach, long whole,
+                  long opaquePaper, long selector, CPaintCell* sample, long through)
 {
     const int32_t W = canvas.m_nWidth, H = canvas.m_nHeight;
-    CImNav target(image);
-    if (!target.IsLocked())
-        return 5;
-    const int32_t firstRow = whole ? 0 : std::max(canvas.m_nDirtyTop, 0);
-    const int32_t lastRow = whole ? H - 1 : std::min(canvas.m_nDirtyBottom, H - 1);
+    const int32_t firstRow = whole ? 0 : reach ? reach->LitTop() : std::max(canvas.m_nDirtyTop, 0);
+    const int32_t lastRow = whole ? H - 1 : reach ? reach->LitBottom() : std::min(canvas.m_nDirtyBottom, H - 1);
     if (firstRow > lastRow || W <= 0)
         return 0;
     if (renderer.m_fLightingEnabled && canvas.m_pSparkleSource)
     {
-        const gCRect half = whole ? gCRect(-3, -3, W / 2 + 4, H / 2 + 4)
-                                  : gCRect(canvas.m_nDirtyLeft / 2 - 3, firstRow / 2 - 3,
-                                           canvas.m_nDirtyRight / 2 + 4, lastRow / 2 + 4);
-        CImNav clear(canvas.m_pSparkleSource.get(), &half);
-        if (clear.IsLocked() && clear.m_nWidth > 0 && clear.m_nHeight > 0)
-            clear.Fill(CPixel(0xFF000000u));
+        CImNav clear(canvas.m_pSparkleSource.get());
+        if (!clear.IsLocked())
+            return 5;
+        // Every glint pixel fed starts black, and only those.
+        for (int32_t y = 0; y < clear.m_nHeight; ++y)
+        {
+            const CGlintReach::SSpan span =
+                reach ? reach->Source(y) : CGlintReach::SSpan{0, clear.m_nWidth - 1};
+            for (int32_t x = std::max(span.m_nLo, 0); x <= std::min(span.m_nHi, clear.m_nWidth - 1); ++x)
+                clear.Row(y)[x] = CPixel(0xFF000000u);
+        }
     }
+    if (reach)
+        reach->KeepUnwritten(target);
     CQK3Renderer::CRenderJob job;
     {
         ReferenceLoops::CReferenceRowWalk walk(renderer, job, canvas, target, firstRow, lastRow, whole,
@@ -768,11 +775,11 @@ long Render(CQK3Renderer& renderer, CImage* image, CCanvas& canvas, long whole, 
         if (long r = walk.Run())
             return r;
     }
+    if (reach)
+        reach->PutBackUnwritten(target);
     if (!renderer.m_fLightingEnabled || !canvas.m_pSparkleSource || !canvas.m_pSparkleImage)
         return 0;
-    gCRect half = whole ? gCRect(-3, -3, W / 2 + 4, H / 2 + 4)
-                        : gCRect(canvas.m_nDirtyLeft / 2 - 3, firstRow / 2 - 3,
-                                 canvas.m_nDirtyRight / 2 + 4, lastRow / 2 + 4);
+    gCRect half = whole ? gCRect(-3, -3, W / 2 + 4, H / 2 + 4) : reach->SourceRect();
     half = half.Intersection(
         gCRect(0, 0, canvas.m_pSparkleSource->GetWidth(), canvas.m_pSparkleSource->GetHeight()));
     if (half.IsEmpty())
@@ -785,6 +792,30 @@ long Render(CQK3Renderer& renderer, CImage* image, CCanvas& canvas, long whole, 
         if (!CQK3Renderer::TriFilter(filtered, source, 1) || !CQK3Renderer::TriFilter(filtered, filtered, 0))
             return 0;
     }
-    return CQK3Renderer::SparkleChunk(canvas, target, firstRow, lastRow, whole);
+    if (whole)
+        return CQK3Renderer::SparkleChunk(canvas, target, firstRow, lastRow, whole);
+    reach->WrittenOnCanvas(canvas);
+    return CQK3Renderer::SparkleChunk(canvas, target, reach->WrittenTop(), reach->WrittenBottom(), whole);
+}
+} // namespace
+
+long Render(CQK3Renderer& renderer, CImage* image, CCanvas& canvas, long whole, long opaquePaper,
+            long selector, CPaintCell* sample, long through)
+{
+    CImNav target(image);
+    if (!target.IsLocked())
+        return 5;
+    // Dirty and lit, the glint's sources all round the area are lit again
+    // and only the pixels whose glint the area reaches are written; the
+    // canvas's dirty area is given back as it was.
+    if (whole || !renderer.m_fLightingEnabled || !canvas.m_pSparkleSource)
+        return RenderSpread(renderer, target, canvas, nullptr, whole, opaquePaper, selector, sample, through);
+    CGlintReach reach;
+    if (!reach.Measure(canvas))
+        return 0;
+    reach.LitOnCanvas(canvas);
+    const long r = RenderSpread(renderer, target, canvas, &reach, whole, opaquePaper, selector, sample, through);
+    reach.Restore(canvas);
+    return r;
 }
 } // namespace ReferenceRenderer
