@@ -189,8 +189,10 @@ void CGlintReach::ToCanvas(CCanvas& canvas, int32_t top, const std::vector<SSpan
     canvas.m_nDirtyRight = columns.m_nHi;
 }
 
-void CGlintReach::LitOnCanvas(CCanvas& canvas)
+void CGlintReach::Keep(const CCanvas& canvas)
 {
+    if (m_fOnCanvas)
+        return;
     const size_t n = m_aLit.size();
     m_aKeptMin.assign(canvas.m_aRowMinX.m_pData + m_nLitTop, canvas.m_aRowMinX.m_pData + m_nLitTop + n);
     m_aKeptMax.assign(canvas.m_aRowMaxX.m_pData + m_nLitTop, canvas.m_aRowMaxX.m_pData + m_nLitTop + n);
@@ -199,11 +201,17 @@ void CGlintReach::LitOnCanvas(CCanvas& canvas)
     m_nKeptLeft = canvas.m_nDirtyLeft;
     m_nKeptRight = canvas.m_nDirtyRight;
     m_fOnCanvas = true;
+}
+
+void CGlintReach::LitOnCanvas(CCanvas& canvas)
+{
+    Keep(canvas);
     ToCanvas(canvas, m_nLitTop, m_aLit);
 }
 
 void CGlintReach::WrittenOnCanvas(CCanvas& canvas)
 {
+    Keep(canvas);
     ToCanvas(canvas, m_nWrittenTop, m_aWritten);
 }
 

@@ -57,8 +57,8 @@ public:
     // rectangle.
     const gCRect& SourceRect() const { return m_rcSource; }
 
-    // The canvas's dirty rows become the lit spans, then the written spans;
-    // Restore gives it back the dirty area it had before the first.
+    // The canvas's dirty rows become the lit spans or the written spans;
+    // Restore gives it back the dirty area it had before the first of them.
     void LitOnCanvas(CCanvas& canvas);
     void WrittenOnCanvas(CCanvas& canvas);
     void Restore(CCanvas& canvas);
@@ -69,7 +69,9 @@ public:
     void PutBackUnwritten(CImNav& target) const;
 
 private:
-    // The spans of the canvas's rows, each widened as a glint span.
+    // Keeps the canvas's dirty area for Restore, once.
+    void Keep(const CCanvas& canvas);
+    // The spans onto the canvas's lit rows (clean outside them).
     void ToCanvas(CCanvas& canvas, int32_t top, const std::vector<SSpan>& spans);
     // The rows and columns outside one row's written span on a lit row,
     // called with each run of columns (x0, x1) of row y.
