@@ -118,6 +118,10 @@ public:
     // rectangle (document pixels) on screen, after growing it by one to the
     // right and the bottom: 0 or the renderer's failure.
     [[nodiscard]] virtual long Render(gCRect& rect, long flag);
+    // The pixels of the composite a dirty render over the area changed
+    // (the area's last row and column included): lit, its glint reaches a
+    // little past it.
+    gCRect RenderedArea(const gCRect& grown, bool lit) const;
     // Lights the whole composite image: every visible layer for a negative
     // selector (-1 over a checkerboard, -2 keeping transparency in the
     // alpha), else that layer alone, opaque and shown whatever its settings

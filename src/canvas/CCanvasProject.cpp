@@ -281,6 +281,11 @@ long CCanvas::RenderWhole()
     return renderer->Render(m_pComposite.get(), this, 1, 0, -1, nullptr, 0);
 }
 
+gCRect CCanvas::RenderedArea(const gCRect& grown, bool lit) const
+{
+    return lit ? grown.Union(CGlintReach::Written(grown, m_nWidth, m_nHeight)) : grown;
+}
+
 long CCanvas::Render(gCRect& rect, long flag)
 {
     // Without a renderer or a composite image nothing can be lit; the area
@@ -294,8 +299,7 @@ long CCanvas::Render(gCRect& rect, long flag)
     }
     rect.right += 1;
     rect.bottom += 1;
-    // Lit, the glint of the area changes the pixels a little around it.
-    const gCRect shown = lit ? rect.Union(CGlintReach::Written(rect, m_nWidth, m_nHeight)) : rect;
+    const gCRect shown = RenderedArea(rect, lit);
     const float s = m_rScale;
     InvalidateVCanvasArea(gCRect(CWidget::R(float(shown.left) * s), CWidget::R(float(shown.top) * s),
                                  CWidget::R(float(shown.right) * s), CWidget::R(float(shown.bottom) * s)),

@@ -273,8 +273,9 @@ long CProxyCanvas::Render(gCRect& area)
     (void)RenderComposite(0); // what could be lit is shown
     area.right += 1;
     area.bottom += 1;
+    const CQK3RendererFace* renderer = CurrentRenderer();
     if (m_pCanvasWidget)
-        (void)m_pCanvasWidget->InvalidateArea(area, 1);
+        (void)m_pCanvasWidget->InvalidateArea(RenderedArea(area, renderer && renderer->m_fLightingEnabled), 1);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "CAdjustmentDlgBase.h"
 #include "CCanvas.h"
 #include "CCanvasFace.h"
+#include "CGlintReach.h"
 #include "CImNav16.h"
 #include "CImage16.h"
 #include "CLayer.h"
@@ -440,11 +441,18 @@ long CAdjustmentDlgBase::PreviewStep(uint32_t now)
     const gCRect rect = tile.Intersection(m_rcBounds);
     if (AdjustLayerRect(rect, 1))
         return 0;
+    gCRect shown(rect.left, rect.top, rect.right + 1, rect.bottom + 1);
+    // Lit, the glint of the area the step rendered changes the pixels a
+    // little around it.
+    const CQK3RendererFace* renderer = Backbone()->CurrentRenderer();
+    if (renderer && renderer->m_fLightingEnabled)
+        shown = shown.Union(CGlintReach::Written(gCRect(rect.left - 1, rect.top - 1, rect.right + 1, rect.bottom + 1),
+                                                 canvas->DocumentWidth(), canvas->DocumentHeight()));
     const double scale = canvas->ViewScale();
-    canvas->InvalidateVCanvasArea(gCRect(int32_t(RoundToLong(rect.left * scale)),
-                                         int32_t(RoundToLong(rect.top * scale)),
-                                         int32_t(RoundToLong((rect.right + 1) * scale)),
-                                         int32_t(RoundToLong((rect.bottom + 1) * scale))),
+    canvas->InvalidateVCanvasArea(gCRect(int32_t(RoundToLong(shown.left * scale)),
+                                         int32_t(RoundToLong(shown.top * scale)),
+                                         int32_t(RoundToLong(shown.right * scale)),
+                                         int32_t(RoundToLong(shown.bottom * scale))),
                                   0);
     m_nLastStepTime = now;
     return 0;

@@ -54,12 +54,14 @@ CScrapCanvas::CScrapCanvas()
 
 long CScrapCanvas::Render(gCRect& rect, long flag)
 {
+    bool lit = false;
     if (CQK3RendererFace* renderer = CurrentRenderer(); renderer && m_pComposite)
+    {
         if (long r = renderer->Render(m_pComposite.get(), this, 0, 0, -1, nullptr, 0))
             return r;
-    gCRect shown = rect;
-    shown.right += 1;
-    shown.bottom += 1;
+        lit = renderer->m_fLightingEnabled != 0;
+    }
+    const gCRect shown = RenderedArea(gCRect(rect.left, rect.top, rect.right + 1, rect.bottom + 1), lit);
     if (m_pScrapReference)
         return m_pScrapReference->InvalidateArea(shown, flag);
     return 0;

@@ -490,6 +490,33 @@ TEST_F(BlurTileTest, OnlyVisibleTilesBeforeOKAndTheWholeLayerAfter)
     EXPECT_NE(after[size_t(30 * 600 + 500)], before[size_t(30 * 600 + 500)]);
 }
 
+// Each tile is shown as it is worked out; lit, with the pixels its glint
+// changes around it (five or six past the area the step rendered, held to
+// the painting).
+TEST_F(BlurTileTest, EachTileIsShownLitWithThePixelsItsGlintReaches)
+{
+    m_Canvas.m_rcView = gCRect(0, 0, 300, 250);
+    struct SCase
+    {
+        int32_t m_fLit;
+        std::vector<gCRect> m_aShown;
+    };
+    const SCase cases[] = {
+        {0, {gCRect(0, 0, 201, 201), gCRect(200, 0, 401, 201), gCRect(0, 200, 201, 401), gCRect(200, 200, 401, 401)}},
+        {1, {gCRect(0, 0, 206, 206), gCRect(193, 0, 406, 206), gCRect(0, 193, 206, 401), gCRect(193, 193, 406, 401)}},
+    };
+    for (const SCase& c : cases)
+    {
+        m_Renderer.m_fLightingEnabled = c.m_fLit;
+        auto* dialog = Open<CWatchedBlur>(0);
+        ASSERT_NE(dialog, nullptr);
+        m_Canvas.m_aInvalidated.clear();
+        RunPreview(dialog);
+        EXPECT_EQ(m_Canvas.m_aInvalidated, c.m_aShown) << c.m_fLit;
+        (void)dialog->Hide(0, 1, CAdjustmentDlgBase::kCancelID);
+    }
+}
+
 // A press on the preview's thumbnail dragged by a few pixels: within 5 px
 // the crop stays where it was, beyond it the crop follows; either way the
 // preview is worked out again for the crop on release.

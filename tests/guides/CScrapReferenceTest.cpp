@@ -272,6 +272,50 @@ TEST_F(ScrapReferenceTest, AScrapStrokeChangesThePanelAloneAndItsOwnUndoTakesItB
     EXPECT_TRUE(documentUndo.m_aRecords.empty());
 }
 
+// Lit, a dab on glossy metal changes the glint a few pixels around it: the
+// panel shows those pixels too, as a whole redraw of it would.
+TEST_F(ScrapReferenceTest, ALitScrapStrokeShowsTheGlintItChangesAroundItsDabs)
+{
+    CScrapReference* panel = NewScrap();
+    ASSERT_NE(panel, nullptr);
+    CScrapCanvas& scrap = *panel->m_pScrapCanvas;
+    auto* layer = dynamic_cast<CLayer*>(scrap.m_LayerManager.ActiveLayer());
+    ASSERT_NE(layer, nullptr);
+    {
+        // A dome of glossy full metal, whose normals turn through the
+        // highlight's direction somewhere.
+        CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
+        CPaintCell metal;
+        metal.m_pxColour = CPixel(0xFF806040u);
+        metal.m_nShine = 0xFE;
+        metal.m_nMetal = 255;
+        for (int32_t y = 0; y < 400; ++y)
+            for (int32_t x = 0; x < 400; ++x)
+            {
+                metal.m_nHeight = uint16_t(std::max(0, 40000 - ((x - 200) * (x - 200) + (y - 200) * (y - 200)) / 2));
+                nav.SetRandomCell(x, y, &metal);
+            }
+    }
+    renderer.m_fLightingEnabled = 1;
+    const gCRect whole(0, 0, 400, 400);
+    ASSERT_EQ(renderer.Render(scrap.CompositeImage(), &scrap, 1, 0, -1, nullptr, 0), 0);
+    ASSERT_EQ(panel->InvalidateArea(whole, 1), 0);
+    std::vector<gCRPoint> across, down;
+    for (float t = 40.0f; t <= 360.0f; t += 4.0f)
+    {
+        across.emplace_back(t, 190.0f);
+        down.emplace_back(210.0f, t);
+    }
+    const auto painted = Copy(scrap.CompositeImage());
+    ASSERT_EQ(Stroke(scrap, across), 0);
+    ASSERT_EQ(Stroke(scrap, down), 0);
+    ASSERT_GT(Differences(scrap.CompositeImage(), *painted), 0);
+    CImage* displayed = panel->m_pImageWidget->Image();
+    const auto shown = Copy(displayed);
+    ASSERT_EQ(panel->InvalidateArea(whole, 1), 0);
+    EXPECT_EQ(Differences(displayed, *shown), 0) << "the panel shows what a whole redraw of it shows";
+}
+
 TEST_F(ScrapReferenceTest, APressPaintsHandsOverOrDoesNothingByToolAndKey)
 {
     CScrapReference* panel = NewScrap();

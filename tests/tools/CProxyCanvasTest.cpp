@@ -112,6 +112,12 @@ public:
         (void)SetVisibility(1, 0);
         (void)SetSize(w, h, 0);
     }
+    long InvalidateArea(const gCRect& rect, long redraw) override
+    {
+        m_aInvalidated.push_back(rect);
+        return CWidget::InvalidateArea(rect, redraw);
+    }
+    std::vector<gCRect> m_aInvalidated;
 };
 
 class CProxyCanvasTest : public ::testing::Test
@@ -410,6 +416,30 @@ TEST_F(CProxyCanvasTest, APresetNeverChangesTheDocumentsLighting)
         EXPECT_EQ(canvas.HandleCanvasInfoRequest(&info, 1), 0);
         EXPECT_EQ(renderer.m_fLightingEnabled, lighting);
         EXPECT_FLOAT_EQ(canvas.m_LayerManager.m_rPaperTextureDepth, 0.25f);
+    }
+}
+
+// A dirty render shows the area grown by one to the right and the bottom,
+// and lit, the pixels its glint reaches around it, held to the preview.
+TEST_F(CProxyCanvasTest, ARenderShowsTheAreaAndLitThePixelsItsGlintReaches)
+{
+    UseTool(nullptr);
+    struct SCase
+    {
+        int32_t m_fLit;
+        gCRect m_rcArea, m_rcShown;
+    };
+    for (const SCase& c : {SCase{0, gCRect(10, 10, 20, 20), gCRect(10, 10, 21, 21)},
+                           SCase{1, gCRect(10, 10, 20, 20), gCRect(5, 5, 26, 26)},
+                           SCase{1, gCRect(11, 13, 16, 18), gCRect(5, 7, 22, 24)},
+                           SCase{1, gCRect(2, 110, 197, 118), gCRect(0, 105, 200, 120)}})
+    {
+        renderer.m_fLightingEnabled = c.m_fLit;
+        widget.m_aInvalidated.clear();
+        gCRect area = c.m_rcArea;
+        ASSERT_EQ(canvas.Render(area), 0);
+        ASSERT_EQ(widget.m_aInvalidated.size(), 1u);
+        EXPECT_EQ(widget.m_aInvalidated[0], c.m_rcShown) << c.m_fLit;
     }
 }
 
