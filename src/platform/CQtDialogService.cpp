@@ -126,7 +126,35 @@ public:
         QFileDialog::accept();
     }
 
+    // A list the dialog opened (the completions under the name field, which
+    // stay up as Return answers the dialog) holds the pointer until it
+    // closes, and it closed only as the dialog was destroyed, over a second
+    // after the dialog had left the screen on a busy machine: a click on the
+    // window beneath meanwhile went to the list and was lost. The lists close
+    // first, so that the window system has the pointer back before the
+    // dialog is seen to go.
+    void done(int result) override
+    {
+        for (QWidget* popup = QApplication::activePopupWidget(); popup && OwnsPopup(popup);)
+        {
+            popup->close();
+            QWidget* next = QApplication::activePopupWidget();
+            if (next == popup)
+                break; // it would not close
+            popup = next;
+        }
+        QFileDialog::done(result);
+    }
+
 private:
+    // One of the dialog's widgets, or a list that stands for one of them (a
+    // completer's list has no parent but its field as focus proxy).
+    bool OwnsPopup(const QWidget* popup) const
+    {
+        const QWidget* owner = popup->parentWidget() ? popup : popup->focusProxy();
+        return owner && (owner == this || isAncestorOf(owner));
+    }
+
     // The name field shows the file's name with its extension. Qt leaves a
     // field that has the keyboard as the user typed it (selectFile changes
     // only a field the user is not typing in), and the base class takes the

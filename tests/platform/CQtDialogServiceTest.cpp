@@ -1,9 +1,12 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -273,6 +276,87 @@ TEST(CQtDialogService, ChoosingAFolderShowsFoldersOnlyAndAnswersTheFolder)
     EXPECT_EQ(RunAnswered(request, cancelled, seen, [](QFileDialog& dialog) { dialog.reject(); }),
               2);
     EXPECT_TRUE(cancelled.aPaths.empty());
+}
+
+// Return in the name field answers the dialog while the list of completions
+// under it is still up, holding the pointer: the list must be gone before
+// the dialog leaves the screen, or a click on the window beneath, made once
+// the dialog has gone, goes to the list and is lost.
+TEST(CQtDialogService, ListsTheDialogOpenedAreClosedBeforeItLeavesTheScreen)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Brushes")));
+    struct SCase
+    {
+        const char* how;
+        bool accept;
+    };
+    const SCase cases[] = {{"accepted", true}, {"cancelled", false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        CDialogService::SFileRequest request;
+        request.eKind = CDialogService::kChooseFolder;
+        request.csFolder = G(folder.path());
+        CDialogService::SFileAnswer answer;
+        SSeen seen;
+        bool listShown = false;
+        // Whether the list was still up when the dialog hid.
+        bool upAtHide = false;
+        bool hid = false;
+        struct CHideWatch : QObject
+        {
+            std::function<void()> onHide;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Hide && onHide)
+                    onHide();
+                return false;
+            }
+        } watch;
+        const long result = RunAnswered(
+            request, answer, seen,
+            [&](QFileDialog& dialog)
+            {
+                auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(field, nullptr);
+                // Completions from a list in memory, so that the list shows at
+                // once rather than when the file system has been read.
+                auto* completer = new QCompleter(
+                    QStringList{QStringLiteral("Brushes"), QStringLiteral("Brushwork")}, field);
+                field->setCompleter(completer);
+                field->setText(QStringLiteral("Brush"));
+                completer->setCompletionPrefix(QStringLiteral("Brush"));
+                completer->complete();
+                QAbstractItemView* list = completer->popup();
+                listShown = list->isVisible() && QApplication::activePopupWidget() == list;
+                dialog.selectFile(folder.filePath(QStringLiteral("Brushes")));
+                watch.onHide = [&, list = QPointer<QAbstractItemView>(list)]
+                {
+                    if (hid)
+                        return;
+                    hid = true;
+                    upAtHide =
+                        (list && list->isVisible()) || QApplication::activePopupWidget() != nullptr;
+                };
+                dialog.installEventFilter(&watch);
+                if (c.accept)
+                    static_cast<QDialog&>(dialog).accept();
+                else
+                    dialog.reject();
+            });
+        ASSERT_TRUE(listShown) << "the completions showed over the dialog";
+        EXPECT_TRUE(hid);
+        EXPECT_FALSE(upAtHide) << "the list still held the pointer as the dialog went";
+        if (c.accept)
+        {
+            EXPECT_EQ(result, 0);
+            ASSERT_EQ(answer.aPaths.size(), 1u);
+            EXPECT_EQ(U(answer.aPaths[0]), U(G(folder.filePath(QStringLiteral("Brushes")))));
+        }
+        else
+            EXPECT_EQ(result, 2);
+    }
 }
 
 TEST(CQtDialogService, WithoutAnApplicationEveryDialogIsCancelled)
