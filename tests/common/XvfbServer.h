@@ -112,11 +112,20 @@ public:
     }
     ~CXvfb()
     {
-        if (m_nPid > 0)
+        if (m_nPid <= 0)
+            return;
+        // A termination that lands just as the server goes to sleep waiting
+        // for its clients is noted and never acted on: with no client left
+        // nothing wakes it, and a test that had passed waited for ever. It is
+        // asked again until it ends, and killed should it not end at all.
+        for (int k = 0; k < 100; ++k)
         {
             kill(m_nPid, SIGTERM);
-            waitpid(m_nPid, nullptr, 0);
+            if (WaitUntil([this] { return waitpid(m_nPid, nullptr, WNOHANG) != 0; }, 100, 10))
+                return;
         }
+        kill(m_nPid, SIGKILL);
+        waitpid(m_nPid, nullptr, 0);
     }
     CXvfb(const CXvfb&) = delete;
     CXvfb& operator=(const CXvfb&) = delete;
