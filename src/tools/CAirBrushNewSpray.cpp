@@ -19,6 +19,7 @@
 #include "CWorkSplit.h"
 #include "HeadToolMaths.h"
 #include "SprayCoverage.h"
+#include "SprayLanes.h"
 #include "gCMaths.h"
 
 using namespace HeadTool;
@@ -345,39 +346,13 @@ void SpotRowPortable(const SSpotRow& p, float ty, int32_t x0, int32_t x1, int32_
     }
 }
 
-#define PIGMORA_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+using SprayLanes::RoundNonNegativeLanes;
+using SprayLanes::TableLanes;
 
-// Halves away from zero, as Nint, for floats whose whole part fits 32 bits:
-// v - trunc(v) is exact in floats.
-PIGMORA_AVX2 __m256i RoundLanes(__m256 v)
-{
-    const __m256 whole = _mm256_round_ps(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const __m256 rest = _mm256_sub_ps(v, whole);
-    const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(rest, _mm256_set1_ps(0.5f), _CMP_GE_OQ));
-    const __m256i down = _mm256_castps_si256(_mm256_cmp_ps(rest, _mm256_set1_ps(-0.5f), _CMP_LE_OQ));
-    // A true comparison is -1 in every bit.
-    return _mm256_add_epi32(_mm256_sub_epi32(_mm256_cvttps_epi32(whole), up), down);
-}
-
-// The density table's entries of eight indices, loaded one by one: on the
-// server processors the benches run on, whose microcode slows the gather
-// down (a guard against sampling its buffers), the gather made the whole
-// row a tenth slower than these loads.
-PIGMORA_AVX2 __m256 TableLanes(const float* table, __m256i i)
-{
-    const __m128i low = _mm256_castsi256_si128(i), high = _mm256_extracti128_si256(i, 1);
-    __m128 a = _mm_load_ss(table + _mm_cvtsi128_si32(low));
-    a = _mm_insert_ps(a, _mm_load_ss(table + _mm_extract_epi32(low, 1)), 0x10);
-    a = _mm_insert_ps(a, _mm_load_ss(table + _mm_extract_epi32(low, 2)), 0x20);
-    a = _mm_insert_ps(a, _mm_load_ss(table + _mm_extract_epi32(low, 3)), 0x30);
-    __m128 b = _mm_load_ss(table + _mm_cvtsi128_si32(high));
-    b = _mm_insert_ps(b, _mm_load_ss(table + _mm_extract_epi32(high, 1)), 0x10);
-    b = _mm_insert_ps(b, _mm_load_ss(table + _mm_extract_epi32(high, 2)), 0x20);
-    b = _mm_insert_ps(b, _mm_load_ss(table + _mm_extract_epi32(high, 3)), 0x30);
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(a), b, 1);
-}
-
-[[gnu::target("avx2")]] void SpotRowAvx2(const SSpotRow& p, float ty, int32_t x0, int32_t x1, int32_t* out)
+// The row's lanes for one kind of spot: `Round` where G is 1 (an upright
+// stylus), `Hard` where the hardness curve applies.
+template <bool Round, bool Hard>
+[[gnu::target("avx2")]] void SpotRowLanes(const SSpotRow& p, float ty, int32_t x0, int32_t x1, int32_t* out)
 {
     const __m256 k = _mm256_set1_ps(p.k), cx = _mm256_set1_ps(p.cx), s = _mm256_set1_ps(p.s);
     const __m256 c = _mm256_set1_ps(p.c), G = _mm256_set1_ps(p.G), G2 = _mm256_set1_ps(p.G2);
@@ -386,7 +361,8 @@ PIGMORA_AVX2 __m256 TableLanes(const float* table, __m256i i)
     const __m256 half = _mm256_set1_ps(0.5f), edge = _mm256_set1_ps(float(CAirBrushNew::kGaussEntries) - 0.5f);
     const __m256 zeroPoint = _mm256_set1_ps(p.zero), I = _mm256_set1_ps(p.I);
     const __m256 biasFactor = _mm256_set1_ps(p.biasFactor), gainFactor = _mm256_set1_ps(p.gainFactor);
-    const bool hard = p.h > 0.0f, full = p.h == 1.0f;
+    const bool full = p.h == 1.0f;
+    const float* gauss = p.gauss;
     // An upright spot's C = q + (0.5 - q) is a half, or for some q < 0 the
     // float just below it: its 1 / C - 2 is then 0 or that float's, and a
     // vector of halves has K = g. Any other C takes the division, so every
@@ -404,7 +380,8 @@ PIGMORA_AVX2 __m256 TableLanes(const float* table, __m256i i)
         const __m256 tx = _mm256_mul_ps(_mm256_sub_ps(cx, xf), k);
         const __m256 u = _mm256_add_ps(_mm256_mul_ps(tx, s), tyc);
         const __m256 t = _mm256_sub_ps(_mm256_mul_ps(tx, c), tys);
-        const __m256 v = _mm256_add_ps(_mm256_mul_ps(t, t), _mm256_mul_ps(_mm256_mul_ps(G, u), u));
+        // G u is u itself where G is 1.
+        const __m256 v = _mm256_add_ps(_mm256_mul_ps(t, t), _mm256_mul_ps(Round ? u : _mm256_mul_ps(G, u), u));
         // Nint(v) > 39999 exactly where v >= 39999.5.
         const __m256 inside = _mm256_cmp_ps(v, edge, _CMP_LT_OQ);
         const int insideBits = _mm256_movemask_ps(inside);
@@ -413,29 +390,37 @@ PIGMORA_AVX2 __m256 TableLanes(const float* table, __m256i i)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_set1_epi32(-1));
             continue;
         }
-        const __m256i i = _mm256_and_si256(RoundLanes(_mm256_and_ps(v, inside)), _mm256_castps_si256(inside));
-        const __m256 q = _mm256_div_ps(u, _mm256_set1_ps(399.995f));
-        const __m256 C = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(q, _mm256_mul_ps(_mm256_sub_ps(half, q), G2)), zero), one);
-        const __m256 g = _mm256_sub_ps(TableLanes(p.gauss, i), zeroPoint);
+        // v is a sum of two squares: never negative.
+        const __m256i i = _mm256_and_si256(RoundNonNegativeLanes(v), _mm256_castps_si256(inside));
+        const __m256 g = _mm256_sub_ps(TableLanes(gauss, i), zeroPoint);
         const __m256 positive = _mm256_cmp_ps(g, zero, _CMP_GT_OQ);
         __m256 K;
-        const __m256 halves = _mm256_cmp_ps(C, half, _CMP_EQ_OQ);
-        const int halfBits = _mm256_movemask_ps(halves);
-        if (upright && (halfBits & insideBits) == insideBits)
+        // Within the spot an upright u lies below 200, so q below a half: a
+        // q that is not negative makes C a half, and a vector whose inside
+        // lanes all have such a u needs no q.
+        if (Round && (_mm256_movemask_ps(u) & insideBits) == 0)
             K = _mm256_and_ps(g, positive);
         else
         {
-            __m256 factor;
-            const __m256 belows = _mm256_cmp_ps(C, below, _CMP_EQ_OQ);
-            if (upright && ((halfBits | _mm256_movemask_ps(belows)) & insideBits) == insideBits)
-                factor = _mm256_and_ps(belows, belowFactor);
+            const __m256 C = SprayLanes::ShareLanes(u, G2);
+            const __m256 halves = _mm256_cmp_ps(C, half, _CMP_EQ_OQ);
+            const int halfBits = _mm256_movemask_ps(halves);
+            if (upright && (halfBits & insideBits) == insideBits)
+                K = _mm256_and_ps(g, positive);
             else
-                factor = _mm256_sub_ps(_mm256_div_ps(one, C), two);
-            const __m256 den = _mm256_add_ps(_mm256_mul_ps(factor, _mm256_sub_ps(one, g)), one);
-            const __m256 biased = _mm256_and_ps(positive, _mm256_cmp_ps(C, zero, _CMP_GT_OQ));
-            K = _mm256_and_ps(_mm256_div_ps(g, den), biased);
+            {
+                __m256 factor;
+                const __m256 belows = _mm256_cmp_ps(C, below, _CMP_EQ_OQ);
+                if (upright && ((halfBits | _mm256_movemask_ps(belows)) & insideBits) == insideBits)
+                    factor = _mm256_and_ps(belows, belowFactor);
+                else
+                    factor = _mm256_sub_ps(_mm256_div_ps(one, C), two);
+                const __m256 den = _mm256_add_ps(_mm256_mul_ps(factor, _mm256_sub_ps(one, g)), one);
+                const __m256 biased = _mm256_and_ps(positive, _mm256_cmp_ps(C, zero, _CMP_GT_OQ));
+                K = _mm256_and_ps(_mm256_div_ps(g, den), biased);
+            }
         }
-        if (hard)
+        if (Hard)
         {
             const __m256 b = _mm256_div_ps(K, _mm256_add_ps(_mm256_mul_ps(biasFactor, _mm256_sub_ps(one, K)), one));
             K = _mm256_and_ps(b, _mm256_cmp_ps(K, zero, _CMP_GT_OQ));
@@ -446,10 +431,20 @@ PIGMORA_AVX2 __m256 TableLanes(const float* table, __m256i i)
             if (full)
                 K = _mm256_and_ps(one, _mm256_cmp_ps(K, half, _CMP_GE_OQ));
         }
-        const __m256i n = _mm256_max_epi32(RoundLanes(_mm256_mul_ps(K, I)), _mm256_setzero_si256());
+        // max(0, ...) of the short rounding is max(0, Nint) for every float.
+        const __m256i n = _mm256_max_epi32(RoundNonNegativeLanes(_mm256_mul_ps(K, I)), _mm256_setzero_si256());
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                             _mm256_blendv_epi8(_mm256_set1_epi32(-1), n, _mm256_castps_si256(inside)));
     }
+}
+
+void SpotRowAvx2(const SSpotRow& p, float ty, int32_t x0, int32_t x1, int32_t* out)
+{
+    const bool round = p.G == 1.0f, hard = p.h > 0.0f;
+    if (round)
+        hard ? SpotRowLanes<true, true>(p, ty, x0, x1, out) : SpotRowLanes<true, false>(p, ty, x0, x1, out);
+    else
+        hard ? SpotRowLanes<false, true>(p, ty, x0, x1, out) : SpotRowLanes<false, false>(p, ty, x0, x1, out);
 }
 
 const bool kHaveAvx2 = []

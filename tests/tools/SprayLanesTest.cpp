@@ -1,0 +1,125 @@
+// The airbrush spot's shortened lane steps against the forms they stand
+// for, over every input they can be given.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "HeadToolMaths.h"
+#include "SprayCoverage.h"
+#include "SprayLanes.h"
+
+namespace
+{
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 FloatsFrom(uint32_t bits)
+{
+    return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_set1_epi32(int32_t(bits)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+}
+
+// The first bit pattern (from `from` on, eight at a time) whose roundings
+// differ, or `to` when none does.
+// Optimised as the tools are, even in a build of the tests without: four
+// thousand million lanes take seconds then, not half a minute.
+[[gnu::target("avx2"), gnu::optimize("O2")]] uint64_t FirstRoundingApart(uint64_t from, uint64_t to, bool clampedOnly)
+{
+    for (uint64_t bits = from; bits < to; bits += 8)
+    {
+        const __m256 v = FloatsFrom(uint32_t(bits));
+        __m256i exact = SprayLanes::RoundLanes(v), quick = SprayLanes::RoundNonNegativeLanes(v);
+        if (clampedOnly)
+        {
+            exact = _mm256_max_epi32(exact, _mm256_setzero_si256());
+            quick = _mm256_max_epi32(quick, _mm256_setzero_si256());
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(exact, quick)) != -1)
+            return bits;
+    }
+    return to;
+}
+
+[[gnu::target("avx2")]] int32_t Rounded(float v)
+{
+    return _mm256_cvtsi256_si32(SprayLanes::RoundLanes(_mm256_set1_ps(v)));
+}
+
+// Every non-negative float (infinity and NaNs too) rounds as the full form
+// rounds it, and with the amounts' floor at 0 every float does; the full
+// form is Nint on the values where the two could part.
+TEST(CSprayLanes, TheShortRoundingIsTheFullOneForEveryFloat)
+{
+    if (!SprayCoverage::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    const float ends[] = {0.0f, 0.49999997f, 0.5f, 0.50000006f, 1.5f, 2.5f, 39999.5f, 4194304.5f, 8388607.0f, 8388608.0f};
+    for (float v : ends)
+        EXPECT_EQ(Rounded(v), HeadTool::Nint(v)) << v;
+    const uint64_t signBit = uint64_t(1) << 31, all = uint64_t(1) << 32;
+    const uint64_t apart = FirstRoundingApart(0, signBit, false);
+    EXPECT_EQ(apart, signBit) << "a non-negative float rounds apart near bits " << std::hex << apart;
+    const uint64_t clampedApart = FirstRoundingApart(signBit, all, true);
+    EXPECT_EQ(clampedApart, all) << "a negative float rounds apart near bits " << std::hex << clampedApart;
+}
+
+// The first float u from `from` up to `to` (eight at a time) whose upright
+// share is not a half, or `to` when none.
+[[gnu::target("avx2"), gnu::optimize("O2")]] uint32_t FirstShareNotHalf(uint32_t from, uint32_t to)
+{
+    for (uint32_t bits = from; bits < to; bits += 8)
+    {
+        const __m256 C = SprayLanes::ShareLanes(FloatsFrom(bits), _mm256_set1_ps(1.0f));
+        if (_mm256_movemask_ps(_mm256_cmp_ps(C, _mm256_set1_ps(0.5f), _CMP_EQ_OQ)) != 0xFF)
+            return bits;
+    }
+    return to;
+}
+
+// An upright spot (G = 1) skips the share for lanes whose u is not negative:
+// every such u the spot can reach (below 200; checked to 400) gives a half.
+// A negative u need not, which is why it is worked out there.
+TEST(CSprayLanes, AnUprightShareIsAHalfForEveryUThatIsNotNegative)
+{
+    if (!SprayCoverage::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    uint32_t end;
+    const float reach = 400.0f;
+    std::memcpy(&end, &reach, sizeof end);
+    const uint32_t first = FirstShareNotHalf(0, end);
+    float u;
+    std::memcpy(&u, &first, sizeof u);
+    EXPECT_EQ(first, end) << "u = " << u;
+    uint32_t negative;
+    const float minusOne = -1.0f;
+    std::memcpy(&negative, &minusOne, sizeof negative);
+    EXPECT_LT(FirstShareNotHalf(0x80000000u, negative), negative);
+}
+
+[[gnu::target("avx2")]] void Entries(const float* table, const int32_t* indices, float* out)
+{
+    _mm256_store_ps(out, SprayLanes::TableLanes(table, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices))));
+}
+
+// Each lane takes its own index's entry, whatever the others hold.
+TEST(CSprayLanes, EachLaneTakesTheEntryOfItsIndex)
+{
+    if (!SprayCoverage::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    std::vector<float> table(40000);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = float(i) * 0.25f + 1.0f;
+    const int32_t cases[][8] = {
+        {0, 1, 2, 3, 4, 5, 6, 7},
+        {39999, 0, 39999, 0, 12345, 12345, 1, 39998},
+        {7, 6, 5, 4, 3, 2, 1, 0},
+        {100, 100, 100, 100, 100, 100, 100, 100},
+        {0, 0, 0, 0, 0, 0, 0, 39999},
+    };
+    for (const auto& indices : cases)
+    {
+        alignas(32) float out[8];
+        Entries(table.data(), indices, out);
+        for (int lane = 0; lane < 8; ++lane)
+            EXPECT_EQ(out[lane], table[size_t(indices[lane])]) << "lane " << lane << " index " << indices[lane];
+    }
+}
+} // namespace
