@@ -114,6 +114,10 @@ public:
     struct SChunkScratch
     {
         std::vector<int32_t> amounts;
+        // The same in 16 bits, and a byte of lanes within the spot for each
+        // eight, where the fast growing takes them so.
+        std::vector<uint16_t> packedAmounts;
+        std::vector<uint8_t> insideLanes;
         std::vector<std::unique_ptr<CPaintCellNav>> walks;
         CPaintCellMap* map = nullptr;
         std::optional<CTransitWriter> writer;

@@ -349,11 +349,27 @@ void SpotRowPortable(const SSpotRow& p, float ty, int32_t x0, int32_t x1, int32_
 using SprayLanes::RoundNonNegativeLanes;
 using SprayLanes::TableLanes;
 
-// The row's lanes for one kind of spot: `Round` where G is 1 (an upright
-// stylus), `Hard` where the hardness curve applies.
-template <bool Round, bool Hard>
-[[gnu::target("avx2")]] void SpotRowLanes(const SSpotRow& p, float ty, int32_t x0, int32_t x1, int32_t* out)
+// Where a row's amounts go: 32-bit amounts with -1 outside the spot, or
+// (`packed`) 16-bit ones with 0 outside and a byte of inside lanes for
+// each eight columns.
+struct SRowOut
 {
+    int32_t* amounts = nullptr;
+    uint16_t* packed = nullptr;
+    uint8_t* inside = nullptr;
+};
+
+// The row's lanes for one kind of spot: `Round` where G is 1 (an upright
+// stylus), `Hard` where the hardness curve applies, `Packed` for 16-bit
+// amounts. False when a packed amount would not fit 16 bits (the row then
+// needs the 32-bit form).
+template <bool Round, bool Hard, bool Packed>
+[[gnu::target("avx2")]] bool SpotRowLanes(const SSpotRow& p, float ty, int32_t x0, int32_t x1, SRowOut to)
+{
+    int32_t* out = to.amounts;
+    uint16_t* packed = to.packed;
+    uint8_t* insides = to.inside;
+    __m256i most = _mm256_setzero_si256();
     const __m256 k = _mm256_set1_ps(p.k), cx = _mm256_set1_ps(p.cx), s = _mm256_set1_ps(p.s);
     const __m256 c = _mm256_set1_ps(p.c), G = _mm256_set1_ps(p.G), G2 = _mm256_set1_ps(p.G2);
     const __m256 tyv = _mm256_set1_ps(ty), tys = _mm256_mul_ps(tyv, s), tyc = _mm256_mul_ps(tyv, c);
@@ -375,8 +391,12 @@ template <bool Round, bool Hard>
     const __m256 eight = _mm256_set1_ps(8.0f);
     // The last vector may run past x1 (the buffer has room): its extra
     // lanes are never read.
-    for (int32_t x = x0; x < x1; x += 8, out += 8, xf = _mm256_add_ps(xf, eight))
+    for (int32_t x = x0; x < x1; x += 8, xf = _mm256_add_ps(xf, eight))
     {
+        if (Packed)
+            packed += 8, ++insides;
+        else
+            out += 8;
         const __m256 tx = _mm256_mul_ps(_mm256_sub_ps(cx, xf), k);
         const __m256 u = _mm256_add_ps(_mm256_mul_ps(tx, s), tyc);
         const __m256 t = _mm256_sub_ps(_mm256_mul_ps(tx, c), tys);
@@ -387,7 +407,13 @@ template <bool Round, bool Hard>
         const int insideBits = _mm256_movemask_ps(inside);
         if (insideBits == 0)
         {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_set1_epi32(-1));
+            if (Packed)
+            {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(packed - 8), _mm_setzero_si128());
+                insides[-1] = 0;
+            }
+            else
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out - 8), _mm256_set1_epi32(-1));
             continue;
         }
         // v is a sum of two squares: never negative.
@@ -433,18 +459,29 @@ template <bool Round, bool Hard>
         }
         // max(0, ...) of the short rounding is max(0, Nint) for every float.
         const __m256i n = _mm256_max_epi32(RoundNonNegativeLanes(_mm256_mul_ps(K, I)), _mm256_setzero_si256());
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                            _mm256_blendv_epi8(_mm256_set1_epi32(-1), n, _mm256_castps_si256(inside)));
+        if (Packed)
+        {
+            const __m256i within = _mm256_and_si256(n, _mm256_castps_si256(inside));
+            most = _mm256_max_epi32(most, within);
+            const __m128i low = _mm256_castsi256_si128(within), high = _mm256_extracti128_si256(within, 1);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(packed - 8), _mm_packus_epi32(low, high));
+            insides[-1] = uint8_t(insideBits);
+        }
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out - 8),
+                                _mm256_blendv_epi8(_mm256_set1_epi32(-1), n, _mm256_castps_si256(inside)));
     }
+    return !Packed || _mm256_movemask_epi8(_mm256_cmpgt_epi32(most, _mm256_set1_epi32(65535))) == 0;
 }
 
-void SpotRowAvx2(const SSpotRow& p, float ty, int32_t x0, int32_t x1, int32_t* out)
+template <bool Packed> bool SpotRowAvx2(const SSpotRow& p, float ty, int32_t x0, int32_t x1, SRowOut to)
 {
     const bool round = p.G == 1.0f, hard = p.h > 0.0f;
     if (round)
-        hard ? SpotRowLanes<true, true>(p, ty, x0, x1, out) : SpotRowLanes<true, false>(p, ty, x0, x1, out);
-    else
-        hard ? SpotRowLanes<false, true>(p, ty, x0, x1, out) : SpotRowLanes<false, false>(p, ty, x0, x1, out);
+        return hard ? SpotRowLanes<true, true, Packed>(p, ty, x0, x1, to)
+                    : SpotRowLanes<true, false, Packed>(p, ty, x0, x1, to);
+    return hard ? SpotRowLanes<false, true, Packed>(p, ty, x0, x1, to)
+                : SpotRowLanes<false, false, Packed>(p, ty, x0, x1, to);
 }
 
 const bool kHaveAvx2 = []
@@ -532,6 +569,13 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
     // The growing reads sixteen past a row's last amount.
     if (amounts.size() < static_cast<size_t>(std::max(width, 0)) + 16)
         amounts.resize(static_cast<size_t>(std::max(width, 0)) + 16);
+    std::vector<uint16_t>& packedAmounts = scratch.packedAmounts;
+    std::vector<uint8_t>& insideLanes = scratch.insideLanes;
+    if (packedAmounts.size() < amounts.size())
+    {
+        packedAmounts.resize(amounts.size());
+        insideLanes.resize(amounts.size() / 8 + 1);
+    }
     // The walks are the map's: another map starts them afresh.
     if (scratch.map != map)
     {
@@ -562,9 +606,14 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
         columns.Row(ty, width, x0, x1);
         if (x0 >= x1)
             continue;
-        if (vector)
-            airbrushnewspray::SpotRowAvx2(p, ty, x0, x1, amounts.data());
-        else
+        // The walk's fast growing takes 16-bit amounts, the row's read and
+        // written once each; a row with an amount past 16 bits is worked out
+        // again in 32.
+        const bool packed =
+            fast && airbrushnewspray::SpotRowAvx2<true>(p, ty, x0, x1, {nullptr, packedAmounts.data(), insideLanes.data()});
+        if (!packed && vector)
+            (void)airbrushnewspray::SpotRowAvx2<false>(p, ty, x0, x1, {amounts.data(), nullptr, nullptr});
+        else if (!packed)
             airbrushnewspray::SpotRowPortable(p, ty, x0, x1, amounts.data());
         int32_t changedLeft = INT32_MAX, changedRight = -1;
         // The row is walked a tile's run at a time: once the run's first
@@ -576,7 +625,9 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
             const int32_t runEnd = std::min(x1, tileEnd);
             CPaintCellNav& cells = *scratch.walks[size_t(docX >> CPaintCellMap::kTileShift)];
             cells.StartTransitOnlyAt(docX, docY);
-            uint16_t* values = cells.GetNextTransit(amounts[size_t(x - x0)] < 0 ? 1 : 0);
+            const int32_t at = x - x0;
+            const bool outside = packed ? !((insideLanes[size_t(at >> 3)] >> (at & 7)) & 1) : amounts[size_t(at)] < 0;
+            uint16_t* values = cells.GetNextTransit(outside ? 1 : 0);
             if (!values)
             {
                 // No tile, and the cell needs none.
@@ -588,7 +639,10 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
                 // Without a mask or the clone brush's spans every cell with
                 // an amount is grown alike.
                 int32_t first = INT32_MAX, last = -1;
-                SprayCoverage::GrowAvx2(values, &amounts[size_t(x - x0)], runEnd - x, tileEnd - x, first, last);
+                if (packed)
+                    SprayCoverage::GrowAvx2(values, &packedAmounts[size_t(at)], runEnd - x, tileEnd - x, first, last);
+                else
+                    SprayCoverage::GrowAvx2(values, &amounts[size_t(at)], runEnd - x, tileEnd - x, first, last);
                 if (last >= 0)
                 {
                     changedLeft = std::min(changedLeft, rc.left + x + first);

@@ -8,12 +8,32 @@ namespace
 {
 #define PIGMORA_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
 
+// Within the first `lanes` of sixteen, in every bit.
+PIGMORA_AVX2 __m256i LanesWithin(int32_t lanes)
+{
+    return _mm256_cmpgt_epi16(_mm256_set1_epi16(int16_t(lanes)),
+                              _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+}
+
+// Sixteen cells grown by 16-bit amounts n, those set in `full` made full.
+// n (65535 - c) >> 16 is the high half of a 16-bit product, and it never
+// reaches 65536 - c, so the sum needs no limit. The lanes that changed, two
+// bits each; the values are stored only when one did.
+PIGMORA_AVX2 unsigned GrowLanes(uint16_t* values, __m256i n, __m256i full)
+{
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
+    // 65535 - c is c's complement.
+    const __m256i grown = _mm256_add_epi16(c, _mm256_mulhi_epu16(n, _mm256_xor_si256(c, _mm256_set1_epi32(-1))));
+    const __m256i after = _mm256_or_si256(grown, full);
+    const unsigned changed = ~unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi16(after, c)));
+    if (changed)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(values), after);
+    return changed;
+}
+
 // Sixteen cells grown, the lanes from `lanes` on given no amount. Amounts
 // are packed to 16 bits, those below 0 to 0 (which grows nothing) and those
-// above 65535 to 65535 with their cells set full, as the formula sets them:
-// then n (65535 - c) >> 16 is the high half of a 16-bit product, and it
-// never reaches 65536 - c, so the sum needs no limit. The lanes that
-// changed, two bits each; the values are stored only when one did.
+// above 65535 to 65535 with their cells set full, as the formula sets them.
 PIGMORA_AVX2 unsigned GrowSixteen(uint16_t* values, const int32_t* amounts, int32_t lanes)
 {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts));
@@ -24,34 +44,21 @@ PIGMORA_AVX2 unsigned GrowSixteen(uint16_t* values, const int32_t* amounts, int3
     const __m256i n = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
     const __m256i over = _mm256_permute4x64_epi64(
         _mm256_packs_epi32(_mm256_cmpgt_epi32(a, most), _mm256_cmpgt_epi32(b, most)), 0xD8);
-    const __m256i within = _mm256_cmpgt_epi16(_mm256_set1_epi16(int16_t(lanes)),
-                                              _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-    const __m256i ones = _mm256_set1_epi32(-1);
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
-    // 65535 - c is c's complement.
-    const __m256i grown = _mm256_add_epi16(c, _mm256_mulhi_epu16(_mm256_and_si256(n, within), _mm256_xor_si256(c, ones)));
-    const __m256i after = _mm256_or_si256(grown, _mm256_and_si256(over, within));
-    const unsigned changed = ~unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi16(after, c)));
-    if (changed)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(values), after);
-    return changed;
-}
-} // namespace
-
-namespace SprayCoverage
-{
-bool HaveAvx2()
-{
-    static const bool have = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return have;
+    const __m256i within = LanesWithin(lanes);
+    return GrowLanes(values, _mm256_and_si256(n, within), _mm256_and_si256(over, within));
 }
 
-[[gnu::target("avx2")]] void GrowAvx2(uint16_t* values, const int32_t* amounts, int32_t count, int32_t room,
-                                      int32_t& first, int32_t& last)
+PIGMORA_AVX2 unsigned GrowSixteen(uint16_t* values, const uint16_t* amounts, int32_t lanes)
+{
+    const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts));
+    return GrowLanes(values, _mm256_and_si256(n, LanesWithin(lanes)), _mm256_setzero_si256());
+}
+
+// The run sixteen at a time, its last few through a copy where the row
+// ends within sixteen of them.
+template <class Amount>
+PIGMORA_AVX2 void GrowRun(uint16_t* values, const Amount* amounts, int32_t count, int32_t room, int32_t& first,
+                          int32_t& last)
 {
     for (int32_t i = 0; i < count; i += 16)
     {
@@ -73,5 +80,30 @@ bool HaveAvx2()
         first = std::min(first, i + __builtin_ctz(changed) / 2);
         last = std::max(last, i + (31 - __builtin_clz(changed)) / 2);
     }
+}
+} // namespace
+
+namespace SprayCoverage
+{
+bool HaveAvx2()
+{
+    static const bool have = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+
+[[gnu::target("avx2")]] void GrowAvx2(uint16_t* values, const int32_t* amounts, int32_t count, int32_t room,
+                                      int32_t& first, int32_t& last)
+{
+    GrowRun(values, amounts, count, room, first, last);
+}
+
+[[gnu::target("avx2")]] void GrowAvx2(uint16_t* values, const uint16_t* amounts, int32_t count, int32_t room,
+                                      int32_t& first, int32_t& last)
+{
+    GrowRun(values, amounts, count, room, first, last);
 }
 } // namespace SprayCoverage

@@ -17,4 +17,7 @@ bool HaveAvx2();
 // sixteen past count. The first and last cell that changed widen
 // first .. last (relative to values).
 void GrowAvx2(uint16_t* values, const int32_t* amounts, int32_t count, int32_t room, int32_t& first, int32_t& last);
+// The same for amounts already in 16 bits, 0 .. 65535 (0 grows nothing):
+// the spot's rows give them so where none is above 65535.
+void GrowAvx2(uint16_t* values, const uint16_t* amounts, int32_t count, int32_t room, int32_t& first, int32_t& last);
 } // namespace SprayCoverage

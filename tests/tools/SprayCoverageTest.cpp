@@ -1,5 +1,6 @@
 // The airbrush's vector growing of coverage against the formula it stands
 // for, one cell at a time.
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -30,24 +31,37 @@ TEST(CSprayCoverage, EveryCellGrowsAsTheFormulaGrowsIt)
     const int32_t count = 65536;
     std::vector<uint16_t> values(count);
     std::vector<int32_t> n(count + 16);
+    std::vector<uint16_t> packed(count + 16);
+    // The 16-bit form too wherever every amount fits it.
     auto check = [&](const std::vector<uint16_t>& before, const char* what)
     {
-        int32_t first = INT32_MAX, last = -1, firstChanged = INT32_MAX, lastChanged = -1;
-        values = before;
-        SprayCoverage::GrowAvx2(values.data(), n.data(), count, count, first, last);
-        for (int32_t i = 0; i < count; ++i)
+        const bool fits = std::all_of(n.begin(), n.begin() + count, [](int32_t a) { return a >= 0 && a <= 65535; });
+        for (bool sixteen : {false, true})
         {
-            const uint16_t expected = Grown(before[size_t(i)], n[size_t(i)]);
-            if (values[size_t(i)] != expected)
-                FAIL() << what << ": " << before[size_t(i)] << " by " << n[size_t(i)] << " gave " << values[size_t(i)];
-            if (expected != before[size_t(i)])
+            if (sixteen && !fits)
+                continue;
+            std::copy(n.begin(), n.end(), packed.begin());
+            int32_t first = INT32_MAX, last = -1, firstChanged = INT32_MAX, lastChanged = -1;
+            values = before;
+            if (sixteen)
+                SprayCoverage::GrowAvx2(values.data(), packed.data(), count, count, first, last);
+            else
+                SprayCoverage::GrowAvx2(values.data(), n.data(), count, count, first, last);
+            for (int32_t i = 0; i < count; ++i)
             {
-                firstChanged = std::min(firstChanged, i);
-                lastChanged = std::max(lastChanged, i);
+                const uint16_t expected = Grown(before[size_t(i)], n[size_t(i)]);
+                if (values[size_t(i)] != expected)
+                    FAIL() << what << (sixteen ? " (16 bits)" : "") << ": " << before[size_t(i)] << " by "
+                           << n[size_t(i)] << " gave " << values[size_t(i)];
+                if (expected != before[size_t(i)])
+                {
+                    firstChanged = std::min(firstChanged, i);
+                    lastChanged = std::max(lastChanged, i);
+                }
             }
+            EXPECT_EQ(first, firstChanged) << what << (sixteen ? " (16 bits)" : "");
+            EXPECT_EQ(last, lastChanged) << what << (sixteen ? " (16 bits)" : "");
         }
-        EXPECT_EQ(first, firstChanged) << what;
-        EXPECT_EQ(last, lastChanged) << what;
     };
     std::vector<uint16_t> every(count);
     for (int32_t i = 0; i < count; ++i)
@@ -65,6 +79,9 @@ TEST(CSprayCoverage, EveryCellGrowsAsTheFormulaGrowsIt)
         for (int32_t i = 0; i < count; ++i)
             n[size_t(i)] = 65536 - i;
         check(std::vector<uint16_t>(count, c), "every amount, falling");
+        for (int32_t i = 0; i < count; ++i)
+            n[size_t(i)] = 65535 - i;
+        check(std::vector<uint16_t>(count, c), "every amount of 16 bits");
     }
 }
 
@@ -84,25 +101,40 @@ TEST(CSprayCoverage, ARunWritesOnlyItsCellsAndWidensTheChangedSpan)
             std::vector<uint16_t> row(static_cast<size_t>(room));
             for (uint16_t& v : row)
                 v = uint16_t(random());
+            const std::vector<uint16_t> start = row;
             std::vector<int32_t> n(size_t(count) + 16);
-            for (int32_t& a : n)
-                a = int32_t(random() % 70000) - 3000;
-            const std::vector<uint16_t> before = row;
-            int32_t first = 1000, last = -5;
-            SprayCoverage::GrowAvx2(row.data(), n.data(), count, room, first, last);
-            int32_t firstChanged = 1000, lastChanged = -5;
-            for (int32_t i = 0; i < int32_t(row.size()); ++i)
+            std::vector<uint16_t> packed(n.size());
+            // The 16-bit form with amounts of 0 .. 65535, those past the run
+            // anything.
+            for (bool sixteen : {false, true})
             {
-                const uint16_t expected = i < count ? Grown(before[size_t(i)], n[size_t(i)]) : before[size_t(i)];
-                ASSERT_EQ(row[size_t(i)], expected) << count << " cells, room " << room << ", cell " << i;
-                if (expected != before[size_t(i)])
+                for (size_t i = 0; i < n.size(); ++i)
                 {
-                    firstChanged = std::min(firstChanged, i);
-                    lastChanged = std::max(lastChanged, i);
+                    n[i] = sixteen ? int32_t(random() % 65536) : int32_t(random() % 70000) - 3000;
+                    packed[i] = uint16_t(n[i]);
                 }
+                row = start;
+                const std::vector<uint16_t> before = row;
+                int32_t first = 1000, last = -5;
+                if (sixteen)
+                    SprayCoverage::GrowAvx2(row.data(), packed.data(), count, room, first, last);
+                else
+                    SprayCoverage::GrowAvx2(row.data(), n.data(), count, room, first, last);
+                int32_t firstChanged = 1000, lastChanged = -5;
+                for (int32_t i = 0; i < int32_t(row.size()); ++i)
+                {
+                    const uint16_t expected = i < count ? Grown(before[size_t(i)], n[size_t(i)]) : before[size_t(i)];
+                    ASSERT_EQ(row[size_t(i)], expected)
+                        << count << " cells, room " << room << ", cell " << i << (sixteen ? " (16 bits)" : "");
+                    if (expected != before[size_t(i)])
+                    {
+                        firstChanged = std::min(firstChanged, i);
+                        lastChanged = std::max(lastChanged, i);
+                    }
+                }
+                EXPECT_EQ(first, firstChanged) << count << " cells, room " << room << (sixteen ? " (16 bits)" : "");
+                EXPECT_EQ(last, lastChanged) << count << " cells, room " << room << (sixteen ? " (16 bits)" : "");
             }
-            EXPECT_EQ(first, firstChanged) << count << " cells, room " << room;
-            EXPECT_EQ(last, lastChanged) << count << " cells, room " << room;
         }
 }
 } // namespace

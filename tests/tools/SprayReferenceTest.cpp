@@ -247,6 +247,66 @@ TEST_F(CSprayReferenceTest, HeldSpotsLaidTogetherWriteWhatEachSegmentAloneWrote)
     navs.m_pScratchCells = nullptr;
 }
 
+// A spot whose rows' columns reach past a tile's edge without laying a cell
+// there makes no tile beyond it, as the former loops made none: spots
+// moving across, their footprints turned so that their rectangles reach
+// well past them, centred in quarter steps up to the edge at x = 128,
+// round and stretched, soft and hard, with the wide lanes on and off,
+// leave the same tiles and values.
+TEST_F(CSprayReferenceTest, ASpotMakesNoTileWhereItLaysNoCell)
+{
+    struct SCase
+    {
+        const char* name;
+        float size, altitude, direction, hardness;
+    };
+    const SCase cases[] = {
+        {"round soft", 0.1f, 1.0f, 0.0f, 0.0f},
+        {"round hard", 0.05f, 1.0f, 0.0f, 0.8f},
+        {"stretched", 0.08f, 0.6f, 0.125f, 0.0f},
+        {"stretched hard", 0.08f, 0.6f, 0.2f, 0.6f},
+    };
+    const long tileCount = map->TilesPerRow() * ((kHeight >> CPaintCellMap::kTileShift) + 1);
+    for (const SCase& c : cases)
+    {
+        int beyond = 0;
+        for (int step = 0; step < 40; ++step)
+        {
+            auto run = [&](CAirBrushNew& air)
+            {
+                Clear();
+                air.InitializeTool();
+                air.SetToolSize(c.size);
+                air.m_rHardnessSetting = c.hardness;
+                CAirBrushNew::m_rLastBuildHard = CAirBrushNew::m_rLastBuildSpat = -1000.0f;
+                const float r = air.ToolPixelSize(Point(0.0f, 0.0f)) / 2.0f;
+                const float x = 128.0f - 1.5f * r - 3.0f + 0.25f * float(step);
+                Between(air, Point(x - 1.0f, 59.0f, 1.0f, c.altitude, c.direction),
+                        Point(x, 60.0f, 1.0f, c.altitude, c.direction));
+                gCRect area;
+                std::vector<int32_t> out = {int32_t(air.StrokeMain(&navs, area))};
+                for (long i = 0; i < tileCount; ++i)
+                    out.push_back(map->GetTransitTile(i, 1) != nullptr);
+                return std::make_pair(out, Transit());
+            };
+            CReferenceAirBrush reference;
+            const auto expected = run(reference);
+            // Tile 1 lies beyond the edge.
+            beyond += expected.first[1 + 1];
+            for (bool vector : {true, false})
+            {
+                CAirBrushNew::m_fVectorRows = vector;
+                CAirBrushNew air;
+                EXPECT_TRUE(run(air) == expected) << c.name << ", step " << step << ", vector " << vector;
+            }
+            CAirBrushNew::m_fVectorRows = true;
+        }
+        // Some spots stop short of the edge, some cross it.
+        EXPECT_GT(beyond, 0) << c.name;
+        EXPECT_LT(beyond, 35) << c.name;
+    }
+}
+
 // The paper extents of the segment's end, gathered over random areas in
 // random bands, against the former loop over the whole area.
 TEST_F(CSprayReferenceTest, ThePaperExtentsAreTheFormerLoopsForEveryBanding)
