@@ -8,11 +8,12 @@ namespace
 {
 #define PIGMORA_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
 
-// Within the first `lanes` of sixteen, in every bit.
-PIGMORA_AVX2 __m256i LanesWithin(int32_t lanes)
+// The lanes from `from` up to `to` of sixteen, in every bit.
+PIGMORA_AVX2 __m256i LanesWithin(int32_t from, int32_t to)
 {
-    return _mm256_cmpgt_epi16(_mm256_set1_epi16(int16_t(lanes)),
-                              _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm256_andnot_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(int16_t(from)), lane),
+                               _mm256_cmpgt_epi16(_mm256_set1_epi16(int16_t(to)), lane));
 }
 
 // Sixteen cells grown by 16-bit amounts n, those set in `full` made full.
@@ -31,10 +32,10 @@ PIGMORA_AVX2 unsigned GrowLanes(uint16_t* values, __m256i n, __m256i full)
     return changed;
 }
 
-// Sixteen cells grown, the lanes from `lanes` on given no amount. Amounts
+// Sixteen cells grown, the lanes outside from .. to given no amount. Amounts
 // are packed to 16 bits, those below 0 to 0 (which grows nothing) and those
 // above 65535 to 65535 with their cells set full, as the formula sets them.
-PIGMORA_AVX2 unsigned GrowSixteen(uint16_t* values, const int32_t* amounts, int32_t lanes)
+PIGMORA_AVX2 unsigned GrowSixteen(uint16_t* values, const int32_t* amounts, int32_t from, int32_t to)
 {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts + 8));
@@ -44,18 +45,20 @@ PIGMORA_AVX2 unsigned GrowSixteen(uint16_t* values, const int32_t* amounts, int3
     const __m256i n = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
     const __m256i over = _mm256_permute4x64_epi64(
         _mm256_packs_epi32(_mm256_cmpgt_epi32(a, most), _mm256_cmpgt_epi32(b, most)), 0xD8);
-    const __m256i within = LanesWithin(lanes);
+    const __m256i within = LanesWithin(from, to);
     return GrowLanes(values, _mm256_and_si256(n, within), _mm256_and_si256(over, within));
 }
 
-PIGMORA_AVX2 unsigned GrowSixteen(uint16_t* values, const uint16_t* amounts, int32_t lanes)
+PIGMORA_AVX2 unsigned GrowSixteen(uint16_t* values, const uint16_t* amounts, int32_t from, int32_t to)
 {
     const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts));
-    return GrowLanes(values, _mm256_and_si256(n, LanesWithin(lanes)), _mm256_setzero_si256());
+    return GrowLanes(values, _mm256_and_si256(n, LanesWithin(from, to)), _mm256_setzero_si256());
 }
 
-// The run sixteen at a time, its last few through a copy where the row
-// ends within sixteen of them.
+// The run sixteen at a time. Where the row ends within sixteen of the last
+// few cells, the last sixteen cells of the run are read instead, those
+// already grown given no amount; a run shorter than that goes through a
+// copy.
 template <class Amount>
 PIGMORA_AVX2 void GrowRun(uint16_t* values, const Amount* amounts, int32_t count, int32_t room, int32_t& first,
                           int32_t& last)
@@ -63,22 +66,28 @@ PIGMORA_AVX2 void GrowRun(uint16_t* values, const Amount* amounts, int32_t count
     for (int32_t i = 0; i < count; i += 16)
     {
         const int32_t lanes = std::min(16, count - i);
+        int32_t at = i;
         unsigned changed;
         if (i + 16 <= room)
-            changed = GrowSixteen(values + i, amounts + i, lanes);
+            changed = GrowSixteen(values + i, amounts + i, 0, lanes);
+        else if (count >= 16)
+        {
+            at = count - 16;
+            changed = GrowSixteen(values + at, amounts + at, i - at, 16);
+        }
         else
         {
             uint16_t tail[16];
             for (int32_t k = 0; k < 16; ++k)
                 tail[k] = k < lanes ? values[i + k] : 0;
-            changed = GrowSixteen(tail, amounts + i, lanes);
+            changed = GrowSixteen(tail, amounts + i, 0, lanes);
             for (int32_t k = 0; k < lanes; ++k)
                 values[i + k] = tail[k];
         }
         if (!changed)
             continue;
-        first = std::min(first, i + __builtin_ctz(changed) / 2);
-        last = std::max(last, i + (31 - __builtin_clz(changed)) / 2);
+        first = std::min(first, at + __builtin_ctz(changed) / 2);
+        last = std::max(last, at + (31 - __builtin_clz(changed)) / 2);
     }
 }
 } // namespace

@@ -12,8 +12,10 @@ bool HaveAvx2();
 
 // Coverage of `count` cells grown by their amounts, the last few too with
 // the lanes past them given no amount. `room` (at least count) is how many
-// values the row holds from `values` on: the last sixteen are read in place
-// where the row has them, else through a copy. `amounts` has room for
+// values the row holds from `values` on: the last few are read in place
+// where the row has sixteen from them, else as the last sixteen of the run
+// (those grown before given nothing), or through a copy where the run is
+// shorter than sixteen. `amounts` has room for
 // sixteen past count. The first and last cell that changed widen
 // first .. last (relative to values).
 void GrowAvx2(uint16_t* values, const int32_t* amounts, int32_t count, int32_t room, int32_t& first, int32_t& last);
