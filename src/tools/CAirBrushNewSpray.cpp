@@ -518,7 +518,15 @@ struct SSpotColumns
         cx = p.cx;
     }
 
-    void Row(float ty, int32_t width, int32_t& x0, int32_t& x1) const
+    void Row(float ty, int32_t width, int32_t& x0, int32_t& x1) const { Bounds(ty, width, x0, x1); }
+    // The same where the processor rounds doubles to whole numbers in one
+    // step: without, each of the row's floor and ceiling takes a dozen.
+    [[gnu::target("avx2")]] void RowAvx2(float ty, int32_t width, int32_t& x0, int32_t& x1) const
+    {
+        Bounds(ty, width, x0, x1);
+    }
+
+    [[gnu::always_inline]] void Bounds(float ty, int32_t width, int32_t& x0, int32_t& x1) const
     {
         const double t = ty;
         const double disc = square * t * t + constant;
@@ -603,7 +611,10 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
         const int32_t docY = rc.top + y;
         const float ty = (cy - float(y)) * p.k;
         int32_t x0, x1;
-        columns.Row(ty, width, x0, x1);
+        if (vector)
+            columns.RowAvx2(ty, width, x0, x1);
+        else
+            columns.Row(ty, width, x0, x1);
         if (x0 >= x1)
             continue;
         // The walk's fast growing takes 16-bit amounts, the row's read and
