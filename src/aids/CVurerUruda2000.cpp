@@ -7,6 +7,7 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvas.h"
+#include "CIdleBeat.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CRandom.h"
@@ -135,6 +136,11 @@ long CVurerUruda2000::MakePainter()
     if (!m_pPainter)
         m_pPainter = std::make_unique<CSimpleAutoPainter>();
     return m_pPainter ? 0 : 24;
+}
+
+uint64_t CVurerUruda2000::HeartbeatDue(uint64_t)
+{
+    return m_pPainter ? CIdleBeat::kNow : CIdleBeat::kNever;
 }
 
 long CVurerUruda2000::Heartbeat()

@@ -54,6 +54,8 @@ public:
     ~CVurerUruda2000() override;
 
     [[nodiscard]] long Heartbeat() override;
+    // Only a painter at work beats.
+    uint64_t HeartbeatDue(uint64_t) override;
     [[nodiscard]] long AutoPaint(CCanvas* canvas, CImage* source);
     // Builds nothing: no dialog is defined.
     [[nodiscard]] long CreateTestUI(CBackdrop*) { return 0; }

@@ -139,6 +139,8 @@ public:
     void ReportPanelFailure(long failure) override;
     // The idle step: panes removed since the last are deleted.
     virtual void IdleStep() { DeleteRemovedPanels(); }
+    // The idle step has something to do.
+    virtual bool IdleStepWaits() const { return RemovedPanelCount() > 0; }
     // The main backdrop sees every message first; then the manager takes
     // its own part and offers the message to the registered interface
     // objects.

@@ -7,6 +7,7 @@
 
 #include "CBackdrop.h"
 #include "CHideCursor.h"
+#include "CIdleBeat.h"
 #include "CQK2CursorManagerFace.h"
 #include "CNativePath.h"
 #include "CShinyWidget.h"
@@ -303,6 +304,13 @@ long CVTLApp::Heartbeat()
         UIManager()->IdleStep();
     QuitAfterStroke();
     return m_pBackbone ? m_pBackbone->Heartbeat() : 0;
+}
+
+uint64_t CVTLApp::HeartbeatDue(uint64_t now)
+{
+    if (m_fQuitAfterStroke || (UIManager() && UIManager()->IdleStepWaits()))
+        return CIdleBeat::kNow;
+    return m_pBackbone ? m_pBackbone->HeartbeatDue(now) : CIdleBeat::kNever;
 }
 
 void CVTLApp::RaiseModalDisplays()

@@ -238,6 +238,9 @@ public:
 
     // --- Forwarding; nothing without a backbone ---
     long Heartbeat() override;
+    // While the interface has a step waiting or a quit waits for a stroke's
+    // end, every beat; else the backbone's answer.
+    uint64_t HeartbeatDue(uint64_t now) override;
     void KeepAlive() override;
     void StylusIDChanged(uint64_t id) override;
     void StylusFingerWheelChanged(float wheel) override;

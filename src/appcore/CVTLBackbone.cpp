@@ -9,6 +9,7 @@
 #include "CGlitterGun.h"
 #include "CGloopPen.h"
 #include "CGradientManagerFace.h"
+#include "CIdleBeat.h"
 #include "CImage.h"
 #include "CInkPen.h"
 #include "COilPaintNew.h"
@@ -240,6 +241,22 @@ long CVTLBackbone::Heartbeat()
     if (m_pCurrentTool)
         (void)m_pCurrentTool->Heartbeat(); // the tool's own business
     return 0;
+}
+
+uint64_t CVTLBackbone::HeartbeatDue(uint64_t now)
+{
+    if (m_fUpdateTransfersActive && m_mgrTransfer)
+        return CIdleBeat::kNow;
+    if (m_rLastFingerWheel != kNoFingerWheel && m_rLastFingerWheel != m_rPreviousWheel)
+        return CIdleBeat::kNow;
+    uint64_t due = CIdleBeat::kNever;
+    if (m_pAutoPainter)
+        due = CIdleBeat::Earlier(due, m_pAutoPainter->HeartbeatDue(now));
+    if (m_mgrScript)
+        due = CIdleBeat::Earlier(due, m_mgrScript->HeartbeatDue(now));
+    if (m_pCurrentTool)
+        due = CIdleBeat::Earlier(due, m_pCurrentTool->HeartbeatDue(now));
+    return due;
 }
 
 void CVTLBackbone::SetScratchDirectoryReference(const gCFolderRef& folder)

@@ -189,6 +189,10 @@ public:
     // The update client (once a transfer began), the auto-painter, the
     // script manager, the finger wheel held back, the current tool.
     virtual long Heartbeat();
+    // When Heartbeat is next needed (CIdleBeat's answers): while transfers
+    // are reported or a finger wheel's turn is held back, else the earliest
+    // of the auto-painter, the script manager and the tool.
+    virtual uint64_t HeartbeatDue(uint64_t now);
     // A folder whose path has more than one character, else none.
     void SetScratchDirectoryReference(const gCFolderRef& folder);
 

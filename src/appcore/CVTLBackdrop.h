@@ -123,6 +123,9 @@ public:
     // --- Input and feedback (CVTLBackdropInput.cpp) ---
     long KeyDown(CWidget*& handled, uint32_t key) override;
     long Heartbeat() override;
+    // Footprints beat; the cursor manager is told the widget under the
+    // pointer until it has heard the latest (the pointer moves by events).
+    uint64_t HeartbeatDue(uint64_t now) override;
     long PassHeartbeat() override;
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
     // Shows the refusal notice for the reason message unless it shows
@@ -191,4 +194,8 @@ private:
     // A field of an application string, "" when it is missing.
     static gCString AppText(uint32_t id, long field);
     CTimer m_timRollover;
+    // The rollover changes (CBackdropFace::RolloverChanges) the cursor
+    // manager was last told with; told once at least.
+    uint32_t m_nCursorRolloverTold = 0;
+    bool m_fCursorRolloverTold = false;
 };

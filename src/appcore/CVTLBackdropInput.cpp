@@ -6,6 +6,7 @@
 
 #include "CAppBase.h"
 #include "CCanvas.h"
+#include "CIdleBeat.h"
 #include "CImNav.h"
 #include "CImWidget.h"
 #include "CImage.h"
@@ -264,13 +265,25 @@ long CVTLBackdrop::Heartbeat()
     {
         CQK2CursorManagerFace* cursors = m_pUIManager ? m_pUIManager->CursorManager() : nullptr;
         if (cursors)
+        {
             // Redraw 1: the outline moved with the pointer shows at once.
+            m_nCursorRolloverTold = RolloverChanges();
+            m_fCursorRolloverTold = true;
             cursors->Rollover(PaletteWidgetRollover() ? nullptr : WidgetRollover(), nullptr, 1);
+        }
         m_timRollover.StartTimer();
     }
     if (m_nFootprintState != kFootOff)
         DoFeet();
     return 0;
+}
+
+uint64_t CVTLBackdrop::HeartbeatDue(uint64_t)
+{
+    if (m_nFootprintState != kFootOff)
+        return CIdleBeat::kNow;
+    const bool told = m_fCursorRolloverTold && m_nCursorRolloverTold == RolloverChanges();
+    return told || !(m_pUIManager && m_pUIManager->CursorManager()) ? CIdleBeat::kNever : CIdleBeat::kNow;
 }
 
 long CVTLBackdrop::PassHeartbeat()

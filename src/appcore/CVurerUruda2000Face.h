@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "gCBaseObject.h"
 
 // The auto-painter as the backbone calls it: made by InitBackbone and given
@@ -12,4 +14,7 @@ public:
 
     // 0 when no auto-painting runs, else a result code.
     [[nodiscard]] virtual long Heartbeat() { return 0; }
+    // When Heartbeat is next needed (CIdleBeat's answers): a painter that
+    // cannot tell needs every beat.
+    virtual uint64_t HeartbeatDue(uint64_t) { return 0; }
 };

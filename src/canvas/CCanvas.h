@@ -192,6 +192,9 @@ public:
     static long CanvasMDown(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
     static long MouseWheelProc(void* context, CWidget* widget, CWidget*& capture, gCPoint& point, gCPoint delta);
     static long HeartbeatProc(void* context, CWidget* widget);
+    // The caret of a text layer and the selection's ants move with the
+    // beat; a painting with neither needs it only after an event.
+    static uint64_t HeartbeatDueProc(void* context, CWidget* widget, uint64_t now);
     static long GestureProc(void* context, CWidget* widget, CWidget*& capture, const gCPoint& point,
                             const CGestureData& data, CWidget::EGestureState state);
     // View gestures and tool loops

@@ -11,6 +11,7 @@
 #include "CCanvasHighlightOverlayManager.h"
 #include "CGestureData.h"
 #include "CHideCursor.h"
+#include "CIdleBeat.h"
 #include "CPaintSymmetryManagerFace.h"
 #include "CQK2CursorManagerFace.h"
 #include "CQK3MenuInfo.h"
@@ -127,6 +128,18 @@ long CCanvas::MouseWheelProc(void* context, CWidget* widget, CWidget*& capture, 
 long CCanvas::HeartbeatProc(void* context, CWidget*)
 {
     return context ? static_cast<CCanvas*>(context)->ViewHeartbeat() : 0;
+}
+
+uint64_t CCanvas::HeartbeatDueProc(void* context, CWidget*, uint64_t)
+{
+    auto* canvas = static_cast<CCanvas*>(context);
+    if (!canvas)
+        return CIdleBeat::kNever;
+    if (canvas->HasSelectionMask())
+        return CIdleBeat::kNow;
+    if (canvas->LayerCount() > 0 && dynamic_cast<CTextLayerFace*>(canvas->m_LayerManager.ActiveLayer()))
+        return CIdleBeat::kNow;
+    return CIdleBeat::kNever;
 }
 
 long CCanvas::GestureProc(void* context, CWidget* widget, CWidget*& capture, const gCPoint&, const CGestureData& data,

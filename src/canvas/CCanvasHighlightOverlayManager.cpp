@@ -4,6 +4,7 @@
 
 #include "CAppBase.h"
 #include "CCanvas.h"
+#include "CIdleBeat.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CScriptManagerFace.h"
@@ -116,6 +117,12 @@ long CCanvasHighlightOverlayManager::Heartbeat()
         InvalidateCurrent(1);
     }
     return 0;
+}
+
+uint64_t CCanvasHighlightOverlayManager::HeartbeatDue() const
+{
+    return m_tsStrength.m_fRunning || m_tsStrength.m_rCurrent != m_rShownStrength ? CIdleBeat::kNow
+                                                                                   : CIdleBeat::kNever;
 }
 
 // ---------------------------------------------------------------------------

@@ -58,6 +58,8 @@ public:
     void InvalidateArea(const gCRPoint& position, float radius, long redraw);
     // Takes the strength from the ramp; a change is invalidated. 0.
     long Heartbeat();
+    // The beat is needed while the strength still moves or is not yet shown.
+    uint64_t HeartbeatDue() const;
     // Writes the highlight, or its dismissal, into a script being recorded:
     // 0 or the write's failure.
     [[nodiscard]] long ScriptHighlight();

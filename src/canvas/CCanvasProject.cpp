@@ -262,6 +262,7 @@ long CCanvas::SetupCanvasWidget(CWidget* widget)
     (void)widget->SetRenderProc(&CCanvas::CanvasRenderProc, this);
     (void)widget->SetMouseWheel(&CCanvas::MouseWheelProc, this);
     (void)widget->SetHeartbeat(&CCanvas::HeartbeatProc, this);
+    (void)widget->SetHeartbeatDue(&CCanvas::HeartbeatDueProc);
     (void)widget->SetGesture(&CCanvas::GestureProc, this);
     (void)widget->SetVisibility(1, 0);
     if (long r = RenderWhole())

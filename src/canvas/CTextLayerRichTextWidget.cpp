@@ -6,6 +6,7 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvas.h"
+#include "CIdleBeat.h"
 #include "CRTFParser.h"
 #include "CScriptManagerFace.h"
 #include "CTextLayer.h"
@@ -133,6 +134,11 @@ long CTextLayerRichTextWidget::Caret(long show, long)
     if (m_pTextLayer && !m_fCaretUpdateSuppressed)
         (void)m_pTextLayer->UpdateSelChange(r, r);
     return 0;
+}
+
+uint64_t CTextLayerRichTextWidget::HeartbeatDue(uint64_t)
+{
+    return m_fEditable ? CIdleBeat::kNow : CIdleBeat::kNever;
 }
 
 long CTextLayerRichTextWidget::Heartbeat()

@@ -20,6 +20,8 @@ public:
 
     // The blink step while editing: every 16th heartbeat.
     long Heartbeat() override;
+    // The caret blinks while the text is editable.
+    uint64_t HeartbeatDue(uint64_t now) override;
     // A click inside the text, in editor coordinates: the click series and
     // the drag of the selection.
     long ButtonDownL(CWidget*& handled, gCPoint& point) override;

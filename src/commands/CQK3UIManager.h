@@ -191,6 +191,7 @@ public:
     static constexpr long kQuittingPurpose = 0;
     // The idle step also carries out a quit an answer asked for.
     void IdleStep() override;
+    bool IdleStepWaits() const override { return m_fQuitPending || CStartupUIManager::IdleStepWaits(); }
     // The quit's closing of the interface, once: a script playing or
     // recording stops and the highlight editor hides first; then the
     // start-up manager's closing (modal panes, the tip, msgDeleteAllPanels

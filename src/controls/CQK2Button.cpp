@@ -1,5 +1,6 @@
 #include "CQK2Button.h"
 
+#include "CIdleBeat.h"
 #include "CTimeStep.h"
 #include "CWidget.h"
 
@@ -12,6 +13,7 @@ long CQK2Button::LocalSetup(int64_t)
     if (m_pRoot->Opacity() == 255)
     {
         (void)m_pRoot->SetHeartbeat(&CQK2Control::DefaultTooltipHeart, this);
+        (void)m_pRoot->SetHeartbeatDue(&CQK2Control::DefaultTooltipHeartDue);
         return 0;
     }
     m_rIdleOpacity = float(m_pRoot->Opacity());
@@ -25,6 +27,7 @@ long CQK2Button::LocalSetup(int64_t)
         return 0;
     }
     (void)m_pRoot->SetHeartbeat(&ButtonHeart, this);
+    (void)m_pRoot->SetHeartbeatDue(&ButtonHeartDue);
     return 0;
 }
 
@@ -91,6 +94,25 @@ long CQK2Button::ButtonClick(void* context, CWidget* widget, CWidget*& handled, 
 long CQK2Button::ButtonRClick(void* context, CWidget* widget, CWidget*& handled, gCPoint& point)
 {
     return static_cast<CQK2Button*>(context)->RunRightPress(widget, handled, point, false);
+}
+
+uint64_t CQK2Button::ButtonHeartDue(void* context, CWidget*, uint64_t now)
+{
+    auto* button = static_cast<CQK2Button*>(context);
+    const uint64_t tip = button->TipCheckDue(now);
+    const CTimeStep* ramp = button->Ramp();
+    if (!ramp)
+        return tip;
+    if (ramp->m_fRunning)
+        return CIdleBeat::kNow;
+    if (button->m_nLockState == 0)
+    {
+        const bool over = button->PointerOver();
+        if ((over && button->m_fRolloverHighlight != 0 && ramp->m_rEnd != button->m_rRolloverOpacity) ||
+            (!over && ramp->m_rEnd != button->m_rIdleOpacity))
+            return CIdleBeat::kNow;
+    }
+    return RoundedOpacity(ramp->m_rCurrent) != button->m_pRoot->Opacity() ? CIdleBeat::kNow : tip;
 }
 
 long CQK2Button::ButtonHeart(void* context, CWidget*)

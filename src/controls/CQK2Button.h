@@ -32,6 +32,9 @@ public:
     static long ButtonClick(void* button, CWidget* widget, CWidget*& handled, gCPoint& point);
     static long ButtonRClick(void* button, CWidget* widget, CWidget*& handled, gCPoint& point);
     static long ButtonHeart(void* button, CWidget* widget);
+    // Its tip's need, and every beat while the highlight is still to follow
+    // the pointer.
+    static uint64_t ButtonHeartDue(void* button, CWidget* widget, uint64_t now);
 
     // The root's opacity away from the pointer (its own, when below 255) and
     // under it, the ramp's milliseconds per step, and whether the pointer

@@ -1,10 +1,12 @@
 #include "CQK2Control.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
+#include "CIdleBeat.h"
 #include "CQK3UIManagerFace.h"
 #include "CTimeStep.h"
 #include "CWidget.h"
@@ -127,6 +129,33 @@ long CQK2Control::DefaultTooltipHeart(void* control, CWidget*)
 {
     static_cast<CQK2Control*>(control)->DoTipCheck();
     return 0;
+}
+
+uint64_t CQK2Control::TipCheckDue(uint64_t now) const
+{
+    if (m_pRoot && CBackdrop::TopModal() == m_pRoot)
+        return CIdleBeat::kNever;
+    if ((m_nTipID == -1 && m_csTip.IsEmpty()) || m_pTipLock == this)
+        return CIdleBeat::kNever;
+    CBackdrop* backdrop = MainBackdrop();
+    if (!backdrop || !CAppBase::m_pApp)
+        return CIdleBeat::kNever;
+    CWidget* under = backdrop->PaletteWidgetRollover();
+    if (!under)
+        under = backdrop->WidgetRollover();
+    if (!m_pRoot || under != m_pRoot)
+        return CIdleBeat::kNever;
+    if (m_pTipControl != this)
+        return CIdleBeat::kNow;
+    CQK3UIManagerFace* ui = UIManager();
+    const uint64_t delay = uint64_t(std::max<long>(ui ? ui->TooltipDelay() : 500, 0));
+    const uint64_t elapsed = TipTimer().ElapsedMilliSeconds();
+    return elapsed > delay ? CIdleBeat::kNow : now + (delay - elapsed) + 1;
+}
+
+uint64_t CQK2Control::DefaultTooltipHeartDue(void* control, CWidget*, uint64_t now)
+{
+    return static_cast<const CQK2Control*>(control)->TipCheckDue(now);
 }
 
 CTimeStep* CQK2Control::RootRamp() const

@@ -97,8 +97,13 @@ public:
     // The tooltip step: the tip shows once the pointer has rested on the
     // root for longer than the UI manager's delay. Every heartbeat calls it.
     void DoTipCheck();
-    // A heartbeat procedure for controls that animate nothing.
+    // When DoTipCheck is next needed (CIdleBeat's answers): only while the
+    // pointer is over the root, whose rollover an event changes, and the
+    // tip is still to show; then when the delay is over.
+    uint64_t TipCheckDue(uint64_t now) const;
+    // A heartbeat procedure for controls that animate nothing, and its need.
     static long DefaultTooltipHeart(void* control, CWidget* widget);
+    static uint64_t DefaultTooltipHeartDue(void* control, CWidget* widget, uint64_t now);
 
     int32_t Kind() const { return m_nKind; }
     int32_t ID() const { return m_nID; }

@@ -8,6 +8,7 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCLocale.h"
+#include "CIdleBeat.h"
 #include "CImWidget.h"
 #include "CImage.h"
 #include "CQK2Button.h"
@@ -136,6 +137,7 @@ long CQK3BlockSlider::LocalSetup(int64_t creator)
         // The root owns the ramp from here.
         (void)m_pRoot->SetUserObject(0, new CTimeStep(kFillIdle, kFillIdle, 1.0f, 1.0f, 1));
         (void)m_pRoot->SetHeartbeat(&ButtonHeart, this);
+        (void)m_pRoot->SetHeartbeatDue(&ButtonHeartDue);
     }
 
     if (auto* label = dynamic_cast<CTxWidget*>(Find(kLabelID)))
@@ -319,6 +321,27 @@ long CQK3BlockSlider::RootClick(void* context, CWidget* widget, CWidget*& handle
     if (!self->m_fLive && self->m_rValue != start)
         (void)self->Notify(msgControlValueChanged, &self->m_rValue);
     return 0;
+}
+
+uint64_t CQK3BlockSlider::ButtonHeartDue(void* context, CWidget* widget, uint64_t now)
+{
+    auto* self = static_cast<CQK3BlockSlider*>(context);
+    const uint64_t tip = self->TipCheckDue(now);
+    auto* ramp = dynamic_cast<CTimeStep*>(widget->GetUserObject(0));
+    CWidgetEffectBase* fill = widget->EffectOver(0);
+    if (!ramp || !fill)
+        return tip;
+    if (ramp->m_fRunning)
+        return CIdleBeat::kNow;
+    const bool locked = self->m_nLockState == 1 || self->m_nLockState == 2;
+    if (!locked)
+    {
+        CBackdrop* backdrop = widget->Backdrop();
+        const bool over = backdrop && backdrop->WidgetRollover() == widget;
+        if (ramp->m_rEnd != (over ? kFillRollover : kFillIdle))
+            return CIdleBeat::kNow;
+    }
+    return std::lround(ramp->m_rCurrent) != fill->Opacity() ? CIdleBeat::kNow : tip;
 }
 
 long CQK3BlockSlider::ButtonHeart(void* context, CWidget* widget)

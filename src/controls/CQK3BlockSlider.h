@@ -80,6 +80,9 @@ public:
     static long RootClick(void* slider, CWidget* widget, CWidget*& handled, gCPoint& point);
     static long RootRightClick(void* slider, CWidget* widget, CWidget*& handled, gCPoint& point);
     static long ButtonHeart(void* slider, CWidget* widget);
+    // Its tip's need, and every beat while the fill is still to follow the
+    // pointer.
+    static uint64_t ButtonHeartDue(void* slider, CWidget* widget, uint64_t now);
     static long TextEditKey(void* slider, CWidget* widget, CWidget*& handled, uint32_t key);
     static long TextEditMessage(void* slider, CWidget* widget, uint32_t id, void* data, uint64_t value);
 

@@ -4,6 +4,7 @@
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
+#include "CIdleBeat.h"
 #include "CImage.h"
 #include "CImWidget.h"
 #include "CTextList.h"
@@ -84,6 +85,7 @@ long CQK3PopupListControl::LocalSetup(int64_t creator)
         {
             (void)ramp.release();
             (void)m_pRoot->SetHeartbeat(&ButtonHeart, this);
+            (void)m_pRoot->SetHeartbeatDue(&ButtonHeartDue);
         }
     }
     if (CTxWidget* text = Text())
@@ -208,6 +210,22 @@ long CQK3PopupListControl::OpenMenu()
     const long current = Value();
     const bool tick = current >= 0 && current < list->GetCount();
     return choicelist::OpenListMenu(list, m_nListID, tick, tick ? list->ID(current) : -1, this);
+}
+
+uint64_t CQK3PopupListControl::ButtonHeartDue(void* context, CWidget*, uint64_t now)
+{
+    auto* self = static_cast<CQK3PopupListControl*>(context);
+    const uint64_t tip = self->TipCheckDue(now);
+    const CTimeStep* ramp = self->RootRamp();
+    CWidgetEffectBase* highlight = self->Highlight();
+    if (!ramp || !highlight)
+        return tip;
+    if (ramp->m_fRunning)
+        return CIdleBeat::kNow;
+    const bool locked = self->m_nLockState == 1 || self->m_nLockState == 2;
+    if (!locked && ramp->m_rEnd != (self->PointerOver() ? kRolloverHighlight : 0.0f))
+        return CIdleBeat::kNow;
+    return int32_t(RoundedOpacity(ramp->m_rCurrent)) != highlight->Opacity() ? CIdleBeat::kNow : tip;
 }
 
 long CQK3PopupListControl::ButtonHeart(void* context, CWidget*)

@@ -70,6 +70,9 @@ public:
     // The root's callbacks (the control as context).
     static long RootClick(void* control, CWidget* widget, CWidget*& handled, gCPoint& point);
     static long ButtonHeart(void* control, CWidget* widget);
+    // Its tip's need, and every beat while the highlight is still to follow
+    // the pointer.
+    static uint64_t ButtonHeartDue(void* control, CWidget* widget, uint64_t now);
 
     int32_t m_nListID = 0;
     gCString m_csLabel;

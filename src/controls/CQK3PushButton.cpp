@@ -5,6 +5,7 @@
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
+#include "CIdleBeat.h"
 #include "CImWidget.h"
 #include "CImage.h"
 #include "CImage8.h"
@@ -117,7 +118,6 @@ void RestartClickClock(CAppBase* app)
 }
 } // namespace pushbutton
 
-
 CTimeStep* CQK3PushButton::Ramp() const
 {
     return RootRamp();
@@ -145,6 +145,7 @@ void CQK3PushButton::SetupHighlight()
     if (!m_pHighlightEffect)
     {
         (void)m_pRoot->SetHeartbeat(&CQK2Control::DefaultTooltipHeart, this);
+        (void)m_pRoot->SetHeartbeatDue(&CQK2Control::DefaultTooltipHeartDue);
         return;
     }
     (void)m_pHighlightEffect->SetOpacity(long(RoundedOpacity(m_rIdleHighlight)), 0);
@@ -155,10 +156,12 @@ void CQK3PushButton::SetupHighlight()
     {
         // Without its ramp the highlight rests; the tip still works.
         (void)m_pRoot->SetHeartbeat(&CQK2Control::DefaultTooltipHeart, this);
+        (void)m_pRoot->SetHeartbeatDue(&CQK2Control::DefaultTooltipHeartDue);
         return;
     }
     (void)ramp.release();
     (void)m_pRoot->SetHeartbeat(&ButtonHeart, this);
+    (void)m_pRoot->SetHeartbeatDue(&ButtonHeartDue);
 }
 
 void CQK3PushButton::SetupLabel(uint32_t textID)
@@ -353,6 +356,14 @@ void CQK3PushButton::NoteRest(const CTimeStep* ramp)
         return;
     m_fResting = true;
     m_nRestingSince = CBackdropFace::RolloverChanges();
+}
+
+uint64_t CQK3PushButton::ButtonHeartDue(void* context, CWidget*, uint64_t)
+{
+    auto* button = static_cast<CQK3PushButton*>(context);
+    // A resting button beats nothing, not even its tip, until the rollover
+    // changes, which only an event does.
+    return button->Resting(button->Ramp()) ? CIdleBeat::kNever : CIdleBeat::kNow;
 }
 
 long CQK3PushButton::ButtonHeart(void* context, CWidget*)

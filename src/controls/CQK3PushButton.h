@@ -55,6 +55,7 @@ public:
     static long ButtonClick(void* button, CWidget* widget, CWidget*& handled, gCPoint& point);
     static long ButtonRClick(void* button, CWidget* widget, CWidget*& handled, gCPoint& point);
     static long ButtonHeart(void* button, CWidget* widget);
+    static uint64_t ButtonHeartDue(void* button, CWidget* widget, uint64_t now);
 
     // The highlight's opacity away from the pointer and under it (and while
     // locked on), and the ramp's milliseconds per step.

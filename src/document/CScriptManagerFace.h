@@ -56,6 +56,9 @@ public:
     // code.
     [[nodiscard]] virtual long Initialise() { return 0; }
     [[nodiscard]] virtual long Heartbeat() { return 0; }
+    // When Heartbeat is next needed (CIdleBeat's answers): a manager that
+    // cannot tell needs every beat.
+    virtual uint64_t HeartbeatDue(uint64_t) { return 0; }
     // Stops a voice note playing or being recorded (Escape in the window).
     virtual void StopSound() {}
     // Records the view's scale, rotation and position into the script being

@@ -7,6 +7,7 @@
 #include "CBackdrop.h"
 #include "CCanvas.h"
 #include "CDragNotices.h"
+#include "CIdleBeat.h"
 #include "CImage.h"
 #include "CImNav.h"
 #include "CImage8.h"
@@ -711,6 +712,11 @@ static uint32_t RampOpacity(CTimeStep& ramp)
 {
     const float v = ramp.m_fRunning ? ramp.CalcVal() : ramp.m_rCurrent;
     return uint32_t(std::clamp(Round(v), 0, 255));
+}
+
+uint64_t CFrisketWidget::HeartbeatDue(uint64_t)
+{
+    return CIdleBeat::kNow;
 }
 
 long CFrisketWidget::Heartbeat()

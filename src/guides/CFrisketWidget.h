@@ -237,6 +237,8 @@ public:
     CTimeStep& PinFade() { return m_tsPinFade; }
     CTimeStep& OpacityRamp() { return m_tsOpacity; }
     long Heartbeat() override;
+    // Its fades and its pin follow the beat.
+    uint64_t HeartbeatDue(uint64_t now) override;
     // Rulers: 1 or 0 for a point (widget coordinates) in the grip at the
     // positive or negative end, -1 elsewhere.
     long PointInGrip(const gCPoint& point);

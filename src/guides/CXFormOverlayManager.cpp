@@ -2,6 +2,7 @@
 // the keys, the wheel, the trackpad and the menu do to the frame lies in
 // CXFormOverlayManagerHit.cpp, CXFormOverlayManagerDrag.cpp and
 // CXFormOverlayManagerMenu.cpp; SetHost installs their procedures.
+#include "CIdleBeat.h"
 #include "CXFormOverlayManager.h"
 
 #include <cmath>
@@ -121,6 +122,7 @@ void CXFormOverlayManager::SetHost(CWidget* host)
     (void)host->SetButtonDownL(&CXFormOverlayManager::ButtonDownLProc, this);
     (void)host->SetMouseWheel(&CXFormOverlayManager::MouseWheelProc, this);
     (void)host->SetHeartbeat(&CXFormOverlayManager::HeartbeatProc, this);
+    (void)host->SetHeartbeatDue(&CXFormOverlayManager::HeartbeatDueProc);
     (void)host->SetGesture(&CXFormOverlayManager::GestureProc, this);
 }
 
@@ -497,6 +499,16 @@ void CXFormOverlayManager::Render(const gCRect& rect, CImage* image) const
         for (int i = 0; i < 4; ++i)
             (void)CRotaterer::FastRotate(image, m_pEdgeImage, -kTwoPi * (b + kEdgeTurn[i]),
                                          Midpoint(m_aptFrame[i], m_aptFrame[(i + 1) % 4]), rect, 1);
+}
+
+uint64_t CXFormOverlayManager::HeartbeatDueProc(void* context, CWidget*, uint64_t)
+{
+    auto* self = static_cast<CXFormOverlayManager*>(context);
+    if (!self)
+        return CIdleBeat::kNever;
+    if (self->m_fDimmed && self->Shown())
+        return CIdleBeat::kNow;
+    return self->m_Highlight.HeartbeatDue();
 }
 
 long CXFormOverlayManager::HeartbeatProc(void* context, CWidget*)

@@ -81,6 +81,8 @@ public:
     // that takes its event puts the host into `handled`.
     static long RenderProc(void* context, CWidget* widget, const gCRect& rect, CImage* image, uint32_t opacity);
     static long HeartbeatProc(void* context, CWidget* widget);
+    // While the highlight moves or the dimmed frame waits to come back.
+    static uint64_t HeartbeatDueProc(void* context, CWidget* widget, uint64_t now);
     // A press of the left button: the press, a move step for every pointer
     // position while the button stays down, the release
     // (CXFormOverlayManagerDrag.cpp).

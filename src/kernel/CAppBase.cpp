@@ -1,5 +1,6 @@
 #include "CAppBase.h"
 
+#include "CIdleBeat.h"
 #include "CScreenService.h"
 
 #include <cstdio>
@@ -258,6 +259,21 @@ long CAppBase::OnIdle(uint32_t)
             if ((r = window->Heartbeat()) != 0)
                 return r;
     return 0;
+}
+
+uint64_t CAppBase::IdleDue(uint64_t now)
+{
+    // The heartbeat stopped is a dialog or a long job, which restarts it
+    // without an event of its own.
+    if (m_fClosing || !m_fBeating || m_fNetworkingActive)
+        return CIdleBeat::kNow;
+    if (CPlatformAudioManager* audio = PlatformAudioManager(); audio && audio->GetInstanceCount() > 0)
+        return CIdleBeat::kNow;
+    uint64_t due = HeartbeatDue(now);
+    for (long k = 0; k < m_awndWindows.GetSize() && due != CIdleBeat::kNow; ++k)
+        if (CWindowBase* window = m_awndWindows[k])
+            due = CIdleBeat::Earlier(due, window->HeartbeatDue(now));
+    return due;
 }
 
 uint64_t CAppBase::InputTime() const

@@ -111,6 +111,11 @@ public:
     // window's Heartbeat, in list order: the first non-zero answer ends the
     // step and is given back; without a main window no window is visited.
     virtual long OnIdle(uint32_t);
+    // When the idle step is next needed (CIdleBeat's answers), asked after a
+    // step: at once while closing, while sounds are playing, while the
+    // sockets are served or while the heartbeat is stopped; otherwise the
+    // earliest of the application's heartbeat and every window's.
+    virtual uint64_t IdleDue(uint64_t now);
     // The step of a nested loop that waits for the mouse: OnIdle, with its 2
     // (heartbeat stopped) made 0. The platform first dispatches one pending
     // mouse-up or drag event.
@@ -356,6 +361,9 @@ public:
     // Runs after a failed Initialize: 0, nothing more to report.
     virtual long ExitInstance() { return 0; }
     virtual long Heartbeat() { return 0; }
+    // When Heartbeat is next needed; an application that beats says so
+    // itself, any other counts as needing every beat.
+    virtual uint64_t HeartbeatDue(uint64_t) { return 0; }
     // Makes the main window for the root widget, which the window owns from
     // then on: a new window (5 when none can be made) becomes m_pMainWnd,
     // keeps the system's menu bar hidden when showMenuBar is 0, takes the

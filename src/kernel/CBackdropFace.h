@@ -48,6 +48,9 @@ public:
     virtual long PassMessage(uint32_t id, void* data, uint64_t value) = 0;
     // The heartbeat of the top modal subtree: 0 or a failure code.
     virtual long PassHeartbeat() = 0;
+    // When that heartbeat is next needed (CIdleBeat's answers); a backdrop
+    // that cannot tell needs every beat.
+    virtual uint64_t PassHeartbeatDue(uint64_t) { return 0; }
     // Finds the widget under the pointer and keeps it in m_wgRollover.
     virtual long PassRolloverTest() = 0;
     // Told once, before the window deletes its backdrop.

@@ -2,6 +2,7 @@
 
 #include "CBackdropFace.h"
 #include "CAppBase.h"
+#include "CIdleBeat.h"
 #include "CTimer.h"
 #include "gCErrors.h"
 
@@ -127,6 +128,11 @@ long CWindowBase::Heartbeat()
     if (!m_pBackdrop)
         return 0;
     return m_pBackdrop->PassHeartbeat();
+}
+
+uint64_t CWindowBase::HeartbeatDue(uint64_t now)
+{
+    return m_pBackdrop ? m_pBackdrop->PassHeartbeatDue(now) : CIdleBeat::kNever;
 }
 
 long CWindowBase::OnRolloverTest()

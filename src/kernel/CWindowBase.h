@@ -102,6 +102,9 @@ public:
     virtual long FlashWindow() = 0;
     // The backdrop's heartbeat: its failure code, else 0.
     virtual long Heartbeat();
+    // When the backdrop's heartbeat is next needed (CIdleBeat's answers):
+    // never without one.
+    virtual uint64_t HeartbeatDue(uint64_t now);
     // Lets the backdrop find the widget under the pointer while the window
     // is visible and either the application is active or the pointer is over
     // the window; otherwise the backdrop forgets both of its rollover

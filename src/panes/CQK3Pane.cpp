@@ -144,6 +144,7 @@ long CQK3Pane::SetupRoot(gCCmdTarget* target, CWidget* parent, int64_t value)
         (void)m_pXForm->SetUserObject(0, new CTimeStep(1.0f, 1.0f, 2.5f, 0.01f, 1));
     }
     (void)m_pXForm->SetHeartbeat(&CQK3Pane::RootHeart, this);
+    (void)m_pXForm->SetHeartbeatDue(&CQK3Pane::RootHeartDue);
 
     if (long r = LocalSetup(value))
         return r;

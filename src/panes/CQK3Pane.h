@@ -190,6 +190,8 @@ public:
     long SetTargetOpacity(float target, long action, long immediate, long = 0);
     long BasePanelHideAnimationComplete();
     static long RootHeart(void* pane, CWidget* widget);
+    // While the window's fade runs or is still to be shown or finished.
+    static uint64_t RootHeartDue(void* pane, CWidget* widget, uint64_t now);
     static long PanelAnimationHeart(void* pane, CWidget* widget);
     static long TransitionKey(void* pane, CWidget* widget, CWidget*& handled, uint32_t key);
 

@@ -4,6 +4,7 @@
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
+#include "CIdleBeat.h"
 #include "CPaletteWindow.h"
 #include "CQK2Button.h"
 #include "CQK2CursorManagerFace.h"
@@ -380,6 +381,18 @@ long CQK3Pane::SetTargetOpacity(float target, long action, long immediate, long)
         }
     }
     return 0;
+}
+
+uint64_t CQK3Pane::RootHeartDue(void* context, CWidget*, uint64_t)
+{
+    auto* pane = static_cast<CQK3Pane*>(context);
+    const CTimeStep* fade = pane->FadeStep();
+    if (!fade || !pane->m_pPaletteWindow)
+        return CIdleBeat::kNever;
+    if (fade->m_fRunning || fade->m_rCurrent != pane->m_rWindowOpacity)
+        return CIdleBeat::kNow;
+    return fade->m_rCurrent == fade->m_rEnd && pane->m_nFadeAction != kFadeNothing ? CIdleBeat::kNow
+                                                                                    : CIdleBeat::kNever;
 }
 
 long CQK3Pane::RootHeart(void* context, CWidget*)

@@ -93,6 +93,7 @@ void CQK3Pod::SetupGlow()
     {
         // No glow, but the tip still shows.
         (void)m_pRoot->SetHeartbeat(&CQK2Control::DefaultTooltipHeart, this);
+        (void)m_pRoot->SetHeartbeatDue(&CQK2Control::DefaultTooltipHeartDue);
         return;
     }
     m_pHighlightEffect = glow.release();
@@ -102,9 +103,13 @@ void CQK3Pod::SetupGlow()
     {
         (void)ramp.release();
         (void)m_pRoot->SetHeartbeat(&ButtonHeart, this);
+        (void)m_pRoot->SetHeartbeatDue(&ButtonHeartDue);
     }
     else
+    {
         (void)m_pRoot->SetHeartbeat(&CQK2Control::DefaultTooltipHeart, this);
+        (void)m_pRoot->SetHeartbeatDue(&CQK2Control::DefaultTooltipHeartDue);
+    }
 }
 
 void CQK3Pod::SetupPodLabel()

@@ -17,6 +17,7 @@
 #include "CAppWindow.h"
 #include "CBackdrop.h"
 #include "CBackdropFace.h"
+#include "CIdleBeat.h"
 #include "CImage.h"
 #include "CPasteboard.h"
 #include "CQtApplicationGlue.h"
@@ -271,15 +272,35 @@ long CAppQt::Message(uint32_t id, void* data, uint64_t value)
 // ---------------------------------------------------------------------------
 // The idle timer and the event queue
 
-void CAppQt::IdleTick()
+uint64_t CAppQt::IdleTick(bool askDue)
 {
     CQtEventQueue& queue = CQtEventQueue::Instance();
     if (!m_fEventTimerInstalled || m_fInIdle || queue.IsPumping())
-        return;
+        return CIdleBeat::kNow;
     m_fInIdle = 1;
     OnIdle(0);
+    // Asked within the step, so the pointer is the one the step saw.
+    const uint64_t due = askDue ? IdleDue(CTimer::MilliSeconds()) : CIdleBeat::kNow;
     m_fInIdle = 0;
     queue.Drain();
+    return due;
+}
+
+uint64_t CAppQt::IdleDue(uint64_t now)
+{
+    const gCPoint pointer = CursorLoc();
+    const bool moved = !m_fDuePointerSeen || pointer != m_ptDuePointer;
+    m_ptDuePointer = pointer;
+    m_fDuePointerSeen = true;
+    if (moved || m_nButtonState != 0 || PointerInputHeld() || m_nMenuTrackingCount > 0)
+        return CIdleBeat::kNow;
+    const CQtEventQueue& queue = CQtEventQueue::Instance();
+    if (queue.Count() > 0 || queue.DispatchingPointer())
+        return CIdleBeat::kNow;
+    for (uint8_t down : m_aKeysDown)
+        if (down)
+            return CIdleBeat::kNow;
+    return CAppBase::IdleDue(now);
 }
 
 long CAppQt::PumpMessage()

@@ -82,8 +82,15 @@ public:
     // One tick of the 0.01 s timer: the idle step, unless the timer is not
     // installed, a tick is still running or a nested loop is pumping; such
     // a tick is lost, not queued. Then the input events queued meanwhile are
-    // dispatched.
-    void IdleTick();
+    // dispatched. With askDue, the step's need of the next one (IdleDue) is
+    // asked before the queue is dispatched; otherwise, and for a lost tick,
+    // the answer is CIdleBeat::kNow.
+    uint64_t IdleTick(bool askDue = false);
+    // What the application needs, and at once while the platform holds
+    // something a beat serves: events queued or pumped, a menu tracked, a
+    // button or key held, the pointer somewhere else than at the last
+    // question.
+    uint64_t IdleDue(uint64_t now) override;
     long IsEventTimerInstalled() const { return m_fEventTimerInstalled; }
     void SetEventTimerInstalled(long installed) { m_fEventTimerInstalled = installed; }
     long IsInIdle() const { return m_fInIdle; }
@@ -265,6 +272,9 @@ protected:
     uint32_t m_nTakenModifiers = 0;
     // Indexed by the key-state codes; letters under their capitals.
     uint8_t m_aKeysDown[256] = {};
+    // Where IdleDue last saw the pointer.
+    gCPoint m_ptDuePointer;
+    bool m_fDuePointerSeen = false;
     long m_fLastPumpDispatched = 0;
     gCArray<gCString> m_aLaunchPaths;
     // Made with the Qt application it watches (or when first needed).

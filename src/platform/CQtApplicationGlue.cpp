@@ -13,11 +13,13 @@
 #include <QTabletEvent>
 
 #include "CAppQt.h"
+#include "CIdleBeat.h"
 #include "CQK3MenuManagerFace.h"
 #include "CQK3UIManagerFace.h"
 #include "CQtMenu.h"
 #include "CTestLog.h"
 #include "CTabletPoint.h"
+#include "CTimer.h"
 #include "CWindowBase.h"
 
 namespace
@@ -36,13 +38,8 @@ CQtApplicationGlue::CQtApplicationGlue()
 {
     g_pGlue = this;
     m_Timer.setTimerType(Qt::PreciseTimer);
-    m_Timer.setInterval(10);
-    connect(&m_Timer, &QTimer::timeout, this,
-            []
-            {
-                if (CAppQt* app = App())
-                    app->IdleTick();
-            });
+    m_Timer.setInterval(int(CIdleBeat::kPeriod));
+    connect(&m_Timer, &QTimer::timeout, this, [this] { Beat(); });
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -150,7 +147,37 @@ void CQtApplicationGlue::InstallEventTimer()
 {
     if (CAppQt* app = App())
         app->SetEventTimerInstalled(1);
-    m_Timer.start();
+    m_nLastEvent = CTimer::MilliSeconds();
+    m_Timer.start(int(CIdleBeat::kPeriod));
+}
+
+void CQtApplicationGlue::Beat()
+{
+    CAppQt* app = App();
+    const uint64_t start = CTimer::MilliSeconds();
+    // While events come the step's own work is all there is: its needs are
+    // asked only once they have stopped.
+    const bool ask = start >= m_nLastEvent + CIdleBeat::kAfterEvent;
+    const uint64_t due = app ? app->IdleTick(ask) : CIdleBeat::kNow;
+    const uint64_t now = CTimer::MilliSeconds();
+    if (due <= now + CIdleBeat::kPeriod)
+        m_nLastBusy = now;
+    Pace(CIdleBeat::Wait(now, m_nLastEvent, m_nLastBusy, due));
+}
+
+void CQtApplicationGlue::Pace(uint64_t wait)
+{
+    // A stopped timer stays stopped: the application has ended it.
+    const int interval = int(wait);
+    if (m_Timer.isActive() && m_Timer.interval() != interval)
+        m_Timer.start(interval);
+}
+
+void CQtApplicationGlue::EventArrived()
+{
+    m_nLastEvent = CTimer::MilliSeconds();
+    if (m_Timer.isActive() && m_Timer.interval() != int(CIdleBeat::kPeriod))
+        m_Timer.start(int(CIdleBeat::kPeriod));
 }
 
 bool CQtApplicationGlue::ShouldTerminate()
@@ -320,6 +347,10 @@ void CQtApplicationGlue::TabletProximity(const QTabletEvent& event)
 
 bool CQtApplicationGlue::eventFilter(QObject* watched, QEvent* event)
 {
+    // Whatever Qt delivers may be the start of something the beat serves;
+    // only the beat's own timer is none.
+    if (watched != &m_Timer)
+        EventArrived();
     if (watched == QCoreApplication::instance() &&
         (event->type() == QEvent::TabletEnterProximity || event->type() == QEvent::TabletLeaveProximity))
         TabletProximity(*static_cast<QTabletEvent*>(event));

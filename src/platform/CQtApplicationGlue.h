@@ -17,8 +17,10 @@ class QTabletEvent;
 // The application's glue to the Qt application, in place of an application
 // delegate: it starts the application object (CAppQt::MacMain) when the
 // event loop first runs, with the documents named on the command line;
-// drives the idle step with a precise 0.01 s timer; routes documents opened
-// later to the application (message 0xF1000304); answers termination
+// drives the idle step with a precise 0.01 s timer, which rests while the
+// step has nothing to do (CIdleBeat) and takes up its pace again with the
+// next event Qt delivers; routes documents opened later to the application
+// (message 0xF1000304); answers termination
 // requests; ends tooltips when the application is hidden or loses the
 // focus; keeps the cursor usable while a menu is open; passes menu updates,
 // validation and choices to the command system's menu manager; and tells
@@ -58,6 +60,13 @@ public:
     // --- The idle timer ---
     void InstallEventTimer();
     bool IsTimerActive() const { return m_Timer.isActive(); }
+    // The wait the timer keeps between two beats now, in milliseconds.
+    int TimerInterval() const { return m_Timer.interval(); }
+    // One beat: the idle step, then the wait before the next one as its
+    // needs and the last event say (CIdleBeat::Wait).
+    void Beat();
+    // Any event Qt delivers: the beat takes up its pace at once.
+    void EventArrived();
 
     // --- Termination ---
     // False when the application's DoOSShutDown answers 4 (cancel).
@@ -112,7 +121,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Sets the timer's wait unless it was stopped.
+    void Pace(uint64_t wait);
+
     QTimer m_Timer;
+    // On CTimer's clock: the last event delivered, the last beat that was
+    // needed.
+    uint64_t m_nLastEvent = 0;
+    uint64_t m_nLastBusy = 0;
     long m_nOpenMenus = 0;
     long m_fCursorWasVisible = 1;
     uint64_t m_nStylusID = 0;

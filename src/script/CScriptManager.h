@@ -330,6 +330,9 @@ public:
     // Plays the next step once its delay has passed: 0, or a code that
     // ends this tick of the application's heartbeat.
     [[nodiscard]] long Heartbeat() override;
+    // Only playback is paced by the beat; a sound a script started is the
+    // application's to wait for.
+    uint64_t HeartbeatDue(uint64_t) override;
     void StopSound() override { m_AnnotationManager.StopSound(); }
     // The part of the events read, 0 .. 1.
     float PlaybackPosition() const;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "CIdleBeat.h"
 #include "CProjectInfo.h"
 #include "CTestLog.h"
 #include "MessageIds.h"
@@ -245,6 +246,11 @@ long CScriptManager::AdvanceStep()
         ResetPlaybackHelpers();
         return 4;
     }
+}
+
+uint64_t CScriptManager::HeartbeatDue(uint64_t)
+{
+    return m_fHeartbeatLogged && m_nScriptState != kStatePlaying ? CIdleBeat::kNever : CIdleBeat::kNow;
 }
 
 long CScriptManager::Heartbeat()

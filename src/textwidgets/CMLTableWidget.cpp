@@ -1,6 +1,7 @@
 // The multi-line table: rows measured from their wrapped text, positions
 // summed over the rows' own heights, and cells rendered through a scratch
 // image of the row's height.
+#include "CIdleBeat.h"
 #include "CMLTableWidget.h"
 
 #include <algorithm>
@@ -443,6 +444,11 @@ long CMLTableWidget::SetAutoRollover(long on, long redraw)
         r = InvalidateArea(MLRowBand(m_nRolloverRow), redraw);
     m_nRolloverRow = kNoRow;
     return r;
+}
+
+uint64_t CMLTableWidget::HeartbeatDue(uint64_t)
+{
+    return m_fAutoRollover && RolloverRowUnderCursor() != m_nRolloverRow ? CIdleBeat::kNow : CIdleBeat::kNever;
 }
 
 long CMLTableWidget::Heartbeat()

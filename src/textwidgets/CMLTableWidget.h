@@ -65,6 +65,8 @@ public:
 
     // --- The table's operations, for rows of their own heights ---
     long Heartbeat() override;
+    // As a table's: while the row under the pointer is not yet the lit one.
+    uint64_t HeartbeatDue(uint64_t now) override;
     long RenderArea(const gCRect& rect, CImage* image, uint32_t opacity) override;
     long SizeChanged() override;
     long SetTextAttributes(const CTextRenderer& renderer, long redraw) override;

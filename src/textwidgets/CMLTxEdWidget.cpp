@@ -1,6 +1,7 @@
 // The multi-line editor's text model: rows and wrapping, positions, the
 // caret's geometry and blink, and drawing. Editing, keys, the mouse and the
 // clipboard are in CMLTxEdWidgetInput.cpp.
+#include "CIdleBeat.h"
 #include "CMLTxEdWidget.h"
 
 #include <algorithm>
@@ -326,6 +327,11 @@ bool CMLTxEdWidget::IsEditorFocus()
 {
     CBackdrop* backdrop = Backdrop();
     return backdrop && backdrop->FocusWidget() == this;
+}
+
+uint64_t CMLTxEdWidget::HeartbeatDue(uint64_t)
+{
+    return IsEditorFocus() ? CIdleBeat::kNow : CIdleBeat::kNever;
 }
 
 long CMLTxEdWidget::Heartbeat()

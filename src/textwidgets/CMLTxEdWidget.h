@@ -95,6 +95,8 @@ public:
     long KeyDown(CWidget*& handled, uint32_t key) override;
     long ButtonDownL(CWidget*& handled, gCPoint& point) override;
     long Heartbeat() override;
+    // The caret blinks only while the editor has the focus.
+    uint64_t HeartbeatDue(uint64_t now) override;
     long MovementKey(uint32_t key) override;
     long RenderCell(long row, long column, const gCRect& clip) override;
     long RenderArea(const gCRect& rect, CImage* image, uint32_t opacity) override;

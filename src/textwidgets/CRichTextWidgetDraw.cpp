@@ -6,6 +6,7 @@
 #include <new>
 
 #include "CBackdrop.h"
+#include "CIdleBeat.h"
 #include "CImNav.h"
 #include "CImNav8.h"
 #include "CRichTextWidget.h"
@@ -45,6 +46,12 @@ long CRichTextWidget::Caret(long restart, long redraw)
     rect.right += 1;
     rect.bottom += 1;
     return InvalidateArea(rect, redraw);
+}
+
+uint64_t CRichTextWidget::HeartbeatDue(uint64_t)
+{
+    CBackdrop* backdrop = Backdrop();
+    return backdrop && backdrop->FocusWidget() && backdrop->FocusWidget() != this ? CIdleBeat::kNever : CIdleBeat::kNow;
 }
 
 long CRichTextWidget::Heartbeat()

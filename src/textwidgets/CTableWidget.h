@@ -236,6 +236,9 @@ public:
     long MouseWheel(CWidget*& handled, gCPoint delta, gCPoint& point) override;
     long KeyDown(CWidget*& handled, uint32_t key) override;
     long Heartbeat() override;
+    // The rollover row follows the pointer, which moves only by events:
+    // the beat is needed while the row under it is not yet the lit one.
+    uint64_t HeartbeatDue(uint64_t now) override;
     long ButtonDownL(CWidget*& handled, gCPoint& point) override;
     // The owner's answer, or 0 without a target.
     virtual long SendMessage(uint32_t id, uint64_t value);

@@ -5,6 +5,7 @@
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
+#include "CIdleBeat.h"
 #include "CTableWidget.h"
 #include "MessageIds.h"
 #include "TextWidgetInput.h"
@@ -315,6 +316,11 @@ long CTableWidget::RolloverRowUnderCursor()
     gCPoint at = CAppBase::m_pApp->CursorLoc();
     DesktopToLocal(at);
     return RowAtYPos(at.y);
+}
+
+uint64_t CTableWidget::HeartbeatDue(uint64_t)
+{
+    return m_fAutoRollover && RolloverRowUnderCursor() != m_nRolloverRow ? CIdleBeat::kNow : CIdleBeat::kNever;
 }
 
 long CTableWidget::Heartbeat()

@@ -113,6 +113,8 @@ public:
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
     long KeyDown(CWidget*& handled, uint32_t key) override;
     long Heartbeat() override;
+    // The caret blinks only while the field has its backdrop's focus.
+    uint64_t HeartbeatDue(uint64_t now) override;
     long ButtonDownL(CWidget*& handled, gCPoint& point) override;
     long PassMessage(uint32_t id, void* data, uint64_t value) override;
     long SetTabFocus(long announce) override;

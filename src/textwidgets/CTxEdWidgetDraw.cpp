@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CBackdrop.h"
+#include "CIdleBeat.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CTxEdWidget.h"
@@ -102,6 +103,11 @@ long CTxEdWidget::Caret(long restart)
         (void)InvalidateArea(SelectionRect(), 0); // drawn with the caret's area below
     (void)InvalidateArea(CaretRect(), restart); // a failed repaint leaves the caret to the next one
     return 0;
+}
+
+uint64_t CTxEdWidget::HeartbeatDue(uint64_t)
+{
+    return m_pParent && IsBackdropFocus() ? CIdleBeat::kNow : CIdleBeat::kNever;
 }
 
 long CTxEdWidget::Heartbeat()

@@ -7,6 +7,7 @@
 #include "CBackdrop.h"
 #include "CBlendModeSetting.h"
 #include "CCanvas.h"
+#include "CIdleBeat.h"
 #include "CImWidget.h"
 #include "CQK3ReferencePanelFace.h"
 #include "CScriptManagerFace.h"
@@ -139,6 +140,11 @@ void CCloneBrush::BoostCursor()
     m_tsCursorFade.m_rStepSize = 64.0f / 7.0f;
     m_tsCursorFade.m_nCurve = CTimeStep::kSmooth;
     m_tsCursorFade.SetVal(800.0f);
+}
+
+uint64_t CCloneBrush::HeartbeatDue(uint64_t)
+{
+    return m_nCopyIndex != 0 ? CIdleBeat::kNever : CIdleBeat::kNow;
 }
 
 long CCloneBrush::Heartbeat()

@@ -63,6 +63,8 @@ public:
     // Places and fades the source cursor over the place being copied: 0,
     // or 24 when the cursor widget cannot be made.
     [[nodiscard]] long Heartbeat() override;
+    // While no source is being copied the cursor widget follows the beat.
+    uint64_t HeartbeatDue(uint64_t) override;
     // A plain Gaussian; hardness and spatter play no part.
     void BuildLUT() override;
 

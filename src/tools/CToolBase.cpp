@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CCanvas.h"
+#include "CIdleBeat.h"
 #include "CPaintSymmetryManagerFace.h"
 #include "CVTLBackboneFace.h"
 
@@ -87,6 +88,11 @@ void CToolBase::LoadToolHead()
 {
     const CHeadCell cell{CurrentColour(), 5, 0, 0};
     std::fill(std::begin(m_segEnd.m_aHead), std::end(m_segEnd.m_aHead), cell);
+}
+
+uint64_t CToolBase::HeartbeatDue(uint64_t)
+{
+    return CIdleBeat::kNever;
 }
 
 float CToolBase::CursorRotation(const CTabletPoint&)

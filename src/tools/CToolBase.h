@@ -327,6 +327,9 @@ public:
     virtual float CursorRotation(const CTabletPoint& point);
     virtual float CursorTilt(const CTabletPoint& point) { return point.m_rTiltAltitude; }
     [[nodiscard]] virtual long Heartbeat() { return 0; }
+    // When Heartbeat is next needed (CIdleBeat's answers). The base beats
+    // nothing; a tool with a Heartbeat of its own answers for it.
+    virtual uint64_t HeartbeatDue(uint64_t);
     // --- What every tool supplies ---
     virtual void SetupDerivedTool() = 0;
     // The head's width in document pixels at size 0, and at size 1.

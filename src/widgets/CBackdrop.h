@@ -210,6 +210,7 @@ public:
                      EGestureState state) override;
     long PassMessage(uint32_t id, void* data, uint64_t value) override;
     long PassHeartbeat() override;
+    uint64_t PassHeartbeatDue(uint64_t now) override;
 
     // --- Invalidation and redraw (CBackdropRedraw.cpp) ---
     // Adds the rectangle, clipped to the backdrop, to the invalid region

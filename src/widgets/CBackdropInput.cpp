@@ -3,6 +3,7 @@
 // capture.
 #include "CBackdrop.h"
 #include "CGestureData.h"
+#include "CIdleBeat.h"
 #include "MessageIds.h"
 
 long CBackdrop::DoModal(CWidget* widget)
@@ -117,6 +118,19 @@ long CBackdrop::PassHeartbeat()
             return modal->PassHeartbeat();
     }
     return CWidget::PassHeartbeat();
+}
+
+uint64_t CBackdrop::PassHeartbeatDue(uint64_t now)
+{
+    if (!m_crInvalid.IsEmpty())
+        return CIdleBeat::kNow;
+    if (CWidget* modal = TopModal(); modal && !modal->m_fSoftModal)
+    {
+        CBackdrop* home = modal->Backdrop();
+        if (!home || home == this)
+            return modal->PassHeartbeatDue(now);
+    }
+    return CWidget::PassHeartbeatDue(now);
 }
 
 // ---------------------------------------------------------------------------

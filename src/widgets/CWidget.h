@@ -153,6 +153,9 @@ public:
     virtual long KeyUp(CWidget*& handled, uint32_t key);
     virtual long Timer(CWidget*& handled, uint32_t id);
     virtual long Heartbeat();
+    // When Heartbeat is next needed (CIdleBeat's answers): a widget that
+    // beats by its own Heartbeat says so; the base beats nothing.
+    virtual uint64_t HeartbeatDue(uint64_t now);
     virtual long MouseMove(CWidget*& handled, gCPoint& point);
     virtual long ButtonDownL(CWidget*& handled, gCPoint& point);
     virtual long ButtonUpL(CWidget*& handled, gCPoint& point);
@@ -185,6 +188,12 @@ public:
     // The procedure of a slot 0 to 15; null outside.
     virtual AnyProcType EventProc(long index) const;
     void* EventContext(long index) const;
+    // When an installed heartbeat procedure is next needed (CIdleBeat's
+    // answers), given its context. It holds while the procedure and context
+    // installed when it was set stay installed: a procedure installed
+    // without one needs every beat.
+    using HeartbeatDueProcType = uint64_t (*)(void* context, CWidget* widget, uint64_t now);
+    long SetHeartbeatDue(HeartbeatDueProcType due);
     // Empties every slot installed with that context (an object that goes
     // away before the widget); the event bits stay. 0.
     long RemoveHandlersOf(const void* context);
@@ -434,6 +443,8 @@ public:
     virtual long PassKeyUp(CWidget*& handled, uint32_t key);
     virtual long PassTimer(CWidget*& handled, uint32_t id);
     virtual long PassHeartbeat();
+    // The earliest need of what PassHeartbeat would beat.
+    virtual uint64_t PassHeartbeatDue(uint64_t now);
     virtual long PassMouseMove(CWidget*& handled, gCPoint& point);
     virtual long PassButtonDownL(CWidget*& handled, gCPoint& point);
     virtual long PassButtonUpL(CWidget*& handled, gCPoint& point);
@@ -519,6 +530,9 @@ protected:
     uint32_t m_anUserData[8] = {};
     gCResourceObject* m_apUserObject[8] = {};
     SHandler m_aHandler[kHandlerCount];
+    // SetHeartbeatDue's procedure and the heartbeat it answers for.
+    HeartbeatDueProcType m_pHeartbeatDue = nullptr;
+    SHandler m_HeartbeatDueFor;
     uint32_t m_nEventsHandled = kEventMessage;
     gCRect m_rcClient;
     gCRect m_rcTotal;

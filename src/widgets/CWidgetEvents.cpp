@@ -1,5 +1,6 @@
 #include "CBackdrop.h"
 #include "CGestureData.h"
+#include "CIdleBeat.h"
 #include "CWidget.h"
 #include "CWindowBase.h"
 
@@ -24,6 +25,11 @@ long CWidget::Timer(CWidget*&, uint32_t)
 long CWidget::Heartbeat()
 {
     return 0;
+}
+
+uint64_t CWidget::HeartbeatDue(uint64_t)
+{
+    return CIdleBeat::kNever;
 }
 
 long CWidget::MouseMove(CWidget*&, gCPoint&)
@@ -138,6 +144,13 @@ PIGMORA_HIERARCHY_SETTER(Gesture, GestureProcType, kEventGesture)
 CWidget::AnyProcType CWidget::EventProc(long index) const
 {
     return index >= 0 && index < kHandlerCount ? m_aHandler[index].m_pProc : nullptr;
+}
+
+long CWidget::SetHeartbeatDue(HeartbeatDueProcType due)
+{
+    m_pHeartbeatDue = due;
+    m_HeartbeatDueFor = m_aHandler[kHeartbeat];
+    return 0;
 }
 
 long CWidget::RemoveHandlersOf(const void* context)
@@ -281,6 +294,23 @@ long CWidget::PassHeartbeat()
     if (auto proc = Proc<HeartbeatProcType>(kHeartbeat))
         return proc(m_aHandler[kHeartbeat].m_pContext, this);
     return Heartbeat();
+}
+
+uint64_t CWidget::PassHeartbeatDue(uint64_t now)
+{
+    if (!m_fVisible || !m_fActive || !(m_nEventsHandled & kEventHeartbeat))
+        return CIdleBeat::kNever;
+    uint64_t due = CIdleBeat::kNever;
+    for (long k = m_aChildren.GetSize() - 1; k >= 0 && due != CIdleBeat::kNow; --k)
+        due = CIdleBeat::Earlier(due, m_aChildren[k]->PassHeartbeatDue(now));
+    if (due == CIdleBeat::kNow)
+        return due;
+    const SHandler& own = m_aHandler[kHeartbeat];
+    if (!own.m_pProc)
+        return CIdleBeat::Earlier(due, HeartbeatDue(now));
+    if (m_pHeartbeatDue && own.m_pProc == m_HeartbeatDueFor.m_pProc && own.m_pContext == m_HeartbeatDueFor.m_pContext)
+        return CIdleBeat::Earlier(due, m_pHeartbeatDue(own.m_pContext, this, now));
+    return CIdleBeat::kNow;
 }
 
 template <class TChild, class TOwn>

@@ -186,6 +186,7 @@ public:
     long PassKeyUp(CWidget*& handled, uint32_t key) override;
     long PassTimer(CWidget*& handled, uint32_t id) override;
     long PassHeartbeat() override;
+    uint64_t PassHeartbeatDue(uint64_t now) override;
     long PassMouseMove(CWidget*& handled, gCPoint& point) override;
     long PassButtonDownL(CWidget*& handled, gCPoint& point) override;
     long PassButtonUpL(CWidget*& handled, gCPoint& point) override;

@@ -5,6 +5,7 @@
 
 #include "CBackdrop.h"
 #include "CGestureData.h"
+#include "CIdleBeat.h"
 #include "CXFormWidget.h"
 
 // ---------------------------------------------------------------------------
@@ -400,6 +401,14 @@ long CXFormWidget::PassHeartbeat()
     if (long r = m_Container.PassHeartbeat())
         return r;
     return CWidget::PassHeartbeat();
+}
+
+uint64_t CXFormWidget::PassHeartbeatDue(uint64_t now)
+{
+    if (!m_fVisible || !m_fActive)
+        return CIdleBeat::kNever;
+    const uint64_t due = m_Container.PassHeartbeatDue(now);
+    return due == CIdleBeat::kNow ? due : CIdleBeat::Earlier(due, CWidget::PassHeartbeatDue(now));
 }
 
 long CXFormWidget::PassMessage(uint32_t id, void* data, uint64_t value)

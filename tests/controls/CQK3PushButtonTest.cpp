@@ -4,6 +4,7 @@
 
 #include "CAlertService.h"
 #include "CHeadlessAlertService.h"
+#include "CIdleBeat.h"
 #include "CImNav.h"
 #include "CImWidget.h"
 #include "CMaskWidget.h"
@@ -485,6 +486,91 @@ TEST_F(CQK3PushButtonTest, TheHighlightRisesUnderThePointerAndFallsAway)
 
 // A button left alone by the pointer does nothing at its beats; whatever
 // then changes around it or in it still reaches it at the next beat.
+// A button at rest tells the idle beat it needs nothing, and whatever
+// changes it needs the next beat at once, before any beat has run, until it
+// rests again.
+TEST_F(CQK3PushButtonTest, AButtonAtRestNeedsNoBeatAndAnyChangeNeedsTheNextAtOnce)
+{
+    enum EChange
+    {
+        kPointerComes,
+        kIdleRaised,
+        kSetFromOutside,
+        kLockedOn
+    };
+    const struct
+    {
+        const char* name;
+        EChange change;
+    } cases[] = {
+        {"the pointer comes over it", kPointerComes},
+        {"its resting highlight is raised", kIdleRaised},
+        {"its highlight is set from outside", kSetFromOutside},
+        {"it is locked on", kLockedOn},
+    };
+    const auto due = [&](CQK3PushButton* b) { return b->Root()->PassHeartbeatDue(CTimer::MilliSeconds()); };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CQK2Control::m_pTipLock = nullptr;
+        CQK2Control::m_pTipControl = nullptr;
+        CQK3PushButton* b = Make(80, 24);
+        ASSERT_NE(b, nullptr);
+        CWidgetEffectGradient* highlight = HighlightOf(b);
+        ASSERT_NE(highlight, nullptr);
+        PointAt(BesideRoot());
+        EXPECT_EQ(due(b), CIdleBeat::kNow) << "a new button has not yet settled";
+        Beat(b, 100, 10);
+        ASSERT_EQ(due(b), CIdleBeat::kNever);
+        switch (c.change)
+        {
+        case kPointerComes: PointAt(OverRoot()); break;
+        case kIdleRaised: b->m_rIdleHighlight = 60.0f; break;
+        case kSetFromOutside: (void)highlight->SetOpacity(99, 0); break;
+        case kLockedOn: (void)b->LockState(1, 0, 0); break;
+        }
+        EXPECT_EQ(due(b), CIdleBeat::kNow);
+        Beat(b, 30, 10);
+        PointAt(BesideRoot());
+        if (c.change == kPointerComes)
+            EXPECT_EQ(due(b), CIdleBeat::kNow) << "the pointer went";
+        Beat(b, 30, 10);
+        EXPECT_EQ(due(b), CIdleBeat::kNever) << "at rest again";
+        buttons.clear();
+    }
+}
+
+// The tip's step needs the beat only while the pointer rests on a control
+// whose tip is still to show: at once when it arrives, then when the delay
+// is over, and no more once the tip is up or the pointer is elsewhere.
+TEST_F(CQK3PushButtonTest, TheTipNeedsTheBeatOnlyUntilItShows)
+{
+    CQK2Control::m_pTipLock = nullptr;
+    CQK2Control::m_pTipControl = nullptr;
+    ui.SetTooltipDelay(100);
+    CQK3PushButton* b = Make(80, 24);
+    ASSERT_NE(b, nullptr);
+    const auto due = [&] { return b->TipCheckDue(CTimer::MilliSeconds()); };
+    PointAt(OverRoot());
+    EXPECT_EQ(due(), CIdleBeat::kNever) << "without a tip";
+    b->SetTipString(gCString(u"Mixes the paint"));
+    PointAt(BesideRoot());
+    EXPECT_EQ(due(), CIdleBeat::kNever) << "away from the pointer";
+    PointAt(OverRoot());
+    EXPECT_EQ(due(), CIdleBeat::kNow) << "the pointer arrives";
+    Beat(b, 1, 0);
+    const uint64_t shows = CTimer::MilliSeconds() + 101;
+    EXPECT_EQ(due(), shows);
+    Advance(40);
+    EXPECT_EQ(due(), shows) << "the deadline stays where it was";
+    Advance(61);
+    EXPECT_EQ(due(), CIdleBeat::kNow) << "the delay is over";
+    EXPECT_TRUE(ui.m_aTooltipsAsked.empty());
+    Beat(b, 1, 0);
+    EXPECT_EQ(ui.m_aTooltipsAsked.size(), 1u);
+    EXPECT_EQ(due(), CIdleBeat::kNever) << "the tip is up";
+}
+
 TEST_F(CQK3PushButtonTest, AButtonAtRestAwayFromThePointerStillAnswersWhatComesNext)
 {
     enum EChange

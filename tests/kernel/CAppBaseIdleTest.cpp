@@ -9,6 +9,7 @@
 #include "AppDouble.h"
 #include "CAudioService.h"
 #include "CHeadlessAudioService.h"
+#include "CIdleBeat.h"
 #include "CPlatformAudioManager.h"
 #include "CScopedService.h"
 #include "CSoundSource.h"
@@ -33,13 +34,25 @@ public:
         m_pLog->push_back("app heartbeat");
         return m_nHeartbeatAnswer;
     }
+    uint64_t HeartbeatDue(uint64_t) override { return m_nHeartbeatDue; }
     CWindowBase* NewWindow() override { return m_pNextWindow; }
     void SetClosing() { m_fClosing = 1; }
+    void ClearClosing() { m_fClosing = 0; }
+    void SetNetworking(long on) { m_fNetworkingActive = on; }
     uint32_t IdleTicks() const { return m_nIdleTicks; }
 
     Log* m_pLog;
     long m_nHeartbeatAnswer = 0;
+    uint64_t m_nHeartbeatDue = CIdleBeat::kNever;
     CWindowBase* m_pNextWindow = nullptr;
+};
+
+// A backdrop whose heartbeat needs what it is told.
+class CDueBackdrop : public CBackdropDouble
+{
+public:
+    uint64_t PassHeartbeatDue(uint64_t) override { return m_nDue; }
+    uint64_t m_nDue = CIdleBeat::kNever;
 };
 
 // A backdrop whose cursor heartbeat is logged.
@@ -161,6 +174,97 @@ TEST_F(CAppBaseIdle, WithoutAMainWindowTheApplicationBeatsAndNoWindowIsVisited)
     EXPECT_EQ(log, Log({"app heartbeat"}));
     app.m_nHeartbeatAnswer = 4;
     EXPECT_EQ(app.OnIdle(0), 4);
+}
+
+// A sound that plays until the test ends.
+class CEndless : public CSoundSource
+{
+public:
+    long Is16Bit() const override { return 1; }
+    long IsStereo() const override { return 0; }
+    long GetRate() const override { return 22050; }
+    long GetBytesPerFrame() const override { return 2; }
+    int64_t GetPlayFrames() override { return 1 << 30; }
+    long ReadFrames(int64_t, long frames, char* buffer, long& got) override
+    {
+        std::fill(buffer, buffer + 2 * frames, char(0));
+        got = frames;
+        return 0;
+    }
+};
+
+// What the application holds that a beat serves keeps the next beat; with
+// none left, the earliest deadline of the application and its windows is
+// the answer, and a window without a backdrop needs nothing.
+TEST_F(CAppBaseIdle, EachBusyReasonNeedsTheNextBeatAndOtherwiseTheEarliestDeadlineIsAnswered)
+{
+    CHeadlessAudioService audio;
+    CScopedService<CAudioService> install(&audio);
+    auto* main = new CIdleWindow(&log, "main");
+    auto* backdrop = new CDueBackdrop;
+    main->AttachBackdrop(backdrop, 0);
+    auto* palette = new CIdleWindow(&log, "palette");
+    auto* paletteBackdrop = new CDueBackdrop;
+    palette->AttachBackdrop(paletteBackdrop, 0);
+    new CIdleWindow(&log, "bare");
+    CAppBase::m_pMainWnd = main;
+    CEndless endless;
+    enum EReason
+    {
+        kNothing,
+        kHeartbeatStopped,
+        kClosing,
+        kNetworking,
+        kSoundPlaying,
+        kApplicationDeadline,
+        kPaletteDeadline,
+        kBothDeadlines,
+        kPaletteBusy,
+    };
+    const struct
+    {
+        const char* name;
+        EReason reason;
+        uint64_t due;
+    } cases[] = {
+        {"nothing", kNothing, CIdleBeat::kNever},
+        {"the heartbeat stopped", kHeartbeatStopped, CIdleBeat::kNow},
+        {"closing", kClosing, CIdleBeat::kNow},
+        {"the sockets served", kNetworking, CIdleBeat::kNow},
+        {"a sound playing", kSoundPlaying, CIdleBeat::kNow},
+        {"the application's deadline", kApplicationDeadline, 700},
+        {"a palette's deadline", kPaletteDeadline, 900},
+        {"the earlier of two deadlines", kBothDeadlines, 700},
+        {"a palette needing the next beat", kPaletteBusy, CIdleBeat::kNow},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CIdleApp& fresh = app;
+        fresh.StartHeartbeat();
+        switch (c.reason)
+        {
+        case kNothing: break;
+        case kHeartbeatStopped: fresh.StopHeartbeat(); break;
+        case kClosing: fresh.SetClosing(); break;
+        case kNetworking: fresh.SetNetworking(1); break;
+        case kSoundPlaying: fresh.PlatformAudioManager()->Play(&endless, CMusic::ENote(0)); break;
+        case kApplicationDeadline: fresh.m_nHeartbeatDue = 700; break;
+        case kPaletteDeadline: paletteBackdrop->m_nDue = 900; break;
+        case kBothDeadlines:
+            fresh.m_nHeartbeatDue = 700;
+            paletteBackdrop->m_nDue = 900;
+            break;
+        case kPaletteBusy: paletteBackdrop->m_nDue = CIdleBeat::kNow; break;
+        }
+        EXPECT_EQ(fresh.IdleDue(100), c.due);
+        fresh.PlatformAudioManager()->AbortAll();
+        fresh.SetNetworking(0);
+        fresh.ClearClosing();
+        fresh.m_nHeartbeatDue = CIdleBeat::kNever;
+        paletteBackdrop->m_nDue = CIdleBeat::kNever;
+        backdrop->m_nDue = CIdleBeat::kNever;
+    }
 }
 
 // A sound with nothing to play finishes as soon as it starts.

@@ -10,13 +10,16 @@
 #include "CAppWindow.h"
 #include "CClipboardService.h"
 #include "CHeadlessClockService.h"
+#include "CIdleBeat.h"
 #include "CImNav.h"
 #include "CImageCodecService.h"
+#include "CQtApplicationGlue.h"
 #include "CQtClipboardService.h"
 #include "CQtEventQueue.h"
 #include "CQtImageCodecService.h"
 #include "CQtWindowController.h"
 #include "CScopedService.h"
+#include "CTimer.h"
 #include "ImageBackdrop.h"
 #include "QtTestSupport.h"
 #include "gCFTypeList.h"
@@ -41,6 +44,100 @@ std::vector<uint32_t> PixelsOf(CImage& image)
         for (int32_t x = 0; x < nav.m_nWidth; ++x)
             pixels.push_back(nav.Row(y)[x]);
     return pixels;
+}
+
+// An application whose own heartbeat needs what it is told.
+class CBeatApp : public CAppQt
+{
+public:
+    uint64_t HeartbeatDue(uint64_t) override { return m_nDue; }
+    uint64_t m_nDue = CIdleBeat::kNever;
+};
+
+// The beat keeps its pace while anything holds it and for a while after,
+// then rests; the next event Qt delivers, whatever it is, brings the pace
+// back before it is handled.
+TEST(CAppQt, TheBeatRestsWhenNothingHoldsItAndTheNextEventWakesIt)
+{
+    QApplication application(g_argc, g_argv);
+    CHeadlessClockService clock{uint64_t(1) << 40};
+    CScopedService<CClockService> installClock(&clock);
+    CQtApplicationGlue glue;
+    CBeatApp app;
+    app.StartHeartbeat();
+    glue.InstallEventTimer();
+    const auto beats = [&](uint64_t ms)
+    {
+        for (uint64_t t = 0; t < ms; t += CIdleBeat::kPeriod)
+        {
+            clock.AdvanceMilliSeconds(CIdleBeat::kPeriod);
+            glue.Beat();
+        }
+    };
+    const auto nudge = [&]
+    {
+        QObject someone;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&someone, &event);
+    };
+    const int pace = int(CIdleBeat::kPeriod);
+    const int rest = int(CIdleBeat::kLongestWait);
+    ASSERT_EQ(glue.TimerInterval(), pace);
+    beats(CIdleBeat::kAfterEvent - CIdleBeat::kPeriod);
+    EXPECT_EQ(glue.TimerInterval(), pace) << "the while after the start";
+    beats(CIdleBeat::kAfterBusy + 2 * CIdleBeat::kPeriod);
+    ASSERT_EQ(glue.TimerInterval(), rest);
+    nudge();
+    EXPECT_EQ(glue.TimerInterval(), pace);
+    EXPECT_TRUE(glue.IsTimerActive());
+
+    enum EHold
+    {
+        kButton,
+        kKey,
+        kMenu,
+        kHeartbeat,
+        kDeadline,
+    };
+    const struct
+    {
+        const char* name;
+        EHold hold;
+        int interval; // once the while after the event is over
+    } cases[] = {
+        {"a button held", kButton, pace},
+        {"a key held", kKey, pace},
+        {"a menu tracked", kMenu, pace},
+        {"the application's heartbeat", kHeartbeat, pace},
+        {"a deadline 300 ms off", kDeadline, 300},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        nudge();
+        switch (c.hold)
+        {
+        case kButton: app.SetButtonState(CAppQt::kButtonPrimary); break;
+        case kKey: app.SetKeyState('A', 1); break;
+        case kMenu: ++app.m_nMenuTrackingCount; break;
+        case kHeartbeat: app.m_nDue = CIdleBeat::kNow; break;
+        case kDeadline: break;
+        }
+        beats(CIdleBeat::kAfterEvent + CIdleBeat::kAfterBusy + 2 * CIdleBeat::kPeriod);
+        if (c.hold == kDeadline)
+        {
+            // Asked after the next beat's step.
+            app.m_nDue = CTimer::MilliSeconds() + CIdleBeat::kPeriod + 300;
+            beats(CIdleBeat::kPeriod);
+        }
+        EXPECT_EQ(glue.TimerInterval(), c.interval);
+        app.SetButtonState(0);
+        app.SetKeyState('A', 0);
+        app.m_nMenuTrackingCount = 0;
+        app.m_nDue = CIdleBeat::kNever;
+        beats(CIdleBeat::kAfterBusy + 2 * CIdleBeat::kPeriod);
+        EXPECT_EQ(glue.TimerInterval(), rest) << "let go";
+    }
 }
 
 TEST(CAppQt, AnImageGoesToTheClipboardAndComesBackAsItWas)

@@ -9,6 +9,7 @@
 #include "CBackdrop.h"
 #include "CGestureData.h"
 #include "CHeadlessAlertService.h"
+#include "CIdleBeat.h"
 #include "CScopedService.h"
 #include "CWidget.h"
 #include "CWindowDouble.h"
@@ -312,6 +313,111 @@ TEST_F(CWidgetEvents, TheHeartbeatReachesTheLastChildFirstAndEndsWhenTheMainWind
     EXPECT_EQ(log, (Log{"child 0 beat", "closing"}));
     EXPECT_EQ(window->GetBackdrop(), nullptr);
     EXPECT_EQ(CAppBase::m_pMainWnd, nullptr);
+}
+
+long BeatNothing(void*, CWidget*)
+{
+    return 0;
+}
+
+// The need a heartbeat procedure's context holds.
+uint64_t NeedOf(void* context, CWidget*, uint64_t)
+{
+    return *static_cast<const uint64_t*>(context);
+}
+
+// What the heartbeat would beat tells the idle beat when it is next needed:
+// the earliest need, every beat for a procedure that cannot tell, nothing
+// for what the heartbeat passes by.
+TEST_F(CWidgetEvents, TheHeartbeatsNeedIsTheEarliestOfWhatItWouldBeat)
+{
+    enum ECase
+    {
+        kPlain,
+        kUntold,
+        kTold,
+        kTwoTold,
+        kReplaced,
+        kHidden,
+        kInactive,
+        kBitOff,
+        kInvalid,
+        kModalAlone,
+        kSoftModal,
+    };
+    const struct
+    {
+        const char* name;
+        ECase what;
+        uint64_t due;
+    } cases[] = {
+        {"plain widgets", kPlain, CIdleBeat::kNever},
+        {"a procedure that cannot tell", kUntold, CIdleBeat::kNow},
+        {"a procedure with its deadline", kTold, 500},
+        {"the earlier of two deadlines", kTwoTold, 300},
+        {"a procedure installed after the need was set", kReplaced, CIdleBeat::kNow},
+        {"a procedure on a hidden widget", kHidden, CIdleBeat::kNever},
+        {"a procedure on an inactive widget", kInactive, CIdleBeat::kNever},
+        {"a procedure under a parent without the heartbeat bit", kBitOff, CIdleBeat::kNever},
+        {"an area invalidated without a redraw", kInvalid, CIdleBeat::kNow},
+        {"a modal widget beats alone", kModalAlone, 300},
+        {"a soft modal widget lets the tree beat", kSoftModal, CIdleBeat::kNow},
+    };
+    // Only a made window's backdrop draws what was invalidated.
+    backdrop->CreationComplete();
+    uint64_t early = 300, late = 500;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* parent = Add(backdrop, {0, 0, 100, 100});
+        CWidget* first = Add(parent, {0, 0, 10, 10});
+        CWidget* second = Add(parent, {20, 0, 30, 10});
+        ASSERT_EQ(first->SetHeartbeat(&BeatNothing, &late), 0);
+        ASSERT_EQ(first->SetHeartbeatDue(&NeedOf), 0);
+        ASSERT_EQ(second->SetHeartbeat(&BeatNothing, &early), 0);
+        ASSERT_EQ(first->EnableEvent(CWidget::kEventHeartbeat, 1), 0);
+        (void)backdrop->PassRedraw();
+        switch (c.what)
+        {
+        case kPlain:
+            (void)first->SetHeartbeat(nullptr, nullptr);
+            (void)second->SetHeartbeat(nullptr, nullptr);
+            break;
+        case kUntold: break;
+        case kTold: (void)second->SetHeartbeat(nullptr, nullptr); break;
+        case kTwoTold: (void)second->SetHeartbeatDue(&NeedOf); break;
+        case kReplaced:
+            (void)second->SetHeartbeat(nullptr, nullptr);
+            (void)first->SetHeartbeat(&BeatNothing, &early);
+            break;
+        case kHidden: (void)parent->SetVisibility(0, 0); break;
+        case kInactive: (void)parent->SetActive(0); break;
+        case kBitOff: (void)parent->DisableEvent(CWidget::kEventHeartbeat); break;
+        case kInvalid:
+            (void)first->SetHeartbeat(nullptr, nullptr);
+            (void)second->SetHeartbeat(nullptr, nullptr);
+            (void)first->InvalidateClient(0);
+            break;
+        case kModalAlone:
+            (void)first->SetHeartbeatDue(nullptr);
+            (void)second->SetHeartbeatDue(&NeedOf);
+            (void)backdrop->DoModal(second);
+            break;
+        case kSoftModal:
+            (void)first->SetHeartbeatDue(nullptr);
+            (void)backdrop->DoSoftModal(second);
+            (void)second->SetHeartbeatDue(&NeedOf);
+            break;
+        }
+        // What the changes invalidated is drawn, but for the case that
+        // keeps it.
+        if (c.what != kInvalid)
+            (void)backdrop->PassRedraw();
+        EXPECT_EQ(window->HeartbeatDue(0), c.due);
+        if (c.what == kModalAlone || c.what == kSoftModal)
+            (void)backdrop->EndModal();
+        ASSERT_EQ(backdrop->RemoveChild(parent, 0), 0); // deletes it
+    }
 }
 
 TEST_F(CWidgetEvents, WidgetAtPointFindsTheDeepestTopmostWidgetButNotOnARightEdge)
