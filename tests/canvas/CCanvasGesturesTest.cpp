@@ -9,6 +9,7 @@
 #include "CFakeTextLayer.h"
 #include "CFakeTool.h"
 #include "CGestureData.h"
+#include "CIdleBeat.h"
 #include "CRegion.h"
 #include "CSelectionToolFace.h"
 #include "CanvasTestSupport.h"
@@ -364,6 +365,28 @@ TEST_F(CCanvasGesturesTest, TheMiddlePressFitsTheViewAndTheHeartbeatAnimatesOnly
     EXPECT_EQ(CCanvas::HeartbeatProc(&canvas, m_pArea), 3);
     EXPECT_EQ(text->m_nHeartbeats, 1);
     EXPECT_EQ(utils.m_aInvalidations.size(), 1u);
+}
+
+// The painting needs the beat only for what its heartbeat moves: the
+// selection's ants and an active text layer's caret.
+TEST_F(CCanvasGesturesTest, ThePaintingNeedsTheBeatOnlyForASelectionOrAnActiveTextLayer)
+{
+    CFakeSelectionUtils utils;
+    const auto due = [&] { return CCanvas::HeartbeatDueProc(&canvas, m_pArea, 0); };
+    EXPECT_EQ(due(), CIdleBeat::kNever);
+    canvas.m_fHasSelectionMask = 1;
+    EXPECT_EQ(due(), CIdleBeat::kNow) << "a selection";
+    canvas.m_fHasSelectionMask = 0;
+    auto* text = new CFakeTextLayer;
+    ASSERT_EQ(canvas.m_LayerManager.m_aLayers.Add(text), 0);
+    const auto activateLast = [&]
+    { canvas.m_LayerManager.m_nActiveLayer = int32_t(canvas.m_LayerManager.m_aLayers.GetSize() - 1); };
+    activateLast();
+    EXPECT_EQ(due(), CIdleBeat::kNow) << "an active text layer";
+    auto* sticker = new CFakeStickerLayer;
+    ASSERT_EQ(canvas.m_LayerManager.m_aLayers.Add(sticker), 0);
+    activateLast();
+    EXPECT_EQ(due(), CIdleBeat::kNever) << "another layer active";
 }
 
 TEST_F(CCanvasGesturesTest, KeysBelongToAGestureOrAPressUntilItEnds)

@@ -3,6 +3,7 @@
 // pane hears.
 #include <cmath>
 
+#include "CIdleBeat.h"
 #include "CPaletteWindow.h"
 #include "CTimeStep.h"
 #include "CTransitionWidget.h"
@@ -192,6 +193,29 @@ TEST_F(CQK3PaneShowTest, AFadeToTheOpacityTheWindowHasEndsAtOnce)
     ASSERT_EQ(pane->SetTargetOpacity(1.0f, CQK3Pane::kFadeShowComplete, 0, 0), 0);
     Beat(pane, 1, 10);
     EXPECT_EQ(pane->m_nFadeAction, CQK3Pane::kFadeNothing);
+}
+
+// The window's fade needs the beat from its start until its action is
+// done, a fade to the opacity the window has included; a pane shown or
+// hidden at rest needs none.
+TEST_F(CQK3PaneShowTest, APaneNeedsTheBeatOnlyWhileItsFadeIsUnfinished)
+{
+    CTestPane* pane = Make(true);
+    const auto due = [&] { return CQK3Pane::RootHeartDue(pane, nullptr, 0); };
+    ASSERT_EQ(pane->Show(1, 0, 0, nullptr), 0);
+    EXPECT_EQ(due(), CIdleBeat::kNow) << "the show begins";
+    Beat(pane, 30, 10);
+    ASSERT_EQ(pane->m_nFadeAction, CQK3Pane::kFadeNothing);
+    EXPECT_EQ(due(), CIdleBeat::kNever) << "shown";
+    ASSERT_EQ(pane->SetTargetOpacity(1.0f, CQK3Pane::kFadeShowComplete, 0, 0), 0);
+    EXPECT_EQ(due(), CIdleBeat::kNow) << "a fade to where the window stands";
+    Beat(pane, 1, 10);
+    EXPECT_EQ(due(), CIdleBeat::kNever);
+    ASSERT_EQ(pane->Hide(1, 0, 0), 0);
+    EXPECT_EQ(due(), CIdleBeat::kNow) << "the hide begins";
+    Beat(pane, 30, 10);
+    ASSERT_EQ(pane->m_nHideComplete, 1);
+    EXPECT_EQ(due(), CIdleBeat::kNever) << "hidden";
 }
 
 // A pane dragged by its window and let go while it fades out finishes its
