@@ -30,6 +30,7 @@
 #include "CQtScreenService.h"
 #include "CQtTabletFeed.h"
 #include "CQtSocketWatchService.h"
+#include "CQtStyle.h"
 #include "CQtCursorService.h"
 #include "CQtPrintService.h"
 #include "CQtTerminationSignals.h"
@@ -124,6 +125,8 @@ CQtStartup::CQtStartup(int& argc, char** argv) : m_pImpl(std::make_unique<SImpl>
     // Numbers in files and prompts are written the same in every locale.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Pigmora"));
+    // Before the first widget: the application takes the style.
+    QApplication::setStyle(new CQtStyle);
     // The application ends when it says so, not when its last window goes.
     QApplication::setQuitOnLastWindowClosed(false);
 
