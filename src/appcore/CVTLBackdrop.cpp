@@ -139,7 +139,9 @@ long CVTLBackdrop::SetupInterface()
     if (auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp))
         app->m_fInterfaceReady = 1;
     UpdateWindowTitle();
-    return 0;
+    // The window is made and not yet shown: what it holds besides the
+    // backdrop (the menu bar) comes now, so that it shows whole at once.
+    return m_pUIManager ? m_pUIManager->RunWindowSteps() : 0;
 }
 
 void CVTLBackdrop::UpdateWindowTitle()

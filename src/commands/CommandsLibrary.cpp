@@ -23,7 +23,7 @@ long MakeShortcutManager(CQK3UIManagerFace& ui)
 
 // The menus: the manager is made with the other managers (after the
 // shortcuts, whose keys its items show); the menu bar fills once the main
-// window that holds it is open.
+// window that holds it is made.
 long MakeMenuManager(CQK3UIManagerFace& ui)
 {
     auto* commands = dynamic_cast<CQK3UIManager*>(&ui);
@@ -49,6 +49,9 @@ void RegisterCommandsLibrary()
     CVTLApp::m_pfnUIManagerMaker = []() -> CStartupUIManager* { return new CQK3UIManager; };
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kShortcuts, &MakeShortcutManager);
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kMenus, &MakeMenuManager);
+    // Filled before the main window shows; a window made without the
+    // interface's set-up gets it once every manager is made, as before.
+    CQK3UIManagerFace::RegisterWindowStep(&InstallMenuBar);
     CQK3UIManagerFace::RegisterStartupStep(&InstallMenuBar);
     CQK3UIManagerFace::RegisterPanelMaker(CQK3KeyboardShortcutsPane::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3KeyboardShortcutsPane; });

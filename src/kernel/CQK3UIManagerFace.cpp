@@ -123,6 +123,20 @@ long CQK3UIManagerFace::RunStartupSteps()
     return 0;
 }
 
+std::vector<CQK3UIManagerFace::ManagerMaker>& CQK3UIManagerFace::WindowSteps()
+{
+    static std::vector<ManagerMaker> steps;
+    return steps;
+}
+
+long CQK3UIManagerFace::RunWindowSteps()
+{
+    for (ManagerMaker step : WindowSteps())
+        if (long r = step(*this))
+            return r;
+    return 0;
+}
+
 CQK3UIManagerFace::PaneMaker CQK3UIManagerFace::PanelMaker(int32_t panelId)
 {
     const auto found = PaneMakers().find(panelId);
@@ -136,6 +150,7 @@ void CQK3UIManagerFace::ForgetMakers()
     ToolboxMakerSlot() = nullptr;
     ManagerMakers().fill(nullptr);
     StartupSteps().clear();
+    WindowSteps().clear();
     CommandHandlers().clear();
 }
 

@@ -175,6 +175,12 @@ public:
     static void RegisterStartupStep(ManagerMaker step) { StartupSteps().push_back(step); }
     // Runs them in order: 0, or the first failure.
     long RunStartupSteps();
+    // Steps a library runs once the main window is made and before it is
+    // shown (the menu bar fills so, and the window shows at its size with
+    // the bar rather than growing and drawing itself again).
+    static void RegisterWindowStep(ManagerMaker step) { WindowSteps().push_back(step); }
+    // Runs them in order: 0, or the first failure.
+    long RunWindowSteps();
     static void ForgetMakers();
     // Runs the makers in slot order, skipping empty slots: 0, or 24 as
     // soon as one fails (the managers made before it stay, no later one is
@@ -349,6 +355,7 @@ private:
         return maker;
     }
     static std::vector<ManagerMaker>& StartupSteps();
+    static std::vector<ManagerMaker>& WindowSteps();
 
     // Declared first, so that they go last: panes and managers unregister
     // from this list as they go.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <chrono>
 #include <cstdlib>
@@ -92,8 +93,7 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
         << "no window titled Untitled, the first painting's name";
     ASSERT_NE(window, XCB_WINDOW_NONE) << "the program ended early, status " << status;
 
-    // The window grows by its menu bar once the interface is up: it is
-    // measured once the content lies below the bar.
+    // It is measured once the content lies below the menu bar.
     QRect frame;
     std::optional<QRect> content;
     ASSERT_TRUE(WaitUntil(
@@ -121,6 +121,14 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
         const auto built = std::find(lines.begin(), lines.end(), "interface ready");
         EXPECT_LT(built, std::find(lines.begin(), lines.end(), "ready")) << "ready before the interface was whole";
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "ready"), 1);
+        // The window shows at its size with the menu bar: it never grows
+        // by the bar after it showed, which drew it whole once more.
+        std::vector<std::string> contents;
+        std::copy_if(lines.begin(), built, std::back_inserter(contents),
+                     [](const std::string& line) { return line.rfind("content ", 0) == 0; });
+        ASSERT_EQ(contents.size(), 1u) << TestLogTail(log);
+        EXPECT_EQ(contents.front(), "content 0 " + std::to_string(content->y()) + " " +
+                                        std::to_string(content->width()) + " " + std::to_string(content->height()));
     }
     std::filesystem::remove(log);
     // The content on the screen.
