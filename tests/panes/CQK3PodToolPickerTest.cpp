@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "CCoWidget.h"
+#include "CImWidget.h"
+#include "CImage.h"
 #include "CProxyCanvas.h"
 #include "CQK3PodToolPicker.h"
 #include "CQK3PushButton.h"
@@ -88,6 +91,29 @@ TEST_F(CQK3PodToolPickerTest, BuildsTwentyButtonsAPreviewCanvasAndTheSizeText)
     EXPECT_EQ(CQK3PodToolPicker::ToolIDFromButtonID(109260), -1);
     for (long chalkRotateScale : {0xB2DFA077L, 0xB2DFA080L, 0xB2DFA081L})
         EXPECT_EQ(CQK3PodToolPicker::ToolIconFromToolID(chalkRotateScale), -1);
+}
+
+TEST_F(CQK3PodToolPickerTest, TheTwentyButtonsShowOneSkinReadOnce)
+{
+    ASSERT_NE(Picker(), nullptr);
+    std::set<const CImage*> skins;
+    long buttons = 0;
+    for (long k = 0; k < Picker()->m_aControls.GetSize(); ++k)
+    {
+        CQK2Control* c = Picker()->m_aControls[k];
+        if (c->ID() != CQK3PodToolPicker::kToolButtonControl)
+            continue;
+        ++buttons;
+        auto* button = dynamic_cast<CImWidget*>(c->Root());
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(button->Image(), nullptr);
+        EXPECT_TRUE(button->Image()->IsPoolOwned()) << "decoded for this button alone";
+        EXPECT_EQ(button->Image()->GetWidth(), button->Width());
+        EXPECT_EQ(button->Image()->GetHeight(), button->Height());
+        skins.insert(button->Image());
+    }
+    EXPECT_EQ(buttons, 20);
+    EXPECT_EQ(skins.size(), 1u);
 }
 
 TEST_F(CQK3PodToolPickerTest, OnlyTheCurrentToolIsLitAndChalkRotateAndScaleLightNone)
