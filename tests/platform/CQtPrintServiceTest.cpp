@@ -2,8 +2,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "CQtPrintService.h"
@@ -47,5 +52,61 @@ TEST(CQtPrintService, NothingPrintsBeforeTheContextOrWithoutAPicture)
     ASSERT_EQ(printing.Initialise(), 0);
     EXPECT_EQ(printing.PrintPage(nullptr, 1, 1, 1, gCRRect(0, 0, 1, 1)), 24);
     EXPECT_EQ(printing.PrintPage(&pixel, 2, 1, 1, gCRRect(0, 0, 1, 1)), 24) << "rows shorter than the picture";
+}
+bool IsMapped(const std::string& name)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find(name) != std::string::npos;
+}
+
+// 0 when Qt's print support loads with the first Initialise, not with the
+// program or the service, else which step found it otherwise.
+int PrintSupportLoadsWithTheContext()
+{
+    QApplication application(g_argc, g_argv);
+    if (IsMapped("libQt6PrintSupport") || IsMapped("libpigmora_print"))
+        return 1;
+    CQtPrintService printing;
+    if (IsMapped("libQt6PrintSupport"))
+        return 2;
+    if (printing.Initialise() != 0)
+        return 3;
+    return IsMapped("libQt6PrintSupport") && IsMapped("libpigmora_print") ? 0 : 4;
+}
+
+TEST(CQtPrintService, ThePrintSupportLoadsWithTheContextNotWithTheProgram)
+{
+    // In a process of its own, which has printed nothing before.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(PrintSupportLoadsWithTheContext()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(CQtPrintService, WithoutAUsableModuleNothingPrintsAndNothingFails)
+{
+    QApplication application(g_argc, g_argv);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A file that is no library, and a library without the module's entry.
+    const std::string notALibrary = folder.filePath(QStringLiteral("libpigmora_print.so")).toStdString();
+    std::ofstream(notALibrary) << "not a library\n";
+    Dl_info qtCore{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&qVersion), &qtCore), 0);
+    const std::string cases[] = {"", "/nonexistent/libpigmora_print.so", notALibrary, qtCore.dli_fname};
+    const uint32_t pixel = 0xFFFFFFFFu;
+    for (const std::string& path : cases)
+    {
+        SCOPED_TRACE(path);
+        CQtPrintService printing(path);
+        printing.SetOutputFile(folder.filePath(QStringLiteral("page.pdf")));
+        EXPECT_EQ(printing.Initialise(), 24);
+        EXPECT_EQ(printing.Initialise(), 24) << "asked again";
+        EXPECT_EQ(printing.PageSetup(), 24);
+        EXPECT_EQ(printing.PrintDialog(), 24);
+        EXPECT_EQ(printing.PageRect().Width(), 0.0f);
+        EXPECT_EQ(printing.PrintPage(&pixel, 1, 1, 1, gCRRect(0, 0, 1, 1)), 24);
+    }
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("page.pdf"))));
 }
 } // namespace
