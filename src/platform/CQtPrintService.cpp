@@ -86,7 +86,8 @@ long CQtPrintService::PageSetup()
 {
     if (!m_pState->pPrinter)
         return 24;
-    (void)m_pState->pModule->PageSetup(m_pState->pPrinter, &PrepareDialog); // accepted or not, the printer keeps what it holds
+    // Accepted or not, the printer keeps what it holds.
+    (void)m_pState->pModule->PageSetup(m_pState->pPrinter, &PrepareDialog);
     return 0;
 }
 
