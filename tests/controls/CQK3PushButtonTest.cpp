@@ -533,7 +533,9 @@ TEST_F(CQK3PushButtonTest, AButtonAtRestNeedsNoBeatAndAnyChangeNeedsTheNextAtOnc
         Beat(b, 30, 10);
         PointAt(BesideRoot());
         if (c.change == kPointerComes)
+        {
             EXPECT_EQ(due(b), CIdleBeat::kNow) << "the pointer went";
+        }
         Beat(b, 30, 10);
         EXPECT_EQ(due(b), CIdleBeat::kNever) << "at rest again";
         buttons.clear();
