@@ -318,6 +318,45 @@ void NarrowMixLaid(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx, in
     NarrowMixLaidBody(lanes, j, fx, fy, alpha, out);
 }
 
+// The narrow head's mix of four cells whose alphas differ (or are all 0),
+// as CHeadCell::Blerp gives it: the colour by SafeBlerp's alpha-weighted
+// steps, the height (none without alpha), gloss and metallicity by the same
+// integer steps as the cells of one alpha take, all at once from the
+// laid-out lanes. Late in a stroke the head's alpha is ragged, and this is
+// most cells' path.
+[[gnu::always_inline]] inline void NarrowBlendLaidBody(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx,
+                                                       int32_t fy, const uint32_t (&colours)[4], CPaintCell& out)
+{
+    SInt8 s0, s1, e0, e1, top, bottom, m;
+    const int32_t (*start)[8] = lanes.cells[lanes.start], (*end)[8] = lanes.cells[1 - lanes.start];
+    std::memcpy(&s0, start[j], sizeof s0);
+    std::memcpy(&s1, start[j + 1], sizeof s1);
+    std::memcpy(&e0, end[j], sizeof e0);
+    std::memcpy(&e1, end[j + 1], sizeof e1);
+    const uint32_t colour = SafeBlerpInline(colours[0], colours[1], colours[2], colours[3], uint32_t(fx), uint32_t(fy));
+    fx += fx >> 7;
+    fy += fy >> 7;
+    Step8(s0, s1, fx, top);
+    Step8(e0, e1, fx, bottom);
+    Step8(top, bottom, fy, m);
+    out.m_pxColour = CPixel(colour);
+    out.m_nHeight = colour >> 24 ? uint16_t(m[4]) : 0;
+    out.m_nShine = uint8_t((m[5] & 0xFE) | (out.m_nShine & 1));
+    out.m_nMetal = uint8_t(m[6]);
+}
+
+void NarrowBlendLaid(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx, int32_t fy,
+                     const uint32_t (&colours)[4], CPaintCell& out)
+{
+    NarrowBlendLaidBody(lanes, j, fx, fy, colours, out);
+}
+
+[[gnu::target("avx2")]] void NarrowBlendLaidWide(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx,
+                                                 int32_t fy, const uint32_t (&colours)[4], CPaintCell& out)
+{
+    NarrowBlendLaidBody(lanes, j, fx, fy, colours, out);
+}
+
 // The two heads' lanes as PrepareHeadLanes laid them out.
 struct SPreparedHeads
 {
@@ -782,6 +821,14 @@ void CToolBase::GetToolHeadCell(CPaintCell& out, float& amount, float along, flo
                 (m_fWideLanes ? NarrowMixLaidWide : NarrowMixLaid)(*m_pHeadLanes, pair.j, pair.f, fy, alpha, out);
             else
                 (m_fWideLanes ? NarrowMixWide : NarrowMix)(s0, s1, e0, e1, pair.f, fy, out);
+            return;
+        }
+        if (m_fHeadLanesReady)
+        {
+            const uint32_t colours[4] = {s0.m_pxColour.Value(), s1.m_pxColour.Value(), e0.m_pxColour.Value(),
+                                         e1.m_pxColour.Value()};
+            const int32_t fy = int32_t(RoundFloatToLong(along * 255.0f));
+            (m_fWideLanes ? NarrowBlendLaidWide : NarrowBlendLaid)(*m_pHeadLanes, pair.j, pair.f, fy, colours, out);
             return;
         }
         CHeadCell h;
