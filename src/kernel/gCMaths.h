@@ -48,16 +48,19 @@ inline long RoundToLong(double v)
 }
 
 // The same for a float, without branches on the fraction (per-cell values
-// fall either side of a half at random): the truncated whole and the
-// fraction left of a float are floats themselves, so the result is
-// RoundToLong(double(v)) for every v whose result fits a long.
+// fall either side of a half at random), and RoundToLong(double(v)) for
+// every v whose result fits a long: a half of v's sign added in double
+// precision, then truncated, rounds halves away from zero. The sum is exact
+// but for floats far below a half, where it stays short of 1, and whole
+// floats from 2^52, which it leaves whole. Paths that round a few values a
+// cell wait on this: one addition where the fraction taken off as a float
+// and compared took three steps more.
 inline long RoundFloatToLong(float v)
 {
     if (!(v > -9.2e18f && v < 9.2e18f)) [[unlikely]]
         return std::lround(v);
-    const long whole = long(v);
-    const float rest = v - float(whole);
-    return whole + long(rest >= 0.5f) - long(rest <= -0.5f);
+    const double d = v;
+    return long(d + std::copysign(0.5, d));
 }
 
 // --- Turns ---

@@ -144,7 +144,10 @@ TEST(gCMathsRounding, FloatsRoundAsTheirDoubles)
 {
     const float below = std::nextafter(0.5f, 0.0f);
     const float cases[] = {0.0f,    -0.0f,    0.5f,       -0.5f,       1.5f,        -2.5f,     below,
-                           -below,  8388607.5f, -8388607.5f, 16777217.0f, 4194303.5f, 1.0e15f, -3.0e17f};
+                           -below,  8388607.5f, -8388607.5f, 16777217.0f, 4194303.5f, 1.0e15f, -3.0e17f,
+                           // Where a half added in double precision is no longer exact.
+                           1.0e-30f, -1.0e-30f, 1.4e-45f, 4503599627370496.0f, -6755399441055744.0f,
+                           9007199254740992.0f};
     for (float v : cases)
         EXPECT_EQ(RoundFloatToLong(v), RoundToLong(double(v))) << v;
     // Every float bit pattern of a range of magnitudes, halves among them.
