@@ -6,6 +6,7 @@
 // other, so any split of them among workers writes the same cells.
 #include <algorithm>
 #include <cmath>
+#include <immintrin.h>
 #include <mutex>
 #include <vector>
 
@@ -279,6 +280,52 @@ struct SRowChange
 {
     int32_t y, left, right;
 };
+
+// Where a cell of a row lies in the segment (along, across, each held to
+// 0 .. 1) and how wide the head is there.
+struct SRowPlace
+{
+    float left, spanWidth;
+    gCRPoint p0, dp, startLine, lineStep;
+
+    void At(int32_t x, gCRPoint& position, float& width) const
+    {
+        const float t = spanWidth != 0.0f ? (float(x) - left) / spanWidth : 0.0f;
+        position = gCRPoint(std::clamp(p0.x + dp.x * t, 0.0f, 1.0f), std::clamp(p0.y + dp.y * t, 0.0f, 1.0f));
+        width = Length(Add(startLine, Mul(lineStep, position.x)));
+    }
+};
+
+struct SPlaces8
+{
+    float along[8], across[8], width[8];
+};
+
+// std::clamp lane by lane: a lane that is no number stays as it is.
+[[gnu::target("avx2")]] inline __m256 ClampLanes01(__m256 v)
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    v = _mm256_blendv_ps(v, zero, _mm256_cmp_ps(v, zero, _CMP_LT_OQ));
+    return _mm256_blendv_ps(v, one, _mm256_cmp_ps(one, v, _CMP_LT_OQ));
+}
+
+// SRowPlace::At for the eight cells from x, in the same float steps lane by
+// lane: the division and the square root a cell stood in line for before
+// its cell could be laid.
+[[gnu::target("avx2")]] void Places8(const SRowPlace& r, int32_t x, SPlaces8& out)
+{
+    const __m256 xs = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m256 t = r.spanWidth != 0.0f
+                         ? _mm256_div_ps(_mm256_sub_ps(xs, _mm256_set1_ps(r.left)), _mm256_set1_ps(r.spanWidth))
+                         : _mm256_setzero_ps();
+    const __m256 along = ClampLanes01(_mm256_add_ps(_mm256_set1_ps(r.p0.x), _mm256_mul_ps(_mm256_set1_ps(r.dp.x), t)));
+    const __m256 across = ClampLanes01(_mm256_add_ps(_mm256_set1_ps(r.p0.y), _mm256_mul_ps(_mm256_set1_ps(r.dp.y), t)));
+    const __m256 lx = _mm256_add_ps(_mm256_set1_ps(r.startLine.x), _mm256_mul_ps(_mm256_set1_ps(r.lineStep.x), along));
+    const __m256 ly = _mm256_add_ps(_mm256_set1_ps(r.startLine.y), _mm256_mul_ps(_mm256_set1_ps(r.lineStep.y), along));
+    _mm256_storeu_ps(out.along, along);
+    _mm256_storeu_ps(out.across, across);
+    _mm256_storeu_ps(out.width, _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(lx, lx), _mm256_mul_ps(ly, ly))));
+}
 } // namespace toolbasetraverse
 
 void CToolBase::AATest(long& count, long allowed, float y, const gCRPoint& p0, const gCRPoint& p1,
@@ -378,6 +425,7 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
     // cell pointer stays good while the walk holds its tile); what the
     // traversal does to a cell after the tool is done with it follows.
     const bool runs = LaysCellRuns();
+    const bool wide = m_fWideLanes;
     constexpr int32_t kRun = CPaintCellMap::kTileSize;
     CPaintCell* runCells[kRun];
     CPaintCell runBefore[kRun];
@@ -394,8 +442,11 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
         // The paper's two rows and vertical fraction, taken once a row.
         const CPaperGrain::CRow grainRow(grain, grain.PositionY(y));
         int64_t px = grain.PositionX(s.first);
-        const float spanWidth = s.right.m_rX - s.left.m_rX;
-        const gCRPoint p0 = s.left.m_ptParam, dp = Sub(s.right.m_ptParam, s.left.m_ptParam);
+        const toolbasetraverse::SRowPlace place{s.left.m_rX, s.right.m_rX - s.left.m_rX, s.left.m_ptParam,
+                                                Sub(s.right.m_ptParam, s.left.m_ptParam), startLine,
+                                                Sub(endLine, startLine)};
+        toolbasetraverse::SPlaces8 places;
+        int32_t placed = -8; // rows start at column 0 or later
         int32_t changedLeft = INT32_MAX, changedRight = -1;
         cells.StartAt(s.first, y);
         auto layRun = [&]
@@ -423,9 +474,23 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
             CPaintCell* cell = cells.GetNext(masked ? 1 : 0);
             if (masked || !cell)
                 continue;
-            const float t = spanWidth != 0.0f ? (float(x) - s.left.m_rX) / spanWidth : 0.0f;
-            const gCRPoint position(std::clamp(p0.x + dp.x * t, 0.0f, 1.0f), std::clamp(p0.y + dp.y * t, 0.0f, 1.0f));
-            const float width = Length(Add(startLine, Mul(Sub(endLine, startLine), position.x)));
+            gCRPoint position;
+            float width;
+            if (wide)
+            {
+                if (x - placed >= 8)
+                {
+                    toolbasetraverse::Places8(place, x, places);
+                    placed = x;
+                }
+                const int32_t k = x - placed;
+                position = gCRPoint(places.along[k], places.across[k]);
+                width = places.width[k];
+            }
+            else
+            {
+                place.At(x, position, width);
+            }
             if (runs)
             {
                 runCells[runCount] = cell;
