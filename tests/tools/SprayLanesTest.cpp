@@ -20,9 +20,7 @@ namespace
 
 // The first bit pattern (from `from` on, eight at a time) whose roundings
 // differ, or `to` when none does.
-// Optimised as the tools are, even in a build of the tests without: four
-// thousand million lanes take seconds then, not half a minute.
-[[gnu::target("avx2"), gnu::optimize("O2")]] uint64_t FirstRoundingApart(uint64_t from, uint64_t to, bool clampedOnly)
+[[gnu::target("avx2")]] uint64_t FirstRoundingApart(uint64_t from, uint64_t to, bool clampedOnly)
 {
     for (uint64_t bits = from; bits < to; bits += 8)
     {
@@ -63,7 +61,7 @@ TEST(CSprayLanes, TheShortRoundingIsTheFullOneForEveryFloat)
 
 // The first float u from `from` up to `to` (eight at a time) whose upright
 // share is not a half, or `to` when none.
-[[gnu::target("avx2"), gnu::optimize("O2")]] uint32_t FirstShareNotHalf(uint32_t from, uint32_t to)
+[[gnu::target("avx2")]] uint32_t FirstShareNotHalf(uint32_t from, uint32_t to)
 {
     for (uint32_t bits = from; bits < to; bits += 8)
     {
