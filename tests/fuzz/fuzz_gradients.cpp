@@ -5,6 +5,7 @@
 // smoothness and points, bit for bit.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "CGradientManager.h"
 #include "CImNav.h"
@@ -21,7 +22,9 @@ bool SameBits(float a, float b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-void ExpectSame(const CQKGradient& a, const CQKGradient& b)
+// The same name, smoothness and points, bit for bit: all that a gradient
+// writes and draws (its points' ids are neither).
+bool Same(const CQKGradient& a, const CQKGradient& b)
 {
     bool same = a.m_csName == b.m_csName && SameBits(a.m_rSmoothness, b.m_rSmoothness) &&
                 a.m_aColourPoints.GetSize() == b.m_aColourPoints.GetSize() &&
@@ -39,14 +42,28 @@ void ExpectSame(const CQKGradient& a, const CQKGradient& b)
         same = SameBits(p.m_rPosition, q.m_rPosition) && SameBits(p.m_rMidpoint, q.m_rMidpoint) &&
                SameBits(p.m_rOpacity, q.m_rOpacity);
     }
-    if (!same)
+    return same;
+}
+
+void ExpectSame(const CQKGradient& a, const CQKGradient& b)
+{
+    if (!Same(a, b))
         std::abort();
 }
 
 // Drawn into a small strip, then written as a block and as a file and read
-// back from each.
-void Use(const CQKGradient& gradient)
+// back from each, unless the input gave the same gradient before: drawing
+// and writing it again would run the same code on the same values. An image
+// editor's file of a few kilobytes can hold hundreds of gradients, most of
+// them alike, and each one's preview and round trips took most of the
+// target's time.
+void Use(const CQKGradient& gradient, std::vector<const CQKGradient*>& used)
 {
+    for (const CQKGradient* before : used)
+        if (Same(*before, gradient))
+            return;
+    used.push_back(&gradient);
+
     CImage strip(17, 3);
     if (strip.HasPixels())
     {
@@ -84,32 +101,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CFuzzApp app;
     InstallSmallPictureCodec();
+    // The gradients used so far, which live until the input ends.
+    std::vector<const CQKGradient*> used;
+    gCMemFile blockMemory;
+    CQKGradient fromBlock;
+    if (Load(blockMemory, data, size) && fromBlock.LoadGradient(blockMemory, int64_t(size)) == 0)
+        Use(fromBlock, used);
+    gCMemFile fileMemory;
+    CQKGradient fromFile;
+    if (Load(fileMemory, data, size))
     {
-        gCMemFile memory;
-        CQKGradient gradient;
-        if (Load(memory, data, size) && gradient.LoadGradient(memory, int64_t(size)) == 0)
-            Use(gradient);
+        (void)CQKGradient::IsQKGrad(&fileMemory);
+        if (fromFile.InitialiseFromQKGrad(&fileMemory) == 0)
+            Use(fromFile, used);
+        CImage preview;
+        if (fileMemory.SetFilePos(0) == 0)
+            (void)CQKGradient::GetPreviewFromQKGrad(&fileMemory, &preview);
     }
-    {
-        gCMemFile memory;
-        CQKGradient gradient;
-        if (Load(memory, data, size))
-        {
-            (void)CQKGradient::IsQKGrad(&memory);
-            if (gradient.InitialiseFromQKGrad(&memory) == 0)
-                Use(gradient);
-            CImage preview;
-            if (memory.SetFilePos(0) == 0)
-                (void)CQKGradient::GetPreviewFromQKGrad(&memory, &preview);
-        }
-    }
-    {
-        gCMemFile memory;
-        gCArray<CQKGradient> list;
-        if (Load(memory, data, size))
-            (void)CGradientManager::ReadGradient(memory, list);
-        for (long k = 0; k < list.GetSize(); ++k)
-            Use(list[k]);
-    }
+    gCMemFile listMemory;
+    gCArray<CQKGradient> list;
+    if (Load(listMemory, data, size))
+        (void)CGradientManager::ReadGradient(listMemory, list);
+    for (long k = 0; k < list.GetSize(); ++k)
+        Use(list[k], used);
     return 0;
 }
