@@ -28,7 +28,10 @@ std::string Normal(const char* path)
 {
     if (!path || path[0] != '/')
         return std::string();
-    std::vector<std::string> parts;
+    // Built in place, a part at a time: every call into the system that
+    // names a path comes here while a script runs, and a list of parts
+    // made and joined for each was much of a file function's time.
+    std::string joined;
     const char* p = path;
     while (*p)
     {
@@ -37,19 +40,22 @@ std::string Normal(const char* path)
         const char* end = p;
         while (*end && *end != '/')
             ++end;
-        const std::string part(p, size_t(end - p));
-        if (part == "..")
+        const size_t length = size_t(end - p);
+        if (length == 2 && p[0] == '.' && p[1] == '.')
         {
-            if (!parts.empty())
-                parts.pop_back();
+            // Back to the separator before the last part; none before the
+            // first part, which leaves nothing.
+            const size_t last = joined.rfind('/');
+            if (last != std::string::npos)
+                joined.resize(last);
         }
-        else if (!part.empty() && part != ".")
-            parts.push_back(part);
+        else if (length > 0 && !(length == 1 && p[0] == '.'))
+        {
+            joined += '/';
+            joined.append(p, length);
+        }
         p = end;
     }
-    std::string joined;
-    for (const std::string& part : parts)
-        joined += "/" + part;
     return joined.empty() ? std::string("/") : joined;
 }
 } // namespace
@@ -99,12 +105,14 @@ bool Allowed(const char* path)
 {
     if (!g_fGuard)
         return true;
-    if (IsFinding(path))
-        return true;
+    // The scratch folder first: nearly every path a script names is there,
+    // and a finding's name is asked about only for the rest.
     const std::string normal = Normal(path);
-    return !normal.empty() && (normal == g_sBox || (normal.size() > g_sBox.size() &&
-                                                    normal.compare(0, g_sBox.size(), g_sBox) == 0 &&
-                                                    normal[g_sBox.size()] == '/'));
+    if (!normal.empty() && (normal == g_sBox || (normal.size() > g_sBox.size() &&
+                                                 normal.compare(0, g_sBox.size(), g_sBox) == 0 &&
+                                                 normal[g_sBox.size()] == '/')))
+        return true;
+    return IsFinding(path);
 }
 
 void FreshBox()

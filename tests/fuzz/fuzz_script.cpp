@@ -74,17 +74,32 @@ void Declare(CScriptVarList& locals)
     (void)locals.Add(std::make_unique<CFlagArrayVariable>(gCString(u"ab")));
 }
 
-// Units of text the variables hold, a string array's elements included.
-long HeldUnits(CScriptVarList& locals)
+// The variables whose text HeldUnits counts, found once an input: a
+// statement assigns them but never removes one, and looking the three up by
+// name before every statement was a good part of a short statement's time.
+struct SHeldText
 {
-    using namespace CScriptVarDef;
+    explicit SHeldText(CScriptVarList& locals)
+        : pText(static_cast<CScriptVarDef::CStringVariable*>(locals.Find(gCString(u"s")))),
+          pScratch(static_cast<CScriptVarDef::CStringVariable*>(locals.Find(gCString(u"scratch")))),
+          pTexts(static_cast<CScriptVarDef::CStringArrayVariable*>(locals.Find(gCString(u"as"))))
+    {
+    }
+    CScriptVarDef::CStringVariable* pText;
+    CScriptVarDef::CStringVariable* pScratch;
+    CScriptVarDef::CStringArrayVariable* pTexts;
+};
+
+// Units of text the variables hold, a string array's elements included.
+long HeldUnits(const SHeldText& held)
+{
     long units = 0;
-    if (auto* s = static_cast<CStringVariable*>(locals.Find(gCString(u"s"))))
-        units += s->m_csValue.GetLength();
-    if (auto* scratch = static_cast<CStringVariable*>(locals.Find(gCString(u"scratch"))))
-        units += scratch->m_csValue.GetLength();
-    if (auto* as = static_cast<CStringArrayVariable*>(locals.Find(gCString(u"as"))))
-        for (const gCString& element : as->m_aValues)
+    if (held.pText)
+        units += held.pText->m_csValue.GetLength();
+    if (held.pScratch)
+        units += held.pScratch->m_csValue.GetLength();
+    if (held.pTexts)
+        for (const gCString& element : held.pTexts->m_aValues)
             units += element.GetLength() + 1;
     return units;
 }
@@ -133,9 +148,13 @@ std::vector<gCString> Lines(const uint8_t* data, size_t size)
         text = Units(std::string(reinterpret_cast<const char*>(data), size).c_str());
     std::vector<gCString> lines;
     long start = 0;
-    // Only the first kMaxStatements lines run: the rest is not split.
-    for (long k = 0; k <= text.GetLength() && lines.size() < size_t(kMaxStatements); ++k)
-        if (k == text.GetLength() || text[k] == u'\n' || text[k] == u'\r')
+    // Only the first kMaxStatements lines run: the rest is not split. The
+    // units are read straight from the buffer, as every unit of every input
+    // passes here.
+    const char16_t* units = text.c_str();
+    const long length = text.GetLength();
+    for (long k = 0; k <= length && lines.size() < size_t(kMaxStatements); ++k)
+        if (k == length || units[k] == u'\n' || units[k] == u'\r')
         {
             if (k > start)
                 lines.push_back(text.GetMid(start, k - start));
@@ -164,12 +183,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CScriptFuncList functions;
         CScriptFileConsent consent(gCString(u"fuzz"));
         Declare(locals);
+        const SHeldText held(locals);
         CScriptVarDef::CContext context{locals, nullptr, globals, functions, &consent};
         Guard(true);
         int statements = 0;
         for (const gCString& line : lines)
         {
-            if (++statements > kMaxStatements || HeldUnits(locals) > kMaxUnits)
+            if (++statements > kMaxStatements || HeldUnits(held) > kMaxUnits)
                 break;
             RunStatement(line, context);
             app.m_Alerts.Clear();
