@@ -146,23 +146,49 @@ long CTextRenderer::RenderText(const gCString& text, CImageBase* image, long fit
     return DrawInto(text, *image, area);
 }
 
-long CTextRenderer::Fit(const gCString& text, CImageBase& image)
+long CTextRenderer::FittedSize(const gCString& text, int32_t width, int32_t height, int32_t& fitWidth,
+                               int32_t& fitHeight)
 {
+    fitWidth = width;
+    fitHeight = height;
+    if (long r = BuildFace())
+        return r;
+    return FitSize(text, width, height, fitWidth, fitHeight);
+}
+
+long CTextRenderer::FitSize(const gCString& text, int32_t width, int32_t height, int32_t& fitWidth,
+                            int32_t& fitHeight) const
+{
+    fitWidth = width;
+    fitHeight = height;
     const CTextFont* font = m_pFont->DrawingFont();
     if (!font)
         return 0;
-    const double constraint = m_fWordWrap ? double(image.GetWidth()) : CTextFont::kUnlimited;
+    const double constraint = m_fWordWrap ? double(width) : CTextFont::kUnlimited;
     const double suggested = font->FrameWidth(text.c_str(), text.GetLength(), constraint);
     const long lines = font->FrameLineCount(text.c_str(), text.GetLength(), suggested);
-    const double width = RoundHalfAway(suggested + 0.5);
-    const double height = RoundHalfAway(double(lines) * m_rLineHeight);
+    const double fittedWidth = RoundHalfAway(suggested + 0.5);
+    const double fittedHeight = RoundHalfAway(double(lines) * m_rLineHeight);
     // A size taken from damaged settings (a font of a million pixels) would
     // ask for terabytes, a negative one for a size no image has: refused
     // before anything is allocated.
-    if (!(width >= 0 && height >= 0 && width <= kMaxFitSide && height <= kMaxFitSide &&
-          width * height <= kMaxFitArea))
+    if (!(fittedWidth >= 0 && fittedHeight >= 0 && fittedWidth <= kMaxFitSide && fittedHeight <= kMaxFitSide &&
+          fittedWidth * fittedHeight <= kMaxFitArea))
         return 6;
-    return image.SetSize(int32_t(width), int32_t(height));
+    fitWidth = int32_t(fittedWidth);
+    fitHeight = int32_t(fittedHeight);
+    return 0;
+}
+
+long CTextRenderer::Fit(const gCString& text, CImageBase& image)
+{
+    // Without a drawing font the image keeps its size and its pixels.
+    if (!m_pFont->DrawingFont())
+        return 0;
+    int32_t width = 0, height = 0;
+    if (long r = FitSize(text, image.GetWidth(), image.GetHeight(), width, height))
+        return r;
+    return image.SetSize(width, height);
 }
 
 long CTextRenderer::DrawInto(const gCString& text, CImageBase& image, SArea area)

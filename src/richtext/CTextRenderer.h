@@ -55,6 +55,12 @@ public:
     // on a side or kMaxFitArea in all.
     [[nodiscard]] virtual long RenderText(const gCString& text, CImageBase* image, long fit);
     [[nodiscard]] virtual long RenderTextOver(const gCString& text, CImageBase* image);
+    // The size RenderText with `fit` gives an image of width × height for
+    // the text, that size itself when the face has no drawing font, so that
+    // an image can be made at its fitted size at once. 0, the face's code,
+    // or 6 past kMaxFitSide or kMaxFitArea as RenderText.
+    [[nodiscard]] long FittedSize(const gCString& text, int32_t width, int32_t height, int32_t& fitWidth,
+                                  int32_t& fitHeight);
     // Sets the origin to the point, then RenderTextOver.
     [[nodiscard]] virtual long DrawText(const gCString& text, CImageBase* image, gCRPoint at, long unused);
     // Fills positions[0] to positions[length], the start of each character
@@ -122,5 +128,8 @@ private:
         long nBottom = 0;
     };
     [[nodiscard]] long Fit(const gCString& text, CImageBase& image);
+    // FittedSize once the face is built.
+    [[nodiscard]] long FitSize(const gCString& text, int32_t width, int32_t height, int32_t& fitWidth,
+                               int32_t& fitHeight) const;
     [[nodiscard]] long DrawInto(const gCString& text, CImageBase& image, SArea area);
 };

@@ -402,10 +402,21 @@ long CTxWidget::DrawTurned()
 {
     const bool quarter = m_nOrientation != 2;
     const int32_t w = m_imMask->GetWidth(), h = m_imMask->GetHeight();
-    std::unique_ptr<CImage8> upright(quarter ? new CImage8(h, w) : new CImage8(w, h));
+    // The upright text is drawn at the turned mask's size, or fitted from
+    // it. The fitted size is found first and the image made at it: made at
+    // the size before fitting, it was cleared and thrown away at once, and
+    // a huge font's mask is tens of megabytes.
+    const gCString& text = m_pText->m_csText;
+    const bool fit = m_fAutoSizeImage && !text.IsEmpty();
+    int32_t uw = quarter ? h : w, uh = quarter ? w : h;
+    if (fit)
+        if (long r = m_TextRenderer.FittedSize(text, uw, uh, uw, uh))
+            return r;
+    std::unique_ptr<CImage8> upright(new CImage8(uw, uh));
     if (!upright)
         return 5;
-    if (long r = m_TextRenderer.RenderText(m_pText->m_csText, upright.get(), m_fAutoSizeImage))
+    // Fitted already: drawn at that size.
+    if (long r = m_TextRenderer.RenderText(text, upright.get(), fit ? 0 : m_fAutoSizeImage))
         return r;
     const int32_t ws = upright->GetWidth(), hs = upright->GetHeight();
     if (long r = quarter ? m_imMask->SetSize(hs, ws) : m_imMask->SetSize(ws, hs))

@@ -5,6 +5,7 @@
 #include "CTextList.h"
 #include "CTxWidget.h"
 #include "TextWidgetTestSupport.h"
+#include "gCMemory.h"
 
 using texttest::Rows;
 using texttest::U16;
@@ -151,6 +152,52 @@ TEST_F(CTextWidgetFixture, EveryPixelOfALargerMaskTurnsToItsPlace)
                     ASSERT_EQ(turned[size_t(ty)][size_t(tx)], rows[size_t(y)][size_t(x)]) << x << "," << y;
                 }
         }
+}
+
+namespace
+{
+// Blocks of exactly this many bytes made while counting.
+unsigned long g_nCountedSize = 0;
+int g_nCounted = 0;
+
+void* CountingAlloc(unsigned long size)
+{
+    if (size == g_nCountedSize)
+        ++g_nCounted;
+    return gCMemory::MallocProc(size);
+}
+} // namespace
+
+// A huge font's mask is tens of megabytes: turning it makes the upright text
+// once, at its fitted size, and the turned mask when a quarter turn changes
+// its size (upside down, the mask is cleared where it is), and no image of
+// that size besides, the same pixels (the tests above).
+TEST_F(CTextWidgetFixture, ATurnMakesTheUprightTextOnceAndTheTurnedMask)
+{
+    struct
+    {
+        uint32_t orientation;
+        int images;
+    } cases[] = {{1, 2}, {2, 1}, {3, 2}};
+    for (const auto& c : cases)
+    {
+        const uint32_t orientation = c.orientation;
+        SCOPED_TRACE(orientation);
+        auto label = Label(u"ab c de");
+        ASSERT_EQ(label->SetFontPixelHeight(24, 1, 0), 0);
+        const int32_t ws = label->Width(), hs = label->Height();
+        ASSERT_NE(ws, hs);
+        g_nCountedSize = (unsigned long)(ws) * (unsigned long)(hs);
+        g_nCounted = 0;
+        // Blocks made here are freed by the default procs, as the counting
+        // one hands out theirs.
+        gCMemory::m_pAllocProc = &CountingAlloc;
+        const long turned = label->SetOrientation(orientation, 1, 0);
+        gCMemory::m_pAllocProc = &gCMemory::MallocProc;
+        ASSERT_EQ(turned, 0);
+        EXPECT_EQ(g_nCounted, c.images);
+        EXPECT_EQ(label->Width(), orientation == 2 ? ws : hs);
+    }
 }
 
 TEST_F(CTextWidgetFixture, AListIsSteppedThroughByIndexAndWrapsAround)
