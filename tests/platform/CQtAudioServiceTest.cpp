@@ -21,6 +21,7 @@
 #include "CQtAudioService.h"
 #include "CScopedService.h"
 #include "CSoundSource.h"
+#include "ProcessMaps.h"
 
 namespace
 {
@@ -79,15 +80,6 @@ class CIdleClient : public CAudioQueueClient
 public:
     void BufferDone(CAudioQueue&, SAudioBuffer&) override {}
 };
-
-// Whether a library whose file name holds `name` is mapped into this process.
-bool IsMapped(const std::string& name)
-{
-    std::ifstream maps("/proc/self/maps");
-    std::stringstream text;
-    text << maps.rdbuf();
-    return text.str().find(name) != std::string::npos;
-}
 
 // Whether a thread of this process bears the name.
 bool HasThreadNamed(const std::string& name)
@@ -190,11 +182,11 @@ int SoundLoadsOnTheFirstRequest()
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
     CQtAudioService service;
-    if (IsMapped("libQt6Multimedia") || IsMapped("libpigmora_audio"))
+    if (processmaps::IsMapped("libQt6Multimedia") || processmaps::IsMapped("libpigmora_audio"))
         return 1;
     // Whatever the machine's devices, the module answers.
     (void)service.HasOutputDevice();
-    if (!IsMapped("libQt6Multimedia") || !IsMapped("libpigmora_audio"))
+    if (!processmaps::IsMapped("libQt6Multimedia") || !processmaps::IsMapped("libpigmora_audio"))
         return 2;
     // The module's service runs: its thread is there.
     return HasThreadNamed("Pigmora audio") ? 0 : 3;

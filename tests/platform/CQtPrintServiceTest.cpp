@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CQtPrintService.h"
+#include "ProcessMaps.h"
 #include "QtTestSupport.h"
 
 // Printing to a PDF file in place of a printer, so that no dialog shows and
@@ -53,27 +54,19 @@ TEST(CQtPrintService, NothingPrintsBeforeTheContextOrWithoutAPicture)
     EXPECT_EQ(printing.PrintPage(nullptr, 1, 1, 1, gCRRect(0, 0, 1, 1)), 24);
     EXPECT_EQ(printing.PrintPage(&pixel, 2, 1, 1, gCRRect(0, 0, 1, 1)), 24) << "rows shorter than the picture";
 }
-bool IsMapped(const std::string& name)
-{
-    std::ifstream maps("/proc/self/maps");
-    std::stringstream text;
-    text << maps.rdbuf();
-    return text.str().find(name) != std::string::npos;
-}
-
 // 0 when Qt's print support loads with the first Initialise, not with the
 // program or the service, else which step found it otherwise.
 int PrintSupportLoadsWithTheContext()
 {
     QApplication application(g_argc, g_argv);
-    if (IsMapped("libQt6PrintSupport") || IsMapped("libpigmora_print"))
+    if (processmaps::IsMapped("libQt6PrintSupport") || processmaps::IsMapped("libpigmora_print"))
         return 1;
     CQtPrintService printing;
-    if (IsMapped("libQt6PrintSupport"))
+    if (processmaps::IsMapped("libQt6PrintSupport"))
         return 2;
     if (printing.Initialise() != 0)
         return 3;
-    return IsMapped("libQt6PrintSupport") && IsMapped("libpigmora_print") ? 0 : 4;
+    return processmaps::IsMapped("libQt6PrintSupport") && processmaps::IsMapped("libpigmora_print") ? 0 : 4;
 }
 
 TEST(CQtPrintService, ThePrintSupportLoadsWithTheContextNotWithTheProgram)

@@ -13,18 +13,11 @@
 #include <string>
 
 #include "CQtStyle.h"
+#include "ProcessMaps.h"
 #include "QtTestSupport.h"
 
 namespace
 {
-bool ImagePluginMapped()
-{
-    std::ifstream maps("/proc/self/maps");
-    std::stringstream text;
-    text << maps.rdbuf();
-    return text.str().find("/imageformats/") != std::string::npos;
-}
-
 // The same pictures at the same sizes, pixel for pixel.
 void ExpectSameIcon(const QIcon& ours, const QIcon& base)
 {
@@ -74,16 +67,16 @@ int MenuBarLoadsNoImagePlugin()
 {
     QApplication application(g_argc, g_argv);
     QApplication::setStyle(new CQtStyle);
-    if (ImagePluginMapped())
+    if (processmaps::IsMapped("/imageformats/"))
         return 1;
     {
         QMenuBar bar;
-        if (ImagePluginMapped())
+        if (processmaps::IsMapped("/imageformats/"))
             return 2;
     }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
     QMenuBar bar;
-    return ImagePluginMapped() ? 0 : 3;
+    return processmaps::IsMapped("/imageformats/") ? 0 : 3;
 }
 
 TEST(CQtStyle, AMenuBarLoadsNoImagePlugin)
