@@ -6,7 +6,8 @@
 # core; the program's figure is the one that matters, the server's shows
 # whether the program keeps drawing or asking the server.
 #
-# The program's 0.01 s heartbeat wakes it a hundred times a second, and on a
+# The program's 0.01 s heartbeat wakes it a hundred times a second while
+# anything needs it and once a second at rest, and on a
 # loaded or virtual machine a wake-up alone costs a good part of a core per
 # cent. With WAKES naming the floor program (app_idle_wakes, built by
 # `ninja bench`), a process that only wakes a hundred times a second is

@@ -49,7 +49,8 @@ template <> struct gCRelocatable<SAppFactoryEntry> : std::true_type
 // resource file, its index and the string table (objects of the streams
 // library, which the kernel does not link) and sets the pointers to them.
 //
-// The idle step (OnIdle) runs 100 times a second from the platform's timer;
+// The idle step (OnIdle) runs from the platform's timer, a hundred times a
+// second while anything needs it and once a second at rest (CIdleBeat);
 // while the heartbeat runs it gives the application and every window their
 // heartbeat. The input state, the cursors and the start-up sequence that
 // needs the window system come from the platform's class; the operations

@@ -8,7 +8,7 @@
 
 // Where the pointer is, without asking the X server at every idle step.
 // Asking (QCursor::pos) is a round trip to the server; the idle step asks
-// a hundred times a second for the rollover test and the framework cursor,
+// at every beat for the rollover test and the framework cursor,
 // which kept the program and the server busy while nothing moved.
 //
 // The tracker watches the Qt application's events. While the pointer is in
