@@ -106,23 +106,13 @@ TEST_F(HeadToolStrokeTest, ConcurrentStrokesOfEveryToolMatchForEveryWorkerCount)
         {
             CThreadSettings settings(enabled, processors);
             CWorkSplit::m_nLeastCells = least; // the guard puts back what was there
-            map->Zero();
-            PaintTwoBlocks();
-            canvas.ResetInvLut();
-            std::unique_ptr<CToolBase> t = maker.make();
-            t->InitializeTool();
-            t->SetToolSize(0.6f);
-            EXPECT_EQ(Stroke(*t, Points()), 0) << maker.name;
-            return Cells();
+            return CellsOfStroke(maker.make, 0.6f, Points(), maker.name);
         };
         map->Zero();
         PaintTwoBlocks();
         const std::vector<uint64_t> before = Cells();
         const std::vector<uint64_t> alone = run(0, 8);
-        long changed = 0;
-        for (size_t i = 0; i < alone.size(); ++i)
-            changed += alone[i] != before[i];
-        EXPECT_GT(changed, 1000) << maker.name;
+        EXPECT_GT(CellsChanged(alone, before), 1000) << maker.name;
         for (long processors : {1L, 2L, 4L, 8L})
             EXPECT_TRUE(run(1, processors) == alone) << maker.name << ", " << processors << " processors";
         // The threshold in force keeps small pieces on the calling thread.

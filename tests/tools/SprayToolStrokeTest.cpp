@@ -57,23 +57,13 @@ TEST_F(SprayToolStrokeTest, ConcurrentStrokesOfTheAirbrushAndTheWatercolourMatch
         {
             CThreadSettings settings(enabled, processors);
             CWorkSplit::m_nLeastCells = 0; // every piece split, however small; the guard puts it back
-            map->Zero();
-            PaintTwoBlocks();
-            canvas.ResetInvLut();
-            std::unique_ptr<CToolBase> t = maker.make();
-            t->InitializeTool();
-            t->SetToolSize(maker.size);
-            EXPECT_EQ(Stroke(*t, Points()), 0) << maker.name;
-            return Cells();
+            return CellsOfStroke(maker.make, maker.size, Points(), maker.name);
         };
         map->Zero();
         PaintTwoBlocks();
         const std::vector<uint64_t> before = Cells();
         const std::vector<uint64_t> alone = run(0, 8);
-        long changed = 0;
-        for (size_t i = 0; i < alone.size(); ++i)
-            changed += alone[i] != before[i];
-        EXPECT_GT(changed, 1000) << maker.name;
+        EXPECT_GT(CellsChanged(alone, before), 1000) << maker.name;
         for (long processors : {2L, 8L})
             EXPECT_TRUE(run(1, processors) == alone) << maker.name << ", " << processors << " processors";
     }

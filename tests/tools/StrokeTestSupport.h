@@ -137,6 +137,32 @@ protected:
         return t.ToolUp(&canvas, &navs, last);
     }
 
+    // The cells a stroke through the points of a freshly made tool of that
+    // size leaves over the two blocks (a change of the worker settings is
+    // the caller's).
+    template <class TMake>
+    std::vector<uint64_t> CellsOfStroke(TMake make, float size, const std::vector<CTabletPoint>& points,
+                                        const char* name)
+    {
+        map->Zero();
+        PaintTwoBlocks();
+        canvas.ResetInvLut();
+        std::unique_ptr<CToolBase> t = make();
+        t->InitializeTool();
+        t->SetToolSize(size);
+        EXPECT_EQ(Stroke(*t, points), 0) << name;
+        return Cells();
+    }
+
+    // How many cells of the layer differ between two readings.
+    static long CellsChanged(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b)
+    {
+        long changed = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            changed += a[i] != b[i];
+        return changed;
+    }
+
     // Samples along a line, count of them from a to b.
     static std::vector<CTabletPoint> Line(float x0, float y0, float x1, float y1, int count, float pressure = 1.0f)
     {
