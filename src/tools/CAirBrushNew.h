@@ -118,6 +118,8 @@ public:
         // eight, where the fast growing takes them so.
         std::vector<uint16_t> packedAmounts;
         std::vector<uint8_t> insideLanes;
+        // The band's rows' column bounds, x0 and x1 for each.
+        std::vector<int32_t> rowBounds;
         std::vector<std::unique_ptr<CPaintCellNav>> walks;
         CPaintCellMap* map = nullptr;
         std::optional<CTransitWriter> writer;

@@ -18,6 +18,7 @@
 #include "CTransitWriter.h"
 #include "CWorkSplit.h"
 #include "HeadToolMaths.h"
+#include "SprayColumns.h"
 #include "SprayCoverage.h"
 #include "SprayLanes.h"
 #include "gCMaths.h"
@@ -489,62 +490,6 @@ const bool kHaveAvx2 = []
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
 }();
-
-// The columns (relative to the rectangle) of a row that the spot may reach:
-// where t^2 + G u^2 stays below the table's edge, solved for tx in doubles
-// with a margin that float rounding cannot cross. Columns outside are
-// never within the spot, so the row's walk leaves them as the cell by
-// cell test would: untouched and without a tile. The quadratic's
-// coefficients are the spot's, worked out once, so that a row costs one
-// square root: the margin (a thousandth of the edge and two columns) is
-// far beyond the rounding of either order of the same sums.
-struct SSpotColumns
-{
-    explicit SSpotColumns(const SSpotRow& p)
-    {
-        const double s = p.s, c = p.c, G = p.G;
-        const double A = c * c + G * s * s, B = s * c * (G - 1.0), Cc = s * s + G * c * c;
-        const double limit = (double(CAirBrushNew::kGaussEntries) - 0.5) * 1.001 + 1.0;
-        valid = A > 0.0 && p.k > 0.0f;
-        if (!valid)
-            return;
-        // disc = B^2 t^2 - A (Cc t^2 - limit); tx = (-B t -+ root) / A and
-        // x = cx - tx / k.
-        square = B * B - A * Cc;
-        constant = A * limit;
-        const double k = p.k;
-        slope = B / (A * k);
-        spread = 1.0 / (A * k);
-        cx = p.cx;
-    }
-
-    void Row(float ty, int32_t width, int32_t& x0, int32_t& x1) const { Bounds(ty, width, x0, x1); }
-    // The same where the processor rounds doubles to whole numbers in one
-    // step: without, each of the row's floor and ceiling takes a dozen.
-    [[gnu::target("avx2")]] void RowAvx2(float ty, int32_t width, int32_t& x0, int32_t& x1) const
-    {
-        Bounds(ty, width, x0, x1);
-    }
-
-    [[gnu::always_inline]] void Bounds(float ty, int32_t width, int32_t& x0, int32_t& x1) const
-    {
-        const double t = ty;
-        const double disc = square * t * t + constant;
-        if (!valid || !(disc >= 0.0))
-        {
-            x0 = x1 = 0;
-            return;
-        }
-        const double middle = cx + slope * t, half = spread * std::sqrt(disc);
-        const double first = std::floor(middle - half) - 2.0;
-        const double last = std::ceil(middle + half) + 2.0;
-        x0 = int32_t(std::clamp(first, 0.0, double(width)));
-        x1 = int32_t(std::clamp(last + 1.0, 0.0, double(width)));
-    }
-
-    bool valid = false;
-    double square = 0.0, constant = 0.0, slope = 0.0, spread = 0.0, cx = 0.0;
-};
 } // namespace airbrushnewspray
 
 bool CAirBrushNew::m_fVectorRows = true;
@@ -605,14 +550,25 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
     CTransitWriter& writer = *scratch.writer;
     const bool masked = writer.Masked();
     const bool fast = vector && !masked && !clone;
-    const airbrushnewspray::SSpotColumns columns(p);
+    const SprayColumns::SSpotColumns columns(p.s, p.c, p.G, p.k, p.cx, kGaussEntries);
+    std::vector<int32_t>& bounds = scratch.rowBounds;
+    if (vector)
+    {
+        const int32_t rows = std::max(0, band.m_nEndRow - band.m_nFirstRow);
+        if (bounds.size() < size_t(2 * rows + 8))
+            bounds.resize(size_t(2 * rows + 8));
+        columns.RowsAvx2(cy, p.k, band.m_nFirstRow, rows, width, bounds.data());
+    }
     for (int32_t y = band.m_nFirstRow; y < band.m_nEndRow; ++y)
     {
         const int32_t docY = rc.top + y;
         const float ty = (cy - float(y)) * p.k;
         int32_t x0, x1;
         if (vector)
-            columns.RowAvx2(ty, width, x0, x1);
+        {
+            x0 = bounds[size_t(2 * (y - band.m_nFirstRow))];
+            x1 = bounds[size_t(2 * (y - band.m_nFirstRow) + 1)];
+        }
         else
             columns.Row(ty, width, x0, x1);
         if (x0 >= x1)

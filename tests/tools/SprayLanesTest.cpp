@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "HeadToolMaths.h"
+#include "SprayColumns.h"
 #include "SprayCoverage.h"
 #include "SprayLanes.h"
 
@@ -119,5 +120,52 @@ TEST(CSprayLanes, EachLaneTakesTheEntryOfItsIndex)
         for (int lane = 0; lane < 8; ++lane)
             EXPECT_EQ(out[lane], table[size_t(indices[lane])]) << "lane " << lane << " index " << indices[lane];
     }
+}
+// The bounds worked out four rows at a time are those of each row on its
+// own: round, stretched and turned spots, from tiny to wide, centred on and
+// off the rectangle, over bands that start anywhere and end within a group
+// of four; with rows the spot misses and rows clipped at either side.
+TEST(CSprayLanes, FourRowsAtOnceGiveEachRowsColumns)
+{
+    if (!SprayCoverage::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    struct SSpot
+    {
+        float turn, tilt, radius, centre;
+    };
+    const SSpot spots[] = {
+        {0.0f, 1.0f, 25.0f, 30.3f},   {0.37f, 1.0f, 4.5f, 4.9f},   {1.1f, 0.45f, 60.0f, 10.0f},
+        {2.9f, 0.2f, 100.0f, 180.5f}, {4.71f, 0.8f, 0.7f, 0.5f},   {5.5f, 0.05f, 150.0f, 75.25f},
+        {0.785f, 0.6f, 12.0f, -3.0f}, {3.14159f, 1.0f, 200.0f, 100.0f},
+    };
+    const int32_t width = 160;
+    int64_t reached = 0, clipped = 0, missed = 0;
+    for (const SSpot& spot : spots)
+    {
+        const float k = 199.9975f / spot.radius, cy = spot.radius * 1.3f + 0.4f;
+        const SprayColumns::SSpotColumns columns(std::sin(spot.turn), std::cos(spot.turn), spot.tilt, k, spot.centre,
+                                                 40000);
+        const int32_t rows = int32_t(spot.radius * 3.0f) + 8;
+        for (int32_t first : {0, 1, 3, rows / 2})
+            for (int32_t count : {1, 2, 3, 4, 5, rows - first})
+            {
+                std::vector<int32_t> bounds(size_t(2 * count + 8), -7);
+                columns.RowsAvx2(cy, k, first, count, width, bounds.data());
+                for (int32_t y = first; y < first + count; ++y)
+                {
+                    int32_t x0, x1;
+                    columns.Row((cy - float(y)) * k, width, x0, x1);
+                    const size_t at = size_t(2 * (y - first));
+                    ASSERT_EQ(bounds[at], x0) << spot.turn << " " << spot.radius << " row " << y;
+                    ASSERT_EQ(bounds[at + 1], x1) << spot.turn << " " << spot.radius << " row " << y;
+                    reached += x0 < x1;
+                    clipped += x0 < x1 && (x0 == 0 || x1 == width);
+                    missed += x0 == x1;
+                }
+            }
+    }
+    EXPECT_GT(reached, 0);
+    EXPECT_GT(clipped, 0);
+    EXPECT_GT(missed, 0);
 }
 } // namespace
