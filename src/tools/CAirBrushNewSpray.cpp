@@ -365,7 +365,7 @@ struct SRowOut
 // amounts. False when a packed amount would not fit 16 bits (the row then
 // needs the 32-bit form).
 template <bool Round, bool Hard, bool Packed>
-[[gnu::target("avx2")]] bool SpotRowLanes(const SSpotRow& p, float ty, int32_t x0, int32_t x1, SRowOut to)
+[[gnu::target("avx2"), gnu::always_inline]] inline bool SpotRowLanes(const SSpotRow& p, float ty, int32_t x0, int32_t x1, SRowOut to)
 {
     int32_t* out = to.amounts;
     uint16_t* packed = to.packed;
@@ -475,7 +475,8 @@ template <bool Round, bool Hard, bool Packed>
     return !Packed || _mm256_movemask_epi8(_mm256_cmpgt_epi32(most, _mm256_set1_epi32(65535))) == 0;
 }
 
-template <bool Packed> bool SpotRowAvx2(const SSpotRow& p, float ty, int32_t x0, int32_t x1, SRowOut to)
+template <bool Packed>
+[[gnu::target("avx2")]] bool SpotRowAvx2(const SSpotRow& p, float ty, int32_t x0, int32_t x1, SRowOut to)
 {
     const bool round = p.G == 1.0f, hard = p.h > 0.0f;
     if (round)
@@ -483,6 +484,42 @@ template <bool Packed> bool SpotRowAvx2(const SSpotRow& p, float ty, int32_t x0,
                     : SpotRowLanes<true, false, Packed>(p, ty, x0, x1, to);
     return hard ? SpotRowLanes<false, true, Packed>(p, ty, x0, x1, to)
                 : SpotRowLanes<false, false, Packed>(p, ty, x0, x1, to);
+}
+
+// The 16-bit amounts of `rows` rows from `first` on (x0, x1 pairs in
+// `bounds`), row r's into packed and inside at r strides and r strides / 8;
+// fits[r] false where a row's amounts would not fit 16 bits. The spot's
+// lanes are set up once for the rows rather than once a row, and ty is the
+// row loop's own (cy - y) k.
+template <bool Round, bool Hard>
+[[gnu::target("avx2")]] void SpotRowsLanes(const SSpotRow& spot, float cy, int32_t first, int32_t rows,
+                                           const int32_t* bounds, uint16_t* packed, uint8_t* inside, size_t stride,
+                                           bool* fits)
+{
+    // A copy that the rows' byte stores cannot reach, so that its lanes are
+    // not loaded again for each row.
+    const SSpotRow p = spot;
+    for (int32_t r = 0; r < rows; ++r)
+    {
+        const int32_t x0 = bounds[2 * r], x1 = bounds[2 * r + 1];
+        fits[r] = true;
+        if (x0 >= x1)
+            continue;
+        const float ty = (cy - float(first + r)) * p.k;
+        fits[r] = SpotRowLanes<Round, Hard, true>(p, ty, x0, x1,
+                                                  {nullptr, packed + size_t(r) * stride, inside + size_t(r) * stride / 8});
+    }
+}
+
+void SpotRowsAvx2(const SSpotRow& p, float cy, int32_t first, int32_t rows, const int32_t* bounds, uint16_t* packed,
+                  uint8_t* inside, size_t stride, bool* fits)
+{
+    const bool round = p.G == 1.0f, hard = p.h > 0.0f;
+    if (round)
+        return hard ? SpotRowsLanes<true, true>(p, cy, first, rows, bounds, packed, inside, stride, fits)
+                    : SpotRowsLanes<true, false>(p, cy, first, rows, bounds, packed, inside, stride, fits);
+    return hard ? SpotRowsLanes<false, true>(p, cy, first, rows, bounds, packed, inside, stride, fits)
+                : SpotRowsLanes<false, false>(p, cy, first, rows, bounds, packed, inside, stride, fits);
 }
 
 const bool kHaveAvx2 = []
@@ -522,13 +559,19 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
     // The growing reads sixteen past a row's last amount.
     if (amounts.size() < static_cast<size_t>(std::max(width, 0)) + 16)
         amounts.resize(static_cast<size_t>(std::max(width, 0)) + 16);
+    // The packed amounts of kChunkRows rows at a time, a row's stride apart:
+    // the lanes run past a row's last eight, and the growing reads sixteen
+    // past it.
+    constexpr int32_t kChunkRows = 8;
+    const size_t stride = size_t((std::max(width, 0) + 7) / 8 * 8 + 16);
     std::vector<uint16_t>& packedAmounts = scratch.packedAmounts;
     std::vector<uint8_t>& insideLanes = scratch.insideLanes;
-    if (packedAmounts.size() < amounts.size())
+    if (packedAmounts.size() < kChunkRows * stride)
     {
-        packedAmounts.resize(amounts.size());
-        insideLanes.resize(amounts.size() / 8 + 1);
+        packedAmounts.resize(kChunkRows * stride);
+        insideLanes.resize(kChunkRows * stride / 8 + 1);
     }
+    bool fits[kChunkRows] = {};
     // The walks are the map's: another map starts them afresh.
     if (scratch.map != map)
     {
@@ -571,13 +614,19 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
         }
         else
             columns.Row(ty, width, x0, x1);
-        if (x0 >= x1)
-            continue;
         // The walk's fast growing takes 16-bit amounts, the row's read and
         // written once each; a row with an amount past 16 bits is worked out
         // again in 32.
-        const bool packed =
-            fast && airbrushnewspray::SpotRowAvx2<true>(p, ty, x0, x1, {nullptr, packedAmounts.data(), insideLanes.data()});
+        const int32_t inChunk = (y - band.m_nFirstRow) % kChunkRows;
+        if (fast && inChunk == 0)
+            airbrushnewspray::SpotRowsAvx2(p, cy, y, std::min(kChunkRows, band.m_nEndRow - y),
+                                           &bounds[size_t(2 * (y - band.m_nFirstRow))], packedAmounts.data(),
+                                           insideLanes.data(), stride, fits);
+        if (x0 >= x1)
+            continue;
+        const bool packed = fast && fits[inChunk];
+        const uint16_t* packedRow = packedAmounts.data() + size_t(inChunk) * stride;
+        const uint8_t* insideRow = insideLanes.data() + size_t(inChunk) * stride / 8;
         if (!packed && vector)
             (void)airbrushnewspray::SpotRowAvx2<false>(p, ty, x0, x1, {amounts.data(), nullptr, nullptr});
         else if (!packed)
@@ -593,7 +642,7 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
             CPaintCellNav& cells = *scratch.walks[size_t(docX >> CPaintCellMap::kTileShift)];
             cells.StartTransitOnlyAt(docX, docY);
             const int32_t at = x - x0;
-            const bool outside = packed ? !((insideLanes[size_t(at >> 3)] >> (at & 7)) & 1) : amounts[size_t(at)] < 0;
+            const bool outside = packed ? !((insideRow[size_t(at >> 3)] >> (at & 7)) & 1) : amounts[size_t(at)] < 0;
             uint16_t* values = cells.GetNextTransit(outside ? 1 : 0);
             if (!values)
             {
@@ -607,7 +656,7 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
                 // an amount is grown alike.
                 int32_t first = INT32_MAX, last = -1;
                 if (packed)
-                    SprayCoverage::GrowAvx2(values, &packedAmounts[size_t(at)], runEnd - x, tileEnd - x, first, last);
+                    SprayCoverage::GrowAvx2(values, packedRow + at, runEnd - x, tileEnd - x, first, last);
                 else
                     SprayCoverage::GrowAvx2(values, &amounts[size_t(at)], runEnd - x, tileEnd - x, first, last);
                 if (last >= 0)

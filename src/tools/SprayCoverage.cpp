@@ -55,6 +55,17 @@ PIGMORA_AVX2 unsigned GrowSixteen(uint16_t* values, const uint16_t* amounts, int
     return GrowLanes(values, _mm256_and_si256(n, LanesWithin(from, to)), _mm256_setzero_si256());
 }
 
+// Sixteen cells of the run's middle, every lane given its amount.
+PIGMORA_AVX2 unsigned GrowSixteen(uint16_t* values, const int32_t* amounts)
+{
+    return GrowSixteen(values, amounts, 0, 16);
+}
+
+PIGMORA_AVX2 unsigned GrowSixteen(uint16_t* values, const uint16_t* amounts)
+{
+    return GrowLanes(values, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts)), _mm256_setzero_si256());
+}
+
 // The run sixteen at a time. Where the row ends within sixteen of the last
 // few cells, the last sixteen cells of the run are read instead, those
 // already grown given no amount; a run shorter than that goes through a
@@ -63,12 +74,17 @@ template <class Amount>
 PIGMORA_AVX2 void GrowRun(uint16_t* values, const Amount* amounts, int32_t count, int32_t room, int32_t& first,
                           int32_t& last)
 {
+    // The span in locals: the stores of the values may alias any integer,
+    // and through the references each sixteen would read and write both.
+    int32_t low = first, high = last;
     for (int32_t i = 0; i < count; i += 16)
     {
         const int32_t lanes = std::min(16, count - i);
         int32_t at = i;
         unsigned changed;
-        if (i + 16 <= room)
+        if (lanes == 16)
+            changed = GrowSixteen(values + i, amounts + i);
+        else if (i + 16 <= room)
             changed = GrowSixteen(values + i, amounts + i, 0, lanes);
         else if (count >= 16)
         {
@@ -86,9 +102,11 @@ PIGMORA_AVX2 void GrowRun(uint16_t* values, const Amount* amounts, int32_t count
         }
         if (!changed)
             continue;
-        first = std::min(first, at + __builtin_ctz(changed) / 2);
-        last = std::max(last, at + (31 - __builtin_clz(changed)) / 2);
+        low = std::min(low, at + __builtin_ctz(changed) / 2);
+        high = std::max(high, at + (31 - __builtin_clz(changed)) / 2);
     }
+    first = low;
+    last = high;
 }
 } // namespace
 
