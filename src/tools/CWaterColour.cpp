@@ -426,11 +426,14 @@ long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
             r = m_nWellBlurResult;
         else if (!r)
             r = m_ProtectData.m_nResult;
+        if (!r)
+            StartAcrossLines(b, rect);
         work.m_nGo.store(r ? 2 : 1, std::memory_order_release);
         CThreadWait::Wake(work.m_nGo, int(std::max(1L, helpers)));
         if (!r)
             RunBlobRecords(work);
         group.RunLeftAndWait();
+        EndAcrossLines();
     }
     if (r)
         return r;

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -357,6 +358,18 @@ private:
     // m_nGrowthD: the same for every blob of one size.
     int32_t m_nGrowthU = 0, m_nGrowthD = 0;
     std::vector<int32_t> m_anGrowthScaled, m_anGrowthLastSame;
+    // The map's and the well's lines stepped across at a reduced scale for
+    // the laying bands of a segment split over the workers, each line (a
+    // well line eight columns at a time) by the first band that reads it
+    // and then read by the rest: a band on its own stepped across every
+    // line it read, and the bands' edges met the same lines twice. Started
+    // once the map is built and the blob's lines are set (m_fAcrossShared
+    // from then on), for the bands of one segment, ended once they are.
+    struct SAcrossLines;
+    std::shared_ptr<SAcrossLines> m_pAcross;
+    bool m_fAcrossShared = false;
+    void StartAcrossLines(const SBlob& b, const gCRect& rect);
+    void EndAcrossLines();
 
     SBlob m_Blob;
 };

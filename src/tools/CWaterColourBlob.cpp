@@ -1,9 +1,12 @@
 // The watercolour's images and its blob: the well's blur, the diffuse map,
 // the taking up of wet paint into the well and the laying of the blob.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <thread>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,6 +21,7 @@
 #include "CPaintCellTileNav.h"
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
+#include "CThreadWait.h"
 #include "CTransitWriter.h"
 #include "CWaterColour.h"
 #include "CWorkSplit.h"
@@ -123,16 +127,61 @@ private:
     const uint16_t* m_pBottom = nullptr;
 };
 
+} // namespace
+
+namespace watercolourblob
+{
+// Which parts of a set (lines, or runs of eight columns of a line) are
+// made: each is made once, by the first caller that asks for it. Shared by
+// the threads of a split segment, a part another thread is making is waited
+// for (the few hundred cycles it takes); on one thread the flags are plain
+// stores.
+class CMadeParts
+{
+public:
+    void Reset(size_t count, bool shared)
+    {
+        m_fShared = shared;
+        m_aStates.assign(count, kFree);
+    }
+
+    template <class Make> void Ensure(size_t i, Make&& make)
+    {
+        std::atomic_ref<uint8_t> state(m_aStates[i]);
+        if (state.load(std::memory_order_acquire) == kMade)
+            return;
+        uint8_t free = kFree;
+        if (!m_fShared || state.compare_exchange_strong(free, kMaking, std::memory_order_relaxed))
+        {
+            make();
+            state.store(kMade, std::memory_order_release);
+            return;
+        }
+        for (int round = 0; state.load(std::memory_order_acquire) != kMade; ++round)
+            if (!CThreadWait::Spin(std::min(round, 1 << 20)))
+                std::this_thread::yield();
+    }
+
+private:
+    static constexpr uint8_t kFree = 0, kMaking = 1, kMade = 2;
+    bool m_fShared = false;
+    std::vector<uint8_t> m_aStates;
+};
+
 // The map's bilinear blend at reduced scale split into its two steps: each
 // map line stepped across at every column's 16.16 position once, kept for
 // the rows after that read the same line, and a row then only steps down
 // between its two lines. The same values as CMapRow::At: a line or column
-// outside the map counts as 0, and Step of two 0s is 0.
+// outside the map counts as 0, and Step of two 0s is 0. Shared by the
+// laying bands of a split segment, each line is stepped across once for
+// all of them rather than once for each band that reads it.
 class CMapAcross
 {
 public:
-    // For `count` columns at the positions `fixed`, over the map `map`.
-    void Start(const CImNav16& map, const int32_t* fixed, int32_t count, bool vector)
+    // For `count` columns at the positions `fixed`, over the map `map`,
+    // for this thread alone or for several at once (`shared`).
+    void Start(const CImNav16& map, const int32_t* fixed, int32_t count, bool vector,
+               bool shared = false)
     {
         m_fVector = vector;
         m_pMap = &map;
@@ -141,7 +190,7 @@ public:
         // The lines, then one of 0s.
         m_aValues.resize(size_t(map.m_nHeight + 1) * size_t(count));
         std::fill(m_aValues.end() - count, m_aValues.end(), 0);
-        m_aReady.assign(size_t(map.m_nHeight), 0);
+        m_Ready.Reset(size_t(map.m_nHeight), shared);
     }
 
     // The strengths (v · F) >> 16 of the row at the 16.16 position y, for
@@ -169,13 +218,16 @@ private:
     const int32_t* Line(int32_t row)
     {
         int32_t* values = &m_aValues[size_t(row) * size_t(m_nCount)];
-        if (m_aReady[size_t(row)])
-            return values;
-        m_aReady[size_t(row)] = 1;
-        if (m_fVector)
-            WaterColourRim::MapAcrossAvx2(m_pMap->Row(row), m_pMap->m_nWidth, m_pFixed, m_nCount, values);
-        else
-            WaterColourRim::MapAcrossPortable(m_pMap->Row(row), m_pMap->m_nWidth, m_pFixed, m_nCount, values);
+        m_Ready.Ensure(size_t(row),
+                       [&]
+                       {
+                           if (m_fVector)
+                               WaterColourRim::MapAcrossAvx2(m_pMap->Row(row), m_pMap->m_nWidth,
+                                                             m_pFixed, m_nCount, values);
+                           else
+                               WaterColourRim::MapAcrossPortable(m_pMap->Row(row), m_pMap->m_nWidth,
+                                                                 m_pFixed, m_nCount, values);
+                       });
         return values;
     }
 
@@ -184,9 +236,13 @@ private:
     const int32_t* m_pFixed = nullptr;
     int32_t m_nCount = 0;
     std::vector<int32_t> m_aValues;
-    std::vector<uint8_t> m_aReady;
+    CMadeParts m_Ready;
 };
 
+} // namespace watercolourblob
+
+namespace
+{
 // CPaintCellTileNav::SubSample of the well along one row of 16.16
 // positions, inline: the four cells around the position (those outside the
 // well the zero cell) blended by CPaintCell::Blerp, nothing where all four
@@ -236,17 +292,24 @@ private:
     const CPaintCell* m_pBottom = nullptr;
 };
 
+} // namespace
+
+namespace watercolourblob
+{
 // The well's bilinear blend at reduced scale split into its two steps, as
 // CMapAcross splits the map's: each well line stepped across at every
 // column's position once, kept for the rows after that read the same line,
 // and eight columns of a row then only stepped down between the row's two
 // lines. The same cells as CWellRow::PaintEight: a line outside the well
-// reads as zero cells, and a row outside it is empty.
+// reads as zero cells, and a row outside it is empty. Shared as the map's
+// is, each line's eight columns are stepped across once for all bands.
 class CWellAcross
 {
 public:
-    // For `count` columns at the positions `fixed`, over the well `well`.
-    void Start(const CPaintCellMap::CPaintCellTileNav& well, const int32_t* fixed, int32_t count)
+    // For `count` columns at the positions `fixed`, over the well `well`,
+    // for this thread alone or for several at once (`shared`).
+    void Start(const CPaintCellMap::CPaintCellTileNav& well, const int32_t* fixed, int32_t count,
+               bool shared = false)
     {
         m_pWell = &well;
         // Whole runs of eight, and one more for eight columns read from
@@ -261,8 +324,8 @@ public:
         m_aWords.resize(lines * 4 * size_t(m_nStride));
         m_aReals.resize(lines * 4 * size_t(m_nStride));
         m_aCells.resize(lines);
-        m_aLoaded.assign(lines, 0);
-        m_aReady.assign(lines * size_t(m_nBlocks), 0);
+        m_Loaded.Reset(lines, shared);
+        m_Ready.Reset(lines * size_t(m_nBlocks), shared);
     }
 
     // The paint of the row at the 16.16 position y for eight columns from
@@ -287,29 +350,36 @@ private:
         const size_t base = size_t(row) * 4 * size_t(m_nStride), stride = size_t(m_nStride);
         uint32_t* words = &m_aWords[base];
         float* reals = &m_aReals[base];
-        const WaterColourRim::SWellAcross line{words, words + stride, reinterpret_cast<int32_t*>(words + 2 * stride),
-                                               words + 3 * stride,
-                                               {reals, reals + stride, reals + 2 * stride, reals + 3 * stride}};
-        uint8_t* ready = &m_aReady[size_t(row) * size_t(m_nBlocks)];
+        const WaterColourRim::SWellAcross line{
+            words,
+            words + stride,
+            reinterpret_cast<int32_t*>(words + 2 * stride),
+            words + 3 * stride,
+            {reals, reals + stride, reals + 2 * stride, reals + 3 * stride}};
         for (int32_t block = at >> 3; block <= (at + 7) >> 3; ++block)
-        {
-            if (ready[block])
-                continue;
-            ready[block] = 1;
-            WaterColourRim::SWellLines& cells = m_aCells[size_t(row)];
-            if (!m_aLoaded[size_t(row)])
-            {
-                m_aLoaded[size_t(row)] = 1;
-                cells.Load(row < m_pWell->m_nHeight ? m_pWell->Row(row) : nullptr, nullptr, m_pWell->m_nWidth);
-            }
-            const size_t first = size_t(8 * block);
-            const WaterColourRim::SWellAcross part{line.m_pEven + first, line.m_pMetal + first, line.m_pAlpha + first,
-                                                   line.m_pFilled + first,
-                                                   {line.m_pReal[0] + first, line.m_pReal[1] + first,
-                                                    line.m_pReal[2] + first, line.m_pReal[3] + first}};
-            WaterColourRim::WellAcrossAvx2(cells.m_anColour[0], cells.m_anSecond[0], m_pWell->m_nWidth,
-                                           &m_aFixed[first], 8, part);
-        }
+            m_Ready.Ensure(
+                size_t(row) * size_t(m_nBlocks) + size_t(block),
+                [&]
+                {
+                    WaterColourRim::SWellLines& cells = m_aCells[size_t(row)];
+                    m_Loaded.Ensure(size_t(row),
+                                    [&]
+                                    {
+                                        cells.Load(row < m_pWell->m_nHeight ? m_pWell->Row(row)
+                                                                            : nullptr,
+                                                   nullptr, m_pWell->m_nWidth);
+                                    });
+                    const size_t first = size_t(8 * block);
+                    const WaterColourRim::SWellAcross part{
+                        line.m_pEven + first,
+                        line.m_pMetal + first,
+                        line.m_pAlpha + first,
+                        line.m_pFilled + first,
+                        {line.m_pReal[0] + first, line.m_pReal[1] + first, line.m_pReal[2] + first,
+                         line.m_pReal[3] + first}};
+                    WaterColourRim::WellAcrossAvx2(cells.m_anColour[0], cells.m_anSecond[0],
+                                                   m_pWell->m_nWidth, &m_aFixed[first], 8, part);
+                });
         return line;
     }
 
@@ -320,10 +390,14 @@ private:
     std::vector<float> m_aReals;
     // Each line's cells by column from -1 on, once a band reads it.
     std::vector<WaterColourRim::SWellLines> m_aCells;
-    std::vector<uint8_t> m_aLoaded;
-    std::vector<uint8_t> m_aReady;
+    CMadeParts m_Loaded;
+    CMadeParts m_Ready;
 };
 
+} // namespace watercolourblob
+
+namespace
+{
 // The four bytes of a colour spread into the 16-bit fields of a word, so
 // that one addition works on every channel: no sum here passes 1022.
 uint64_t Spread(uint32_t v)
@@ -541,6 +615,47 @@ void CWaterColour::SetBlobLines(CLayerNavs* navs, const SBlob& b, const gCRect& 
     m_Rows.Set(b, rect);
     if (navs)
         m_PaperColumns.Set(CPaperGrain(*navs, m_pCanvas), rect);
+}
+
+struct CWaterColour::SAcrossLines
+{
+    std::optional<CImNav16> m_Map;
+    std::optional<CWellNav> m_Well;
+    watercolourblob::CMapAcross m_MapLines;
+    watercolourblob::CWellAcross m_WellLines;
+};
+
+void CWaterColour::StartAcrossLines(const SBlob& b, const gCRect& rect)
+{
+    m_fAcrossShared = false;
+    if (b.D == b.u || !m_Columns.Fits(b, rect))
+        return;
+    if (!m_pAcross)
+        m_pAcross = std::make_shared<SAcrossLines>();
+    SAcrossLines& lines = *m_pAcross;
+    lines.m_Map.emplace(&m_imDiffuseMap);
+    lines.m_Well.emplace(&m_tileWell, nullptr);
+    // Bands that cannot read the images fail on their own.
+    if (!Whole(*lines.m_Map) || !Whole(*lines.m_Well))
+    {
+        EndAcrossLines();
+        return;
+    }
+    const int32_t* fixed = m_Columns.m_anFixed.data();
+    const int32_t count = int32_t(m_Columns.m_anFixed.size());
+    lines.m_MapLines.Start(*lines.m_Map, fixed, count,
+                           WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2(), true);
+    lines.m_WellLines.Start(*lines.m_Well, fixed, count, true);
+    m_fAcrossShared = true;
+}
+
+void CWaterColour::EndAcrossLines()
+{
+    m_fAcrossShared = false;
+    if (!m_pAcross)
+        return;
+    m_pAcross->m_Map.reset();
+    m_pAcross->m_Well.reset();
 }
 
 const CWaterColour::SRows& CWaterColour::RowsFor(const SBlob& b, const gCRect& rect, SRows& spare) const
@@ -1231,15 +1346,17 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
         v->assign(room, 0.0f);
     const WaterColourRim::SOut out{state.data(), rimK.data(), rimL.data(), rimM.data(), rimIe.data()};
     // At reduced scale the map's lines stepped across, as the rows come to
-    // them.
-    thread_local CMapAcross across;
-    if (!fullScale && !m_fFlatWash)
-        across.Start(map, columns.m_anFixed.data(), int32_t(columns.m_anFixed.size()), vector);
-    // At reduced scale the well's lines stepped across likewise, for the
-    // paint laid eight cells at a time.
-    thread_local CWellAcross wellAcross;
-    if (!fullScale && eightAtOnce)
-        wellAcross.Start(well, columns.m_anFixed.data(), int32_t(columns.m_anFixed.size()));
+    // them, and the well's likewise for the paint laid eight cells at a
+    // time: the band's own, or those its segment's bands share.
+    thread_local watercolourblob::CMapAcross ownAcross;
+    thread_local watercolourblob::CWellAcross ownWellAcross;
+    const bool shared = m_fAcrossShared && &columns == &m_Columns;
+    watercolourblob::CMapAcross& across = shared ? m_pAcross->m_MapLines : ownAcross;
+    watercolourblob::CWellAcross& wellAcross = shared ? m_pAcross->m_WellLines : ownWellAcross;
+    if (!shared && !fullScale && !m_fFlatWash)
+        ownAcross.Start(map, columns.m_anFixed.data(), int32_t(columns.m_anFixed.size()), vector);
+    if (!shared && !fullScale && eightAtOnce)
+        ownWellAcross.Start(well, columns.m_anFixed.data(), int32_t(columns.m_anFixed.size()));
     SRows spareRows;
     const SRows& lines = RowsFor(b, rect, spareRows);
     for (int32_t y = rect.top + firstRow; y < rect.top + firstRow + rows; ++y)

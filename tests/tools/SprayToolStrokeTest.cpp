@@ -45,6 +45,9 @@ TEST_F(SprayToolStrokeTest, ConcurrentStrokesOfTheAirbrushAndTheWatercolourMatch
     const SToolMaker tools[] = {
         {"airbrush", 0.5f, [] { return std::make_unique<CAirBrushNew>(); }},
         {"watercolour", 0.3f, [] { return std::make_unique<CWaterColour>(); }},
+        // Past 78 pixels at the firmest points: the laying bands share the
+        // lines stepped across at a reduced scale.
+        {"watercolour, reduced scale", 0.9f, [] { return std::make_unique<CWaterColour>(); }},
         {"watercolour, flat wash", 0.5f, [] {
              auto t = std::make_unique<CWaterColour>();
              t->m_fFlatWash = 1;
