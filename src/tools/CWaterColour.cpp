@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "CAppBase.h"
@@ -297,7 +298,15 @@ void CWaterColour::RunSegmentTasks(SSegmentWork& work)
          k = work.m_nNextTask.fetch_add(1, std::memory_order_relaxed))
     {
         long task = k;
-        if (work.m_fBlur && task-- == 0)
+        if (task < long(m_aTakerBands.size()))
+        {
+            // Each band sets the bits of its own rows only. First, from
+            // the middle out, as the map's growth reads their wetness.
+            const std::pair<int32_t, int32_t> band = m_aTakerBands[size_t(task)];
+            m_Takers.Gather(m_ProtectData.m_pNavs->m_pLayerCells->m_pMap, band.first, band.second,
+                            WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2());
+        }
+        else if (task -= long(m_aTakerBands.size()); work.m_fBlur && task-- == 0)
             WellBlurThreadEntry(this);
         else if (task-- == 0)
             ProtectCanvasThreadEntry(&m_ProtectData); // from any thread: the locked form
@@ -307,18 +316,11 @@ void CWaterColour::RunSegmentTasks(SSegmentWork& work)
             // is done.
             SetBlobLines(m_ProtectData.m_pNavs, m_Blob, m_ProtectData.m_rcArea);
         }
-        else if (task < long(m_aPaperBands.size()))
+        else
         {
             const SPaperBand& band = m_aPaperBands[size_t(task)];
             (void)CalcPaperExtents(band.m_pNavs, band.m_rcArea, band.m_rSize, band.m_nFirst, band.m_nRows,
                                    1); // always 0
-        }
-        else
-        {
-            // Each band sets the bits of its own rows only.
-            const std::pair<int32_t, int32_t> band = m_aTakerBands[size_t(task) - m_aPaperBands.size()];
-            m_Takers.Gather(m_ProtectData.m_pNavs->m_pLayerCells->m_pMap, band.first, band.second,
-                            WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2());
         }
         work.m_nTasksDone.fetch_add(1, std::memory_order_release);
     }
@@ -397,10 +399,18 @@ long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
     m_Takers.m_fReady = false;
     if (!m_fDryPaint && navs && navs->m_pLayerCells)
     {
-        m_Takers.Start(rect);
         const int32_t h = rect.bottom - rect.top, per = int32_t(CWorkSplit::RowsPerJob(h, bands, 8));
+        m_Takers.Start(rect, per);
         for (int32_t row = 0; row < h; row += per)
             m_aTakerBands.emplace_back(row, std::min(per, h - row));
+        // The growth's first rings lie around the blob's middle row.
+        const int32_t middle = 2 * (b.rY - rect.top);
+        std::stable_sort(
+            m_aTakerBands.begin(), m_aTakerBands.end(),
+            [middle](const std::pair<int32_t, int32_t>& p, const std::pair<int32_t, int32_t>& q) {
+                return std::abs(2 * p.first + p.second - middle) <
+                       std::abs(2 * q.first + q.second - middle);
+            });
     }
     work.m_nTasks = (work.m_fBlur ? 3 : 2) + long(m_aPaperBands.size()) + long(m_aTakerBands.size());
     work.m_nSample = sampling;
@@ -417,7 +427,9 @@ long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
         for (long k = 0; k < helpers; ++k)
             if (group.RunThread(SegmentThreadEntry, &work))
                 break; // no job: what is left runs here
+        m_fGrowthTakers = !m_aTakerBands.empty();
         r = MakeDiffuseMap(navs, b, rect);
+        m_fGrowthTakers = false;
         RunSegmentTasks(work);
         watercolour::WaitUntil([&work] { return work.m_nTasksDone.load(std::memory_order_acquire) >= work.m_nTasks; });
         FinishPaperExtents(first);

@@ -213,9 +213,10 @@ private:
         // (no pool, or a stroke laid from a worker) takes only tasks, as it
         // must not wait for what that thread does after it.
         std::thread::id m_Owner;
-        // The tasks before the blob: the well's blur when m_fBlur, the
-        // protection, the columns' and rows' positions, the paper bands,
-        // then the bands gathering the cells that may take paint up.
+        // The tasks before the blob: the bands gathering the cells that
+        // may take paint up (and the wet cells), then the well's blur when
+        // m_fBlur, the protection, the columns' and rows' positions and
+        // the paper bands.
         bool m_fBlur = false;
         long m_nTasks = 0;
         std::atomic<long> m_nNextTask{0};
@@ -335,10 +336,28 @@ private:
         int32_t m_nWords = 0;
         std::vector<uint64_t> m_anBits;
         bool m_fReady = false;
-        // Ready for the rows of `rect`, every band still to gather.
-        void Start(const gCRect& rect);
-        // Rows first .. first + rows - 1 of the rectangle gathered.
+        // The wet cells, painted or not, alike, for the map's growth on
+        // the thread building the map, which reads a band's rows once
+        // the band's flag (a byte a band of m_nBandRows rows) is set.
+        std::vector<uint64_t> m_anWet;
+        int32_t m_nBandRows = 1;
+        std::vector<uint8_t> m_afBandDone;
+        // Ready for the rows of `rect` in bands of `bandRows`, every band
+        // still to gather.
+        void Start(const gCRect& rect, int32_t bandRows);
+        // Rows first .. first + rows - 1 of the rectangle (a band)
+        // gathered.
         void Gather(CPaintCellMap* map, int32_t first, int32_t rows, bool vector);
+        // Whether the bands holding rows y0 .. y1 of the canvas are
+        // gathered.
+        bool Gathered(int32_t y0, int32_t y1);
+        bool Wet(int32_t x, int32_t y) const
+        {
+            const int32_t o = x - m_rcArea.left;
+            return (m_anWet[size_t(y - m_rcArea.top) * size_t(m_nWords) + size_t(o >> 6)] >>
+                        (o & 63) &
+                    1) != 0;
+        }
         // The bits of `count` cells (at most 64) of row y from column x on.
         uint64_t At(int32_t x, int32_t y, int32_t count) const
         {
@@ -350,6 +369,9 @@ private:
     };
     STakers m_Takers;
     std::vector<std::pair<int32_t, int32_t>> m_aTakerBands;
+    // The map's growth reads the layer's wetness from m_Takers where its
+    // bands are gathered: while a split segment's map is built.
+    bool m_fGrowthTakers = false;
     // The positions of the blob's columns and rows, and the paper's, for
     // the bands to read.
     void SetBlobLines(CLayerNavs* navs, const SBlob& b, const gCRect& rect);

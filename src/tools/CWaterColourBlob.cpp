@@ -571,12 +571,26 @@ void CWaterColour::SPaperColumns::Set(const CPaperGrain& grain, const gCRect& re
         m_anX.push_back(grain.PositionX(x));
 }
 
-void CWaterColour::STakers::Start(const gCRect& rect)
+void CWaterColour::STakers::Start(const gCRect& rect, int32_t bandRows)
 {
     m_rcArea = rect;
     m_fReady = false;
     m_nWords = (std::max(0, rect.right - rect.left) + 63) / 64 + 1;
-    m_anBits.assign(size_t(std::max(0, rect.bottom - rect.top)) * size_t(m_nWords), 0);
+    const int32_t rows = std::max(0, rect.bottom - rect.top);
+    m_anBits.assign(size_t(rows) * size_t(m_nWords), 0);
+    m_anWet.assign(m_anBits.size(), 0);
+    m_nBandRows = std::max(1, bandRows);
+    m_afBandDone.assign(size_t((rows + m_nBandRows - 1) / m_nBandRows), 0);
+}
+
+bool CWaterColour::STakers::Gathered(int32_t y0, int32_t y1)
+{
+    for (int32_t band = (y0 - m_rcArea.top) / m_nBandRows;
+         band <= (y1 - m_rcArea.top) / m_nBandRows; ++band)
+        if (std::atomic_ref<uint8_t>(m_afBandDone[size_t(band)]).load(std::memory_order_acquire) ==
+            0)
+            return false;
+    return true;
 }
 
 void CWaterColour::STakers::Gather(CPaintCellMap* map, int32_t first, int32_t rows, bool vector)
@@ -585,6 +599,7 @@ void CWaterColour::STakers::Gather(CPaintCellMap* map, int32_t first, int32_t ro
     for (int32_t y = m_rcArea.top + first; y < m_rcArea.top + first + rows; ++y)
     {
         uint64_t* row = &m_anBits[size_t(y - m_rcArea.top) * size_t(m_nWords)];
+        uint64_t* wetRow = &m_anWet[size_t(y - m_rcArea.top) * size_t(m_nWords)];
         // A tile's run of the row at a time, 64 cells at a time within it:
         // the cells of a run follow its first.
         for (int32_t from = m_rcArea.left; from < m_rcArea.right;)
@@ -599,14 +614,22 @@ void CWaterColour::STakers::Gather(CPaintCellMap* map, int32_t first, int32_t ro
                     const CPaintCell* const run = cell + (base - from);
                     const uint64_t bits =
                         vector ? WaterColourRim::WetPaintAvx2(run, n) : WaterColourRim::WetPaintPortable(run, n);
+                    const uint64_t wet = vector ? WaterColourRim::WetCellsAvx2(run, n)
+                                                : WaterColourRim::WetCellsPortable(run, n);
                     const int32_t o = base - m_rcArea.left, shift = o & 63;
                     row[o >> 6] |= bits << shift;
+                    wetRow[o >> 6] |= wet << shift;
                     if (shift)
+                    {
                         row[(o >> 6) + 1] |= bits >> (64 - shift);
+                        wetRow[(o >> 6) + 1] |= wet >> (64 - shift);
+                    }
                 }
             from = runEnd;
         }
     }
+    std::atomic_ref<uint8_t>(m_afBandDone[size_t(first / m_nBandRows)])
+        .store(1, std::memory_order_release);
 }
 
 void CWaterColour::SetBlobLines(CLayerNavs* navs, const SBlob& b, const gCRect& rect)
@@ -881,6 +904,13 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     bool alive = horizontal && jFirst < std::min(jEnd, jLo);
     if (from > to)
         return alive || (horizontal && std::max(jFirst, jHi + 1) < jEnd);
+    // The layer's wetness as the workers gathered it, where they have for
+    // every row the side reads (all within the rectangle), else read here.
+    const bool gathered =
+        m_fGrowthTakers && (horizontal ? m_Takers.Gathered(canvasLine, canvasLine)
+                                       : m_Takers.Gathered(canvasStart + from, canvasStart + to));
+    auto wetAt = [&](int32_t x, int32_t y)
+    { return gathered ? m_Takers.Wet(x, y) : Wet(layer, x, y); };
     if (b.D == b.u)
     {
         // At full scale the map position of offset j is kCentre + j, and a
@@ -905,7 +935,7 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
             if (set < 2 && alive)
                 continue;
             const int32_t canvasAlong = canvasStart + j;
-            if (!(horizontal ? Wet(layer, canvasAlong, canvasLine) : Wet(layer, canvasLine, canvasAlong)))
+            if (!(horizontal ? wetAt(canvasAlong, canvasLine) : wetAt(canvasLine, canvasAlong)))
                 continue;
             alive = true;
             if (set >= 2)
@@ -926,7 +956,7 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     auto layerWet = [&](int32_t j)
     {
         const int32_t canvasAlong = canvasStart + j;
-        return horizontal ? Wet(layer, canvasAlong, canvasLine) : Wet(layer, canvasLine, canvasAlong);
+        return horizontal ? wetAt(canvasAlong, canvasLine) : wetAt(canvasLine, canvasAlong);
     };
     // A pixel is set where two of its three neighbours are and the layer
     // is wet, whether the side is alive or not, and the side lives on where

@@ -724,6 +724,28 @@ uint64_t WetPaintPortable(const CPaintCell* cells, int32_t count)
     return k < count ? takers | WetPaintPortable(cells + k, count - k) << k : takers;
 }
 
+uint64_t WetCellsPortable(const CPaintCell* cells, int32_t count)
+{
+    uint64_t wet = 0;
+    for (int32_t k = 0; k < count; ++k)
+        wet |= uint64_t(cells[k].IsWet()) << k;
+    return wet;
+}
+
+[[gnu::target("avx2")]] uint64_t WetCellsAvx2(const CPaintCell* cells, int32_t count)
+{
+    const __m256i flag = _mm256_set1_epi64x(int64_t(1) << 48);
+    uint64_t wet = 0;
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + k));
+        const __m256i dry = _mm256_cmpeq_epi64(_mm256_and_si256(v, flag), _mm256_setzero_si256());
+        wet |= uint64_t(~uint32_t(_mm256_movemask_pd(_mm256_castsi256_pd(dry))) & 0xFu) << k;
+    }
+    return k < count ? wet | WetCellsPortable(cells + k, count - k) << k : wet;
+}
+
 namespace
 {
 // Four cells' colours spread and their metallicities (the colour is the

@@ -156,6 +156,9 @@ void ScaleAvx2(uint16_t* values, int32_t count, uint32_t most);
 // first's up; four cells at a time where the processor has AVX2.
 uint64_t WetPaintPortable(const CPaintCell* cells, int32_t count);
 uint64_t WetPaintAvx2(const CPaintCell* cells, int32_t count);
+// The wet cells among them (the shine's wet flag), painted or not, alike.
+uint64_t WetCellsPortable(const CPaintCell* cells, int32_t count);
+uint64_t WetCellsAvx2(const CPaintCell* cells, int32_t count);
 
 // The well's softening four cells at a time where the processor has
 // AVX2, each giving the bits of the two-cell form it stands for, and each

@@ -392,7 +392,8 @@ TEST(CSprayMaths, TheMapIsScaledToItsLargestAsByDivision)
 // The cells that take up paint into the well, picked out of a run at once,
 // against each cell's own alpha and wetness: random runs of every length up
 // to 64 (tails of one to three past the fours), cells often differing only
-// in the alpha or the wet flag, and the run starting anywhere in a cell row.
+// in the alpha or the wet flag, and the run starting anywhere in a cell row;
+// and the cells the map's growth seeps through, those wet alone.
 TEST(CSprayMaths, TheWetPaintedCellsOfARunAreThoseWithAlphaAndWet)
 {
     std::mt19937 random(17);
@@ -407,13 +408,21 @@ TEST(CSprayMaths, TheWetPaintedCellsOfARunAreThoseWithAlphaAndWet)
             cell.m_nMetal = uint8_t(random());
         }
         const int32_t count = int32_t(random() % 65), offset = int32_t(random() % 16);
-        uint64_t expected = 0;
+        uint64_t expected = 0, wet = 0;
         for (int32_t k = 0; k < count; ++k)
-            expected |= uint64_t(cells[size_t(offset + k)].m_pxColour.A() != 0 && cells[size_t(offset + k)].IsWet()) << k;
-        ASSERT_EQ(WaterColourRim::WetPaintPortable(&cells[size_t(offset)], count), expected) << trial;
+        {
+            const CPaintCell& cell = cells[size_t(offset + k)];
+            expected |= uint64_t(cell.m_pxColour.A() != 0 && cell.IsWet()) << k;
+            wet |= uint64_t(cell.IsWet()) << k;
+        }
+        const CPaintCell* const run = &cells[size_t(offset)];
+        ASSERT_EQ(WaterColourRim::WetPaintPortable(run, count), expected) << trial;
+        // The growth's wet cells, painted or not.
+        ASSERT_EQ(WaterColourRim::WetCellsPortable(run, count), wet) << trial;
         if (WaterColourRim::HaveAvx2())
         {
-            ASSERT_EQ(WaterColourRim::WetPaintAvx2(&cells[size_t(offset)], count), expected) << trial;
+            ASSERT_EQ(WaterColourRim::WetPaintAvx2(run, count), expected) << trial;
+            ASSERT_EQ(WaterColourRim::WetCellsAvx2(run, count), wet) << trial;
         }
     }
 }
