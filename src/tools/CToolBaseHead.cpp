@@ -201,9 +201,10 @@ void NarrowMix(const CToolBase::CHeadCell& s0, const CToolBase::CHeadCell& s1, c
 // make the same products and the same running sums, in the same order,
 // that a value-by-value loop makes: colour and height take the cell's
 // weight times its alpha, the others the weight alone. A cell without paint
-// adds zeros to all but the last lane, as skipping it would. The start
-// head's last lane sums the weights, the end head's the weighted deposit
-// amounts.
+// adds zeros to all but the last lane, as skipping it would. The end head's
+// last lane sums the weighted deposit amounts; the weights themselves are
+// summed beside the lanes, in the same float steps (a weight times 1 is the
+// weight), so that the start head's last lane is left to no one.
 using SFloat8 = float __attribute__((vector_size(32)));
 using SInt8 = int32_t __attribute__((vector_size(32)));
 constexpr int kAlphaLane = 3, kHeightLane = 4, kGlossLane = 5, kMetalLane = 6, kLastLane = 7;
@@ -255,7 +256,9 @@ struct SLiveHeads
 struct CToolBase::SHeadLanes
 {
     // [slot][head cell][lane]; one slot holds the start head, the other the
-    // end head.
+    // end head. Both take the deposit amounts in their last lane, so that a
+    // slot keeps its lanes when the head it was laid out from comes back
+    // the other way round.
     float values[2][kCells][8];
     float weights[2][kCells][8];
     // Weights times values: what a cell of weight 1, as all but the two
@@ -266,12 +269,13 @@ struct CToolBase::SHeadLanes
     // gloss, metallicity, 0.
     int32_t cells[2][kCells][8];
     int32_t start = 0;
-    // The head cells each slot was laid out from, where `laid` says it
-    // was. A cell like the one its slot was laid from has its lanes there
-    // already but for the last, which tells the heads apart: as a
-    // segment's start head is mostly the last one's end head, and a head
-    // run dry mostly stays as it was.
+    // The head cells and the pairs each slot was laid out from, where
+    // `laid` says it was. A cell like the one its slot was laid from has
+    // its lanes there already, and all of them, the last too, while the
+    // pairs are the same: as a segment's start head is mostly the last
+    // one's end head, and a head run dry mostly stays as it was.
     CToolBase::CHeadCell laidFrom[2][kCells];
+    float laidPairs[2][kCells][2];
     bool laid[2] = {false, false};
 };
 
@@ -382,6 +386,8 @@ struct SPreparedHeads
 struct SBoxSums
 {
     SFloat8 start = {}, end = {};
+    // The weights, as the start head's last lane would sum them.
+    float weights = 0.0f;
 };
 
 template <class Heads>
@@ -392,6 +398,7 @@ template <class Heads>
     heads.End(i, e, ew);
     sums.start += (w * sw) * s;
     sums.end += (w * ew) * e;
+    sums.weights += w;
 }
 
 template <class Heads> [[gnu::always_inline]] inline void AddWholeCell(const Heads& heads, int32_t i, SBoxSums& sums)
@@ -400,6 +407,7 @@ template <class Heads> [[gnu::always_inline]] inline void AddWholeCell(const Hea
     heads.Whole(i, s, e);
     sums.start += s;
     sums.end += e;
+    sums.weights += 1.0f;
 }
 
 // Box's cells and weights in Box's order, written out rather than through a
@@ -447,7 +455,7 @@ template <class Heads>
 {
     SBoxSums sums;
     BoxSums(heads, axis, sums);
-    const float all = sums.start[kLastLane];
+    const float all = sums.weights;
     amount = sums.end[kLastLane] / axis.k;
     const bool s = sums.start[kAlphaLane] != 0.0f && all != 0.0f, e = sums.end[kAlphaLane] != 0.0f && all != 0.0f;
     SFloat8 mixed = {};
@@ -486,21 +494,29 @@ template <class Heads>
     out.m_nMetal = uint8_t(bytes[kMetalLane]);
 }
 
-// One head's cells into one slot; `start` tells which of the heads' last
-// lanes they take.
+// One head's cells into one slot; `start` tells which of the heads it is.
+// Both heads' cells take the end head's lanes, the deposit amount last.
 [[gnu::always_inline]] inline void LayOutSlotBody(const SLiveHeads& heads, bool start, int32_t slot,
                                                   CToolBase::SHeadLanes& lanes)
 {
     const CToolBase::CHeadCell* head = start ? heads.start : heads.end;
     const bool laid = lanes.laid[slot];
+    const bool samePairs = laid && std::memcmp(heads.pairs, lanes.laidPairs[slot], sizeof lanes.laidPairs[slot]) == 0;
+    // The slot as it was laid, as a head run dry and the start head that
+    // was the last end head are: nothing to lay.
+    if (samePairs && std::memcmp(head, lanes.laidFrom[slot], sizeof lanes.laidFrom[slot]) == 0)
+        return;
     for (int32_t i = 0; i < kCells; ++i)
     {
         if (laid && std::memcmp(&head[i], &lanes.laidFrom[slot][i], sizeof head[i]) == 0)
         {
-            const float last = start ? 1.0f : heads.pairs[i][0];
-            lanes.values[slot][i][kLastLane] = last;
-            // The last lane's weight is 1.
-            lanes.products[slot][i][kLastLane] = last;
+            if (!samePairs)
+            {
+                const float last = heads.pairs[i][0];
+                lanes.values[slot][i][kLastLane] = last;
+                // The last lane's weight is 1.
+                lanes.products[slot][i][kLastLane] = last;
+            }
             continue;
         }
         lanes.laidFrom[slot][i] = head[i];
@@ -508,15 +524,13 @@ template <class Heads>
         const SInt8 cell = __builtin_shufflevector(l.colour, l.finish, 0, 1, 2, 3, 4, 5, 6, 7);
         std::memcpy(lanes.cells[slot][i], &cell, sizeof cell);
         SFloat8 values, weights;
-        if (start)
-            heads.Start(i, values, weights);
-        else
-            heads.End(i, values, weights);
+        CellLanes(head[i], heads.pairs[i][0], values, weights);
         std::memcpy(lanes.values[slot][i], &values, sizeof values);
         std::memcpy(lanes.weights[slot][i], &weights, sizeof weights);
         const SFloat8 products = weights * values;
         std::memcpy(lanes.products[slot][i], &products, sizeof products);
     }
+    std::memcpy(lanes.laidPairs[slot], heads.pairs, sizeof lanes.laidPairs[slot]);
     lanes.laid[slot] = true;
 }
 

@@ -2,6 +2,7 @@
 // code as it was before it was made faster: random strokes, settings,
 // papers and underpaint give the same cells and the same dirty area, bit for
 // bit, for every number of workers.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -249,12 +250,23 @@ TEST_F(OilBrushReferenceTest, HeadSamplesMatchTheReference)
     long compared = 0;
     for (int heads = 0; heads < 60; ++heads)
     {
-        // Some heads all of one alpha, some ragged, some with gaps.
+        // Some heads all of one alpha, some ragged, some with gaps. Now and
+        // then the start head is the end head, as a segment's start head is
+        // the last one's end head, and the next heads are the same again
+        // with other pairs, as after a change of thinning: lanes kept from
+        // one preparation to the next must be the heads' and pairs' own.
         const int kind = heads % 3;
         const uint32_t alphas[] = {0u, 255u, 128u};
         const uint32_t common = alphas[random() % 3];
         for (CToolBase::CSegInterp* seg : {&brush.m_segStart, &brush.m_segEnd})
         {
+            if (heads % 4 == 3)
+                break;
+            if (heads % 4 == 2 && seg == &brush.m_segEnd)
+            {
+                std::copy(std::begin(brush.m_segStart.m_aHead), std::end(brush.m_segStart.m_aHead), seg->m_aHead);
+                break;
+            }
             const bool emptyHead = random() % 7 == 0;
             for (CToolBase::CHeadCell& cell : seg->m_aHead)
             {
