@@ -722,6 +722,17 @@ void CToolBase::MixCellFromSurface(const CPaintCell*, CHeadCell*, long) {}
 
 void CToolBase::BlurToolHead()
 {
+    // One cell all along, as a head run dry over blank canvas stays for
+    // most of a long stroke: every cell lies between two like itself (see
+    // below), and the head stays as it is.
+    CHeadCell* head = m_segEnd.m_aHead;
+    if (std::memcmp(head, head + 1, (kCells - 1) * sizeof *head) == 0)
+    {
+        if (head[0].m_pxColour.A() == 0)
+            for (int32_t i = 0; i < kCells; ++i)
+                head[i].m_pxColour = CPixel(0u);
+        return;
+    }
     CHeadCell before[kCells];
     std::copy(std::begin(m_segEnd.m_aHead), std::end(m_segEnd.m_aHead), before);
     for (int32_t i = 0; i < kCells; ++i)

@@ -222,9 +222,10 @@ TEST_F(HeadTest, BlurredColoursAreTheWholeNumberMeansOfTheirNeighbours)
 
 // Heads made of runs of one whole cell (colour, height, load, gloss and
 // metallicity alike), as a head loaded with one paint or run dry is, with
-// cells between the runs: every word of every cell is the neighbour rule's,
-// and a run of cells without paint keeps their load, height and finish but
-// none of the colour they still carried.
+// cells between the runs, now and then one run the head's whole length:
+// every word of every cell is the neighbour rule's, and a run of cells
+// without paint keeps their load, height and finish but none of the colour
+// they still carried.
 TEST_F(HeadTest, BlurOfRunsOfOneCellFollowsTheNeighbourRule)
 {
     std::mt19937 random(177);
@@ -254,7 +255,8 @@ TEST_F(HeadTest, BlurOfRunsOfOneCellFollowsTheNeighbourRule)
         for (int32_t i = 0; i < CToolBase::kHeadCells;)
         {
             const CToolBase::CHeadCell cell = pool[random() % std::size(pool)];
-            for (int32_t n = 1 + int32_t(random() % 12); n > 0 && i < CToolBase::kHeadCells; --n)
+            const int32_t run = round % 8 == 0 ? CToolBase::kHeadCells : 1 + int32_t(random() % 12);
+            for (int32_t n = run; n > 0 && i < CToolBase::kHeadCells; --n)
                 before[i++] = cell;
         }
         std::copy(std::begin(before), std::end(before), tool.m_segEnd.m_aHead);
