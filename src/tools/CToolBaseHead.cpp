@@ -665,13 +665,20 @@ void CToolBase::MixFromSurface(CLayerNavs* navs)
     const int32_t endX = cells ? std::min(width, map->Width()) - 1 : -1;
     const int32_t endY = cells ? std::min(height, map->Height()) - 1 : -1;
     CImNav16* const mask = cells ? navs->m_pMask : nullptr;
+    // The cells' columns and rows first as well, without branches. A point
+    // that is not a number or lies far outside any canvas has no cell to
+    // sample, and no integer to name one by: it takes -1, off the canvas.
+    int32_t x0s[kCells], y0s[kCells];
+    for (int32_t i = 0; i < kCells; ++i)
+    {
+        const bool near = std::fabs(xs[i]) < 1e9f && std::fabs(ys[i]) < 1e9f;
+        x0s[i] = int32_t(near ? xs[i] : -1.0f);
+        y0s[i] = int32_t(near ? ys[i] : -1.0f);
+    }
     for (int32_t i = 0; i < kCells; ++i)
     {
         const gCRPoint p(xs[i], ys[i]);
-        // A point that is not a number or lies far outside any canvas has
-        // no cell to sample, and no integer to name one by.
-        const bool near = std::fabs(p.x) < 1e9f && std::fabs(p.y) < 1e9f;
-        const int32_t x0 = near ? int32_t(p.x) : -1, y0 = near ? int32_t(p.y) : -1;
+        const int32_t x0 = x0s[i], y0 = y0s[i];
         onCanvas[i] = false;
         if (x0 < 0 || y0 < 0 || x0 >= endX || y0 >= endY)
             continue;
@@ -708,6 +715,15 @@ void CToolBase::MixFromSurface(CLayerNavs* navs)
             surfaces[i] = emptyMix;
         }
         onCanvas[i] = true;
+        // Unmasked, the cells after it between the same empty cells take the
+        // same blend: a run of them a canvas cell long on a narrow head.
+        if (!mask && quadEmpty)
+            while (i + 1 < kCells && x0s[i + 1] == x0 && y0s[i + 1] == y0)
+            {
+                ++i;
+                surfaces[i] = emptyMix;
+                onCanvas[i] = true;
+            }
     }
     MixCellsFromSurface(surfaces, onCanvas);
 }

@@ -209,8 +209,12 @@ TEST_F(OilBrushReferenceTest, PickUpFromTheCanvasMatchesTheReference)
     for (int32_t y = 0; y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth; ++x)
         {
+            // The last region masks every other column wholly: of the head
+            // cells between the same canvas cells, those at the masked
+            // column's edge are masked and the others not.
             const uint16_t values[] = {0x0000, 0xFF00, 0x00FF, 0x8040, 0x0000, 0x10FE};
-            mask.Row(y)[x] = values[(x / 23 + y / 17) % 6];
+            const int32_t region = (x / 23 + y / 17) % 7;
+            mask.Row(y)[x] = region == 6 ? (x % 2 ? 0x0000 : 0xFF00) : values[region];
         }
     long painted = 0;
     for (uint32_t seed = 1; seed <= 24; ++seed)
