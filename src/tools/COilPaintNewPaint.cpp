@@ -286,6 +286,46 @@ void COilPaintNew::MixCellsFromSurface(const CPaintCell* surfaces, const bool* o
     }
     for (int32_t i = 0; i < kHeadCells;)
     {
+        // Eight such cells side by side, as most of the head is once it has
+        // run dry, are told apart and faded together.
+        if (tame && i + 8 <= kHeadCells)
+        {
+            CHeadCell* const first = headCell(i);
+            const ptrdiff_t step = m_fReversed ? -1 : 1;
+            bool dry = true;
+#pragma GCC unroll 8
+            for (int32_t j = 0; j < 8; ++j)
+                dry &= onCanvas[i + j];
+            if (dry)
+            {
+                uint64_t paint = 0;
+                uint32_t load = 0;
+#pragma GCC unroll 8
+                for (int32_t j = 0; j < 8; ++j)
+                {
+                    uint64_t bits;
+                    std::memcpy(&bits, &surfaces[i + j], sizeof bits);
+                    paint |= bits;
+                    load |= first[j * step].m_nHeightLoad >> 16;
+                    dry &= std::isfinite(m_aHeadPairs[i + j][1]);
+                }
+                dry &= paint == 0 && load == 0;
+            }
+            if (dry)
+            {
+#pragma GCC unroll 8
+                for (int32_t j = 0; j < 8; ++j)
+                {
+                    CHeadCell* head = first + j * step;
+                    const uint32_t ab = head->m_pxColour.A();
+                    head->m_nHeightLoad = 0;
+                    head->m_pxColour =
+                        ab > 0 ? WithAlpha(head->m_pxColour, oilpaintnewpaint::kFadedAlphas.of[ab]) : CPixel(0u);
+                }
+                i += 8;
+                continue;
+            }
+        }
         if (tame && blank(i) && (headCell(i)->m_nHeightLoad >> 16) == 0 && std::isfinite(m_aHeadPairs[i][1]))
         {
             CHeadCell* head = headCell(i);
