@@ -691,10 +691,32 @@ void CToolBase::MixFromSurface(CLayerNavs* navs)
         }
         if (x0 != quadX || y0 != quadY)
         {
-            quad[0] = read(x0, y0);
-            quad[1] = read(x0 + 1, y0);
-            quad[2] = read(x0, y0 + 1);
-            quad[3] = read(x0 + 1, y0 + 1);
+            // The head moves on a canvas cell at a time: the quad beside the
+            // last one shares two of its cells, which the pass leaves as
+            // they are.
+            if (y0 == quadY && (x0 == quadX + 1 || x0 == quadX - 1))
+            {
+                const int32_t kept = x0 > quadX ? 0 : 1;
+                quad[kept] = quad[1 - kept];
+                quad[kept + 2] = quad[3 - kept];
+                quad[1 - kept] = read(x0 + 1 - kept, y0);
+                quad[3 - kept] = read(x0 + 1 - kept, y0 + 1);
+            }
+            else if (x0 == quadX && (y0 == quadY + 1 || y0 == quadY - 1))
+            {
+                const int32_t kept = y0 > quadY ? 0 : 2;
+                quad[kept] = quad[2 - kept];
+                quad[kept + 1] = quad[3 - kept];
+                quad[2 - kept] = read(x0, y0 + 1 - kept / 2);
+                quad[3 - kept] = read(x0 + 1, y0 + 1 - kept / 2);
+            }
+            else
+            {
+                quad[0] = read(x0, y0);
+                quad[1] = read(x0 + 1, y0);
+                quad[2] = read(x0, y0 + 1);
+                quad[3] = read(x0 + 1, y0 + 1);
+            }
             quadX = x0;
             quadY = y0;
             quadEmpty = isZero(quad[0]) && isZero(quad[1]) && isZero(quad[2]) && isZero(quad[3]);
