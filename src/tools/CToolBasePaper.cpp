@@ -41,7 +41,6 @@ long CToolBase::CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float siz
         // index no table has.
         if (!(dy * dy < 9999.5f))
             continue;
-        const int64_t py = grain.PositionY(y);
         // Each row gathers its extremes from nothing, so that the result
         // is the same however the rows are shared among the workers.
         int32_t rowHi = 0, rowLo = 0;
@@ -77,26 +76,30 @@ long CToolBase::CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float siz
                 continue;
         }
         // Paper at this depth gives no grain above `top` and none below 0:
-        // flat everywhere, the row's extremes are 0; once they have reached
-        // both bounds, no later cell can move them.
-        const CPaperGrain::CRow paper(grain, py);
-        int64_t px = grain.PositionX(left);
-        for (int32_t x = left; x < right && top != 0; ++x, px = grain.StepX(px))
+        // flat everywhere, the row's extremes are 0 and its paper is not
+        // read; once they have reached both bounds, no later cell can move
+        // them.
+        if (top != 0)
         {
-            int32_t g = paper.At(px);
-            if (shift)
-                g >>= 8;
-            if (rowHi == 0)
+            const CPaperGrain::CRow paper(grain, grain.PositionY(y));
+            int64_t px = grain.PositionX(left);
+            for (int32_t x = left; x < right; ++x, px = grain.StepX(px))
             {
-                rowHi = rowLo = g;
-                continue;
+                int32_t g = paper.At(px);
+                if (shift)
+                    g >>= 8;
+                if (rowHi == 0)
+                {
+                    rowHi = rowLo = g;
+                    continue;
+                }
+                if (g > rowHi)
+                    rowHi += ((g - rowHi) * Weight(ex, dy, d, x) + 127) >> 8;
+                else if (g < rowLo)
+                    rowLo -= ((rowLo - g) * Weight(ex, dy, d, x) + 127) >> 8;
+                else if (rowHi >= top && rowLo <= 0)
+                    break;
             }
-            if (g > rowHi)
-                rowHi += ((g - rowHi) * Weight(ex, dy, d, x) + 127) >> 8;
-            else if (g < rowLo)
-                rowLo -= ((rowLo - g) * Weight(ex, dy, d, x) + 127) >> 8;
-            else if (rowHi >= top && rowLo <= 0)
-                break;
         }
         hi = seen ? std::max(hi, rowHi) : rowHi;
         lo = seen ? std::min(lo, rowLo) : rowLo;
