@@ -167,12 +167,12 @@ template <> inline constexpr EBumpVector kBumpVector<&CLayerBlend::BumpBlendMax>
 template <> inline constexpr EBumpVector kBumpVector<&CLayerBlend::BumpBlendAdd> = EBumpVector::kAdd;
 
 // BumpRun's steps for eight cells (heights and cells from index 0) with
-// AVX2. The replace mode's steps fit 32 bits while the heights below stay
-// under 2^24 (a layer's contribution always does); eight cells with a higher
-// height below go singly.
+// AVX2. The replace mode's step (|below - layer| w + 127) >> 8 reaches 40
+// bits once layers added below pass 2^24, but the step itself never passes
+// |below - layer|: made from the difference's two halves, its 32 bits are
+// the whole of it.
 template <long (*kBump)(long, long, long)>
-PIGMORA_RUNS_AVX2 void Bump8(__m256i colour, __m256i second, __m256i weight, uint32_t* heights, const CPaintCell* cells,
-                        uint32_t o)
+PIGMORA_RUNS_AVX2 void Bump8(__m256i colour, __m256i second, __m256i weight, uint32_t* heights)
 {
     const __m256i wh = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(colour, 24), weight), 8);
     const __m256i layer = _mm256_mullo_epi32(_mm256_and_si256(second, _mm256_set1_epi32(0xFFFF)), wh);
@@ -184,17 +184,16 @@ PIGMORA_RUNS_AVX2 void Bump8(__m256i colour, __m256i second, __m256i weight, uin
         result = _mm256_add_epi32(below, layer);
     else
     {
-        if (!_mm256_testz_si256(below, _mm256_set1_epi32(int(0xFF000000u))))
-        {
-            BumpRun<kBump>(heights, cells, 0, 8, o);
-            return;
-        }
         const __m256i w = _mm256_srli_epi32(_mm256_mullo_epi32(wh, _mm256_set1_epi32(0x40807F)), 22);
-        const __m256i down = _mm256_cmpgt_epi32(below, layer);
-        const __m256i q = _mm256_srli_epi32(
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(_mm256_sub_epi32(below, layer)), w),
-                             _mm256_set1_epi32(127)),
-            8);
+        const __m256i least = _mm256_min_epu32(below, layer);
+        const __m256i down = _mm256_xor_si256(_mm256_cmpeq_epi32(least, below), _mm256_set1_epi32(-1));
+        const __m256i d = _mm256_sub_epi32(_mm256_max_epu32(below, layer), least);
+        const __m256i q = _mm256_add_epi32(
+            _mm256_slli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(d, 16), w), 8),
+            _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(d, _mm256_set1_epi32(0xFFFF)), w),
+                                 _mm256_set1_epi32(127)),
+                8));
         result = _mm256_blendv_epi8(_mm256_add_epi32(below, q), _mm256_sub_epi32(below, q), down);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(heights), result);
@@ -210,7 +209,7 @@ template <long (*kBump)(long, long, long)>
     {
         __m256i colour, second;
         LoadCells8(cells + j, colour, second);
-        Bump8<kBump>(colour, second, weight, heights + j, cells + j, o);
+        Bump8<kBump>(colour, second, weight, heights + j);
     }
     BumpRun<kBump>(heights, cells, j, n, o);
 }
@@ -232,7 +231,7 @@ template <long (*kBump)(long, long, long)>
             __builtin_prefetch(ahead + j, 0, 3);
         __m256i colour, second;
         LoadCells8(cells + j, colour, second);
-        Bump8<kBump>(colour, second, weight, heights + j, cells + j, o);
+        Bump8<kBump>(colour, second, weight, heights + j);
         any = _mm256_or_si256(any, Cell8(colour, second, weight, g + j, tops + j));
     }
     // The rest of the run to come, and its last line, which a run not
@@ -259,11 +258,9 @@ PIGMORA_RUNS_WIDE void LoadCells16(const CPaintCell* cells, __m512i& colour, __m
     second = _mm512_permutex2var_epi32(a, _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31), b);
 }
 
-// Bump8 for sixteen cells; sixteen with a height below of 2^24 or more go
-// singly in the replace mode.
+// Bump8 for sixteen cells.
 template <long (*kBump)(long, long, long)>
-PIGMORA_RUNS_WIDE void Bump16(__m512i colour, __m512i second, __m512i weight, uint32_t* heights,
-                              const CPaintCell* cells, uint32_t o)
+PIGMORA_RUNS_WIDE void Bump16(__m512i colour, __m512i second, __m512i weight, uint32_t* heights)
 {
     const __m512i wh = _mm512_maskz_srli_epi32(kAll16, _mm512_mullo_epi32(_mm512_maskz_srli_epi32(kAll16, colour, 24), weight), 8);
     const __m512i layer = _mm512_mullo_epi32(_mm512_and_si512(second, _mm512_set1_epi32(0xFFFF)), wh);
@@ -275,18 +272,17 @@ PIGMORA_RUNS_WIDE void Bump16(__m512i colour, __m512i second, __m512i weight, ui
         result = _mm512_add_epi32(below, layer);
     else
     {
-        if (_mm512_test_epi32_mask(below, _mm512_set1_epi32(int(0xFF000000u))))
-        {
-            BumpRun<kBump>(heights, cells, 0, 16, o);
-            return;
-        }
         const __m512i w = _mm512_maskz_srli_epi32(kAll16, _mm512_mullo_epi32(wh, _mm512_set1_epi32(0x40807F)), 22);
-        const __mmask16 down = _mm512_cmpgt_epi32_mask(below, layer);
-        const __m512i q = _mm512_maskz_srli_epi32(
-            kAll16,
-            _mm512_add_epi32(_mm512_mullo_epi32(_mm512_maskz_abs_epi32(kAll16, _mm512_sub_epi32(below, layer)), w),
-                             _mm512_set1_epi32(127)),
-            8);
+        const __mmask16 down = _mm512_cmpgt_epu32_mask(below, layer);
+        const __m512i d = _mm512_sub_epi32(_mm512_maskz_max_epu32(kAll16, below, layer),
+                                           _mm512_maskz_min_epu32(kAll16, below, layer));
+        const __m512i q = _mm512_add_epi32(
+            _mm512_maskz_slli_epi32(kAll16, _mm512_mullo_epi32(_mm512_maskz_srli_epi32(kAll16, d, 16), w), 8),
+            _mm512_maskz_srli_epi32(
+                kAll16,
+                _mm512_add_epi32(_mm512_mullo_epi32(_mm512_and_si512(d, _mm512_set1_epi32(0xFFFF)), w),
+                                 _mm512_set1_epi32(127)),
+                8));
         result = _mm512_mask_sub_epi32(_mm512_add_epi32(below, q), down, below, q);
     }
     _mm512_storeu_si512(heights, result);
@@ -337,7 +333,7 @@ template <long (*kBump)(long, long, long)>
             __builtin_prefetch(ahead + j + 8, 0, 3);
         __m512i colour, second;
         LoadCells16(cells + j, colour, second);
-        Bump16<kBump>(colour, second, weight, heights + j, cells + j, o);
+        Bump16<kBump>(colour, second, weight, heights + j);
         any = __mmask16(any | Cell16(colour, second, weight, g + j, tops + j));
     }
     const bool rest = BumpCellRunAvx2<kBump>(heights + j, cells + j, n - j, o, g + j, tops + j,
