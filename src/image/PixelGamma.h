@@ -3,6 +3,7 @@
 // loops that blend a row at a time (CPixel's gamma blends are these). The
 // steps are chosen without branches on the channels, which the random
 // colours of paint would mispredict.
+#include <algorithm>
 #include <cstdint>
 
 #include "CPixel.h"
@@ -374,15 +375,21 @@ struct SLinearWords
 // AlphaBlend16WordTable for two sixteens of pixels at once by a table with
 // the split form: the greens of both, 32 words, come back from linear light
 // in one register, where one sixteen's greens fill only half of one and
-// cost as many lookups as its blues and reds.
-[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline void AlphaBlend32WordTable(
-    const __m512i (&dst)[2], const __m512i (&src)[2], const SLinearWords& words, __m512i (&out)[2],
-    __mmask16 (&over)[2])
+// cost as many lookups as its blues and reds. In two halves: the linear
+// indices of the mixed channels (the two sixteens' blues and reds, then
+// both greens) from the to-linear table, and from them the pixels by the
+// from-linear one; a row takes the first half over a stretch of pixels
+// before the second, so that each loop keeps only its own table in
+// registers and its steps of one stretch do not wait on one another.
+[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline void OverIndices32(const __m512i (&dst)[2],
+                                                                                 const __m512i (&src)[2],
+                                                                                 const SLinearWords& words,
+                                                                                 __m512i (&index)[3])
 {
     const __mmask16 all = 0xFFFF;
-    const __m512i bytes = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512(), low = _mm512_set1_epi32(0xFFFF);
+    const __m512i bytes = _mm512_set1_epi32(0xFF), low = _mm512_set1_epi32(0xFFFF);
     const __m512i lowBytes = _mm512_set1_epi16(0xFF);
-    __m512i s[2], blueRed[2], greens[2];
+    __m512i s[2], greens[2];
 #pragma GCC unroll 2
     for (int g = 0; g < 2; ++g)
     {
@@ -393,21 +400,33 @@ struct SLinearWords
             _mm512_or_si512(_mm512_and_si512(_mm512_maskz_srli_epi32(all, dst[g], 8), bytes),
                             _mm512_and_si512(_mm512_maskz_slli_epi32(all, src[g], 8), _mm512_set1_epi32(0xFF0000))),
             words);
-        blueRed[g] = FromLinearOfWords(StepWords(LinearOfWords(_mm512_and_si512(dst[g], lowBytes), words),
-                                                 LinearOfWords(_mm512_and_si512(src[g], lowBytes), words), opacity),
-                                       words);
+        index[g] = StepWords(LinearOfWords(_mm512_and_si512(dst[g], lowBytes), words),
+                             LinearOfWords(_mm512_and_si512(src[g], lowBytes), words), opacity);
     }
     // The destinations' greens in one register, the first sixteen's in the
     // low words; the sources' and the opacities likewise.
     const __m512i ld = _mm512_or_si512(_mm512_and_si512(greens[0], low), _mm512_maskz_slli_epi32(all, greens[1], 16));
     const __m512i ls = _mm512_or_si512(_mm512_maskz_srli_epi32(all, greens[0], 16), _mm512_and_si512(greens[1], _mm512_set1_epi32(int(0xFFFF0000u))));
     const __m512i opacity = _mm512_or_si512(s[0], _mm512_maskz_slli_epi32(all, s[1], 16));
-    const __m512i green = FromLinearOfWords(StepWords(ld, ls, opacity), words);
+    index[2] = StepWords(ld, ls, opacity);
+}
+
+[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline void OverPixels32(const __m512i (&dst)[2],
+                                                                                const __m512i (&src)[2],
+                                                                                const __m512i (&index)[3],
+                                                                                const SLinearWords& words,
+                                                                                __m512i (&out)[2],
+                                                                                __mmask16 (&over)[2])
+{
+    const __mmask16 all = 0xFFFF;
+    const __m512i bytes = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512(), low = _mm512_set1_epi32(0xFFFF);
+    const __m512i green = FromLinearOfWords(index[2], words);
     const __m512i greenOf[2] = {_mm512_and_si512(green, low), _mm512_maskz_srli_epi32(all, green, 16)};
 #pragma GCC unroll 2
     for (int g = 0; g < 2; ++g)
     {
-        const __m512i mix = _mm512_or_si512(_mm512_or_si512(_mm512_set1_epi32(int(0xFF000000u)), blueRed[g]),
+        const __m512i blueRed = FromLinearOfWords(index[g], words);
+        const __m512i mix = _mm512_or_si512(_mm512_or_si512(_mm512_set1_epi32(int(0xFF000000u)), blueRed),
                                             _mm512_maskz_slli_epi32(all, greenOf[g], 8));
         const __m512i as = _mm512_maskz_srli_epi32(all, src[g], 24), ad = _mm512_maskz_srli_epi32(all, dst[g], 24);
         const __mmask16 none = _mm512_cmpeq_epi32_mask(as, zero);
@@ -425,26 +444,48 @@ struct SLinearWords
     const SLinearWords words = LinearWords(table);
     int32_t i = 0;
     if (words.split)
-        for (; i + 32 <= count; i += 32)
+    {
+        constexpr int32_t kStretch = 4;
+        alignas(64) __m512i index[kStretch][3];
+        while (i + 32 <= count)
         {
-            const __m512i s[2] = {_mm512_loadu_si512(src + i), _mm512_loadu_si512(src + i + 16)};
-            if (!_mm512_test_epi32_mask(_mm512_or_si512(s[0], s[1]), _mm512_set1_epi32(int(0xFF000000u))))
-                continue;
-            const __m512i d[2] = {_mm512_loadu_si512(dest + i), _mm512_loadu_si512(dest + i + 16)};
-            __m512i r[2];
-            __mmask16 over[2];
-            AlphaBlend32WordTable(d, s, words, r, over);
-            for (int g = 0; g < 2; ++g)
+            const int32_t n = std::min(kStretch, (count - i) / 32);
+            uint32_t shows = 0;
+            for (int32_t k = 0; k < n; ++k)
             {
-                _mm512_storeu_si512(dest + i + 16 * g, r[g]);
-                if (over[g])
+                const CPixel* at = src + i + 32 * k;
+                const __m512i s[2] = {_mm512_loadu_si512(at), _mm512_loadu_si512(at + 16)};
+                if (!_mm512_test_epi32_mask(_mm512_or_si512(s[0], s[1]), _mm512_set1_epi32(int(0xFF000000u))))
+                    continue;
+                shows |= 1u << k;
+                const __m512i d[2] = {_mm512_loadu_si512(dest + i + 32 * k), _mm512_loadu_si512(dest + i + 32 * k + 16)};
+                OverIndices32(d, s, words, index[k]);
+            }
+            for (int32_t k = 0; k < n; ++k)
+            {
+                if (!(shows & (1u << k)))
+                    continue;
+                CPixel* to = dest + i + 32 * k;
+                const CPixel* at = src + i + 32 * k;
+                const __m512i s[2] = {_mm512_loadu_si512(at), _mm512_loadu_si512(at + 16)};
+                const __m512i d[2] = {_mm512_loadu_si512(to), _mm512_loadu_si512(to + 16)};
+                __m512i r[2];
+                __mmask16 over[2];
+                OverPixels32(d, s, index[k], words, r, over);
+                for (int g = 0; g < 2; ++g)
                 {
-                    alignas(64) uint32_t below[16];
-                    _mm512_store_si512(below, d[g]);
-                    OverLanes(dest + i + 16 * g, src + i + 16 * g, below, uint32_t(over[g]), 16, table);
+                    _mm512_storeu_si512(to + 16 * g, r[g]);
+                    if (over[g])
+                    {
+                        alignas(64) uint32_t below[16];
+                        _mm512_store_si512(below, d[g]);
+                        OverLanes(to + 16 * g, at + 16 * g, below, uint32_t(over[g]), 16, table);
+                    }
                 }
             }
+            i += 32 * n;
         }
+    }
     for (; i + 16 <= count; i += 16)
     {
         const __m512i s = _mm512_loadu_si512(src + i);

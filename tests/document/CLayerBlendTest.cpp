@@ -885,6 +885,51 @@ TEST(CLayerBlend, OverRowGivesTheSingleBytesThroughEveryGammaTable)
         }
 }
 
+// The over-composite's vector forms take a row in stretches of groups of 32
+// pixels and pass over groups whose tops are all transparent: rows of every
+// length around those sizes, with such groups among showing ones (first,
+// last, between, every other), give the single procedure's bytes.
+TEST(CLayerBlend, OverRowGivesTheSingleBytesAroundTransparentGroups)
+{
+    struct SCase
+    {
+        int32_t m_nLength;
+        uint32_t m_nHidden; // bit j: group j of 32 pixels has only transparent tops
+    };
+    const SCase cases[] = {
+        {31, 0x0},   {32, 0x1},    {33, 0x0},   {64, 0x2},    {95, 0x1},    {128, 0x6},
+        {129, 0x9},  {160, 0x10},  {161, 0x5},  {250, 0x55},  {256, 0x81},  {300, 0x1FE},
+        {417, 0xAAA}, {511, 0x0},
+    };
+    const auto pairs = RowPairs(505u, 512);
+    const Proc single = Procedure(0, CLayerBlend::kFinalGammaAlphaBlend);
+    const CLayerBlend::RowBlendProc row = CLayerBlend::RowProc(0, CLayerBlend::kFinalGammaAlphaBlend);
+    for (const SCase& c : cases)
+        for (EForm form : kForms)
+        {
+            std::vector<CPixel> dest, top;
+            for (int32_t i = 0; i < c.m_nLength; ++i)
+            {
+                const bool hidden = (c.m_nHidden >> (i / 32)) & 1u;
+                dest.emplace_back(pairs[size_t(i)].first);
+                top.emplace_back(hidden ? pairs[size_t(i)].second & 0xFFFFFFu : pairs[size_t(i)].second);
+            }
+            const std::vector<CPixel> base = dest;
+            {
+                CFormScope scope(form);
+                row(dest.data(), top.data(), c.m_nLength, Gamma(), 0);
+            }
+            for (int32_t i = 0; i < c.m_nLength; ++i)
+            {
+                const uint32_t expected =
+                    top[size_t(i)].A() == 0 ? base[size_t(i)].Value() : single(base[size_t(i)], top[size_t(i)], Gamma()).Value();
+                ASSERT_EQ(Hex(dest[size_t(i)].Value()), Hex(expected))
+                    << "length " << c.m_nLength << ", hidden groups " << Hex(c.m_nHidden) << FormName(form)
+                    << ", pixel " << i;
+            }
+        }
+}
+
 // Every pair of channel bytes under every top alpha over an opaque base: the
 // row forms' rounding of each linear step (a rare low half of exactly 32768
 // included) gives the single procedure's bytes.
