@@ -62,6 +62,11 @@ inline void PrefetchRun(const CPaintCell* cells, int32_t n)
 }
 
 
+// The vector forms multiply factors that fit 16 signed bits (alphas, weights
+// in 256ths, the steps of gloss and metal) as the low words of their lanes,
+// the high words of the weights being 0: one product of words a lane, where
+// a product of whole lanes costs two steps and twice the wait.
+
 // Eight cells' colours and second words, each in cell order.
 PIGMORA_RUNS_AVX2 void LoadCells8(const CPaintCell* cells, __m256i& colour, __m256i& second)
 {
@@ -106,9 +111,9 @@ PIGMORA_RUNS_AVX2 __m256i Cell8(__m256i colour, __m256i second, __m256i weight, 
     const __m256i gm = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g));
     __m256i gloss = _mm256_srli_epi32(gm, 16), metal = _mm256_and_si256(gm, bytes);
     const __m256i shine = _mm256_and_si256(_mm256_srli_epi32(second, 16), _mm256_set1_epi32(0xFE));
-    gloss = _mm256_add_epi32(gloss, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(shine, gloss), wc), 8));
+    gloss = _mm256_add_epi32(gloss, _mm256_srai_epi32(_mm256_madd_epi16(_mm256_sub_epi32(shine, gloss), wc), 8));
     metal = _mm256_add_epi32(
-        metal, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_srli_epi32(second, 24), metal), wc), 8));
+        metal, _mm256_srai_epi32(_mm256_madd_epi16(_mm256_sub_epi32(_mm256_srli_epi32(second, 24), metal), wc), 8));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(g), _mm256_or_si256(_mm256_slli_epi32(gloss, 16), metal));
     const __m256i a = _mm256_mullo_epi32(_mm256_srli_epi32(colour, 8), weight);
     const __m256i shows = _mm256_cmpgt_epi32(_mm256_srli_epi32(a, 24), _mm256_setzero_si256());
@@ -174,7 +179,7 @@ template <> inline constexpr EBumpVector kBumpVector<&CLayerBlend::BumpBlendAdd>
 template <long (*kBump)(long, long, long)>
 PIGMORA_RUNS_AVX2 void Bump8(__m256i colour, __m256i second, __m256i weight, uint32_t* heights)
 {
-    const __m256i wh = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(colour, 24), weight), 8);
+    const __m256i wh = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_srli_epi32(colour, 24), weight), 8);
     const __m256i layer = _mm256_mullo_epi32(_mm256_and_si256(second, _mm256_set1_epi32(0xFFFF)), wh);
     const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(heights));
     __m256i result;
@@ -262,7 +267,7 @@ PIGMORA_RUNS_WIDE void LoadCells16(const CPaintCell* cells, __m512i& colour, __m
 template <long (*kBump)(long, long, long)>
 PIGMORA_RUNS_WIDE void Bump16(__m512i colour, __m512i second, __m512i weight, uint32_t* heights)
 {
-    const __m512i wh = _mm512_maskz_srli_epi32(kAll16, _mm512_mullo_epi32(_mm512_maskz_srli_epi32(kAll16, colour, 24), weight), 8);
+    const __m512i wh = _mm512_maskz_srli_epi32(kAll16, _mm512_madd_epi16(_mm512_maskz_srli_epi32(kAll16, colour, 24), weight), 8);
     const __m512i layer = _mm512_mullo_epi32(_mm512_and_si512(second, _mm512_set1_epi32(0xFFFF)), wh);
     const __m512i below = _mm512_loadu_si512(heights);
     __m512i result;
@@ -302,10 +307,10 @@ PIGMORA_RUNS_WIDE __mmask16 Cell16(__m512i colour, __m512i second, __m512i weigh
     const __m512i gm = _mm512_loadu_si512(g);
     __m512i gloss = _mm512_maskz_srli_epi32(kAll16, gm, 16), metal = _mm512_and_si512(gm, bytes);
     const __m512i shine = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll16, second, 16), _mm512_set1_epi32(0xFE));
-    gloss = _mm512_add_epi32(gloss, _mm512_maskz_srai_epi32(kAll16, _mm512_mullo_epi32(_mm512_sub_epi32(shine, gloss), wc), 8));
+    gloss = _mm512_add_epi32(gloss, _mm512_maskz_srai_epi32(kAll16, _mm512_madd_epi16(_mm512_sub_epi32(shine, gloss), wc), 8));
     metal = _mm512_add_epi32(
         metal, _mm512_maskz_srai_epi32(
-                   kAll16, _mm512_mullo_epi32(_mm512_sub_epi32(_mm512_maskz_srli_epi32(kAll16, second, 24), metal), wc), 8));
+                   kAll16, _mm512_madd_epi16(_mm512_sub_epi32(_mm512_maskz_srli_epi32(kAll16, second, 24), metal), wc), 8));
     _mm512_storeu_si512(g, _mm512_or_si512(_mm512_maskz_slli_epi32(kAll16, gloss, 16), metal));
     const __m512i a = _mm512_mullo_epi32(_mm512_maskz_srli_epi32(kAll16, colour, 8), weight);
     const __mmask16 shows = _mm512_test_epi32_mask(a, _mm512_set1_epi32(int(0xFF000000u)));
