@@ -585,6 +585,17 @@ constexpr std::array<Proc, 3> kFinalProcs = {
 // --- The row procedures: each mode's loop compiled with its formula ---
 using RowProc = CLayerBlend::RowBlendProc;
 
+// A stretch of pixels that a row loop fills before it reads them, left
+// unset: zeroed, its 512 bytes were cleared again for every run of a row.
+template <int32_t kN> struct alignas(64) SStretchPixels
+{
+    SStretchPixels() {}
+    union
+    {
+        CPixel x[kN];
+    };
+};
+
 // Whether a row procedure may take its vector form.
 inline bool VectorRows()
 {
@@ -820,7 +831,8 @@ template <class Mode>
                                              const CPixel::CGammaTable& gamma)
 {
     constexpr int32_t kStretch = 128;
-    alignas(32) CPixel x[kStretch];
+    SStretchPixels<kStretch> stretch;
+    CPixel* const x = stretch.x;
     for (int32_t i = 0; i < count; i += kStretch)
     {
         const int32_t n = std::min(kStretch, count - i);
@@ -879,7 +891,8 @@ inline CPixel FrameTail(CPixel base, CPixel top, uint32_t rgb, const CPixel::CGa
     // The colours of a stretch first, then its over-composite: each pixel's
     // colour reads only its own base, which the composite then replaces.
     constexpr int32_t kStretch = 128;
-    alignas(32) CPixel x[kStretch];
+    SStretchPixels<kStretch> stretch;
+    CPixel* const x = stretch.x;
     int32_t i = 0;
     while (i + 8 <= count)
     {
@@ -1016,7 +1029,8 @@ PIGMORA_AVX512 __m512i HueColours16(__m512i b, __m512i t, __mmask16& grey)
                                                       const CPixel::CGammaTable& gamma)
 {
     constexpr int32_t kStretch = 128;
-    alignas(64) CPixel x[kStretch];
+    SStretchPixels<kStretch> stretch;
+    CPixel* const x = stretch.x;
     int32_t i = 0;
     while (i + 16 <= count)
     {
