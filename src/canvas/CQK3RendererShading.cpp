@@ -290,13 +290,15 @@ PIGMORA_AVX2 __m256i Select8(__m256i mask, __m256i yes, __m256i no)
 // One channel's Reflection of val for metal m (every lane at least 2).
 PIGMORA_AVX2 __m256i Reflection8(__m256i val, __m256i x, __m256i m)
 {
-    // A dark environment: x² k / 256, under 2^32 for every value.
+    // A dark environment: x² k / 256, under 2^32 for every value. The
+    // channel, the metal (at most 256), 260 - x and val - 32768 fit 16
+    // signed bits: their products are made as words, one step each.
     const __m256i k = _mm256_srli_epi32(_mm256_mullo_epi32(val, m), 7);
-    const __m256i dark = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(x, x), k), 8);
+    const __m256i dark = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_madd_epi16(x, x), k), 8);
     const __m256i d = _mm256_sub_epi32(val, _mm256_set1_epi32(32768));
     const __m256i reach = _mm256_add_epi32(
-        x, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(260), x), d), 15));
-    const __m256i bright = _mm256_mullo_epi32(_mm256_mullo_epi32(m, x), reach);
+        x, _mm256_srai_epi32(_mm256_madd_epi16(_mm256_sub_epi32(_mm256_set1_epi32(260), x), d), 15));
+    const __m256i bright = _mm256_mullo_epi32(_mm256_madd_epi16(m, x), reach);
     return Select8(_mm256_cmpgt_epi32(val, _mm256_set1_epi32(32768)), bright, dark);
 }
 
@@ -493,11 +495,11 @@ PIGMORA_AVX512 __m512 Dot16(const C3RPoint& l, __m512 x, __m512 y, __m512 z)
 PIGMORA_AVX512 __m512i Reflection16(__m512i val, __m512i x, __m512i m)
 {
     const __m512i k = _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(val, m), 7);
-    const __m512i dark = _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(_mm512_mullo_epi32(x, x), k), 8);
+    const __m512i dark = _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(_mm512_madd_epi16(x, x), k), 8);
     const __m512i d = _mm512_sub_epi32(val, _mm512_set1_epi32(32768));
     const __m512i reach = _mm512_add_epi32(
-        x, _mm512_maskz_srai_epi32(kAll, _mm512_mullo_epi32(_mm512_sub_epi32(_mm512_set1_epi32(260), x), d), 15));
-    const __m512i bright = _mm512_mullo_epi32(_mm512_mullo_epi32(m, x), reach);
+        x, _mm512_maskz_srai_epi32(kAll, _mm512_madd_epi16(_mm512_sub_epi32(_mm512_set1_epi32(260), x), d), 15));
+    const __m512i bright = _mm512_mullo_epi32(_mm512_madd_epi16(m, x), reach);
     return _mm512_mask_blend_epi32(_mm512_cmpgt_epi32_mask(val, _mm512_set1_epi32(32768)), dark, bright);
 }
 

@@ -637,6 +637,9 @@ template <class Mode> inline uint32_t Prepared(CPixel base, CPixel top)
 
 // The channel formulas of the common modes on eight channels at once (each
 // lane 0..255), the same integer steps as Channel.
+// Channels, and their complements to 255 or 256, fit 16 signed bits: the
+// vector formulas multiply them as the low words of their lanes (the high
+// words 0), one step where a product of whole lanes takes two.
 template <class Mode> struct SChannel8
 {
     static constexpr bool kHave = false;
@@ -655,15 +658,15 @@ template <class Mode> struct SChannel8
 PIGMORA_CHANNEL8(BlendDarken, return _mm256_min_epi32(b, t);)
 PIGMORA_CHANNEL8(BlendLighten, return _mm256_max_epi32(b, t);)
 PIGMORA_CHANNEL8(BlendMultiply,
-                 return _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(b, t), _mm256_set1_epi32(0x10202)), 24);)
+                 return _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_madd_epi16(b, t), _mm256_set1_epi32(0x10202)), 24);)
 PIGMORA_CHANNEL8(BlendScreen,
-                 return _mm256_sub_epi32(full, _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(full, b),
+                 return _mm256_sub_epi32(full, _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_madd_epi16(_mm256_sub_epi32(full, b),
                                                                                                        _mm256_sub_epi32(full, t)),
                                                                                     _mm256_set1_epi32(0x10202)),
                                                                  24));)
 PIGMORA_CHANNEL8(BlendDifference, return _mm256_abs_epi32(_mm256_sub_epi32(t, b));)
 PIGMORA_CHANNEL8(BlendExclusion,
-                 return _mm256_sub_epi32(_mm256_add_epi32(b, t), _mm256_srli_epi32(_mm256_mullo_epi32(b, t), 7));)
+                 return _mm256_sub_epi32(_mm256_add_epi32(b, t), _mm256_srli_epi32(_mm256_madd_epi16(b, t), 7));)
 PIGMORA_CHANNEL8(BlendLinearBurn, return _mm256_max_epi32(_mm256_sub_epi32(_mm256_add_epi32(b, t), full),
                                                           _mm256_setzero_si256());)
 PIGMORA_CHANNEL8(BlendLinearDodge, return _mm256_min_epi32(_mm256_add_epi32(b, t), full);)
@@ -673,9 +676,9 @@ PIGMORA_CHANNEL8(BlendLinearDodge, return _mm256_min_epi32(_mm256_add_epi32(b, t
 PIGMORA_AVX2 __m256i HardLight8(__m256i b, __m256i t, __m256i low)
 {
     const __m256i full = _mm256_set1_epi32(255);
-    const __m256i dark = _mm256_srli_epi32(_mm256_mullo_epi32(b, _mm256_add_epi32(t, _mm256_set1_epi32(1))), 7);
+    const __m256i dark = _mm256_srli_epi32(_mm256_madd_epi16(b, _mm256_add_epi32(t, _mm256_set1_epi32(1))), 7);
     const __m256i light = _mm256_sub_epi32(
-        full, _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(full, b), _mm256_sub_epi32(_mm256_set1_epi32(256), t)), 7));
+        full, _mm256_srli_epi32(_mm256_madd_epi16(_mm256_sub_epi32(full, b), _mm256_sub_epi32(_mm256_set1_epi32(256), t)), 7));
     return _mm256_blendv_epi8(light, dark, low);
 }
 template <> struct SChannel8<BlendOverlay>
@@ -733,15 +736,15 @@ template <class Mode> struct SChannel16
 PIGMORA_CHANNEL16(BlendDarken, return _mm512_maskz_min_epi32(kAll, b, t);)
 PIGMORA_CHANNEL16(BlendLighten, return _mm512_maskz_max_epi32(kAll, b, t);)
 PIGMORA_CHANNEL16(BlendMultiply,
-                  return _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(_mm512_mullo_epi32(b, t), _mm512_set1_epi32(0x10202)), 24);)
+                  return _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(_mm512_madd_epi16(b, t), _mm512_set1_epi32(0x10202)), 24);)
 PIGMORA_CHANNEL16(BlendScreen,
-                  return _mm512_sub_epi32(full, _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(full, b),
+                  return _mm512_sub_epi32(full, _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(_mm512_madd_epi16(_mm512_sub_epi32(full, b),
                                                                                                              _mm512_sub_epi32(full, t)),
                                                                                           _mm512_set1_epi32(0x10202)),
                                                                        24));)
 PIGMORA_CHANNEL16(BlendDifference, return _mm512_maskz_abs_epi32(kAll, _mm512_sub_epi32(t, b));)
 PIGMORA_CHANNEL16(BlendExclusion,
-                  return _mm512_sub_epi32(_mm512_add_epi32(b, t), _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(b, t), 7));)
+                  return _mm512_sub_epi32(_mm512_add_epi32(b, t), _mm512_maskz_srli_epi32(kAll, _mm512_madd_epi16(b, t), 7));)
 PIGMORA_CHANNEL16(BlendLinearBurn, return _mm512_maskz_max_epi32(kAll, _mm512_sub_epi32(_mm512_add_epi32(b, t), full),
                                                                  _mm512_setzero_si512());)
 PIGMORA_CHANNEL16(BlendLinearDodge, return _mm512_maskz_min_epi32(kAll, _mm512_add_epi32(b, t), full);)
@@ -751,9 +754,9 @@ PIGMORA_CHANNEL16(BlendLinearDodge, return _mm512_maskz_min_epi32(kAll, _mm512_a
 PIGMORA_AVX512 __m512i HardLight16(__m512i b, __m512i t, __mmask16 low)
 {
     const __m512i full = _mm512_set1_epi32(255);
-    const __m512i dark = _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(b, _mm512_add_epi32(t, _mm512_set1_epi32(1))), 7);
+    const __m512i dark = _mm512_maskz_srli_epi32(kAll, _mm512_madd_epi16(b, _mm512_add_epi32(t, _mm512_set1_epi32(1))), 7);
     const __m512i light = _mm512_sub_epi32(
-        full, _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(_mm512_sub_epi32(full, b), _mm512_sub_epi32(_mm512_set1_epi32(256), t)), 7));
+        full, _mm512_maskz_srli_epi32(kAll, _mm512_madd_epi16(_mm512_sub_epi32(full, b), _mm512_sub_epi32(_mm512_set1_epi32(256), t)), 7));
     return _mm512_mask_blend_epi32(low, light, dark);
 }
 template <> struct SChannel16<BlendOverlay>
