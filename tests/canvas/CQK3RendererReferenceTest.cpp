@@ -307,6 +307,45 @@ TEST_F(CRendererReferenceTest, TenLayersGiveTheBytesOfBefore)
         Compare(-1, 0, 0, lit, std::string("ten layers") + (lit ? ", lit" : ", unlit"));
 }
 
+// The paper's grain adds its relief to the paint's before the normals are
+// made: raised and sunk, at its own size and scaled, under layers of every
+// bump mode, the normals of both reliefs give the bytes of before.
+TEST_F(CRendererReferenceTest, PaperGrainUnderPaintGivesTheBytesOfBefore)
+{
+    struct SCase
+    {
+        const char* m_pWhat;
+        float m_rDepth, m_rScale;
+    };
+    const SCase cases[] = {
+        {"raised grain at its own size", 0.8f, 0.5f},
+        {"sunk grain, scaled", -0.6f, 0.3f},
+    };
+    CImage8 texture(37, 23);
+    {
+        CImNav8 nav(&texture);
+        ASSERT_TRUE(nav.IsLocked());
+        uint32_t seed = 99u;
+        for (int32_t y = 0; y < 23; ++y)
+            for (int32_t x = 0; x < 37; ++x)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                nav.Row(y)[x] = uint8_t(seed >> 24);
+            }
+    }
+    for (const SCase& c : cases)
+    {
+        Build({{0, 0, 1.0f}, {7, 2, 0.7f}, {3, 1, 0.6f}, {0, 2, 0.8f}}, 31337u);
+        CLayerManager& layers = canvas.m_LayerManager;
+        ASSERT_EQ(layers.SetPaperTexture(&texture), 0);
+        layers.m_rPaperTextureScale = c.m_rScale;
+        layers.m_rPaperTextureDepth = c.m_rDepth;
+        Compare(-1, 0, 0, true, c.m_pWhat);
+        if (HasFailure())
+            return;
+    }
+}
+
 // Glossy full metal over a dome glints somewhere. The glint a render
 // leaves behind must not carry into the next one: a painting rendered again,
 // on any number of workers, whole or over a dirty area, gives the bytes of
