@@ -874,16 +874,16 @@ void CRenderRowWalk::Checker(int32_t y)
 // which the compiler warns of.
 constexpr __mmask8 kAll8 = 0xFF;
 
-// Eight heights as doubles, as Wide makes four.
-[[gnu::target("avx2,avx512f,avx512dq,avx512vl"), gnu::always_inline]] inline __m512d Wide8(const uint32_t* v)
+// Eight heights widened to 64 bits.
+[[gnu::target("avx2,avx512f,avx512dq,avx512vl"), gnu::always_inline]] inline __m512i Long8(const uint32_t* v)
 {
-    const __m256i h = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)),
-                                       _mm256_set1_epi32(int(0x80000000u)));
-    return _mm512_add_pd(_mm512_maskz_cvtepi32_pd(kAll8, h), _mm512_set1_pd(2147483648.0));
+    return _mm512_maskz_cvtepu32_epi64(kAll8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)));
 }
 
-// NormalsAvx2 eight columns at a time in 64-byte registers, the same doubles
-// in the same order; returns the first column not done.
+// NormalsAvx2 eight columns at a time in 64-byte registers, the same doubles;
+// returns the first column not done. The sums of four heights are whole
+// numbers under 2^34, which every step in doubles holds exactly: they are
+// summed in 64-bit integers and made doubles once.
 [[gnu::target("avx2,avx512f,avx512dq,avx512vl")]] static int32_t NormalsWide(const uint32_t* p0, const uint32_t* p1,
                                                                    const uint32_t* p2, const uint32_t* g0,
                                                                    const uint32_t* g1, const uint32_t* g2, int32_t x,
@@ -895,13 +895,13 @@ constexpr __mmask8 kAll8 = 0xFF;
     {
         const __m512d offset = _mm512_maskz_cvtepi32_pd(kAll8, 
             _mm256_add_epi32(_mm256_set1_epi32(x - halfW), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-        const __m512d dx = _mm512_sub_pd(
-            _mm512_sub_pd(_mm512_sub_pd(_mm512_add_pd(Wide8(p1 + x - 1), Wide8(g1 + x - 1)), Wide8(p1 + x + 1)),
-                          Wide8(g1 + x + 1)),
-            _mm512_mul_pd(offset, _mm512_set1_pd(kx)));
-        const __m512d dy = _mm512_sub_pd(
-            _mm512_sub_pd(_mm512_sub_pd(_mm512_add_pd(Wide8(p0 + x), Wide8(g0 + x)), Wide8(p2 + x)), Wide8(g2 + x)),
-            _mm512_set1_pd(tiltY));
+        const __m512i sx = _mm512_sub_epi64(
+            _mm512_sub_epi64(_mm512_add_epi64(Long8(p1 + x - 1), Long8(g1 + x - 1)), Long8(p1 + x + 1)),
+            Long8(g1 + x + 1));
+        const __m512i sy =
+            _mm512_sub_epi64(_mm512_sub_epi64(_mm512_add_epi64(Long8(p0 + x), Long8(g0 + x)), Long8(p2 + x)), Long8(g2 + x));
+        const __m512d dx = _mm512_sub_pd(_mm512_maskz_cvtepi64_pd(kAll8, sx), _mm512_mul_pd(offset, _mm512_set1_pd(kx)));
+        const __m512d dy = _mm512_sub_pd(_mm512_maskz_cvtepi64_pd(kAll8, sy), _mm512_set1_pd(tiltY));
         const __m512d rr = _mm512_div_pd(
             _mm512_set1_pd(1.0),
             _mm512_maskz_sqrt_pd(kAll8, _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)),
