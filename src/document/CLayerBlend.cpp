@@ -1129,6 +1129,34 @@ template <long kKind>
     return i;
 }
 
+// RowDissolveAvx2 sixteen pixels at a time in 64-byte registers; returns the
+// pixels done (a multiple of 16).
+template <long kKind>
+[[gnu::target(PIGMORA_WIDE)]] int32_t RowDissolveWide(CPixel* dest, const CPixel* top, int32_t count, uint32_t seed)
+{
+    const __m512i full = _mm512_set1_epi32(255), zero = _mm512_setzero_si512();
+    const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m512i t = _mm512_loadu_si512(top + i);
+        const __m512i b = _mm512_loadu_si512(dest + i);
+        const __m512i at = _mm512_maskz_srli_epi32(kAll, t, 24);
+        const __m512i s = _mm512_add_epi32(_mm512_set1_epi32(int(seed + uint32_t(i))), steps);
+        const __m512i h = _mm512_mullo_epi32(
+            _mm512_add_epi32(_mm512_mullo_epi32(s, _mm512_set1_epi32(0x28908BD5)), _mm512_set1_epi32(0x41C618B1)),
+            _mm512_add_epi32(s, _mm512_set1_epi32(int(0x9E3779B9u))));
+        const __m512i r = _mm512_and_si512(_mm512_xor_si512(_mm512_maskz_srli_epi32(kAll, h, 16), h), full);
+        const __mmask16 shows = _mm512_cmpgt_epi32_mask(_mm512_add_epi32(r, at), full);
+        const __m512i none = kKind == CLayerBlend::kFinalNone ? zero : b;
+        __m512i x = _mm512_mask_blend_epi32(shows, none, _mm512_or_si512(t, _mm512_set1_epi32(int(0xFF000000u))));
+        x = _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(at, full), x, t);
+        x = _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(at, zero), x, b);
+        _mm512_storeu_si512(dest + i, x);
+    }
+    return i;
+}
+
 template <long kKind>
 void RowDissolve(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGammaTable& gamma,
                  uint32_t seed)
@@ -1136,7 +1164,9 @@ void RowDissolve(CPixel* dest, const CPixel* top, int32_t count, const CPixel::C
     int32_t i = 0;
     if (VectorRows())
     {
-        i = RowDissolveAvx2<kKind>(dest, top, count, seed);
+        if (WideRows())
+            i = RowDissolveWide<kKind>(dest, top, count, seed);
+        i += RowDissolveAvx2<kKind>(dest + i, top + i, count - i, seed + uint32_t(i));
         // The seed left behind is the last showing pixel's, as one by one.
         for (int32_t j = i - 1; j >= 0; --j)
             if (top[j].A() != 0)
