@@ -197,10 +197,36 @@ long CWidgetEffectGradient::WidgetChanged(CImage* image)
     CImNav shape(image);
     if (!out.IsLocked() || !shape.IsLocked())
         return 5;
-    out.Fill(CPixel(0u));
+    // Only the shape is kept now, as the alphas of the cache: the colours
+    // are laid over it at the first draw, so an owner placed and then
+    // tinted before it is drawn builds its ramp and colours its cache once.
+    for (int32_t y = 0; y < h; ++y)
+    {
+        CPixel* d = out.Row(y);
+        for (int32_t x = 0; x < w; ++x)
+        {
+            // The owner's pixels that exist: its picture may be smaller.
+            const uint32_t a = x < shape.m_nWidth && y < shape.m_nHeight ? shape.Row(y)[x].A() : 0u;
+            d[x] = CPixel(a << 24);
+        }
+    }
+    m_fCacheColoured = false;
+    return 0;
+}
+
+long CWidgetEffectGradient::ColourCache()
+{
+    m_fCacheColoured = true;
+    const int32_t w = m_pCache->GetWidth(), h = m_pCache->GetHeight();
+    CImNav out(m_pCache.get());
+    if (!out.IsLocked())
+        return 5;
     const CSampler sampler(*this, w, h, widgeteffectgradient::kCacheK);
     if (!sampler.Paints())
+    {
+        out.Fill(CPixel(0u));
         return 0;
+    }
     if (m_gradient.m_fDirty)
         m_gradient.Rebuild();
     std::vector<int32_t> entries(static_cast<size_t>(w));
@@ -211,8 +237,7 @@ long CWidgetEffectGradient::WidgetChanged(CImage* image)
         CPixel* d = out.Row(y);
         for (int32_t x = 0; x < w; ++x)
         {
-            // The owner's pixels that exist: its picture may be smaller.
-            const uint32_t a = x < shape.m_nWidth && y < shape.m_nHeight ? shape.Row(y)[x].A() : 0u;
+            const uint32_t a = d[x].A();
             const CPixel c(colours[size_t(x)]);
             d[x] = effectdraw::WithAlpha(c, (c.A() * (a + 1)) >> 8);
         }
@@ -229,6 +254,9 @@ long CWidgetEffectGradient::RenderEffect(const gCRect& rect, CImage* image, uint
 
 long CWidgetEffectGradient::RenderCached(const gCRect& rect, CImage* image, uint32_t opacity)
 {
+    if (!m_fCacheColoured)
+        if (long r = ColourCache())
+            return r;
     effectdraw::STarget target(image, rect);
     if (!target.nav.IsLocked())
         return 5;

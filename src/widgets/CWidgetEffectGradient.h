@@ -11,8 +11,8 @@ class CImage;
 // the image through one of the 28 layer mix modes. A rectangular owner is
 // painted directly on every draw (the linear case one addition per pixel in
 // 16.16 fixed point); a shaped owner gets the gradient pre-rendered in its
-// shape once per WidgetChanged, so drawing is one scale and one mix per
-// pixel.
+// shape at the first draw after a WidgetChanged, so drawing is one scale and
+// one mix per pixel.
 //
 // The gradient's table has 4096 entries; lookups are held to it.
 class CWidgetEffectGradient : public CWidgetEffectBase
@@ -53,6 +53,8 @@ public:
     // has the owner recompute the effect.
     CGradient& Gradient() { return m_gradient; }
     long GradientChanged(long redraw);
+    // The shaped owner's cache: until its first draw it holds the shape
+    // alone, as alphas.
     const CImage* Cache() const { return m_pCache.get(); }
 
     // The table entry at local (x, y) of a w × h owner, −1 for a type that
@@ -63,9 +65,12 @@ public:
 private:
     long Changed(long redraw);
     long RenderCached(const gCRect& rect, CImage* image, uint32_t opacity);
+    // Lays the gradient's colours over the shape the cache holds.
+    long ColourCache();
     long RenderDirect(const gCRect& rect, CImage* image, uint32_t opacity);
 
     std::unique_ptr<CImage> m_pCache;
+    bool m_fCacheColoured = false;
     CGradient m_gradient;
     float m_rAngle = 0.0f;
     int32_t m_nType = kLinear;

@@ -116,6 +116,25 @@ TEST_F(CQK3PodToolPickerTest, TheTwentyButtonsShowOneSkinReadOnce)
     EXPECT_EQ(skins.size(), 1u);
 }
 
+TEST_F(CQK3PodToolPickerTest, TheButtonsHighlightsBuildTheirRampsOnlyWhenDrawn)
+{
+    // Placed as they are read and tinted after: a ramp built at either is
+    // built again.
+    ASSERT_NE(Picker(), nullptr);
+    long highlights = 0;
+    for (long k = 0; k < Picker()->m_aControls.GetSize(); ++k)
+    {
+        auto* button = dynamic_cast<CQK3PushButton*>(Picker()->m_aControls[k]);
+        if (!button || button->ID() != CQK3PodToolPicker::kToolButtonControl)
+            continue;
+        auto* highlight = dynamic_cast<CWidgetEffectGradient*>(button->m_pHighlightEffect);
+        ASSERT_NE(highlight, nullptr);
+        ++highlights;
+        EXPECT_EQ(highlight->Gradient().m_fDirty, 1) << k;
+    }
+    EXPECT_EQ(highlights, 20);
+}
+
 TEST_F(CQK3PodToolPickerTest, OnlyTheCurrentToolIsLitAndChalkRotateAndScaleLightNone)
 {
     ASSERT_NE(Picker(), nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CImNav.h"
 #include "CImWidget.h"
 #include "CLayerMix.h"
 #include "CWidgetEffectGradient.h"
@@ -126,6 +127,39 @@ TEST(CWidgetEffectGradient, AShapedOwnerPaintsInsideItsShape)
     // A mode beyond 27 draws from the cache as Over too.
     ASSERT_EQ(gradient->SetBlendMode(99, 0), 0);
     ASSERT_EQ(gradient->RenderEffect(gCRect(0, 0, 10, 10), canvas.Image(), 255), 0);
+}
+
+TEST(CWidgetEffectGradient, AShapedOwnerChangedTwiceBeforeItsDrawBuildsItsRampAtTheDraw)
+{
+    CImage* picture = Solid(6, 5, 0xFF000000u);
+    {
+        CImNav nav(picture);
+        nav.Row(1)[2] = CPixel(0x80000000u);
+        nav.Row(3)[0] = CPixel(0x00000000u);
+        nav.Row(4)[5] = CPixel(0x01000000u);
+    }
+    CImWidget owner;
+    ASSERT_EQ(owner.SetImage(picture, 1, 0), 0);
+    auto* gradient = new CWidgetEffectGradient;
+    ASSERT_EQ(owner.AddEffectO(gradient, 0, 0), 0);
+    // As a tinted highlight: both ends take the tint, then the mode.
+    gradient->Gradient().SetColourAtIndex(0, CPixel(0xC0D3FF4Cu));
+    gradient->Gradient().SetColourAtIndex(1, CPixel(0xFF3070D0u));
+    ASSERT_EQ(gradient->GradientChanged(0), 0);
+    ASSERT_EQ(gradient->SetBlendMode(0, 0), 0);
+    EXPECT_EQ(gradient->Gradient().m_fDirty, 1) << "a ramp built before the draw is built again";
+    CEffectCanvas canvas(6, 5, 0, 0xFF204060u);
+    ASSERT_EQ(gradient->RenderEffect(gCRect(0, 0, 6, 5), canvas.Image(), 255), 0);
+    EXPECT_EQ(gradient->Gradient().m_fDirty, 0);
+    CImNav shape(picture);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+        {
+            const CPixel c = gradient->Gradient().GetColourAtPoint(long(y), 5L);
+            const uint32_t a = shape.Row(y)[x].A();
+            const CPixel laid((c.Value() & 0x00FFFFFFu) | ((c.A() * (a + 1)) >> 8) << 24);
+            EXPECT_EQ(canvas.At(x, y), CLayerMix::Over(laid, CPixel(0xFF204060u)).Value()) << x << "," << y;
+        }
 }
 
 TEST(CWidgetEffectTexture, WithoutTextureMode5MultipliesByTheColourAtTheOpacity)
