@@ -138,8 +138,12 @@ long CProxyCanvas::RenderComposite(long whole)
     if (!renderer || !m_pComposite)
         return 0;
     const int32_t lighting = renderer->m_fLightingEnabled;
+    // Only the whole of a composite never rendered means anything.
+    whole = whole || m_fCompositeUnrendered;
+    m_fCompositeUnrendered = false;
     const long r = renderer->Render(m_pComposite.get(), this, whole, 0, -1, nullptr, 0);
     renderer->m_fLightingEnabled = lighting;
+    m_nEmptyLighting = whole && !m_fPainted && r == 0 ? lighting : -1;
     return r;
 }
 
@@ -166,6 +170,8 @@ long CProxyCanvas::ProcessData(uint32_t id, const void*, int64_t value, long)
     case msgCreateProject:
     {
         const long r = CreateProject(reinterpret_cast<CProjectInfo*>(value));
+        m_fPainted = false;
+        m_nEmptyLighting = -1;
         if (r && CAppBase::m_pApp)
             (void)CAppBase::m_pApp->ShowErrorMessage(
                 r, gCString("CProxyCanvas Failed to set up a new project."));
@@ -201,6 +207,8 @@ long CProxyCanvas::SetupCanvasWidget(CWidget* widget)
         return 6;
     CProjectInfo project(widget->Width(), widget->Height(), nullptr);
     const long made = CreateProject(&project);
+    m_fPainted = false;
+    m_nEmptyLighting = -1;
     if (made != 0 && made != 2)
         return made;
     m_pCanvasWidget = widget;
@@ -208,7 +216,7 @@ long CProxyCanvas::SetupCanvasWidget(CWidget* widget)
     bool rendered = false;
     if (m_pComposite && CurrentRenderer())
     {
-        (void)RenderComposite(1); // a failed render shows an empty preview
+        m_fCompositeUnrendered = true; // a failed render shows an empty preview
         rendered = true;
     }
     if (made == 2 && rendered)
@@ -221,6 +229,8 @@ long CProxyCanvas::HandleCanvasInfoRequest(CCanvasInfo* info, long set)
 {
     CQK3RendererFace* renderer = CurrentRenderer();
     const int32_t lighting = renderer ? renderer->m_fLightingEnabled : 0;
+    if (set)
+        m_nEmptyLighting = -1; // the paper or the lighting may be another
     const long r = CCanvas::HandleCanvasInfoRequest(info, set);
     if (renderer)
         renderer->m_fLightingEnabled = lighting;
@@ -236,6 +246,8 @@ long CProxyCanvas::CanvasRenderProc(void* context, CWidget* widget, const gCRect
     auto* canvas = static_cast<CProxyCanvas*>(context);
     if (!canvas || !canvas->m_pComposite)
         return widget ? widget->RenderArea(rect, image, opacity) : 0;
+    if (canvas->m_fCompositeUnrendered)
+        (void)canvas->RenderComposite(1); // a failed render shows an empty preview
     auto* owner = dynamic_cast<CImWidgetFace*>(widget);
     CImage* mask = owner ? owner->Image() : nullptr;
     if (!image || !mask || !image->HasPixels() || !mask->HasPixels() ||
@@ -310,6 +322,8 @@ long CProxyCanvas::ClearCanvas()
                 nav.SetNext(&cell);
         };
         const long type = m_pCurrentTool ? m_pCurrentTool->Type() : 0;
+        if (type == CanvasTools::kEraser || type == CanvasTools::kPaletteKnife)
+            m_fPainted = true;
         if (type == CanvasTools::kEraser)
         {
             // A half-transparent darkened paint for the eraser to remove.
@@ -348,7 +362,11 @@ long CProxyCanvas::ClearCanvas()
             }
         }
     }
-    (void)RenderComposite(1); // an unlit preview is still cleared
+    // Nothing laid on the project yet: the composite, rendered whole under
+    // this lighting, is what a render would give again.
+    const CQK3RendererFace* renderer = CurrentRenderer();
+    if (m_fPainted || !renderer || m_nEmptyLighting < 0 || renderer->m_fLightingEnabled != m_nEmptyLighting)
+        (void)RenderComposite(1); // an unlit preview is still cleared
     InvalidateWidget(0);
     return 0;
 }
@@ -455,6 +473,7 @@ long CProxyCanvas::RenderBrushProxy(long invalidate)
 
     s += 0.2f;
     tool->ClearSegmentTangents();
+    m_fPainted = true;
     CTabletPoint sample = at(0.0f, WeightedPressure(s));
     if (long r = tool->ToolDown(this, &navs, sample))
         return fail(r);
@@ -564,6 +583,7 @@ long CProxyCanvas::RenderCrayonProxy(const gCRPoint& start, CPixel colour)
 
     crayon->ClearSegmentTangents();
     crayon->SetHoverStarted(0);
+    m_fPainted = true;
     CTabletPoint sample = at(0.0f, WeightedPressure(q));
     if (long r = crayon->ToolDown(this, &navs, sample))
         return finish(r);

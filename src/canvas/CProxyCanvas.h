@@ -48,6 +48,9 @@ public:
     [[nodiscard]] long Initialise() override;
     // Makes a project the widget's size and shows it there: 6 without a
     // widget; a project's failure other than 2 leaves the widget unattached.
+    // The empty project is rendered when first drawn or cleared, whichever
+    // comes first, and once: a preview clears it at once, and a clear of a
+    // project nothing was laid on renders what the composite shows.
     [[nodiscard]] long SetupCanvasWidget(CWidget* widget) override;
     // As the base, then the renderer's lighting switch goes back to what it
     // was: showing a preset here never changes the document's lighting.
@@ -108,5 +111,12 @@ private:
     // without a renderer or composite.
     long RenderComposite(long whole);
     void InvalidateWidget(long redraw);
+    // The project's composite has not been rendered since it was made.
+    bool m_fCompositeUnrendered = false;
+    // Something was laid on the project's layer since it was made.
+    bool m_fPainted = false;
+    // The lighting switch under which the project, nothing laid on it yet,
+    // was last rendered whole; -1 when the composite may show anything else.
+    int32_t m_nEmptyLighting = -1;
     static void PreventRootRedraw(long prevent);
 };

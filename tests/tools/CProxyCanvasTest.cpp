@@ -613,4 +613,78 @@ TEST_F(CProxyCanvasTest, TheRenderProcedureMasksTheCompositeByTheWidgetsImage)
         EXPECT_EQ(nav.Row(y)[10].Value(), half.Value());
     }
 }
+TEST_F(CProxyCanvasTest, ANewProjectIsRenderedWholeOnceUntilSomethingIsLaidOnIt)
+{
+    // The preview that follows the set-up clears the canvas and renders it
+    // whole: the set-up's own render of the empty project would be lost.
+    CPreviewTool tool;
+    ASSERT_EQ(canvas.SetupCanvasWidget(&widget), 0);
+    canvas.m_pCurrentTool = &tool;
+    ASSERT_EQ(canvas.RenderBrushProxy(1), 0);
+    ASSERT_EQ(renderer.m_aRenderCalls.size(), 2u);
+    EXPECT_EQ(renderer.m_aRenderCalls[0].m_nWhole, 1) << "the clear";
+    EXPECT_EQ(renderer.m_aRenderCalls[1].m_nWhole, 0) << "the stroke's area";
+    // Painted on, the next clear renders it whole again.
+    renderer.m_aRenderCalls.clear();
+    ASSERT_EQ(canvas.ClearCanvas(), 0);
+    ASSERT_EQ(renderer.m_aRenderCalls.size(), 1u);
+    EXPECT_EQ(renderer.m_aRenderCalls[0].m_nWhole, 1);
+
+    // A project drawn before anything else renders it is rendered whole
+    // then, once; a preview's clear after that renders it again only when
+    // the composite would come out otherwise.
+    struct SCase
+    {
+        const char* name;
+        long type;
+        bool relight;      // the lighting switched between draw and preview
+        size_t wholeAfter; // whole renders of the preview after the draw's
+    };
+    const SCase cases[] = {
+        {"a brush", 4900, false, 0},
+        {"the lighting switched", 4900, true, 1},
+        {"the eraser's film", 4906, false, 1},
+        {"the knife's ridge", 4905, false, 1},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CMaskWidget masked(12, 6);
+        CProxyCanvas drawn;
+        ASSERT_EQ(drawn.Initialise(), 0);
+        ASSERT_EQ(drawn.SetupCanvasWidget(&masked), 0);
+        renderer.m_aRenderCalls.clear();
+        CImage target(12, 6);
+        ASSERT_EQ(CProxyCanvas::CanvasRenderProc(&drawn, &masked, gCRect(0, 0, 12, 6), &target, 255), 0);
+        ASSERT_EQ(CProxyCanvas::CanvasRenderProc(&drawn, &masked, gCRect(0, 0, 12, 6), &target, 255), 0);
+        ASSERT_EQ(renderer.m_aRenderCalls.size(), 1u);
+        EXPECT_EQ(renderer.m_aRenderCalls[0].m_pImage, drawn.m_pComposite.get());
+        EXPECT_EQ(renderer.m_aRenderCalls[0].m_nWhole, 1);
+        renderer.m_aRenderCalls.clear();
+        const int32_t lighting = renderer.m_fLightingEnabled;
+        if (c.relight)
+            renderer.m_fLightingEnabled = !lighting;
+        CPreviewTool brush;
+        brush.m_nType = c.type;
+        drawn.m_pCurrentTool = &brush;
+        ASSERT_EQ(drawn.RenderBrushProxy(1), 0);
+        size_t whole = 0;
+        for (const auto& call : renderer.m_aRenderCalls)
+            whole += call.m_nWhole == 1;
+        EXPECT_EQ(whole, c.wholeAfter);
+        EXPECT_EQ(brush.m_aCalls.front().m_cKind, 'd') << "the preview was stroked";
+        renderer.m_fLightingEnabled = lighting;
+    }
+
+    // An area rendered first renders a new project whole.
+    CMaskWidget masked(12, 6);
+    CProxyCanvas lit;
+    ASSERT_EQ(lit.Initialise(), 0);
+    ASSERT_EQ(lit.SetupCanvasWidget(&masked), 0);
+    renderer.m_aRenderCalls.clear();
+    gCRect area(0, 0, 4, 4);
+    ASSERT_EQ(lit.Render(area), 0);
+    ASSERT_EQ(renderer.m_aRenderCalls.size(), 1u);
+    EXPECT_EQ(renderer.m_aRenderCalls[0].m_nWhole, 1);
+}
 } // namespace
