@@ -170,7 +170,7 @@ public:
     long ShowImagesInDropDialog(const gCArray<gCFRef*>& files, gCCmdTarget* target);
     // Non-zero once the set-up is complete: dropped files are acted on from
     // then on.
-    long InterfaceReady() const { return m_fInterfaceReady; }
+    long InterfaceReady() const override { return m_fInterfaceReady; }
     // The progress bar and the busy light, made by the set-up when a
     // library makes them; null otherwise.
     CQK3PaneFace* ProgressPane() const { return m_pProgress.get(); }

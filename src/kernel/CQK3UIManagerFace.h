@@ -283,6 +283,10 @@ public:
     // The command id of the tool of the type in the command table; -1
     // until there is a command table.
     virtual long GetToolCommandFromToolID(long) { return -1; }
+    // Non-zero once the interface's making is over; until then only the
+    // making itself changes anything a pane shows. A manager that is not
+    // built in steps is always made.
+    virtual long InterfaceReady() const { return 1; }
 
     // Commands the interface's libraries carry out until the command
     // system's table takes them over: registered by id from the libraries'

@@ -273,7 +273,10 @@ long CQK3PodToolPicker::UpdateSizePercent(float size, long redraw)
 long CQK3PodToolPicker::UpdateProxyCanvas(long redraw, long force)
 {
     if ((force || Visible()) && m_pProxyCanvas && m_pPreviewWidget && m_pProxyCanvas->m_pCurrentTool)
+    {
         (void)m_pProxyCanvas->RenderBrushProxy(redraw); // a preview that fails leaves the old one
+        m_pPreviewedTool = m_pProxyCanvas->m_pCurrentTool;
+    }
     return 0;
 }
 
@@ -295,12 +298,21 @@ long CQK3PodToolPicker::ProcessLocalData(uint32_t id, const void* data, int64_t 
             return TakeTypedSize(*text);
         return 0;
     case msgSelectTool:
+    {
         if (m_pProxyCanvas)
             (void)m_pProxyCanvas->ProcessData(id, data, value, flag);
         (void)UpdateSizePercent(-1.0f, 0);
-        (void)UpdateProxyCanvas(0, 0);
+        // The interface's making selects the remembered tool more than once,
+        // and nothing the painter does can come between: the preview the
+        // tool already drew is the one it would draw again.
+        CQK3UIManagerFace* ui = UIManager();
+        const bool shown = m_pProxyCanvas && m_pProxyCanvas->m_pCurrentTool == m_pPreviewedTool && ui &&
+                           !ui->InterfaceReady();
+        if (!shown)
+            (void)UpdateProxyCanvas(0, 0);
         (void)UpdateToolIndicator(long(value), 1);
         return 0;
+    }
     case msgToolSize:
         if (flag && value)
         {

@@ -7,6 +7,7 @@
 
 class CProxyCanvas;
 class CQK2Control;
+class CToolBaseFace;
 class CWidget;
 
 // The tool picker in the main window's bottom-left corner (it takes the tool
@@ -103,5 +104,7 @@ private:
 
     CWidget* m_pPreviewWidget = nullptr;
     CProxyCanvas* m_pProxyCanvas = nullptr;
+    // The tool the preview's last stroke was drawn with (not owned).
+    const CToolBaseFace* m_pPreviewedTool = nullptr;
     CWidget* m_pSizeText = nullptr;
 };

@@ -4,6 +4,9 @@
 #include <set>
 
 #include "CCoWidget.h"
+#include "CFakeBackbone.h"
+#include "CFakeRenderer.h"
+#include "CFakeTool.h"
 #include "CImWidget.h"
 #include "CImage.h"
 #include "CProxyCanvas.h"
@@ -300,6 +303,86 @@ TEST_F(CQK3PodToolPickerTest, ToolButtonsTakeTheDefaultTintUnderAColourWithoutSa
         auto* grip = dynamic_cast<CCoWidget*>(Picker()->GetControl(CQK3PodToolPicker::kGripID)->Root());
         ASSERT_NE(grip, nullptr);
         EXPECT_EQ(uint32_t(grip->GetClientColour()), c.colour);
+    }
+}
+// A tool with a size, so that the preview strokes it; its presses count
+// the strokes.
+class CSizedTool : public CFakeTool
+{
+public:
+    long HasToolProp(uint32_t id) override { return id == CQK3PodToolPicker::kSizeSetting ? 1 : 0; }
+    long Strokes() const
+    {
+        long n = 0;
+        for (const auto& call : m_aCalls)
+            n += call.m_cKind == 'd';
+        return n;
+    }
+};
+
+// The picker over a backbone with real tools and a renderer, so that its
+// preview canvas draws.
+class CQK3PodToolPickerPreviewTest : public CQK3PodToolPickerTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CQK3PodToolPickerTest::SetUp());
+        m_Backbone.m_pForward = &tools;
+        m_Backbone.m_pRenderer = &m_Renderer;
+        m_Backbone.m_pTool = &m_Oil;
+        m_pScoped = std::make_unique<CScopedBackboneModule>(&m_Backbone);
+    }
+    void TearDown() override
+    {
+        m_aOwned.clear();
+        m_pScoped.reset();
+        CQK3PodToolPickerTest::TearDown();
+    }
+    CFakeBackbone m_Backbone;
+    CFakeRenderer m_Renderer;
+    CSizedTool m_Oil;
+    CSizedTool m_Water;
+    std::unique_ptr<CScopedBackboneModule> m_pScoped;
+};
+
+TEST_F(CQK3PodToolPickerPreviewTest, TheToolSelectedAgainWhileTheInterfaceIsMadeIsNotStrokedAgain)
+{
+    struct SCase
+    {
+        const char* name;
+        long ready;
+        bool water; // the backbone's tool is another by then
+        long oilStrokes, waterStrokes;
+    };
+    const SCase cases[] = {
+        {"the same tool while the interface is made", 0, false, 0, 0},
+        {"the same tool once the interface is made", 1, false, 1, 0},
+        {"another tool while the interface is made", 0, true, 0, 1},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_aOwned.clear();
+        m_pPicker = nullptr;
+        m_Oil.m_aCalls.clear();
+        m_Water.m_aCalls.clear();
+        m_Backbone.m_pTool = &m_Oil;
+        toolUI.m_fReady = c.ready;
+        ASSERT_NE(Picker(), nullptr);
+        ASSERT_EQ(m_Oil.Strokes(), 1) << "the picker draws its preview as it is made";
+        // Shown, as it is when the interface is made: a selection strokes
+        // only the preview of a picker on show.
+        ASSERT_EQ(Picker()->Show(0, 0, 0, nullptr), 0);
+        ASSERT_TRUE(Picker()->Visible());
+        m_Oil.m_aCalls.clear();
+        if (c.water)
+            m_Backbone.m_pTool = &m_Water;
+        (void)Picker()->ProcessData(msgSelectTool, nullptr, 4900, 1);
+        EXPECT_EQ(m_Oil.Strokes(), c.oilStrokes);
+        EXPECT_EQ(m_Water.Strokes(), c.waterStrokes);
+        EXPECT_EQ(Picker()->ProxyCanvas()->m_pCurrentTool, c.water ? &m_Water : &m_Oil);
+        EXPECT_EQ(LitTools(), std::vector<long>{0xB2DFA06E});
     }
 }
 } // namespace

@@ -82,6 +82,8 @@ class CToolUIManager : public panetest::CPaneUIManager
 {
 public:
     long GetToolCommandFromToolID(long type) override { return toolcommands::CommandForToolType(type); }
+    long InterfaceReady() const override { return m_fReady; }
+    long m_fReady = 1;
 };
 
 class CBuiltPaneFixture : public panetest::CPaneFixture
