@@ -602,35 +602,40 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
             bounds.resize(size_t(2 * rows + 8));
         columns.RowsAvx2(cy, p.k, band.m_nFirstRow, rows, width, bounds.data());
     }
-    for (int32_t y = band.m_nFirstRow; y < band.m_nEndRow; ++y)
+    // A small spot's band is a dozen rows, and each row's own steps before
+    // its cells count: its place in the chunk is a mask of its count from
+    // the band's top, its bounds a pointer stepped along, and ty is worked
+    // out only for the rows that need it.
+    static_assert((kChunkRows & (kChunkRows - 1)) == 0, "the chunk's rows are a power of two");
+    const int32_t* rowBounds = vector ? bounds.data() : nullptr;
+    for (int32_t y = band.m_nFirstRow; y < band.m_nEndRow; ++y, rowBounds += vector ? 2 : 0)
     {
         const int32_t docY = rc.top + y;
-        const float ty = (cy - float(y)) * p.k;
+        const uint32_t inChunk = uint32_t(y - band.m_nFirstRow) & uint32_t(kChunkRows - 1);
         int32_t x0, x1;
         if (vector)
         {
-            x0 = bounds[size_t(2 * (y - band.m_nFirstRow))];
-            x1 = bounds[size_t(2 * (y - band.m_nFirstRow) + 1)];
+            x0 = rowBounds[0];
+            x1 = rowBounds[1];
         }
         else
-            columns.Row(ty, width, x0, x1);
+            columns.Row((cy - float(y)) * p.k, width, x0, x1);
         // The walk's fast growing takes 16-bit amounts, the row's read and
         // written once each; a row with an amount past 16 bits is worked out
         // again in 32.
-        const int32_t inChunk = (y - band.m_nFirstRow) % kChunkRows;
         if (fast && inChunk == 0)
-            airbrushnewspray::SpotRowsAvx2(p, cy, y, std::min(kChunkRows, band.m_nEndRow - y),
-                                           &bounds[size_t(2 * (y - band.m_nFirstRow))], packedAmounts.data(),
-                                           insideLanes.data(), stride, fits);
+            airbrushnewspray::SpotRowsAvx2(p, cy, y, std::min(kChunkRows, band.m_nEndRow - y), rowBounds,
+                                           packedAmounts.data(), insideLanes.data(), stride, fits);
         if (x0 >= x1)
             continue;
         const bool packed = fast && fits[inChunk];
         const uint16_t* packedRow = packedAmounts.data() + size_t(inChunk) * stride;
         const uint8_t* insideRow = insideLanes.data() + size_t(inChunk) * stride / 8;
         if (!packed && vector)
-            (void)airbrushnewspray::SpotRowAvx2<false>(p, ty, x0, x1, {amounts.data(), nullptr, nullptr});
+            (void)airbrushnewspray::SpotRowAvx2<false>(p, (cy - float(y)) * p.k, x0, x1,
+                                                       {amounts.data(), nullptr, nullptr});
         else if (!packed)
-            airbrushnewspray::SpotRowPortable(p, ty, x0, x1, amounts.data());
+            airbrushnewspray::SpotRowPortable(p, (cy - float(y)) * p.k, x0, x1, amounts.data());
         int32_t changedLeft = INT32_MAX, changedRight = -1;
         // The row is walked a tile's run at a time: once the run's first
         // value is had, the tile exists and the rest of the run follows it.
