@@ -306,13 +306,14 @@ PIGMORA_AVX2 __m256 HueValue8(__m256 m1, __m256 m2, __m256 hue)
     return Select(_mm256_cmp_ps(hue, _mm256_set1_ps(1.0f / 6.0f), _CMP_LT_OQ), rising, middle);
 }
 
+// HlsByte without its case for a value below 0: the values it takes (a
+// lightness, and m1 plus a product of m2 - m1 and a hue in 0..1, which
+// m2 >= lightness >= m1 >= 0 keep at 0 or above) never are, and at 0 both
+// of its cases give 0.
 PIGMORA_AVX2 __m256i HlsByte8(__m256 v)
 {
     const __m256 w = _mm256_mul_ps(v, _mm256_set1_ps(255.0f));
-    const __m256 half = _mm256_set1_ps(0.5f);
-    const __m256 r = Select(_mm256_cmp_ps(w, _mm256_setzero_ps(), _CMP_GT_OQ), _mm256_add_ps(w, half),
-                            _mm256_sub_ps(w, half));
-    return _mm256_and_si256(_mm256_cvttps_epi32(r), _mm256_set1_epi32(0xFF));
+    return _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(w, _mm256_set1_ps(0.5f))), _mm256_set1_epi32(0xFF));
 }
 
 PIGMORA_AVX2 __m256 Unit8(__m256i c)
@@ -953,13 +954,12 @@ PIGMORA_AVX512 __m512 HueValue16(__m512 m1, __m512 m2, __m512 hue)
     return _mm512_mask_blend_ps(_mm512_cmp_ps_mask(hue, _mm512_set1_ps(1.0f / 6.0f), _CMP_LT_OQ), middle, rising);
 }
 
+// HlsByte8 in sixteen lanes.
 PIGMORA_AVX512 __m512i HlsByte16(__m512 v)
 {
     const __m512 w = _mm512_mul_ps(v, _mm512_set1_ps(255.0f));
-    const __m512 half = _mm512_set1_ps(0.5f);
-    const __m512 r = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(w, _mm512_setzero_ps(), _CMP_GT_OQ), _mm512_sub_ps(w, half),
-                                          _mm512_add_ps(w, half));
-    return _mm512_and_si512(_mm512_maskz_cvttps_epi32(kAll, r), _mm512_set1_epi32(0xFF));
+    return _mm512_and_si512(_mm512_maskz_cvttps_epi32(kAll, _mm512_add_ps(w, _mm512_set1_ps(0.5f))),
+                            _mm512_set1_epi32(0xFF));
 }
 
 // c / 255 for channel values 0..255 without a division, which costs as

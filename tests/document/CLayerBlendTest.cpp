@@ -972,14 +972,18 @@ TEST(CLayerBlend, OverRowGivesTheSingleBytesForEveryChannelPairAndAlpha)
 
 // The hue mode's row form looks the base's lightness and saturation up;
 // every base, each under a different top, must still give the conversions'
-// bytes.
+// bytes: with no composite after the colour (eight lanes at a time) and with
+// the over-composite (sixteen where the processor has them), there under
+// opaque tops, so that no blend hides a step of the colour.
 TEST(CLayerBlend, HueRowGivesTheConversionsBytesForEveryBase)
 {
-    const CLayerBlend::RowBlendProc row = CLayerBlend::RowProc(3, CLayerBlend::kFinalNone);
-    const Proc single = Procedure(3, CLayerBlend::kFinalNone);
-    const auto topOf = [](uint32_t c) { return 0x80000000u | ((c * 2654435761u) >> 8); };
+    for (long kind : {CLayerBlend::kFinalNone, CLayerBlend::kFinalGammaAlphaBlend})
     for (EForm form : kForms)
     {
+        const uint32_t alpha = kind == CLayerBlend::kFinalNone ? 0x80000000u : 0xFF000000u;
+        const auto topOf = [alpha](uint32_t c) { return alpha | ((c * 2654435761u) >> 8); };
+        const CLayerBlend::RowBlendProc row = CLayerBlend::RowProc(3, kind);
+        const Proc single = Procedure(3, kind);
         std::vector<CPixel> dest(1u << 24), top(1u << 24);
         for (uint32_t c = 0; c < (1u << 24); ++c)
         {
@@ -992,7 +996,7 @@ TEST(CLayerBlend, HueRowGivesTheConversionsBytesForEveryBase)
         }
         for (uint32_t c = 0; c < (1u << 24); ++c)
             ASSERT_EQ(dest[c].Value(), single(CPixel(0xFF000000u | c), CPixel(topOf(c)), Gamma()).Value())
-                << Hex(c) << " under " << Hex(topOf(c)) << FormName(form);
+                << Hex(c) << " under " << Hex(topOf(c)) << ", kind " << kind << FormName(form);
     }
 }
 
