@@ -291,12 +291,13 @@ PIGMORA_AVX2 __m256 Select(__m256 mask, __m256 yes, __m256 no)
     return _mm256_blendv_ps(no, yes, mask);
 }
 
+// HueValue's hue already brought into 0..1: the hue of a colour that is not
+// grey is in 0..1 (one that would fall below 0 is at least a 1530th below
+// it, and so stays under 1 with 1 added), a third more is never below 0,
+// and a third less never 1 or more; each call site wraps only the side its
+// hue can leave by.
 PIGMORA_AVX2 __m256 HueValue8(__m256 m1, __m256 m2, __m256 hue)
 {
-    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
-    const __m256 up = _mm256_sub_ps(hue, one), around = _mm256_add_ps(hue, one);
-    hue = Select(_mm256_cmp_ps(hue, one, _CMP_GE_OQ), up,
-                 Select(_mm256_cmp_ps(hue, zero, _CMP_LT_OQ), around, hue));
     const __m256 six = _mm256_set1_ps(6.0f), span = _mm256_sub_ps(m2, m1);
     const __m256 rising = _mm256_add_ps(m1, _mm256_mul_ps(_mm256_mul_ps(span, hue), six));
     const __m256 falling = _mm256_add_ps(
@@ -366,10 +367,12 @@ PIGMORA_AVX2 void HueColours8(const CPixel* base, const CPixel* top, __m256i& rg
         _mm256_mul_ps(lightness, _mm256_add_ps(_mm256_set1_ps(1.0f), saturation)),
         _mm256_sub_ps(_mm256_add_ps(lightness, saturation), _mm256_mul_ps(lightness, saturation)));
     const __m256 m1 = _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(2.0f), lightness), m2);
-    const __m256 third = _mm256_set1_ps(1.0f / 3.0f);
-    const __m256i r8 = HlsByte8(HueValue8(m1, m2, _mm256_add_ps(h, third)));
+    const __m256 third = _mm256_set1_ps(1.0f / 3.0f), one = _mm256_set1_ps(1.0f);
+    const __m256 hr = _mm256_add_ps(h, third), hb = _mm256_sub_ps(h, third);
+    const __m256i r8 = HlsByte8(HueValue8(m1, m2, Select(_mm256_cmp_ps(hr, one, _CMP_GE_OQ), _mm256_sub_ps(hr, one), hr)));
     const __m256i g8 = HlsByte8(HueValue8(m1, m2, h));
-    const __m256i b8 = HlsByte8(HueValue8(m1, m2, _mm256_sub_ps(h, third)));
+    const __m256i b8 = HlsByte8(HueValue8(
+        m1, m2, Select(_mm256_cmp_ps(hb, _mm256_setzero_ps(), _CMP_LT_OQ), _mm256_add_ps(hb, one), hb)));
     __m256i colour = _mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_or_si256(_mm256_slli_epi32(g8, 8), b8));
     const __m256i flat = _mm256_mullo_epi32(HlsByte8(lightness), _mm256_set1_epi32(0x010101));
     colour = _mm256_blendv_epi8(colour, flat,
@@ -939,12 +942,9 @@ inline CPixel FrameTail(CPixel base, CPixel top, uint32_t rgb, const CPixel::CGa
 // The hue mode's colours sixteen pixels at a time in 64-byte registers:
 // HueColours8's operations lane by lane.
 
+// HueValue8 in sixteen lanes, its hue as there already in 0..1.
 PIGMORA_AVX512 __m512 HueValue16(__m512 m1, __m512 m2, __m512 hue)
 {
-    const __m512 one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
-    const __m512 up = _mm512_sub_ps(hue, one), around = _mm512_add_ps(hue, one);
-    hue = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(hue, one, _CMP_GE_OQ),
-                               _mm512_mask_blend_ps(_mm512_cmp_ps_mask(hue, zero, _CMP_LT_OQ), hue, around), up);
     const __m512 six = _mm512_set1_ps(6.0f), span = _mm512_sub_ps(m2, m1);
     const __m512 rising = _mm512_add_ps(m1, _mm512_mul_ps(_mm512_mul_ps(span, hue), six));
     const __m512 falling = _mm512_add_ps(
@@ -1016,10 +1016,13 @@ PIGMORA_AVX512 __m512i HueColours16(__m512i b, __m512i t, __mmask16& grey)
         _mm512_sub_ps(_mm512_add_ps(lightness, saturation), _mm512_mul_ps(lightness, saturation)),
         _mm512_mul_ps(lightness, _mm512_add_ps(_mm512_set1_ps(1.0f), saturation)));
     const __m512 m1 = _mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(2.0f), lightness), m2);
-    const __m512 third = _mm512_set1_ps(1.0f / 3.0f);
-    const __m512i r8 = HlsByte16(HueValue16(m1, m2, _mm512_add_ps(h, third)));
+    const __m512 third = _mm512_set1_ps(1.0f / 3.0f), one = _mm512_set1_ps(1.0f);
+    const __m512 hr = _mm512_add_ps(h, third), hb = _mm512_sub_ps(h, third);
+    const __m512i r8 = HlsByte16(HueValue16(
+        m1, m2, _mm512_mask_sub_ps(hr, _mm512_cmp_ps_mask(hr, one, _CMP_GE_OQ), hr, one)));
     const __m512i g8 = HlsByte16(HueValue16(m1, m2, h));
-    const __m512i b8 = HlsByte16(HueValue16(m1, m2, _mm512_sub_ps(h, third)));
+    const __m512i b8 = HlsByte16(HueValue16(
+        m1, m2, _mm512_mask_add_ps(hb, _mm512_cmp_ps_mask(hb, _mm512_setzero_ps(), _CMP_LT_OQ), hb, one)));
     const __m512i colour = _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, r8, 16),
                                            _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, g8, 8), b8));
     const __m512i flat = _mm512_mullo_epi32(HlsByte16(lightness), _mm512_set1_epi32(0x010101));
