@@ -216,11 +216,14 @@ long CWidgetEffectGradient::WidgetChanged(CImage* image)
 
 long CWidgetEffectGradient::ColourCache()
 {
-    m_fCacheColoured = true;
     const int32_t w = m_pCache->GetWidth(), h = m_pCache->GetHeight();
     CImNav out(m_pCache.get());
     if (!out.IsLocked())
         return 5;
+    // Marked only once the colours are laid: a cache whose lock failed keeps
+    // its shape and is coloured at the next draw, where colouring it twice
+    // would take the colours' alphas for the shape's.
+    m_fCacheColoured = true;
     const CSampler sampler(*this, w, h, widgeteffectgradient::kCacheK);
     if (!sampler.Paints())
     {
