@@ -740,6 +740,8 @@ public:
     int32_t m_fScaleToPainting = 0;
     // Marked at every playback step.
     CTimer m_timStep;
+    // The resting pen's points given again since the step (FlowWhileResting).
+    uint32_t m_nRestFlows = 0;
     // The recorded delay before the current event, in milliseconds.
     uint32_t m_nPendingWait = 0;
     // A recorded delay longer than this is announced as one to skip.
@@ -805,8 +807,10 @@ public:
     [[nodiscard]] long ProcessStrokePoint(CStrokeRecord& record, long phase);
     // While a stroke waits for its next recorded point, the point it holds
     // is given again to a tool that keeps flowing on its own, unpaced (an
-    // airbrush resting): true and the point's code in result; false when
-    // the current tool does not flow so.
+    // airbrush resting), once every sample interval of the wait, as the
+    // hand's samples were taken live: true and the point's code in result
+    // (0 while the next is not due); false when the current tool does not
+    // flow so.
     [[nodiscard]] bool FlowWhileResting(long& result);
     // One tool setting, sizes scaled for the playback painting (in place).
     // Always 0.

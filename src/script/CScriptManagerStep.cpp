@@ -195,6 +195,7 @@ void CScriptManager::ResetPlaybackHelpers()
     m_csRawLine = gCString();
     ResetDataBlocks();
     m_timStep.StartTimer();
+    m_nRestFlows = 0;
     m_nSavedState = kStateIdle;
     m_fClickWait = 0;
     m_rptClickPos = gCRPoint(-1e20f, -1e20f);
@@ -278,6 +279,7 @@ long CScriptManager::Heartbeat()
     // The next delay counts from the start of this step, so the time spent
     // playing the event counts towards it.
     m_timStep.StartTimer();
+    m_nRestFlows = 0;
     m_fStepErrorShown = false;
     m_fWaitAnnounced = false;
     const long r = AdvanceStep();

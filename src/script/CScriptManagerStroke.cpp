@@ -854,6 +854,16 @@ bool CScriptManager::FlowWhileResting(long& result)
         result = PlayPendingMove();
         return true;
     }
+    // Live, a resting pen's point was taken once a sample interval; the
+    // heartbeat comes more often than that, and a rest given its point at
+    // every beat laid nearly twice the live rest's paint (or, on a busy
+    // machine, the paint of the pauses between a stroke's moves).
+    if (SinceStep() < (m_nRestFlows + 1) * CTabletPoint::kSampleIntervalMs)
+    {
+        result = 0;
+        return true;
+    }
+    ++m_nRestFlows;
     CStrokeRecord point = m_StrokeHeader.EventPoint();
     result = ProcessStrokePoint(point, -1);
     return true;

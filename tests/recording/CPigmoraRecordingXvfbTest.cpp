@@ -421,8 +421,9 @@ TEST(Pigmora, AnAirbrushStrokeThatRestedPlaysBackWithThePaintOfItsRest)
     const long restReplayed = PaintNear(canvas(blank), replayed, rest, kNear);
     const long passReplayed = PaintNear(canvas(blank), replayed, passing, kNear);
     EXPECT_NEAR(double(passReplayed), double(passPainted), 0.15 * double(passPainted)) << "the moving part again";
-    // What the rest laid beyond what the moving stroke lays (measured: 3 to
-    // 7 % more when replayed; half of it lost when a replay moved on
+    // What the rest laid beyond what the moving stroke lays (measured: 1 to
+    // 2 % more when replayed, 4 to 5 % when the replay gave the resting
+    // point at every heartbeat; half of it lost when a replay moved on
     // without flowing on the resting point).
     const double restExcess = double(restPainted - passPainted);
     EXPECT_NEAR(double(restReplayed - passReplayed), restExcess, 0.25 * restExcess) << "the rest's paint again";

@@ -35,10 +35,11 @@ public:
     // One stroke as the canvas plays a stylus's: press, samples 20 ms
     // apart, release, the cursors opened for each. Where the stylus stands
     // still at one point for a while (`restTicks` at `restAt`), the canvas
-    // gives the tool that point again at every pass of its stroke loop,
-    // which the idle timer paces at 10 ms.
+    // gives the tool that point again at every pass of its stroke loop
+    // (`restTickMs` apart; the idle timer paces it at 10 ms at most, the
+    // stroke's own loop as fast as the tool lays paint).
     void LiveStroke(CToolBase& tool, const std::vector<CTabletPoint>& points, size_t restAt = 0,
-                    int restTicks = 0)
+                    int restTicks = 0, uint64_t restTickMs = 10)
     {
         CLayer* layer = ActiveLayer();
         ASSERT_NE(layer, nullptr);
@@ -57,7 +58,7 @@ public:
             call([&](CLayerNavs* navs) { return tool.ToolMove(&m_Canvas, navs, p, 1); });
             for (int t = 0; k == restAt && t < restTicks; ++t)
             {
-                Tick(10);
+                Tick(restTickMs);
                 CTabletPoint same = points[k];
                 call([&](CLayerNavs* navs) { return tool.ToolMove(&m_Canvas, navs, same, 1); });
             }
@@ -193,54 +194,69 @@ TEST_F(StrokeRoundTripTest, RecordedStrokesPlayBackTheSameEveryTimeAndAsTheyWere
 
 TEST_F(StrokeRoundTripTest, AnAirbrushThatRestedInItsStrokeLaysThePaintOfTheRestAgainWhenReplayed)
 {
-    const SToolMaker airbrush{"airbrush", [] { return std::make_unique<CAirBrushNew>(); }};
-    std::unique_ptr<CToolBase> live = airbrush.m_fnMake();
-    ASSERT_NO_FATAL_FAILURE(StartRecordingWith(*live));
-    // Light pressure, so that the paint the rest lays shows against the
-    // paint of the passing stroke.
-    std::vector<CTabletPoint> points;
-    for (int i = 0; i < 30; ++i)
+    // The live loop's pace during the rest: the idle timer's, and a loop
+    // spinning as fast as the tool lays paint, which takes the resting
+    // point once a sample interval where the replay's heartbeat comes every
+    // 10 ms.
+    struct SRest
     {
-        CTabletPoint p;
-        p.m_rX = 100.0f + float(i) * 14.0f;
-        p.m_rY = 240.0f;
-        p.m_rPressure = 0.3f;
-        p.m_rTiltAltitude = 0.7f;
-        points.push_back(p);
-    }
-    const size_t restAt = 15;
-    ASSERT_NO_FATAL_FAILURE(LiveStroke(*live, points, restAt, 80));
-    std::vector<uint64_t> drawn;
-    ASSERT_NO_FATAL_FAILURE(StopRecordingTo("rest.txt", drawn));
-    live.reset();
-
-    const std::vector<uint64_t> replayed = Replay(airbrush, m_Manager.m_Chosen);
-    ASSERT_EQ(replayed.size(), drawn.size());
-    // The paint laid within 12 pixels of where the stylus stood (the sum of
-    // the cells' opacity) is that of the painting within 15 %; without the
-    // flow while it rests the replay lays a quarter less there, and half
-    // the cells the rest made nearly opaque stay thin. Elsewhere the
-    // replay covers the same cells, and as the strokes without a rest do.
-    const int restX = int(points[restAt].m_rX), restY = int(points[restAt].m_rY);
-    long painted = 0, replayedPainted = 0, differing = 0;
-    long paint = 0, replayedPaint = 0;
-    for (size_t k = 0; k < drawn.size(); ++k)
+        int ticks;
+        uint64_t tickMs;
+    };
+    for (const SRest rest : {SRest{80, 10}, SRest{800, 1}})
     {
-        const int x = int(k % size_t(kWidth)), y = int(k / size_t(kWidth));
-        const int d2 = (x - restX) * (x - restX) + (y - restY) * (y - restY);
-        painted += drawn[k] != 0;
-        replayedPainted += replayed[k] != 0;
-        if (d2 <= 12 * 12)
+        SCOPED_TRACE(std::to_string(rest.ticks) + " passes " + std::to_string(rest.tickMs) + " ms apart");
+        const SToolMaker airbrush{"airbrush", [] { return std::make_unique<CAirBrushNew>(); }};
+        std::unique_ptr<CToolBase> live = airbrush.m_fnMake();
+        ASSERT_NO_FATAL_FAILURE(StartRecordingWith(*live));
+        // Light pressure, so that the paint the rest lays shows against the
+        // paint of the passing stroke, and does not reach full opacity.
+        std::vector<CTabletPoint> points;
+        for (int i = 0; i < 30; ++i)
         {
-            paint += long(drawn[k] >> 56);
-            replayedPaint += long(replayed[k] >> 56);
+            CTabletPoint p;
+            p.m_rX = 100.0f + float(i) * 14.0f;
+            p.m_rY = 240.0f;
+            p.m_rPressure = 0.1f;
+            p.m_rTiltAltitude = 0.7f;
+            points.push_back(p);
         }
-        else if (d2 > 40 * 40)
-            differing += CellDistance(drawn[k], replayed[k]) > 2;
+        const size_t restAt = 15;
+        ASSERT_NO_FATAL_FAILURE(LiveStroke(*live, points, restAt, rest.ticks, rest.tickMs));
+        std::vector<uint64_t> drawn;
+        ASSERT_NO_FATAL_FAILURE(StopRecordingTo("rest.txt", drawn));
+        live.reset();
+
+        const std::vector<uint64_t> replayed = Replay(airbrush, m_Manager.m_Chosen);
+        ASSERT_EQ(replayed.size(), drawn.size());
+        // The paint laid within 12 pixels of where the stylus stood (the sum
+        // of the cells' opacity) is that of the painting within 12 %
+        // (measured: 4 to 8 % more); without the flow while it rests the
+        // replay lays half of it there, and given the resting point at
+        // every heartbeat, more often than the live loop took it, 40 % more.
+        // Elsewhere the replay covers the same cells, and as the strokes
+        // without a rest do.
+        const int restX = int(points[restAt].m_rX), restY = int(points[restAt].m_rY);
+        long painted = 0, replayedPainted = 0, differing = 0;
+        long paint = 0, replayedPaint = 0;
+        for (size_t k = 0; k < drawn.size(); ++k)
+        {
+            const int x = int(k % size_t(kWidth)), y = int(k / size_t(kWidth));
+            const int d2 = (x - restX) * (x - restX) + (y - restY) * (y - restY);
+            painted += drawn[k] != 0;
+            replayedPainted += replayed[k] != 0;
+            if (d2 <= 12 * 12)
+            {
+                paint += long(drawn[k] >> 56);
+                replayedPaint += long(replayed[k] >> 56);
+            }
+            else if (d2 > 40 * 40)
+                differing += CellDistance(drawn[k], replayed[k]) > 2;
+        }
+        EXPECT_GT(painted, 3000);
+        EXPECT_LE(std::abs(replayedPainted - painted), painted / 100);
+        EXPECT_LE(differing, painted / 20);
+        EXPECT_LE(std::abs(replayedPaint - paint), paint * 12 / 100) << paint << " laid, " << replayedPaint << " replayed";
     }
-    EXPECT_GT(painted, 3000);
-    EXPECT_LE(std::abs(replayedPainted - painted), painted / 100);
-    EXPECT_LE(differing, painted / 20);
-    EXPECT_LE(std::abs(replayedPaint - paint), paint * 15 / 100) << paint << " laid, " << replayedPaint << " replayed";
 }
 } // namespace
