@@ -27,6 +27,12 @@ std::vector<CTransitWriter::SSpan>& CTransitWriter::SpareSpans()
     return spare;
 }
 
+std::vector<CTransitWriter::SSpan>& CTransitWriter::FoldedRows()
+{
+    thread_local std::vector<SSpan> rows;
+    return rows;
+}
+
 CTransitWriter::CTransitWriter(CToolBase& tool, CLayerNavs* navs) : m_Tool(tool), m_pNavs(navs)
 {
     if (navs && navs->m_pScratchCells && navs->m_pLayerCells)
@@ -90,12 +96,42 @@ void CTransitWriter::Finish()
         return;
     if (CCanvasFace* canvas = m_Tool.m_pCanvas)
     {
-        std::lock_guard<CMutex> lock(m_Tool.m_mutex);
-        for (const SSpan& s : m_aSpans)
+        // The canvas keeps each row's widest reach and the widest of all,
+        // so the spans of one row are folded into one before it sees them:
+        // a band of held spots gives each row once for every spot over it,
+        // and each handing over is a call under the tool mutex. Rows far
+        // apart with few spans between them are handed over as they are.
+        const size_t rows = size_t(int64_t(m_nBottom) - m_nTop + 1);
+        int32_t left = INT32_MAX, right = INT32_MIN;
+        std::vector<SSpan>& fold = FoldedRows();
+        const bool folded = rows < 2 * m_aSpans.size();
+        if (folded)
         {
-            canvas->AddRowExtent(s.y, s.left, s.right);
-            canvas->AddMinMaxX(s.left, s.right);
+            fold.assign(rows, SSpan{0, INT32_MAX, INT32_MIN});
+            for (const SSpan& s : m_aSpans)
+            {
+                SSpan& row = fold[size_t(s.y - m_nTop)];
+                row.left = std::min(row.left, s.left);
+                row.right = std::max(row.right, s.right);
+                left = std::min(left, s.left);
+                right = std::max(right, s.right);
+            }
         }
+        std::lock_guard<CMutex> lock(m_Tool.m_mutex);
+        if (folded)
+        {
+            for (size_t k = 0; k < rows; ++k)
+                if (fold[k].left <= fold[k].right)
+                    canvas->AddRowExtent(m_nTop + int32_t(k), fold[k].left, fold[k].right);
+            if (left <= right)
+                canvas->AddMinMaxX(left, right);
+        }
+        else
+            for (const SSpan& s : m_aSpans)
+            {
+                canvas->AddRowExtent(s.y, s.left, s.right);
+                canvas->AddMinMaxX(s.left, s.right);
+            }
         canvas->AddMinMaxY(m_nTop, m_nBottom);
     }
     m_aSpans.clear();

@@ -59,6 +59,8 @@ private:
     // laid by the thousand, each a few rows. A writer made while another
     // lives on the thread finds none and makes its own.
     static std::vector<SSpan>& SpareSpans();
+    // The thread's rows of one writer's spans folded, reused by the next.
+    static std::vector<SSpan>& FoldedRows();
     int32_t m_nTop = INT32_MAX;
     int32_t m_nBottom = -1;
 };

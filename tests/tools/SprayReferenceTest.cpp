@@ -28,8 +28,9 @@ protected:
     CSprayReferenceTest() { CThreadPool::SetApplicationPool(&pool); }
     ~CSprayReferenceTest() override { CThreadPool::SetApplicationPool(nullptr); }
 
-    // What a run leaves: the transit, every cell, the rows the canvas was
-    // told changed, and what each segment returned and reported.
+    // What a run leaves: the transit, every cell, the rows and the columns
+    // the canvas was told changed, and what each segment returned and
+    // reported.
     struct SResult
     {
         std::vector<uint16_t> transit;
@@ -49,6 +50,8 @@ protected:
         }
         out.rows.push_back(canvas.m_nDirtyTop);
         out.rows.push_back(canvas.m_nDirtyBottom);
+        out.rows.push_back(canvas.m_nDirtyLeft);
+        out.rows.push_back(canvas.m_nDirtyRight);
         return out;
     }
 
