@@ -265,6 +265,22 @@ struct SLinearWords
     return WordEntries(index, w.t);
 }
 
+// Bit kBit of each word as a mask, by the sign of the word shifted up: a
+// test or a comparison would take the one port that every word permute
+// needs twice, the shift and the sign another.
+template <unsigned kBit>
+[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __mmask32 BitOfWords(__m512i v)
+{
+    return _mm512_movepi16_mask(_mm512_maskz_slli_epi16(~__mmask32(0), v, 15 - kBit));
+}
+
+// LinearOfWords with the index's bits 6 and 7 so taken.
+[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i LinearOfWordsBySign(__m512i index,
+                                                                                          const SLinearWords& w)
+{
+    return WordEntries(index, w.t, BitOfWords<6>(index), BitOfWords<7>(index));
+}
+
 // The from-linear bytes of words of index (0..4095) by the split form, as
 // SplitLookup makes them: below 256 the index itself looks the first
 // entries up, else its bits 4 to 11 (h) the base and the steps less one,
@@ -272,28 +288,30 @@ struct SLinearWords
 [[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i FromLinearOfWords(__m512i index,
                                                                                         const SLinearWords& w)
 {
+    // The index's bits as masks by their signs (BitOfWords); below 256 by
+    // the sign of the index less 256.
     const __mmask32 words = ~__mmask32(0);
-    const __m512i h = _mm512_maskz_srli_epi16(words, index, 4);
-    const __m512i lo = _mm512_and_si512(index, _mm512_set1_epi16(15)), bytes = _mm512_set1_epi16(0xFF);
-    const __mmask32 second = _mm512_test_epi16_mask(h, _mm512_set1_epi16(0x40));
-    const __mmask32 upper = _mm512_test_epi16_mask(h, _mm512_set1_epi16(0x80));
-    const __m512i entry = WordEntries(h, w.splitWords, second, upper);
-    const __m512i one = _mm512_set1_epi16(1), fifteen = _mm512_set1_epi16(15);
+    const __m512i h = _mm512_maskz_srli_epi16(words, index, 4), bytes = _mm512_set1_epi16(0xFF);
+    const __m512i entry = WordEntries(h, w.splitWords, BitOfWords<10>(index), BitOfWords<11>(index));
+    const __m512i one = _mm512_set1_epi16(1);
+    // The low four bits passing a step less one, each held in the top four
+    // bits of a word: whatever lies below a step there, the low bits above
+    // it exceed the word only where they exceed the step.
+    const __m512i lo = _mm512_maskz_slli_epi16(words, index, 12);
     __m512i r = _mm512_and_si512(entry, bytes);
-    const __m512i step1 = _mm512_and_si512(_mm512_maskz_srli_epi16(words, entry, 8), fifteen);
-    r = _mm512_mask_add_epi16(r, _mm512_cmpgt_epu16_mask(lo, step1), r, one);
-    r = _mm512_mask_add_epi16(r, _mm512_cmpgt_epu16_mask(lo, _mm512_maskz_srli_epi16(words, entry, 12)), r, one);
+    r = _mm512_mask_add_epi16(r, _mm512_cmpgt_epu16_mask(lo, _mm512_maskz_slli_epi16(words, entry, 4)), r, one);
+    r = _mm512_mask_add_epi16(r, _mm512_cmpgt_epu16_mask(lo, entry), r, one);
     // Below 256: the entry of the index's four and its rise, by bits 0 and
     // 1 of the index.
     const __m512i quarter = _mm512_maskz_srli_epi16(words, index, 2);
     const __m512i fours = _mm512_permutex2var_epi16(w.first[0], quarter, w.first[1]);
     const __m512i rises = _mm512_permutex2var_epi16(w.first[2], quarter, w.first[3]);
-    const __m512i pair = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(index, _mm512_set1_epi16(2)),
-                                                 _mm512_and_si512(fours, _mm512_set1_epi16(int16_t(0xFF00))), rises);
-    const __m512i rise = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(index, one), _mm512_and_si512(pair, bytes),
+    const __m512i pair =
+        _mm512_mask_blend_epi16(BitOfWords<1>(index), _mm512_and_si512(fours, _mm512_set1_epi16(int16_t(0xFF00))), rises);
+    const __m512i rise = _mm512_mask_blend_epi16(BitOfWords<0>(index), _mm512_and_si512(pair, bytes),
                                                  _mm512_maskz_srli_epi16(words, pair, 8));
     const __m512i first = _mm512_add_epi16(_mm512_and_si512(fours, bytes), rise);
-    return _mm512_mask_blend_epi16(_mm512_cmplt_epu16_mask(h, _mm512_set1_epi16(16)), r, first);
+    return _mm512_mask_blend_epi16(_mm512_movepi16_mask(_mm512_sub_epi16(index, _mm512_set1_epi16(256))), r, first);
 }
 
 // The from-linear bytes of sixteen indices 0..4095, gathered: each as the
@@ -387,8 +405,9 @@ struct SLinearWords
                                                                                  __m512i (&index)[3])
 {
     const __mmask16 all = 0xFFFF;
-    const __m512i bytes = _mm512_set1_epi32(0xFF), low = _mm512_set1_epi32(0xFFFF);
-    const __m512i lowBytes = _mm512_set1_epi16(0xFF);
+    const __m512i low = _mm512_set1_epi32(0xFFFF);
+    // Each word's index is the word of the pixel that holds it, unmasked:
+    // the permutes read only its low six bits, and BitOfWords bits 6 and 7.
     __m512i s[2], greens[2];
 #pragma GCC unroll 2
     for (int g = 0; g < 2; ++g)
@@ -396,12 +415,10 @@ struct SLinearWords
         const __m512i as = _mm512_maskz_srli_epi32(all, src[g], 24);
         s[g] = _mm512_or_si512(_mm512_maskz_slli_epi32(all, as, 8), as);
         const __m512i opacity = _mm512_or_si512(_mm512_maskz_slli_epi32(all, s[g], 16), s[g]);
-        greens[g] = LinearOfWords(
-            _mm512_or_si512(_mm512_and_si512(_mm512_maskz_srli_epi32(all, dst[g], 8), bytes),
-                            _mm512_and_si512(_mm512_maskz_slli_epi32(all, src[g], 8), _mm512_set1_epi32(0xFF0000))),
-            words);
-        index[g] = StepWords(LinearOfWords(_mm512_and_si512(dst[g], lowBytes), words),
-                             LinearOfWords(_mm512_and_si512(src[g], lowBytes), words), opacity);
+        greens[g] = LinearOfWordsBySign(_mm512_mask_blend_epi16(__mmask32(0xAAAAAAAAu), _mm512_maskz_srli_epi32(all, dst[g], 8),
+                                                          _mm512_maskz_slli_epi32(all, src[g], 8)),
+                                  words);
+        index[g] = StepWords(LinearOfWordsBySign(dst[g], words), LinearOfWordsBySign(src[g], words), opacity);
     }
     // The destinations' greens in one register, the first sixteen's in the
     // low words; the sources' and the opacities likewise.
