@@ -217,8 +217,7 @@ struct SLinearWords
 {
     __m512i t[8];
     __m512i splitWords[8];
-    // The table's first 256 from-linear entries in fours, two tables of 64
-    // words (m_aFirstFours).
+    // The table's first 256 from-linear entries, two to a word.
     __m512i first[4];
     bool split;
 };
@@ -235,7 +234,7 @@ struct SLinearWords
             w.splitWords[k] = _mm512_loadu_si512(table.m_aSplitWords + 32 * k);
     if (w.split)
         for (int k = 0; k < 4; ++k)
-            w.first[k] = _mm512_loadu_si512(table.m_aFirstFours[k / 2] + 32 * (k % 2));
+            w.first[k] = _mm512_loadu_si512(table.m_aFromLinear + 64 * k);
     return w;
 }
 
@@ -301,16 +300,12 @@ template <unsigned kBit>
     __m512i r = _mm512_and_si512(entry, bytes);
     r = _mm512_mask_add_epi16(r, _mm512_cmpgt_epu16_mask(lo, _mm512_maskz_slli_epi16(words, entry, 4)), r, one);
     r = _mm512_mask_add_epi16(r, _mm512_cmpgt_epu16_mask(lo, entry), r, one);
-    // Below 256: the entry of the index's four and its rise, by bits 0 and
-    // 1 of the index.
-    const __m512i quarter = _mm512_maskz_srli_epi16(words, index, 2);
-    const __m512i fours = _mm512_permutex2var_epi16(w.first[0], quarter, w.first[1]);
-    const __m512i rises = _mm512_permutex2var_epi16(w.first[2], quarter, w.first[3]);
-    const __m512i pair =
-        _mm512_mask_blend_epi16(BitOfWords<1>(index), _mm512_and_si512(fours, _mm512_set1_epi16(int16_t(0xFF00))), rises);
-    const __m512i rise = _mm512_mask_blend_epi16(BitOfWords<0>(index), _mm512_and_si512(pair, bytes),
-                                                 _mm512_maskz_srli_epi16(words, pair, 8));
-    const __m512i first = _mm512_add_epi16(_mm512_and_si512(fours, bytes), rise);
+    // Below 256: the table's own entries two to a word, the index's half
+    // choosing the word and its bit 0 the byte.
+    const __m512i half = _mm512_maskz_srli_epi16(words, index, 1);
+    const __m512i pair = _mm512_mask_blend_epi16(BitOfWords<7>(index), _mm512_permutex2var_epi16(w.first[0], half, w.first[1]),
+                                                 _mm512_permutex2var_epi16(w.first[2], half, w.first[3]));
+    const __m512i first = _mm512_and_si512(_mm512_mask_srli_epi16(pair, BitOfWords<0>(index), pair, 8), bytes);
     return _mm512_mask_blend_epi16(_mm512_movepi16_mask(_mm512_sub_epi16(index, _mm512_set1_epi16(256))), r, first);
 }
 
@@ -332,14 +327,14 @@ template <unsigned kBit>
 [[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i StepWords(__m512i ld, __m512i ls,
                                                                                 __m512i opacity)
 {
-    const __m512i diff = _mm512_abs_epi16(_mm512_sub_epi16(ld, ls));
+    const __m512i toward = _mm512_sub_epi16(ld, ls), diff = _mm512_abs_epi16(toward);
     const __m512i up = _mm512_mulhi_epu16(diff, opacity), under = _mm512_mullo_epi16(diff, opacity);
     // (P + 32767) >> 16 is the high half, plus one where the low half
     // passes 32768.
     const __m512i q = _mm512_mask_add_epi16(up, _mm512_cmpgt_epu16_mask(under, _mm512_set1_epi16(-32768)), up,
                                             _mm512_set1_epi16(1));
-    const __mmask32 down = _mm512_cmpgt_epi16_mask(ld, ls);
-    return _mm512_mask_sub_epi16(_mm512_add_epi16(ld, q), down, ld, q);
+    // Toward a greater ls where ld - ls is below 0.
+    return _mm512_mask_add_epi16(_mm512_sub_epi16(ld, q), _mm512_movepi16_mask(toward), ld, q);
 }
 
 // AlphaBlend8 for sixteen pixels with the to-linear table in registers.
@@ -405,27 +400,28 @@ template <unsigned kBit>
                                                                                  __m512i (&index)[3])
 {
     const __mmask16 all = 0xFFFF;
-    const __m512i low = _mm512_set1_epi32(0xFFFF);
+    // The high words of each pixel.
+    const __mmask32 odd = 0xAAAAAAAAu;
+    // Each pixel's source alpha as a 16-bit opacity (a × 257) in both its
+    // words: the alpha byte four times.
+    const __m512i alphas = _mm512_maskz_broadcast_i32x4(all, _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
     // Each word's index is the word of the pixel that holds it, unmasked:
     // the permutes read only its low six bits, and BitOfWords bits 6 and 7.
-    __m512i s[2], greens[2];
+    __m512i opacity[2], greens[2];
 #pragma GCC unroll 2
     for (int g = 0; g < 2; ++g)
     {
-        const __m512i as = _mm512_maskz_srli_epi32(all, src[g], 24);
-        s[g] = _mm512_or_si512(_mm512_maskz_slli_epi32(all, as, 8), as);
-        const __m512i opacity = _mm512_or_si512(_mm512_maskz_slli_epi32(all, s[g], 16), s[g]);
-        greens[g] = LinearOfWordsBySign(_mm512_mask_blend_epi16(__mmask32(0xAAAAAAAAu), _mm512_maskz_srli_epi32(all, dst[g], 8),
-                                                          _mm512_maskz_slli_epi32(all, src[g], 8)),
-                                  words);
-        index[g] = StepWords(LinearOfWordsBySign(dst[g], words), LinearOfWordsBySign(src[g], words), opacity);
+        opacity[g] = _mm512_shuffle_epi8(src[g], alphas);
+        greens[g] = LinearOfWordsBySign(
+            _mm512_mask_blend_epi16(odd, _mm512_maskz_srli_epi32(all, dst[g], 8), _mm512_maskz_slli_epi32(all, src[g], 8)),
+            words);
+        index[g] = StepWords(LinearOfWordsBySign(dst[g], words), LinearOfWordsBySign(src[g], words), opacity[g]);
     }
     // The destinations' greens in one register, the first sixteen's in the
     // low words; the sources' and the opacities likewise.
-    const __m512i ld = _mm512_or_si512(_mm512_and_si512(greens[0], low), _mm512_maskz_slli_epi32(all, greens[1], 16));
-    const __m512i ls = _mm512_or_si512(_mm512_maskz_srli_epi32(all, greens[0], 16), _mm512_and_si512(greens[1], _mm512_set1_epi32(int(0xFFFF0000u))));
-    const __m512i opacity = _mm512_or_si512(s[0], _mm512_maskz_slli_epi32(all, s[1], 16));
-    index[2] = StepWords(ld, ls, opacity);
+    const __m512i ld = _mm512_mask_blend_epi16(odd, greens[0], _mm512_maskz_slli_epi32(all, greens[1], 16));
+    const __m512i ls = _mm512_mask_blend_epi16(odd, _mm512_maskz_srli_epi32(all, greens[0], 16), greens[1]);
+    index[2] = StepWords(ld, ls, _mm512_mask_blend_epi16(odd, opacity[0], opacity[1]));
 }
 
 [[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline void OverPixels32(const __m512i (&dst)[2],
