@@ -432,7 +432,8 @@ template <unsigned kBit>
                                                                                 __mmask16 (&over)[2])
 {
     const __mmask16 all = 0xFFFF;
-    const __m512i bytes = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512(), low = _mm512_set1_epi32(0xFFFF);
+    const __m512i low = _mm512_set1_epi32(0xFFFF), shown = _mm512_set1_epi32(1 << 24),
+                  opaque = _mm512_set1_epi32(int(0xFF000000u));
     const __m512i green = FromLinearOfWords(index[2], words);
     const __m512i greenOf[2] = {_mm512_and_si512(green, low), _mm512_maskz_srli_epi32(all, green, 16)};
 #pragma GCC unroll 2
@@ -441,10 +442,11 @@ template <unsigned kBit>
         const __m512i blueRed = FromLinearOfWords(index[g], words);
         const __m512i mix = _mm512_or_si512(_mm512_or_si512(_mm512_set1_epi32(int(0xFF000000u)), blueRed),
                                             _mm512_maskz_slli_epi32(all, greenOf[g], 8));
-        const __m512i as = _mm512_maskz_srli_epi32(all, src[g], 24), ad = _mm512_maskz_srli_epi32(all, dst[g], 24);
-        const __mmask16 none = _mm512_cmpeq_epi32_mask(as, zero);
-        const __mmask16 whole = _mm512_cmpeq_epi32_mask(as, bytes) | _mm512_cmpeq_epi32_mask(ad, zero);
-        over[g] = __mmask16(~(none | whole | _mm512_cmpeq_epi32_mask(ad, bytes)));
+        // The alphas compared as the pixels themselves: an alpha is 0
+        // below 2^24 and 255 from 255 × 2^24 on.
+        const __mmask16 none = _mm512_cmplt_epu32_mask(src[g], shown), whole = _mm512_cmpge_epu32_mask(src[g], opaque) |
+                                                                          _mm512_cmplt_epu32_mask(dst[g], shown);
+        over[g] = __mmask16(~(none | whole | _mm512_cmpge_epu32_mask(dst[g], opaque)));
         out[g] = _mm512_mask_blend_epi32(none, _mm512_mask_blend_epi32(whole, mix, src[g]), dst[g]);
     }
 }
