@@ -264,22 +264,6 @@ struct SLinearWords
     return WordEntries(index, w.t);
 }
 
-// Bit kBit of each word as a mask, by the sign of the word shifted up: a
-// test or a comparison would take the one port that every word permute
-// needs twice, the shift and the sign another.
-template <unsigned kBit>
-[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __mmask32 BitOfWords(__m512i v)
-{
-    return _mm512_movepi16_mask(_mm512_maskz_slli_epi16(~__mmask32(0), v, 15 - kBit));
-}
-
-// LinearOfWords with the index's bits 6 and 7 so taken.
-[[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i LinearOfWordsBySign(__m512i index,
-                                                                                          const SLinearWords& w)
-{
-    return WordEntries(index, w.t, BitOfWords<6>(index), BitOfWords<7>(index));
-}
-
 // The from-linear bytes of words of index (0..4095) by the split form, as
 // SplitLookup makes them: below 256 the index itself looks the first
 // entries up, else its bits 4 to 11 (h) the base and the steps less one,
@@ -287,11 +271,9 @@ template <unsigned kBit>
 [[gnu::target(PIGMORA_WORD_TABLE), gnu::always_inline]] inline __m512i FromLinearOfWords(__m512i index,
                                                                                         const SLinearWords& w)
 {
-    // The index's bits as masks by their signs (BitOfWords); below 256 by
-    // the sign of the index less 256.
     const __mmask32 words = ~__mmask32(0);
     const __m512i h = _mm512_maskz_srli_epi16(words, index, 4), bytes = _mm512_set1_epi16(0xFF);
-    const __m512i entry = WordEntries(h, w.splitWords, BitOfWords<10>(index), BitOfWords<11>(index));
+    const __m512i entry = WordEntries(h, w.splitWords);
     const __m512i one = _mm512_set1_epi16(1);
     // The low four bits passing a step less one, each held in the top four
     // bits of a word: whatever lies below a step there, the low bits above
@@ -303,10 +285,11 @@ template <unsigned kBit>
     // Below 256: the table's own entries two to a word, the index's half
     // choosing the word and its bit 0 the byte.
     const __m512i half = _mm512_maskz_srli_epi16(words, index, 1);
-    const __m512i pair = _mm512_mask_blend_epi16(BitOfWords<7>(index), _mm512_permutex2var_epi16(w.first[0], half, w.first[1]),
+    const __m512i pair = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(index, _mm512_set1_epi16(0x80)),
+                                                 _mm512_permutex2var_epi16(w.first[0], half, w.first[1]),
                                                  _mm512_permutex2var_epi16(w.first[2], half, w.first[3]));
-    const __m512i first = _mm512_and_si512(_mm512_mask_srli_epi16(pair, BitOfWords<0>(index), pair, 8), bytes);
-    return _mm512_mask_blend_epi16(_mm512_movepi16_mask(_mm512_sub_epi16(index, _mm512_set1_epi16(256))), r, first);
+    const __m512i first = _mm512_and_si512(_mm512_mask_srli_epi16(pair, _mm512_test_epi16_mask(index, one), pair, 8), bytes);
+    return _mm512_mask_blend_epi16(_mm512_cmplt_epu16_mask(h, _mm512_set1_epi16(16)), r, first);
 }
 
 // The from-linear bytes of sixteen indices 0..4095, gathered: each as the
@@ -406,16 +389,17 @@ template <unsigned kBit>
     // words: the alpha byte four times.
     const __m512i alphas = _mm512_maskz_broadcast_i32x4(all, _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
     // Each word's index is the word of the pixel that holds it, unmasked:
-    // the permutes read only its low six bits, and BitOfWords bits 6 and 7.
+    // the permutes read only its low six bits, and WordEntries tests only
+    // bits 6 and 7.
     __m512i opacity[2], greens[2];
 #pragma GCC unroll 2
     for (int g = 0; g < 2; ++g)
     {
         opacity[g] = _mm512_shuffle_epi8(src[g], alphas);
-        greens[g] = LinearOfWordsBySign(
+        greens[g] = LinearOfWords(
             _mm512_mask_blend_epi16(odd, _mm512_maskz_srli_epi32(all, dst[g], 8), _mm512_maskz_slli_epi32(all, src[g], 8)),
             words);
-        index[g] = StepWords(LinearOfWordsBySign(dst[g], words), LinearOfWordsBySign(src[g], words), opacity[g]);
+        index[g] = StepWords(LinearOfWords(dst[g], words), LinearOfWords(src[g], words), opacity[g]);
     }
     // The destinations' greens in one register, the first sixteen's in the
     // low words; the sources' and the opacities likewise.
