@@ -69,19 +69,6 @@ void CPixel::CGammaTable::SetGamma(double gamma)
                 m_fSplit = false;
         }
     }
-    for (int k = 0; k < 64; ++k)
-    {
-        const int base = m_aFromLinear[4 * k];
-        int rise[4] = {};
-        for (int j = 1; j < 4; ++j)
-        {
-            rise[j] = int(m_aFromLinear[4 * k + j]) - base;
-            if (rise[j] < 0)
-                m_fSplit = false;
-        }
-        m_aFirstFours[0][k] = uint16_t(base | (rise[1] & 0xFF) << 8);
-        m_aFirstFours[1][k] = uint16_t((rise[2] & 0xFF) | (rise[3] & 0xFF) << 8);
-    }
 }
 
 void CPixel::Blend255(uint32_t opacity, CPixel src)

@@ -64,12 +64,6 @@ public:
         uint8_t m_aSplitBase[256];
         uint8_t m_aSplitStep1[256];
         uint8_t m_aSplitStep2[256];
-        // The first 256 from-linear entries in fours, for the loops that look
-        // up words by word permutes in registers, where a table of 64 words
-        // takes one permute and one of 256 four: word k of the first holds
-        // entry 4k in its low byte and the rise of entry 4k + 1 over it in
-        // its high byte, word k of the second the rises of 4k + 2 and 4k + 3.
-        uint16_t m_aFirstFours[2][64];
         // The split form once more as one word for each h, for the loops
         // that look up words: the base in the low byte, the first step less
         // one in bits 8 to 11 and the second less one in bits 12 to 15. A

@@ -289,13 +289,6 @@ TEST(CPixel, GammaTableSplitFormGivesEveryEntry)
             const int packed = (word & 0xFF) + (j > ((word >> 8) & 15) ? 1 : 0) + (j > (word >> 12) ? 1 : 0);
             ASSERT_EQ(packed, t.m_aFromLinear[i]) << "gamma " << c.m_rGamma << ", word entry " << i;
         }
-        for (int i = 0; i < 256; ++i)
-        {
-            const int k = i >> 2, j = i & 3;
-            const uint16_t four = t.m_aFirstFours[0][k], rises = t.m_aFirstFours[1][k];
-            const int rise = j == 0 ? 0 : j == 1 ? four >> 8 : j == 2 ? rises & 0xFF : rises >> 8;
-            ASSERT_EQ((four & 0xFF) + rise, t.m_aFromLinear[i]) << "gamma " << c.m_rGamma << ", entry " << i;
-        }
     }
 }
 
