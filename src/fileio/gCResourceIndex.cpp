@@ -1,8 +1,6 @@
 #include "gCResourceIndex.h"
 
 #include "gCFile.h"
-#include "gCFileIO.h"
-#include "gCMemFile.h"
 
 // Named, so that its helpers never meet another file's in a unity build.
 namespace resourceindex
@@ -30,25 +28,42 @@ long gCResourceIndex::SetupIndex(gCFile* file)
         return 6;
     if (long r = file->Rewind())
         return r;
-    gCMemFile memory;
-    if (long r = gCFileIO::LoadMemFile(memory, file))
-        return r;
-    const int64_t length = int64_t(memory.GetSize());
+    // The chunks' headers are read through the file's own buffer and their
+    // payloads stepped over: the resource file's images and faces are most
+    // of its bytes, and reading them all into fresh memory on the way to the
+    // first window only to find where each starts touched every page of
+    // them twice. Names are read as a fresh memory copy of the file read
+    // them (UTF-16 paired lines, unswapped), and the file's text settings
+    // and its position at the end are left as that copy's reading left them.
+    const int32_t flip = file->m_fFlipUnicode;
+    const int32_t ascii = file->m_fTextAsAscii;
+    file->m_fFlipUnicode = 0;
+    file->m_fTextAsAscii = 0;
+    const int64_t length = file->GetFileLength();
+    const long result = ScanChunks(file, length);
+    file->m_fFlipUnicode = flip;
+    file->m_fTextAsAscii = ascii;
+    (void)file->SetFilePos(length);
+    return result;
+}
+
+long gCResourceIndex::ScanChunks(gCFile* file, int64_t length)
+{
     // Compared unsigned: a file shorter than one chunk header is read all the
-    // same, and fails with the memory file's read error.
+    // same, and fails with the file's read error.
     const uint64_t limit = uint64_t(length - 8);
-    while (uint64_t(memory.GetFilePos()) < limit)
+    while (uint64_t(file->GetFilePos()) < limit)
     {
         SResEntry* entry = new SResEntry;
         if (!entry)
             return 5;
-        entry->m_nOffset = memory.GetFilePos();
+        entry->m_nOffset = file->GetFilePos();
         int32_t tag = 0;
         int32_t size = 0;
-        long r = memory.ReadInt32(tag);
+        long r = file->ReadInt32(tag);
         if (r == 0)
-            r = memory.ReadInt32(size);
-        const int64_t payload = memory.GetFilePos();
+            r = file->ReadInt32(size);
+        const int64_t payload = file->GetFilePos();
         // A size that points backwards or past the end would send the scan
         // over chunks already read, or anywhere.
         if (r == 0 && (size < 0 || size > length - payload))
@@ -58,20 +73,22 @@ long gCResourceIndex::SetupIndex(gCFile* file)
             delete entry;
             entry = nullptr;
             int32_t version = 0;
-            r = size < 4 ? 23 : memory.ReadInt32(version);
+            r = size < 4 ? 23 : file->ReadInt32(version);
             if (r == 0)
                 m_nVersion = version;
         }
         else if (r == 0)
         {
             entry->m_nVersion = m_nVersion;
-            r = memory.ReadInt32(entry->m_nID);
+            r = file->ReadInt32(entry->m_nID);
+            // The disk file's paired-line reader, the one a memory file's
+            // UTF-16 lines go through: CR LF, LF CR, CR or LF end a name.
             if (r == 0)
-                r = memory.ReadString2(entry->m_csName);
+                r = file->ReadString(entry->m_csName);
             resourceindex::StripLineEnd(entry->m_csName);
         }
         if (r == 0)
-            r = memory.SetFilePos(payload + size);
+            r = file->SetFilePos(payload + size);
         if (r == 0 && entry)
             r = m_aEntries.Add(entry);
         if (r)

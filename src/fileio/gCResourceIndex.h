@@ -32,13 +32,14 @@ public:
     gCResourceIndex(const gCResourceIndex&) = delete;
     gCResourceIndex& operator=(const gCResourceIndex&) = delete;
 
-    // Reads the whole open file into memory and appends one entry per
-    // resource chunk, in file order; a version chunk ('vers') sets the
-    // version instead. The index is not cleared first. 0; 6 without an open
-    // file; 5 when an entry cannot be made; 23 for a chunk whose size is
-    // negative or runs past the end of the file; read errors as they come (a
-    // file shorter than one chunk header fails with the memory file's read
-    // error). Entries appended before a failure stay.
+    // Reads the open file's chunk headers, stepping over their payloads, and
+    // appends one entry per resource chunk, in file order; a version chunk
+    // ('vers') sets the version instead. The index is not cleared first. 0;
+    // 6 without an open file; 5 when an entry cannot be made; 23 for a chunk
+    // whose size is negative or runs past the end of the file; read errors as
+    // they come (a file shorter than one chunk header fails with the file's
+    // read error). Entries appended before a failure stay. The file is left
+    // at its end.
     [[nodiscard]] long SetupIndex(gCFile* file);
 
     // The offset of the first entry with that id, or with exactly that name
@@ -63,6 +64,9 @@ public:
     int32_t VersionAt(int64_t position) const;
 
 private:
+    // The chunks from the file's position on, the file's length given.
+    [[nodiscard]] long ScanChunks(gCFile* file, int64_t length);
+
     gCArray<SResEntry*> m_aEntries;
     int32_t m_nVersion = 1;
 };

@@ -86,6 +86,82 @@ TEST_F(ResourceFileTest, IndexOfSmallFiles)
     }
 }
 
+// The bytes this process has had from read calls so far.
+int64_t BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = -1;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+TEST_F(ResourceFileTest, IndexReadsTheHeadersAndStepsOverThePayloads)
+{
+    // Names ended in each way a line may end, one marked as swapped, between
+    // payloads of a mebibyte: the names are those a memory copy's lines
+    // give, and the payloads are never read.
+    const Bytes big(1 << 20, 0xAA);
+    const auto unitsOf = [](std::u16string_view text, bool swapped) {
+        Bytes bytes;
+        for (char16_t u : text)
+        {
+            const uint8_t low = uint8_t(u & 0xFF);
+            const uint8_t high = uint8_t(u >> 8);
+            bytes.push_back(swapped ? high : low);
+            bytes.push_back(swapped ? low : high);
+        }
+        return bytes;
+    };
+    const struct
+    {
+        Bytes name;
+        std::u16string expected;
+        Bytes payload;
+    } chunks[] = {
+        {unitsOf(u"big\r\n", false), u"big", big},
+        {unitsOf(u"lf cr\n\r", false), u"lf cr", Int32Bytes(1)},
+        {unitsOf(u"lone lf\n", false), u"lone lf", big},
+        {unitsOf(u"\n", false), u"", Int32Bytes(2)},
+        {unitsOf(std::u16string(u"nul") + u'\0', false), u"nul", Int32Bytes(3)},
+        {unitsOf(u"\r", false), u"", Int32Bytes(4)},
+        {unitsOf(u"\uFEFFsw\r\n", true), u"sw", Int32Bytes(5)},
+    };
+    CBytesWriter w;
+    int32_t id = 0;
+    for (const auto& c : chunks)
+    {
+        w.Uint32(kTagImag);
+        w.Int32(int32_t(4 + c.name.size() + c.payload.size()));
+        w.Int32(++id);
+        w.Raw(c.name);
+        w.Raw(c.payload);
+    }
+    gCFile file;
+    ASSERT_EQ(Open(file, w.m_aBytes), 0);
+
+    gCResourceIndex index;
+    const int64_t before = BytesReadSoFar();
+    ASSERT_GE(before, 0);
+    ASSERT_EQ(index.SetupIndex(&file), 0);
+    const int64_t read = BytesReadSoFar() - before;
+    // A buffer's worth around each payload at most, not the file's two
+    // mebibytes.
+    EXPECT_LT(read, 4 * gCFile::kBufferSize);
+    ASSERT_EQ(index.GetEntryCount(), long(std::size(chunks)));
+    for (long k = 0; k < index.GetEntryCount(); ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(index.GetEntry(k)->m_nID, k + 1);
+        EXPECT_EQ(Units(index.GetEntry(k)->m_csName), chunks[k].expected);
+    }
+    // The file reads on as it did before the scan, from its end.
+    EXPECT_EQ(file.m_fFlipUnicode, 0);
+    EXPECT_EQ(file.GetFilePos(), int64_t(w.m_aBytes.size()));
+}
+
 TEST_F(ResourceFileTest, IndexNeedsAnOpenFileAndAppendsOnASecondBuild)
 {
     gCResourceIndex index;
