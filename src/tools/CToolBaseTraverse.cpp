@@ -466,10 +466,20 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
             }
             runCount = 0;
         };
-        for (int32_t x = s.first; x < s.end; ++x, px = grain.StepX(px))
+        // A run's grain is read a tile's columns at a time, ahead of its
+        // cells; px then stands at the next such stretch.
+        int32_t stretch[kRun + 8];
+        int32_t stretchStart = s.first, stretchEnd = s.first;
+        for (int32_t x = s.first; x < s.end; ++x, px = runs ? px : grain.StepX(px))
         {
             if (runCount > 0 && x % kRun == 0)
                 layRun();
+            if (runs && x == stretchEnd)
+            {
+                stretchStart = x;
+                stretchEnd = std::min(s.end, (x / kRun + 1) * kRun);
+                px = grainRow.Columns(px, stretchEnd - x, stretch, wide);
+            }
             const bool masked = maskRow && x < mask->m_nWidth && toolbasetraverse::Openness(maskRow[x]) <= 254;
             CPaintCell* cell = cells.GetNext(masked ? 1 : 0);
             if (masked || !cell)
@@ -498,7 +508,7 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
                 runAlong[runCount] = position.x;
                 runAcross[runCount] = position.y;
                 runWidth[runCount] = width;
-                runGrain[runCount] = grainRow.At(px);
+                runGrain[runCount] = stretch[x - stretchStart];
                 runCoverage[runCount] = toolbasetraverse::Coverage(s, x);
                 runX[runCount++] = x;
                 continue;

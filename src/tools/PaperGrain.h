@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <immintrin.h>
 
 #include "CCanvasFace.h"
 #include "CImNav8.h"
@@ -94,8 +96,67 @@ public:
             const int32_t depth = m_Grain.m_nDepth;
             return (depth * (depth < 0 ? v - 255 : v)) >> 8;
         }
+        // At() of `count` columns from px, each a step on from the last;
+        // returns the position after the last. With wide lanes, paper read
+        // at its own scale goes eight columns at a time, and `out` must hold
+        // count rounded up to eight: a last short group writes past count.
+        int64_t Columns(int64_t px, int32_t count, int32_t* out, bool wide) const
+        {
+            // Within this depth every product of the grain fits 32 bits.
+            constexpr int32_t kLargest = (1 << 22) - 1;
+            const int32_t depth = m_Grain.m_nDepth;
+            int32_t i = 0;
+            if (wide && m_pRow0 && m_Grain.m_nStep == 0x10000 && depth >= -kLargest && depth <= kLargest)
+                i = Columns8(px, count, out);
+            for (; i < count; ++i)
+            {
+                out[i] = At(px);
+                px = m_Grain.StepX(px);
+            }
+            return px;
+        }
 
     private:
+        // A step of one pixel leaves no horizontal fraction, and the columns
+        // lie side by side in the paper's rows: At() in the same integer
+        // steps lane by lane. A group that would cross the paper's right
+        // edge goes a column at a time. Returns how many were taken, px
+        // moved past them.
+        [[gnu::target("avx2")]] int32_t Columns8(int64_t& px, int32_t count, int32_t* out) const
+        {
+            const int32_t width = m_Grain.m_nWidth;
+            const int64_t span = int64_t(width) << 16;
+            const __m256i fy = _mm256_set1_epi32(m_nFy), depth = _mm256_set1_epi32(m_Grain.m_nDepth);
+            const __m256i turn = _mm256_set1_epi32(m_Grain.m_nDepth < 0 ? 255 : 0);
+            int32_t i = 0;
+            while (i < count)
+            {
+                const int32_t x0 = int32_t(px >> 16);
+                if (x0 + 8 > width)
+                {
+                    out[i++] = At(px);
+                    px = m_Grain.StepX(px);
+                    continue;
+                }
+                const __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m_pRow0 + x0)));
+                const __m256i b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m_pRow1 + x0)));
+                const __m256i d = _mm256_sub_epi32(b, a), sign = _mm256_srai_epi32(d, 31);
+                const __m256i r = _mm256_srai_epi32(
+                    _mm256_add_epi32(_mm256_mullo_epi32(fy, _mm256_sub_epi32(_mm256_xor_si256(d, sign), sign)),
+                                     _mm256_set1_epi32(127)),
+                    8);
+                const __m256i v = _mm256_add_epi32(a, _mm256_sub_epi32(_mm256_xor_si256(r, sign), sign));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                                    _mm256_srai_epi32(_mm256_mullo_epi32(depth, _mm256_sub_epi32(v, turn)), 8));
+                const int32_t taken = std::min(8, count - i);
+                px += int64_t(taken) << 16;
+                if (px >= span)
+                    px -= span;
+                i += taken;
+            }
+            return i;
+        }
+
         const CPaperGrain& m_Grain;
         const unsigned char* m_pRow0 = nullptr;
         const unsigned char* m_pRow1 = nullptr;

@@ -317,35 +317,58 @@ TEST_F(OilBrushReferenceTest, HeadSamplesMatchTheReference)
 // The traversal reads the grain a paper row at a time: that must be the
 // grain the whole paper gives at every column, for papers turned by
 // negative depths, coarse and fine steps, offsets, and the wrap at the
-// paper's right and bottom edges.
+// paper's right and bottom edges; and so must a stretch of columns read at
+// once, in wide lanes or not, wherever it starts and however long it is, on
+// the fixture's small paper and on a wider one whose right edge falls
+// inside a group of eight.
 TEST_F(OilBrushReferenceTest, PaperRowsGiveTheWholePapersGrain)
 {
     std::mt19937 random(103);
-    for (int32_t y = 0; y < paper.GetHeight(); ++y)
-        for (int32_t x = 0; x < paper.GetWidth(); ++x)
-            paperNav->Row(y)[x] = uint8_t(random());
+    CImage8 wider(61, 5);
+    CImNav8 widerNav(&wider);
+    CImNav8* const own = navs.m_pPaper;
+    for (CImNav8* nav : {own, &widerNav})
+        for (int32_t y = 0; y < nav->m_nHeight; ++y)
+            for (int32_t x = 0; x < nav->m_nWidth; ++x)
+                nav->Row(y)[x] = uint8_t(random());
     struct SPaperCase
     {
         int32_t depth, step, offsetX, offsetY;
     };
-    const SPaperCase cases[] = {{200, 0x10000, 0, 0}, {-400, 0x8000, 7, -3}, {512, 0x1C000, -25, 19},
-                                {70000, 0x4321, 3, 3}, {0, 0x10000, 0, 0}};
-    for (const SPaperCase& c : cases)
-    {
-        navs.m_nPaperDepth = c.depth;
-        navs.m_nPaperStep = c.step;
-        navs.m_nPaperOffsetX = c.offsetX;
-        navs.m_nPaperOffsetY = c.offsetY;
-        const CPaperGrain grain(navs, &canvas);
-        for (int32_t y = 0; y < kHeight; y += 7)
+    const SPaperCase cases[] = {{200, 0x10000, 0, 0},   {-400, 0x8000, 7, -3},     {512, 0x1C000, -25, 19},
+                                {70000, 0x4321, 3, 3},  {0, 0x10000, 0, 0},        {-300, 0x10000, 11, 5},
+                                {4194303, 0x10000, -6, 1}, {4194304, 0x10000, 2, 0}};
+    for (CImNav8* nav : {own, &widerNav})
+        for (const SPaperCase& c : cases)
         {
-            const int64_t py = grain.PositionY(y);
-            const CPaperGrain::CRow row(grain, py);
-            int64_t px = grain.PositionX(0);
-            for (int32_t x = 0; x < kWidth; ++x, px = grain.StepX(px))
-                ASSERT_EQ(row.At(px), grain.At(px, py)) << c.depth << " " << x << ", " << y;
+            navs.m_pPaper = nav;
+            navs.m_nPaperDepth = c.depth;
+            navs.m_nPaperStep = c.step;
+            navs.m_nPaperOffsetX = c.offsetX;
+            navs.m_nPaperOffsetY = c.offsetY;
+            const CPaperGrain grain(navs, &canvas);
+            for (int32_t y = 0; y < kHeight; y += 7)
+            {
+                const int64_t py = grain.PositionY(y);
+                const CPaperGrain::CRow row(grain, py);
+                int64_t px = grain.PositionX(0);
+                for (int32_t x = 0; x < kWidth; ++x, px = grain.StepX(px))
+                    ASSERT_EQ(row.At(px), grain.At(px, py)) << c.depth << " " << x << ", " << y;
+                for (bool wide : {false, CToolBase::m_fWideLanes})
+                    for (int32_t first = 0; first < kWidth; first += 23)
+                    {
+                        const int32_t count = std::min(kWidth - first, 1 + (first * 13 + y) % 140);
+                        int32_t out[144];
+                        int64_t at = grain.PositionX(first);
+                        const int64_t after = row.Columns(at, count, out, wide);
+                        for (int32_t i = 0; i < count; ++i, at = grain.StepX(at))
+                            ASSERT_EQ(out[i], grain.At(at, py)) << c.depth << " " << nav->m_nWidth << " wide paper, "
+                                                                << first << " + " << i << ", " << y;
+                        ASSERT_EQ(after, at);
+                    }
+            }
         }
-    }
+    navs.m_pPaper = own;
 }
 
 TEST_F(OilBrushReferenceTest, PaperExtentsMatchTheReference)
