@@ -445,28 +445,48 @@ void CPencilNew::PutCellRun(const CCellRun& run)
     const bool body = m_nSegmentKind == kSegmentBody;
     for (int32_t i = 0; i < run.m_nCount; i += 8)
     {
-        // A short last group repeats its last cell in the lanes past the
-        // run; only the run's own lanes are written.
+        // A whole group reads the run's own arrays. A short last group
+        // repeats its last cell in the lanes past the run; only the run's
+        // own lanes are written.
         const int32_t n = std::min(8, run.m_nCount - i);
-        float along[8], across[8], width[8], a[8];
-        uint32_t coverage[8];
-        int32_t grain[8], h[8], N[8];
-        for (int32_t j = 0; j < 8; ++j)
+        const float* along = run.m_pAlong + i;
+        const float* across = run.m_pAcross + i;
+        const float* width = run.m_pWidth + i;
+        const uint32_t* coverage = run.m_pCoverage + i;
+        const int32_t* grain = run.m_pGrain + i;
+        float alongShort[8], acrossShort[8], widthShort[8], a[8];
+        uint32_t coverageShort[8];
+        int32_t grainShort[8], h[8], N[8];
+        if (n < 8)
         {
-            const int32_t k = i + std::min(j, n - 1);
-            along[j] = run.m_pAlong[k];
-            across[j] = run.m_pAcross[k];
-            width[j] = run.m_pWidth[k];
-            coverage[j] = run.m_pCoverage[k];
-            grain[j] = run.m_pGrain[k];
-            h[j] = run.m_pCells[k]->m_nHeight;
+            for (int32_t j = 0; j < 8; ++j)
+            {
+                const int32_t k = i + std::min(j, n - 1);
+                alongShort[j] = run.m_pAlong[k];
+                acrossShort[j] = run.m_pAcross[k];
+                widthShort[j] = run.m_pWidth[k];
+                coverageShort[j] = run.m_pCoverage[k];
+                grainShort[j] = run.m_pGrain[k];
+            }
+            along = alongShort;
+            across = acrossShort;
+            width = widthShort;
+            coverage = coverageShort;
+            grain = grainShort;
         }
+        for (int32_t j = 0; j < 8; ++j)
+            h[j] = run.m_pCells[i + std::min(j, n - 1)]->m_nHeight;
         if (body)
         {
             float reversed[8];
-            for (int32_t j = 0; j < 8; ++j)
-                reversed[j] = m_fReversed ? 1.0f - across[j] : across[j];
-            GetToolHeadFirst8(reversed, width, a);
+            const float* lead = across;
+            if (m_fReversed)
+            {
+                for (int32_t j = 0; j < 8; ++j)
+                    reversed[j] = 1.0f - across[j];
+                lead = reversed;
+            }
+            GetToolHeadFirst8(lead, width, a);
         }
         else
         {
