@@ -18,10 +18,12 @@
 #include "CPaintCellNav.h"
 #include "CToolBase.h"
 #include "PaperGrain.h"
+#include "SpanCoverage.h"
 #include "StrokeGeometry.h"
 #include "gCMaths.h"
 
 using namespace StrokeGeometry;
+using SpanCoverage::SSpan;
 
 // Named, so that its helpers never meet another file's in a unity build.
 namespace toolbasetraverse
@@ -112,16 +114,6 @@ SQuad Quad(const CToolBase& tool, uint32_t mode, const gCRPoint& crossing, int32
     q.kR = RampSlope(q.wR);
     return q;
 }
-
-// A row's span: its two ends, and where each anti-aliasing ramp is measured
-// from and where it ends.
-struct SSpan
-{
-    CToolBase::CAACalcVar left, right;
-    float leftOrigin = 0.0f, rightOrigin = 0.0f;
-    int32_t leftRampEnd = 0, rightRampStart = 0;
-    int32_t first = 0, end = 0;
-};
 
 float EdgeAcross(float y, const gCRPoint& a, const gCRPoint& b)
 {
@@ -245,16 +237,6 @@ bool Span(const SQuad& q, int32_t y, int32_t mapWidth, SSpan& s)
     if (s.first >= s.end)
         return false;
     return !((y == q.first && q.topFlat) || (y == q.end - 1 && q.bottomFlat));
-}
-
-uint32_t Coverage(const SSpan& s, int32_t x)
-{
-    long c = 256;
-    if (s.left.m_fRamp && x < s.leftRampEnd)
-        c = Round((float(x) - s.leftOrigin) * 256.0f * s.left.m_rSlope);
-    if (s.right.m_fRamp && x >= s.rightRampStart)
-        c = std::min(c, Round((s.rightOrigin - float(x)) * 256.0f * s.right.m_rSlope));
-    return uint32_t(std::clamp(c, 0L, 256L));
 }
 
 // Paint on a layer whose transparency is preserved: the alpha stays, the
@@ -435,7 +417,7 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
     int32_t runCount = 0;
     for (int32_t y = from; y < to; ++y)
     {
-        toolbasetraverse::SSpan s;
+        SSpan s;
         if (!toolbasetraverse::Span(q, y, map->Width(), s))
             continue;
         const uint16_t* maskRow = mask && y < mask->m_nHeight ? mask->Row(y) : nullptr;
@@ -466,9 +448,10 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
             }
             runCount = 0;
         };
-        // A run's grain is read a tile's columns at a time, ahead of its
-        // cells; px then stands at the next such stretch.
+        // A run's grain and coverage are read a tile's columns at a time,
+        // ahead of its cells; px then stands at the next such stretch.
         int32_t stretch[kRun + 8];
+        uint32_t stretchCoverage[kRun + 8];
         int32_t stretchStart = s.first, stretchEnd = s.first;
         for (int32_t x = s.first; x < s.end; ++x, px = runs ? px : grain.StepX(px))
         {
@@ -479,6 +462,7 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
                 stretchStart = x;
                 stretchEnd = std::min(s.end, (x / kRun + 1) * kRun);
                 px = grainRow.Columns(px, stretchEnd - x, stretch, wide);
+                SpanCoverage::Coverages(s, x, stretchEnd - x, stretchCoverage, wide);
             }
             const bool masked = maskRow && x < mask->m_nWidth && toolbasetraverse::Openness(maskRow[x]) <= 254;
             CPaintCell* cell = cells.GetNext(masked ? 1 : 0);
@@ -509,14 +493,14 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
                 runAcross[runCount] = position.y;
                 runWidth[runCount] = width;
                 runGrain[runCount] = stretch[x - stretchStart];
-                runCoverage[runCount] = toolbasetraverse::Coverage(s, x);
+                runCoverage[runCount] = stretchCoverage[x - stretchStart];
                 runX[runCount++] = x;
                 continue;
             }
             const CPaintCell before = *cell;
             m_nPutCellX = x;
             m_nPutCellY = y;
-            (void)PutToSurface(*cell, grainRow.At(px), position, width, toolbasetraverse::Coverage(s, x)); // its answer is not used
+            (void)PutToSurface(*cell, grainRow.At(px), position, width, SpanCoverage::Coverage(s, x)); // its answer is not used
             if (preserve)
                 toolbasetraverse::PreserveTransparency(before, *cell, paper);
             if (cell->m_pxColour.Value() != before.m_pxColour.Value() || cell->SecondWord() != before.SecondWord())
