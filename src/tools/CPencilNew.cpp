@@ -128,6 +128,24 @@ struct SBodyRun
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(N), _mm256_min_epi32(RoundLanes(held), _mm256_set1_epi32(255)));
 }
 
+// Graphite of alpha N (1 .. 255) laid in linear light, the cell left dry.
+// Over a cell without paint, or at full alpha, the blend only puts the
+// graphite down with the cell's height, which is done here in its place:
+// most of a stroke's cells are one or the other.
+inline void LayGraphite(CPaintCell& C, CPixel colour, uint32_t N, int32_t shine, int32_t metal,
+                        const CPixel::CGammaTable& gamma)
+{
+    if (N >= 255 || C.m_pxColour.A() == 0)
+    {
+        C.m_pxColour = WithAlpha(colour, N);
+        C.m_nShine = uint8_t(shine & 0xFE);
+        C.m_nMetal = uint8_t(metal);
+        return;
+    }
+    C.GammaAlphaBlend(WithAlpha(colour, N), shine, metal, gamma);
+    C.m_nShine &= 0xFE;
+}
+
 // Whether the grain extremes' lerps stay within 32-bit lanes.
 inline bool LanesHoldGrain(const CToolBase::CSegInterp& start, const CToolBase::CSegInterp& end)
 {
@@ -408,10 +426,7 @@ long CPencilNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& positio
     const float M = K + S * ((Fp - (H - 0.9f * o) / Fp) * K - K);
     const long N = std::clamp<long>(Nint(M), 0, 255);
     if (N > 0)
-    {
-        C.GammaAlphaBlend(WithAlpha(hc, uint32_t(N)), ((mv * 105) >> 8) + 150, mv, m_gtGammaTable);
-        C.m_nShine &= 0xFE;
-    }
+        pencilnew::LayGraphite(C, hc, uint32_t(N), ((mv * 105) >> 8) + 150, mv, m_gtGammaTable);
     return 0;
 }
 
@@ -499,10 +514,7 @@ void CPencilNew::PutCellRun(const CCellRun& run)
             CPaintCell& C = *run.m_pCells[i + j];
             C.m_nHeight = uint16_t(h[j]);
             if (N[j] > 0)
-            {
-                C.GammaAlphaBlend(WithAlpha(hc, uint32_t(N[j])), shine, mv, m_gtGammaTable);
-                C.m_nShine &= 0xFE;
-            }
+                pencilnew::LayGraphite(C, hc, uint32_t(N[j]), shine, mv, m_gtGammaTable);
         }
     }
 }
