@@ -489,8 +489,12 @@ void CPencilNew::PutCellRun(const CCellRun& run)
             coverage = coverageShort;
             grain = grainShort;
         }
-        for (int32_t j = 0; j < 8; ++j)
-            h[j] = run.m_pCells[i + std::min(j, n - 1)]->m_nHeight;
+        if (n == 8)
+            for (int32_t j = 0; j < 8; ++j)
+                h[j] = run.m_pCells[i + j]->m_nHeight;
+        else
+            for (int32_t j = 0; j < 8; ++j)
+                h[j] = run.m_pCells[i + std::min(j, n - 1)]->m_nHeight;
         if (body)
         {
             float reversed[8];
