@@ -409,6 +409,7 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
     const bool runs = LaysCellRuns();
     const bool wide = m_fWideLanes;
     constexpr int32_t kRun = CPaintCellMap::kTileSize;
+    static_assert(kRun % 8 == 0, "a tile's run holds whole groups of eight");
     CPaintCell* runCells[kRun];
     CPaintCell runBefore[kRun];
     float runAlong[kRun], runAcross[kRun], runWidth[kRun];
@@ -448,6 +449,56 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
             }
             runCount = 0;
         };
+        if (runs && !maskRow)
+        {
+            // With no selection over the row, every cell of a tile's
+            // stretch of it joins the stretch's run in column order: their
+            // places, grain and coverage are written into the run at once.
+            for (int32_t x0 = s.first; x0 < s.end;)
+            {
+                const int32_t x1 = std::min(s.end, (x0 / kRun + 1) * kRun), n = x1 - x0;
+                px = grainRow.Columns(px, n, runGrain, wide);
+                SpanCoverage::Coverages(s, x0, n, runCoverage, wide);
+                for (int32_t k = 0; k < n; k += wide ? 8 : 1)
+                {
+                    if (wide)
+                    {
+                        toolbasetraverse::Places8(place, x0 + k, places);
+                        std::copy_n(places.along, 8, runAlong + k);
+                        std::copy_n(places.across, 8, runAcross + k);
+                        std::copy_n(places.width, 8, runWidth + k);
+                        continue;
+                    }
+                    gCRPoint position;
+                    place.At(x0 + k, position, runWidth[k]);
+                    runAlong[k] = position.x;
+                    runAcross[k] = position.y;
+                }
+                for (int32_t k = 0; k < n; ++k)
+                {
+                    CPaintCell* cell = cells.GetNext(0);
+                    if (!cell)
+                        continue; // no memory for its tile: the run closes up over it
+                    if (runCount != k)
+                    {
+                        runAlong[runCount] = runAlong[k];
+                        runAcross[runCount] = runAcross[k];
+                        runWidth[runCount] = runWidth[k];
+                        runGrain[runCount] = runGrain[k];
+                        runCoverage[runCount] = runCoverage[k];
+                    }
+                    runCells[runCount] = cell;
+                    runBefore[runCount] = *cell;
+                    runX[runCount++] = x0 + k;
+                }
+                if (runCount > 0)
+                    layRun();
+                x0 = x1;
+            }
+            if (changedRight >= 0)
+                changes.push_back({y, changedLeft, changedRight});
+            continue;
+        }
         // A run's grain and coverage are read a tile's columns at a time,
         // ahead of its cells; px then stands at the next such stretch.
         int32_t stretch[kRun + 8];
