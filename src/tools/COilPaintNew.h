@@ -47,7 +47,8 @@ public:
     long NeedsMixFromSurface() const override { return 1; }
     // A cell samples both heads, shapes, builds body and blends colour:
     // some 40 ns, against the few the work split reckons with.
-    int64_t TraverseCellWeight() const override { return 8; }
+    // The blank cells a dry head passes by cost next to nothing.
+    int64_t TraverseCellWeight() const override { return m_fBlankCellsStay ? 1 : 8; }
     // The segment's cells with the heads' lanes laid out once for them.
     [[nodiscard]] long TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint& crossing) override;
     void MixFromSurface(CLayerNavs* navs) override;
@@ -102,6 +103,9 @@ private:
         SLatticeColumn noise;
     };
     SPickUp PickUpValues() const;
+    // Whether this segment leaves every blank cell as it is (see
+    // m_fBlankCellsStay).
+    bool BlankCellsStay() const;
 
 public:
     // Eight head cells over blank canvas side by side: their bristle noise,

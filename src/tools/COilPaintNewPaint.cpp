@@ -212,9 +212,43 @@ long COilPaintNew::TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoi
 {
     // The workers only read the heads while the segment's cells are laid.
     PrepareHeadLanes();
+    m_fBlankCellsStay = BlankCellsStay();
     const long result = CToolBase::TraverseSegment(navs, mode, crossing);
+    m_fBlankCellsStay = false;
     DropHeadLanes();
     return result;
+}
+
+bool COilPaintNew::BlankCellsStay() const
+{
+    // A head run dry over blank canvas keeps a faint alpha (its fade stops
+    // at 7) and no height, for most of a long stroke. On a blank cell such
+    // a body segment's deposit is at most 15, and the thin paint's share of
+    // it, at most 15 times itself over 256, is 0; with no height under or
+    // in the head and the grain no lower than its lowest, the body does not
+    // move and no finish is set: the cell stays as it was. The single dab
+    // shapes a height of its own, and thinning that is no number makes one.
+    if (m_nSegmentKind != kSegmentBody || !std::isfinite(m_rSegThinning))
+        return false;
+    if (m_segStart.m_nPaperMin > m_segStart.m_nPaperMax || m_segEnd.m_nPaperMin > m_segEnd.m_nPaperMax)
+        return false;
+    uint32_t alpha = 0, height = 0;
+    for (const CHeadCell* head : {m_segStart.m_aHead, m_segEnd.m_aHead})
+        for (int32_t i = 0; i < kHeadCells; ++i)
+        {
+            alpha = std::max(alpha, head[i].m_pxColour.A());
+            height |= head[i].m_nHeightLoad & 0xFFFF;
+        }
+    float amount = 0.0f;
+    for (const float(&pair)[2] : m_aHeadPairs)
+    {
+        if (!(pair[0] >= 0.0f && pair[0] <= 1.0f))
+            return false;
+        amount = std::max(amount, pair[0]);
+    }
+    // The sampled alpha and amount are means of the cells' and pairs', so
+    // no more than their largest: the deposit's product stays under 16·256.
+    return height == 0 && float(alpha) * amount <= 15.0f;
 }
 
 void COilPaintNew::MixFromSurface(CLayerNavs* navs)

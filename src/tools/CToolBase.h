@@ -594,6 +594,11 @@ public:
     static inline thread_local int32_t m_nPutCellY = 0;
 
 protected:
+    // Set by a tool for the segment being laid when its head cannot change
+    // a cell that holds nothing (no paint, height or finish): the traversal
+    // then passes such cells by. Read by the workers, so set only between
+    // segments.
+    bool m_fBlankCellsStay = false;
     // The current drawn position becomes the point; the step and the stroke
     // length follow. A tool that lays its stroke itself moves on with it.
     void AdvanceDrawnPosition(const gCRPoint& position);

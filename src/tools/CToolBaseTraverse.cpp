@@ -6,6 +6,7 @@
 // other, so any split of them among workers writes the same cells.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <immintrin.h>
 #include <mutex>
 #include <vector>
@@ -408,6 +409,8 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
     // traversal does to a cell after the tool is done with it follows.
     const bool runs = LaysCellRuns();
     const bool wide = m_fWideLanes;
+    const bool blankStays = m_fBlankCellsStay;
+    static_assert(sizeof(CPaintCell) == sizeof(uint64_t));
     constexpr int32_t kRun = CPaintCellMap::kTileSize;
     static_assert(kRun % 8 == 0, "a tile's run holds whole groups of eight");
     CPaintCell* runCells[kRun];
@@ -519,6 +522,13 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
             CPaintCell* cell = cells.GetNext(masked ? 1 : 0);
             if (masked || !cell)
                 continue;
+            if (blankStays)
+            {
+                uint64_t bits;
+                std::memcpy(&bits, cell, sizeof bits);
+                if (bits == 0)
+                    continue;
+            }
             gCRPoint position;
             float width;
             if (wide)

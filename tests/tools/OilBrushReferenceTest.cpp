@@ -239,6 +239,125 @@ TEST_F(OilBrushReferenceTest, PickUpFromTheCanvasMatchesTheReference)
     EXPECT_GT(painted, 24 * 300);
 }
 
+// A segment laid with the head as a stroke leaves it, run dry or nearly:
+// over a canvas mostly blank, with some underpaint, a deep grain and heads
+// both wider and narrower than their cells, the brush lays the reference's
+// cells whether or not its head can change a blank cell. The rows are heads
+// at the edge of that: faint and flat (the common one), fading with no
+// body, faint with body, a dab, paper extents the wrong way round, thinning
+// or amounts that are no numbers.
+TEST_F(OilBrushReferenceTest, SegmentsOverBlankCanvasMatchTheReference)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct SSegmentCase
+    {
+        uint32_t alpha;
+        uint32_t height;
+        int32_t kind;
+        int32_t paperMin, paperMax;
+        float thinning;
+        int32_t dry;
+        float amount; // every cell's deposit amount; below 0, the brush's own
+    };
+    const SSegmentCase cases[] = {
+        {7, 0, CToolBase::kSegmentBody, 100, 180, 0.25f, 0, -1.0f},
+        {7, 0, CToolBase::kSegmentBody, 100, 180, 0.9f, 1, -1.0f},
+        {15, 0, CToolBase::kSegmentBody, 0, 0, 0.25f, 0, 1.0f},
+        {200, 0, CToolBase::kSegmentBody, 100, 180, 0.25f, 0, -1.0f},
+        {12, 400, CToolBase::kSegmentBody, 100, 180, 0.25f, 0, -1.0f},
+        {7, 0, CToolBase::kSegmentSingleDab, 100, 180, 0.25f, 0, -1.0f},
+        {7, 0, CToolBase::kSegmentBody, 2000, 100, 0.25f, 0, -1.0f},
+        {7, 0, CToolBase::kSegmentBody, 100, 180, nan, 0, -1.0f},
+        {7, 0, CToolBase::kSegmentBody, 100, 180, 0.25f, 0, nan},
+        {7, 0, CToolBase::kSegmentBody, 100, 180, 0.25f, 0, 3.0f},
+    };
+    std::mt19937 random(77);
+    for (int32_t y = 0; y < paper.GetHeight(); ++y)
+        for (int32_t x = 0; x < paper.GetWidth(); ++x)
+            paperNav->Row(y)[x] = uint8_t(random());
+    navs.m_nPaperDepth = 300;
+    navs.m_nPaperStep = 0x10000;
+    CThreadPool pool(4);
+    CThreadPool::SetApplicationPool(&pool);
+    const bool wide = CToolBase::m_fWideLanes;
+    int row = 0;
+    for (const SSegmentCase& c : cases)
+    {
+        for (float span : {80.0f, 8.0f})
+        {
+            auto paint = [&](COilPaintNew& brush)
+            {
+                map->Zero();
+                CPaintCellNav nav(map, nullptr);
+                std::mt19937 under(5);
+                for (int i = 0; i < 400; ++i)
+                {
+                    CPaintCell p;
+                    p.m_pxColour = CPixel(uint32_t(under()));
+                    p.m_nHeight = uint16_t(under() % 3000);
+                    p.m_nShine = uint8_t(under());
+                    p.m_nMetal = uint8_t(under());
+                    nav.SetRandomCell(90 + int32_t(under() % 60), 40 + int32_t(under() % 120), &p);
+                }
+                nav.Unlock();
+                canvas.ResetInvLut();
+                brush.InitializeTool();
+                brush.m_pCanvas = &canvas;
+                brush.SetToolSize(0.6f);
+                brush.m_rSegThinning = c.thinning == c.thinning ? c.thinning : 0.25f;
+                brush.SetupDerivedTool();
+                brush.m_rSegThinning = c.thinning;
+                brush.m_fDryPaint = c.dry;
+                if (!(c.amount < 0.0f))
+                    for (auto& pair : brush.m_aHeadPairs)
+                        pair[0] = c.amount;
+                brush.m_nSegmentKind = c.kind;
+                const float top = 100.0f - span / 2.0f;
+                brush.m_segStart.m_ptLeft = gCRPoint(100.0f, top);
+                brush.m_segStart.m_ptRight = gCRPoint(100.0f, top + span);
+                brush.m_segEnd.m_ptLeft = gCRPoint(140.0f, top + 3.0f);
+                brush.m_segEnd.m_ptRight = gCRPoint(140.0f, top + 3.0f + span);
+                for (CToolBase::CSegInterp* seg : {&brush.m_segStart, &brush.m_segEnd})
+                {
+                    seg->m_nPaperMin = c.paperMin;
+                    seg->m_nPaperMax = c.paperMax;
+                    for (int32_t i = 0; i < CToolBase::kHeadCells; ++i)
+                    {
+                        CToolBase::CHeadCell& cell = seg->m_aHead[i];
+                        // A head's alpha is ragged as it fades.
+                        const uint32_t a = c.alpha > 100 ? c.alpha - uint32_t(i % 5) * 20 : c.alpha;
+                        cell.m_pxColour = CPixel(a << 24 | 0x306090u);
+                        cell.m_nHeightLoad = c.height;
+                        cell.m_nGloss = 250;
+                        cell.m_nMetallicity = 40;
+                    }
+                }
+                EXPECT_EQ(brush.TraverseSegment(&navs, CToolBase::kTraversePlain, gCRPoint(0.0f, 0.0f)), 0);
+                return Cells();
+            };
+            map->Zero();
+            std::vector<uint64_t> expected;
+            {
+                CThreadSettings alone(0, 1);
+                CReferenceOilBrush reference;
+                expected = paint(reference);
+            }
+            for (long workers : {1L, 2L})
+            {
+                CToolBase::m_fWideLanes = wide && workers == 2;
+                CThreadSettings settings(1, workers);
+                CWorkSplit::m_nLeastCells = 0; // the guard puts back what was there
+                COilPaintNew brush;
+                EXPECT_TRUE(paint(brush) == expected) << "row " << row << ", span " << span << ", " << workers
+                                                      << " workers";
+            }
+        }
+        ++row;
+    }
+    CToolBase::m_fWideLanes = wide;
+    CThreadPool::SetApplicationPool(nullptr);
+}
+
 // Head sampling on its own, where strokes seldom go: heads whose cells are
 // empty here and there (so that only the start head, only the end head or
 // neither holds paint under a pixel), alphas that differ between

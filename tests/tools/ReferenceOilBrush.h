@@ -13,6 +13,11 @@ public:
     void GetToolHeadCell(CPaintCell& out, float& amount, float along, float across, float width) override;
     [[nodiscard]] long PutToSurface(CPaintCell& cell, long grain, const gCRPoint& position, float width,
                                     uint32_t coverage) override;
+    // Every covered cell through PutToSurface, blank or not.
+    [[nodiscard]] long TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint& crossing) override
+    {
+        return CToolBase::TraverseSegment(navs, mode, crossing);
+    }
 
 private:
     void ShapeAmount(float x, float y, float width, float& amount, int32_t& height) const;
