@@ -222,33 +222,40 @@ long COilPaintNew::TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoi
 bool COilPaintNew::BlankCellsStay() const
 {
     // A head run dry over blank canvas keeps a faint alpha (its fade stops
-    // at 7) and no height, for most of a long stroke. On a blank cell such
-    // a body segment's deposit is at most 15, and the thin paint's share of
-    // it, at most 15 times itself over 256, is 0; with no height under or
-    // in the head and the grain no lower than its lowest, the body does not
-    // move and no finish is set: the cell stays as it was. The single dab
-    // shapes a height of its own, and thinning that is no number makes one.
+    // at 7) and no height, for most of a long stroke. With every head
+    // cell's alpha under 16 and every amount within 0 .. 1, a body
+    // segment's deposit on a blank cell is at most 15 (the sampled alpha
+    // and amount are means of the cells' and pairs'), and the thin paint's
+    // share of it, at most 15 times itself over 256, is 0; with no height
+    // under or in the head and the grain no lower than its lowest, the body
+    // does not move and no finish is set: the cell stays as it was. The
+    // single dab shapes a height of its own, and thinning that is no number
+    // makes one.
     if (m_nSegmentKind != kSegmentBody || !std::isfinite(m_rSegThinning))
         return false;
     if (m_segStart.m_nPaperMin > m_segStart.m_nPaperMax || m_segEnd.m_nPaperMin > m_segEnd.m_nPaperMax)
         return false;
-    uint32_t alpha = 0, height = 0;
+    // A head cell is four words: its colour (alpha on top), its load and
+    // height (height below), gloss and metallicity; both heads' in one
+    // pass of ors, and the amounts beside their pick-up shares likewise.
+    static_assert(sizeof(CHeadCell) == sizeof(__m128i));
+    const __m128i mask = _mm_setr_epi32(int32_t(0xF0000000u), 0xFFFF, 0, 0);
+    __m128i seen = _mm_setzero_si128();
     for (const CHeadCell* head : {m_segStart.m_aHead, m_segEnd.m_aHead})
         for (int32_t i = 0; i < kHeadCells; ++i)
-        {
-            alpha = std::max(alpha, head[i].m_pxColour.A());
-            height |= head[i].m_nHeightLoad & 0xFFFF;
-        }
-    float amount = 0.0f;
-    for (const float(&pair)[2] : m_aHeadPairs)
+            seen = _mm_or_si128(seen, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(head + i)), mask));
+    static_assert(kHeadCells % 2 == 0);
+    const __m128 amounts = _mm_castsi128_ps(_mm_setr_epi32(-1, 0, -1, 0));
+    __m128 outside = _mm_setzero_ps();
+    for (int32_t i = 0; i < kHeadCells; i += 2)
     {
-        if (!(pair[0] >= 0.0f && pair[0] <= 1.0f))
-            return false;
-        amount = std::max(amount, pair[0]);
+        const __m128 v = _mm_loadu_ps(&m_aHeadPairs[i][0]);
+        // Not at or above 0 (so also no number), or above 1.
+        outside = _mm_or_ps(outside, _mm_and_ps(amounts, _mm_or_ps(_mm_cmpnge_ps(v, _mm_setzero_ps()),
+                                                                    _mm_cmpgt_ps(v, _mm_set1_ps(1.0f)))));
     }
-    // The sampled alpha and amount are means of the cells' and pairs', so
-    // no more than their largest: the deposit's product stays under 16·256.
-    return height == 0 && float(alpha) * amount <= 15.0f;
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(seen, _mm_setzero_si128())) == 0xFFFF &&
+           _mm_movemask_ps(outside) == 0;
 }
 
 void COilPaintNew::MixFromSurface(CLayerNavs* navs)

@@ -263,6 +263,7 @@ TEST_F(OilBrushReferenceTest, SegmentsOverBlankCanvasMatchTheReference)
         {7, 0, CToolBase::kSegmentBody, 100, 180, 0.25f, 0, -1.0f},
         {7, 0, CToolBase::kSegmentBody, 100, 180, 0.9f, 1, -1.0f},
         {15, 0, CToolBase::kSegmentBody, 0, 0, 0.25f, 0, 1.0f},
+        {24, 0, CToolBase::kSegmentBody, 100, 180, 0.25f, 0, -1.0f},
         {200, 0, CToolBase::kSegmentBody, 100, 180, 0.25f, 0, -1.0f},
         {12, 400, CToolBase::kSegmentBody, 100, 180, 0.25f, 0, -1.0f},
         {7, 0, CToolBase::kSegmentSingleDab, 100, 180, 0.25f, 0, -1.0f},
