@@ -213,8 +213,13 @@ long COilPaintNew::TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoi
     // The workers only read the heads while the segment's cells are laid.
     PrepareHeadLanes();
     m_fBlankCellsStay = BlankCellsStay();
+    // A cell takes the grain only held between the extremes under the
+    // head; where the lowest and highest are one at both ends, as on paper
+    // too shallow for the head, they are one all along the segment.
+    m_fGrainUnread = m_segStart.m_nPaperMin == m_segStart.m_nPaperMax && m_segEnd.m_nPaperMin == m_segEnd.m_nPaperMax;
     const long result = CToolBase::TraverseSegment(navs, mode, crossing);
     m_fBlankCellsStay = false;
+    m_fGrainUnread = false;
     DropHeadLanes();
     return result;
 }

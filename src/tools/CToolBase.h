@@ -599,6 +599,9 @@ protected:
     // then passes such cells by. Read by the workers, so set only between
     // segments.
     bool m_fBlankCellsStay = false;
+    // Likewise, when the tool's cells of this segment come out the same
+    // whatever the paper grain under them: the traversal hands them 0.
+    bool m_fGrainUnread = false;
     // The current drawn position becomes the point; the step and the stroke
     // length follow. A tool that lays its stroke itself moves on with it.
     void AdvanceDrawnPosition(const gCRPoint& position);

@@ -409,7 +409,7 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
     // traversal does to a cell after the tool is done with it follows.
     const bool runs = LaysCellRuns();
     const bool wide = m_fWideLanes;
-    const bool blankStays = m_fBlankCellsStay;
+    const bool blankStays = m_fBlankCellsStay, grainRead = !m_fGrainUnread;
     static_assert(sizeof(CPaintCell) == sizeof(uint64_t));
     constexpr int32_t kRun = CPaintCellMap::kTileSize;
     static_assert(kRun % 8 == 0, "a tile's run holds whole groups of eight");
@@ -507,7 +507,7 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
         int32_t stretch[kRun + 8];
         uint32_t stretchCoverage[kRun + 8];
         int32_t stretchStart = s.first, stretchEnd = s.first;
-        for (int32_t x = s.first; x < s.end; ++x, px = runs ? px : grain.StepX(px))
+        for (int32_t x = s.first; x < s.end; ++x, px = runs || !grainRead ? px : grain.StepX(px))
         {
             if (runCount > 0 && x % kRun == 0)
                 layRun();
@@ -561,7 +561,8 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
             const CPaintCell before = *cell;
             m_nPutCellX = x;
             m_nPutCellY = y;
-            (void)PutToSurface(*cell, grainRow.At(px), position, width, SpanCoverage::Coverage(s, x)); // its answer is not used
+            (void)PutToSurface(*cell, grainRead ? grainRow.At(px) : 0, position, width,
+                               SpanCoverage::Coverage(s, x)); // its answer is not used
             if (preserve)
                 toolbasetraverse::PreserveTransparency(before, *cell, paper);
             if (cell->m_pxColour.Value() != before.m_pxColour.Value() || cell->SecondWord() != before.SecondWord())

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <random>
@@ -245,7 +246,8 @@ TEST_F(OilBrushReferenceTest, PickUpFromTheCanvasMatchesTheReference)
 // cells whether or not its head can change a blank cell. The rows are heads
 // at the edge of that: faint and flat (the common one), fading with no
 // body, faint with body, a dab, paper extents the wrong way round, thinning
-// or amounts that are no numbers.
+// or amounts that are no numbers; and loaded heads over paper extents that
+// are one value at one end of the segment, the other or both.
 TEST_F(OilBrushReferenceTest, SegmentsOverBlankCanvasMatchTheReference)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -258,6 +260,8 @@ TEST_F(OilBrushReferenceTest, SegmentsOverBlankCanvasMatchTheReference)
         float thinning;
         int32_t dry;
         float amount; // every cell's deposit amount; below 0, the brush's own
+        // The end's paper extents where they differ from the start's.
+        int32_t endMin = INT32_MIN, endMax = INT32_MIN;
     };
     const SSegmentCase cases[] = {
         {7, 0, CToolBase::kSegmentBody, 100, 180, 0.25f, 0, -1.0f},
@@ -271,6 +275,10 @@ TEST_F(OilBrushReferenceTest, SegmentsOverBlankCanvasMatchTheReference)
         {7, 0, CToolBase::kSegmentBody, 100, 180, nan, 0, -1.0f},
         {7, 0, CToolBase::kSegmentBody, 100, 180, 0.25f, 0, nan},
         {7, 0, CToolBase::kSegmentBody, 100, 180, 0.25f, 0, 3.0f},
+        // A loaded head, its grain held to one value or not.
+        {255, 400, CToolBase::kSegmentBody, 140, 140, 0.25f, 0, -1.0f},
+        {255, 40, CToolBase::kSegmentBody, 140, 140, 0.25f, 0, -1.0f, 100, 180},
+        {255, 40, CToolBase::kSegmentBody, 100, 180, 0.25f, 0, -1.0f, 140, 140},
     };
     std::mt19937 random(77);
     for (int32_t y = 0; y < paper.GetHeight(); ++y)
@@ -320,8 +328,9 @@ TEST_F(OilBrushReferenceTest, SegmentsOverBlankCanvasMatchTheReference)
                 brush.m_segEnd.m_ptRight = gCRPoint(140.0f, top + 3.0f + span);
                 for (CToolBase::CSegInterp* seg : {&brush.m_segStart, &brush.m_segEnd})
                 {
-                    seg->m_nPaperMin = c.paperMin;
-                    seg->m_nPaperMax = c.paperMax;
+                    const bool own = seg == &brush.m_segEnd && c.endMin != INT32_MIN;
+                    seg->m_nPaperMin = own ? c.endMin : c.paperMin;
+                    seg->m_nPaperMax = own ? c.endMax : c.paperMax;
                     for (int32_t i = 0; i < CToolBase::kHeadCells; ++i)
                     {
                         CToolBase::CHeadCell& cell = seg->m_aHead[i];
