@@ -837,7 +837,7 @@ bool CWaterColour::Wet(CPaintCellNav& layer, int32_t x, int32_t y) const
 
 // Sides: 0 top, 1 bottom, 2 left, 3 right.
 bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& rect, CImNav16& map, int side, int32_t k,
-                            const int32_t* scaled, const int32_t* lastSame)
+                            const int32_t* scaled, const int32_t* lastSame, const int32_t* firstOf, SGrowthBits& bits)
 {
     const int32_t reach = std::max(0, k);
     const int32_t o = side == 0 || side == 2 ? -reach : reach;
@@ -857,11 +857,9 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     const float sAlong = horizontal ? b.X - float(b.rX) : b.Y - float(b.rY);
     const float sAcross = horizontal ? b.Y - float(b.rY) : b.X - float(b.rX);
     const float across2 = (float(o) + sAcross) * (float(o) + sAcross), r2 = b.r * b.r;
-    // The map pixels of the line and of the inner line, by map position
-    // along them.
+    // The map pixels of the line, by map position along it.
     const ptrdiff_t step = horizontal ? 1 : map.Row(1) - map.Row(0);
     uint16_t* const lineFirst = horizontal ? map.Row(line - mapLo) : map.Row(0) + (line - mapLo);
-    const uint16_t* const innerFirst = horizontal ? map.Row(inner - mapLo) : map.Row(0) + (inner - mapLo);
     const int32_t canvasStart = horizontal ? b.rX : b.rY;
     // The offsets looked at run from the first within both the rectangle
     // and the map to the first past either: both bounds rise with j.
@@ -909,83 +907,52 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     const bool gathered =
         m_fGrowthTakers && (horizontal ? m_Takers.Gathered(canvasLine, canvasLine)
                                        : m_Takers.Gathered(canvasStart + from, canvasStart + to));
-    auto wetAt = [&](int32_t x, int32_t y)
-    { return gathered ? m_Takers.Wet(x, y) : Wet(layer, x, y); };
-    if (b.D == b.u)
-    {
-        // At full scale the map position of offset j is kCentre + j, and a
-        // pixel's neighbours are read in place, where a side's pixels are
-        // mostly set already and the small sides a small blob has leave
-        // little to gather.
-        for (int32_t j = from; j <= to; ++j)
-        {
-            const int32_t along = scaled[j];
-            uint16_t* pixel = lineFirst + (along - mapLo) * step;
-            if (*pixel)
-            {
-                alive = true;
-                continue;
-            }
-            // The neighbours' map positions are the pixel's, which lies
-            // inside the map, and those beside it.
-            const uint16_t* const at = innerFirst + (along - mapLo) * step;
-            const int set = (along > mapLo && at[-step] != 0) + (at[0] != 0) + (along + 1 < mapHi && at[step] != 0);
-            // The layer is looked at only where its wetness changes
-            // something: the pixel set, or the side kept alive.
-            if (set < 2 && alive)
-                continue;
-            const int32_t canvasAlong = canvasStart + j;
-            if (!(horizontal ? wetAt(canvasAlong, canvasLine) : wetAt(canvasLine, canvasAlong)))
-                continue;
-            alive = true;
-            if (set >= 2)
-                *pixel = 65535;
-        }
-        return alive || (horizontal && std::max(jFirst, jHi + 1) < jEnd);
-    }
-    // Which pixels of the inner line are set, by map position from one
-    // before the map's first (0 outside the map), for the positions the
-    // offsets and their neighbours reach: the position never falls and
-    // moves by one at most from one offset to the next. Read once here
-    // rather than three times an offset across the map's rows.
-    uint8_t innerSet[kImageSide + 2];
-    const int32_t pLo = scaled[from] - 1, pHi = scaled[to] + 1;
-    for (int32_t p = pLo; p <= pHi; ++p)
-        innerSet[p - mapLo + 1] = p >= mapLo && p < mapHi && innerFirst[(p - mapLo) * step] != 0;
-    const uint8_t* const innerAt = innerSet - mapLo + 1;
     auto layerWet = [&](int32_t j)
     {
         const int32_t canvasAlong = canvasStart + j;
-        return horizontal ? wetAt(canvasAlong, canvasLine) : wetAt(canvasLine, canvasAlong);
+        const int32_t x = horizontal ? canvasAlong : canvasLine, y = horizontal ? canvasLine : canvasAlong;
+        return gathered ? m_Takers.Wet(x, y) : Wet(layer, x, y);
     };
-    // A pixel is set where two of its three neighbours are and the layer
-    // is wet, whether the side is alive or not, and the side lives on where
-    // a pixel was set already or the layer is wet anywhere along it: the
-    // pixels first, offset by offset, then, if nothing kept the side alive,
-    // the wetness. The layer is only read, so reading it for fewer offsets
-    // changes nothing. The offsets that fall on one pixel (side by side, at
-    // a reduced scale) go together: once it is set the rest find it set.
-    // Only a side without reach has the line as its own inner line, and it
-    // has one offset: no pixel set here is read as a neighbour.
-    for (int32_t j = from; j <= to; ++j)
+    // The line's and the inner line's set pixels as bits (one before the
+    // map's first is bit 0, and 0 as every bit past the map is). A pixel is
+    // set where two of its offset's three neighbours on the inner line are
+    // and the layer is wet there; a neighbour's position is the offset's own
+    // or the one beside it, so only a pixel whose inner pixel is set, or
+    // both of whose inner neighbours are, can be, and only those are looked
+    // at, offset by offset as before. The side lives on where a pixel was
+    // set already or the layer is wet anywhere along it: a pixel set here
+    // needs the layer wet. Only a side without reach has the line as its own
+    // inner line, and it has one offset: no pixel set here is read as a
+    // neighbour.
+    using Bits = SGrowthBits::Bits;
+    const int32_t lineAt = line - mapLo, innerAt = inner - mapLo;
+    Bits& lineBits = horizontal ? bits.m_anRows[lineAt] : bits.m_anColumns[lineAt];
+    Bits* const crossing = horizontal ? bits.m_anColumns : bits.m_anRows;
+    const Bits innerBits = horizontal ? bits.m_anRows[innerAt] : bits.m_anColumns[innerAt];
+    const int32_t bitFrom = scaled[from] - mapLo + 1, bitTo = scaled[to] - mapLo + 1;
+    const Bits range = ((Bits(1) << (bitTo + 1)) - 1) & ~((Bits(1) << bitFrom) - 1);
+    if (lineBits & range)
+        alive = true;
+    Bits candidates = ~lineBits & range & (innerBits | ((innerBits << 1) & (innerBits >> 1)));
+    auto innerSet = [&](int32_t p) { return int32_t(innerBits >> (p - mapLo + 1)) & 1; };
+    while (candidates)
     {
-        const int32_t along = scaled[j];
-        const int32_t last = std::min(to, lastSame[j]);
-        uint16_t* pixel = lineFirst + (along - mapLo) * step;
-        if (*pixel)
-        {
-            alive = true;
-            j = last;
-            continue;
-        }
-        for (; j <= last; ++j)
-            if (innerAt[scaled[j - 1]] + innerAt[along] + innerAt[scaled[j + 1]] >= 2 && layerWet(j))
+        const uint64_t low = uint64_t(candidates);
+        const int32_t bit = low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(uint64_t(candidates >> 64));
+        candidates &= candidates - 1;
+        const int32_t along = bit - 1 + mapLo;
+        // The offsets that fall on the pixel, one run.
+        const int32_t jFrom = std::max(from, firstOf[along]);
+        const int32_t last = std::min(to, lastSame[jFrom]);
+        for (int32_t j = jFrom; j <= last; ++j)
+            if (innerSet(scaled[j - 1]) + innerSet(along) + innerSet(scaled[j + 1]) >= 2 && layerWet(j))
             {
-                *pixel = 65535;
+                lineFirst[(along - mapLo) * step] = 65535;
+                lineBits |= Bits(1) << bit;
+                crossing[along - mapLo] |= Bits(1) << (lineAt + 1);
                 alive = true;
                 break;
             }
-        j = last;
     }
     for (int32_t j = from; !alive && j <= to; ++j)
         alive = layerWet(j);
@@ -1003,6 +970,10 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
     // rises either way, and the rounded test follows it: the disc's part of
     // the row is one run, grown from that column.
     const int32_t w = map.m_nWidth;
+    // The map's set pixels by row and by column, as the growth reads them.
+    SGrowthBits bits;
+    std::fill(std::begin(bits.m_anRows), std::end(bits.m_anRows), SGrowthBits::Bits(0));
+    std::fill(std::begin(bits.m_anColumns), std::end(bits.m_anColumns), SGrowthBits::Bits(0));
     for (int32_t y = 0; y < map.m_nHeight; ++y)
     {
         const float dy = float(b.mapFirst + y) - cy;
@@ -1023,6 +994,9 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
         while (hi + 1 < w && inside(hi + 1))
             ++hi;
         std::fill(row + lo, row + hi + 1, uint16_t(65535));
+        bits.m_anRows[y] = ((SGrowthBits::Bits(1) << (hi + 2)) - 1) & ~((SGrowthBits::Bits(1) << (lo + 1)) - 1);
+        for (int32_t x = lo; x <= hi; ++x)
+            bits.m_anColumns[x] |= SGrowthBits::Bits(1) << (y + 1);
     }
     // Growth ring by ring wherever the layer is wet.
     CPaintCellNav layer(navs->m_pLayerCells->m_pMap, nullptr);
@@ -1046,15 +1020,20 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
             lastSameTable[size_t(j + half)] = j < half && scaledTable[size_t(j + half + 1)] == scaledTable[size_t(j + half)]
                                                   ? lastSameTable[size_t(j + half + 1)]
                                                   : j;
+        // The first offset of each map position the offsets reach.
+        m_anGrowthFirst.assign(size_t(scaledTable.back() - scaledTable.front() + 1), 0);
+        for (int32_t j = half; j >= -half; --j)
+            m_anGrowthFirst[size_t(scaledTable[size_t(j + half)] - scaledTable.front())] = j;
     }
     const int32_t* scaled = scaledTable.data() + half;
     const int32_t* lastSame = lastSameTable.data() + half;
+    const int32_t* firstOf = m_anGrowthFirst.data() - scaledTable.front();
     SSideFlags flags;
     int32_t* sideFlags[4] = {&flags.m_fTop, &flags.m_fBottom, &flags.m_fLeft, &flags.m_fRight};
     for (int32_t k = int32_t(b.r * 0.7071067811865475f * 0.5f) - 1;
          k < b.u / 2 && (flags.m_fTop || flags.m_fBottom || flags.m_fLeft || flags.m_fRight); ++k)
         for (int side = 0; side < 4; ++side)
-            if (*sideFlags[side] && !SeepSide(layer, b, rect, map, side, k, scaled, lastSame))
+            if (*sideFlags[side] && !SeepSide(layer, b, rect, map, side, k, scaled, lastSame, firstOf, bits))
                 *sideFlags[side] = 0;
     const float P = (m_segStart.m_Point.m_rPressure + m_segEnd.m_Point.m_rPressure) / 2.0f;
     const float radius = float(b.D) / float(b.u) * (b.r / 9.0f + std::min(6.0f, 20.0f * P * m_rSize));
