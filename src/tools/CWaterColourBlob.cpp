@@ -145,6 +145,9 @@ public:
         m_aStates.assign(count, kFree);
     }
 
+    // Whether part i is made, as Ensure would find it.
+    bool Made(size_t i) { return std::atomic_ref<uint8_t>(m_aStates[i]).load(std::memory_order_acquire) == kMade; }
+
     template <class Make> void Ensure(size_t i, Make&& make)
     {
         std::atomic_ref<uint8_t> state(m_aStates[i]);
@@ -324,6 +327,20 @@ public:
         m_aWords.resize(lines * 4 * size_t(m_nStride));
         m_aReals.resize(lines * 4 * size_t(m_nStride));
         m_aCells.resize(lines);
+        // Each line's arrays, in the stretch of its words and reals.
+        m_aLines.resize(lines);
+        for (size_t row = 0; row < lines; ++row)
+        {
+            const size_t base = row * 4 * size_t(m_nStride), stride = size_t(m_nStride);
+            uint32_t* words = &m_aWords[base];
+            float* reals = &m_aReals[base];
+            m_aLines[row] = WaterColourRim::SWellAcross{
+                words,
+                words + stride,
+                reinterpret_cast<int32_t*>(words + 2 * stride),
+                words + 3 * stride,
+                {reals, reals + stride, reals + 2 * stride, reals + 3 * stride}};
+        }
         m_Loaded.Reset(lines, shared);
         m_Ready.Reset(lines * size_t(m_nBlocks), shared);
     }
@@ -344,43 +361,42 @@ public:
 
 private:
     // Line `row` (the line of zero cells for the well's height), stepped
-    // across at least for the eight columns from `at`.
-    WaterColourRim::SWellAcross Line(int32_t row, int32_t at)
+    // across at least for the eight columns from `at`. Most calls find both
+    // of their runs of eight made, so that test comes first and the making
+    // is apart.
+    const WaterColourRim::SWellAcross& Line(int32_t row, int32_t at)
     {
-        const size_t base = size_t(row) * 4 * size_t(m_nStride), stride = size_t(m_nStride);
-        uint32_t* words = &m_aWords[base];
-        float* reals = &m_aReals[base];
-        const WaterColourRim::SWellAcross line{
-            words,
-            words + stride,
-            reinterpret_cast<int32_t*>(words + 2 * stride),
-            words + 3 * stride,
-            {reals, reals + stride, reals + 2 * stride, reals + 3 * stride}};
+        const size_t base = size_t(row) * size_t(m_nBlocks);
         for (int32_t block = at >> 3; block <= (at + 7) >> 3; ++block)
-            m_Ready.Ensure(
-                size_t(row) * size_t(m_nBlocks) + size_t(block),
-                [&]
-                {
-                    WaterColourRim::SWellLines& cells = m_aCells[size_t(row)];
-                    m_Loaded.Ensure(size_t(row),
-                                    [&]
-                                    {
-                                        cells.Load(row < m_pWell->m_nHeight ? m_pWell->Row(row)
-                                                                            : nullptr,
-                                                   nullptr, m_pWell->m_nWidth);
-                                    });
-                    const size_t first = size_t(8 * block);
-                    const WaterColourRim::SWellAcross part{
-                        line.m_pEven + first,
-                        line.m_pMetal + first,
-                        line.m_pAlpha + first,
-                        line.m_pFilled + first,
-                        {line.m_pReal[0] + first, line.m_pReal[1] + first, line.m_pReal[2] + first,
-                         line.m_pReal[3] + first}};
-                    WaterColourRim::WellAcrossAvx2(cells.m_anColour[0], cells.m_anSecond[0],
-                                                   m_pWell->m_nWidth, &m_aFixed[first], 8, part);
-                });
-        return line;
+            if (!m_Ready.Made(base + size_t(block)))
+                Make(row, block);
+        return m_aLines[size_t(row)];
+    }
+
+    [[gnu::noinline]] void Make(int32_t row, int32_t block)
+    {
+        const WaterColourRim::SWellAcross& line = m_aLines[size_t(row)];
+        m_Ready.Ensure(size_t(row) * size_t(m_nBlocks) + size_t(block),
+                       [&]
+                       {
+                           WaterColourRim::SWellLines& cells = m_aCells[size_t(row)];
+                           m_Loaded.Ensure(size_t(row),
+                                           [&]
+                                           {
+                                               cells.Load(row < m_pWell->m_nHeight ? m_pWell->Row(row) : nullptr,
+                                                          nullptr, m_pWell->m_nWidth);
+                                           });
+                           const size_t first = size_t(8 * block);
+                           const WaterColourRim::SWellAcross part{
+                               line.m_pEven + first,
+                               line.m_pMetal + first,
+                               line.m_pAlpha + first,
+                               line.m_pFilled + first,
+                               {line.m_pReal[0] + first, line.m_pReal[1] + first, line.m_pReal[2] + first,
+                                line.m_pReal[3] + first}};
+                           WaterColourRim::WellAcrossAvx2(cells.m_anColour[0], cells.m_anSecond[0],
+                                                          m_pWell->m_nWidth, &m_aFixed[first], 8, part);
+                       });
     }
 
     const CPaintCellMap::CPaintCellTileNav* m_pWell = nullptr;
@@ -390,6 +406,7 @@ private:
     std::vector<float> m_aReals;
     // Each line's cells by column from -1 on, once a band reads it.
     std::vector<WaterColourRim::SWellLines> m_aCells;
+    std::vector<WaterColourRim::SWellAcross> m_aLines;
     CMadeParts m_Loaded;
     CMadeParts m_Ready;
 };
