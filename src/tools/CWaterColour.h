@@ -157,17 +157,19 @@ public:
 private:
     // The map's set pixels while it grows, by row and by column: bit
     // x + 1 of a row's (y + 1 of a column's) is pixel (x, y) of the map
-    // square, and every other bit is 0.
+    // square, and every other bit is 0. m_nSingle holds the same bits of
+    // the positions along a line that one offset alone falls on.
     struct SGrowthBits
     {
         using Bits = unsigned __int128;
         Bits m_anRows[kImageSide];
         Bits m_anColumns[kImageSide];
+        Bits m_nSingle;
     };
     // The growth of step 2 of the map, one side of one ring; scaled[j] is
     // the map position of the canvas offset j, lastSame[j] the last offset
     // with the same position, firstOf[p] the first offset at position p;
-    // `bits` follows the map.
+    // `bits` follows the map at a reduced scale.
     bool SeepSide(CPaintCellNav& layer, const SBlob& blob, const gCRect& rect, CImNav16& map, int side, int32_t k,
                   const int32_t* scaled, const int32_t* lastSame, const int32_t* firstOf, SGrowthBits& bits);
     // Whether the layer under (x, y) is wet (in the dry-paint mode: has
@@ -390,6 +392,7 @@ private:
     // m_nGrowthD: the same for every blob of one size.
     int32_t m_nGrowthU = 0, m_nGrowthD = 0;
     std::vector<int32_t> m_anGrowthScaled, m_anGrowthLastSame, m_anGrowthFirst;
+    SGrowthBits::Bits m_nGrowthSingle = 0;
     // The map's and the well's lines stepped across at a reduced scale for
     // the laying bands of a segment split over the workers, each line (a
     // well line eight columns at a time) by the first band that reads it

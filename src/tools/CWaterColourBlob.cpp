@@ -930,17 +930,51 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
         const int32_t x = horizontal ? canvasAlong : canvasLine, y = horizontal ? canvasLine : canvasAlong;
         return gathered ? m_Takers.Wet(x, y) : Wet(layer, x, y);
     };
+    if (b.D == b.u)
+    {
+        // At full scale the map position of offset j is kCentre + j, and a
+        // pixel's neighbours are read in place, where a side's pixels are
+        // mostly set already and the small sides a small blob has leave
+        // little to gather.
+        const uint16_t* const innerFirst = horizontal ? map.Row(inner - mapLo) : map.Row(0) + (inner - mapLo);
+        for (int32_t j = from; j <= to; ++j)
+        {
+            const int32_t along = scaled[j];
+            uint16_t* pixel = lineFirst + (along - mapLo) * step;
+            if (*pixel)
+            {
+                alive = true;
+                continue;
+            }
+            // The neighbours' map positions are the pixel's, which lies
+            // inside the map, and those beside it.
+            const uint16_t* const at = innerFirst + (along - mapLo) * step;
+            const int set = (along > mapLo && at[-step] != 0) + (at[0] != 0) + (along + 1 < mapHi && at[step] != 0);
+            // The layer is looked at only where its wetness changes
+            // something: the pixel set, or the side kept alive.
+            if (set < 2 && alive)
+                continue;
+            if (!layerWet(j))
+                continue;
+            alive = true;
+            if (set >= 2)
+                *pixel = 65535;
+        }
+        return alive || (horizontal && std::max(jFirst, jHi + 1) < jEnd);
+    }
     // The line's and the inner line's set pixels as bits (one before the
     // map's first is bit 0, and 0 as every bit past the map is). A pixel is
     // set where two of its offset's three neighbours on the inner line are
-    // and the layer is wet there; a neighbour's position is the offset's own
-    // or the one beside it, so only a pixel whose inner pixel is set, or
-    // both of whose inner neighbours are, can be, and only those are looked
-    // at, offset by offset as before. The side lives on where a pixel was
-    // set already or the layer is wet anywhere along it: a pixel set here
-    // needs the layer wet. Only a side without reach has the line as its own
-    // inner line, and it has one offset: no pixel set here is read as a
-    // neighbour.
+    // and the layer is wet there. A neighbour's position is the offset's own
+    // or the one beside it: where two offsets share the pixel's position,
+    // every offset of it has a neighbour of its own position, and two of the
+    // three are set exactly where the inner pixel is; where one offset alone
+    // falls on it, where two of the inner pixel and the two beside it are.
+    // Only those pixels are looked at, their offsets' wetness in turn. The
+    // side lives on where a pixel was set already or the layer is wet
+    // anywhere along it: a pixel set here needs the layer wet. Only a side
+    // without reach has the line as its own inner line, and it has one
+    // offset: no pixel set here is read as a neighbour.
     using Bits = SGrowthBits::Bits;
     const int32_t lineAt = line - mapLo, innerAt = inner - mapLo;
     Bits& lineBits = horizontal ? bits.m_anRows[lineAt] : bits.m_anColumns[lineAt];
@@ -950,8 +984,9 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     const Bits range = ((Bits(1) << (bitTo + 1)) - 1) & ~((Bits(1) << bitFrom) - 1);
     if (lineBits & range)
         alive = true;
-    Bits candidates = ~lineBits & range & (innerBits | ((innerBits << 1) & (innerBits >> 1)));
-    auto innerSet = [&](int32_t p) { return int32_t(innerBits >> (p - mapLo + 1)) & 1; };
+    const Bits before = innerBits << 1, after = innerBits >> 1;
+    const Bits two = (before & innerBits) | (innerBits & after) | (before & after);
+    Bits candidates = ~lineBits & range & ((~bits.m_nSingle & innerBits) | (bits.m_nSingle & two));
     while (candidates)
     {
         const uint64_t low = uint64_t(candidates);
@@ -959,10 +994,9 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
         candidates &= candidates - 1;
         const int32_t along = bit - 1 + mapLo;
         // The offsets that fall on the pixel, one run.
-        const int32_t jFrom = std::max(from, firstOf[along]);
-        const int32_t last = std::min(to, lastSame[jFrom]);
-        for (int32_t j = jFrom; j <= last; ++j)
-            if (innerSet(scaled[j - 1]) + innerSet(along) + innerSet(scaled[j + 1]) >= 2 && layerWet(j))
+        const int32_t last = std::min(to, lastSame[std::max(from, firstOf[along])]);
+        for (int32_t j = std::max(from, firstOf[along]); j <= last; ++j)
+            if (layerWet(j))
             {
                 lineFirst[(along - mapLo) * step] = 65535;
                 lineBits |= Bits(1) << bit;
@@ -987,10 +1021,15 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
     // rises either way, and the rounded test follows it: the disc's part of
     // the row is one run, grown from that column.
     const int32_t w = map.m_nWidth;
-    // The map's set pixels by row and by column, as the growth reads them.
+    // The map's set pixels by row and by column, as the growth reads them
+    // at a reduced scale.
+    const bool reduced = b.D != b.u;
     SGrowthBits bits;
-    std::fill(std::begin(bits.m_anRows), std::end(bits.m_anRows), SGrowthBits::Bits(0));
-    std::fill(std::begin(bits.m_anColumns), std::end(bits.m_anColumns), SGrowthBits::Bits(0));
+    if (reduced)
+    {
+        std::fill(bits.m_anRows, bits.m_anRows + map.m_nHeight, SGrowthBits::Bits(0));
+        std::fill(bits.m_anColumns, bits.m_anColumns + w, SGrowthBits::Bits(0));
+    }
     for (int32_t y = 0; y < map.m_nHeight; ++y)
     {
         const float dy = float(b.mapFirst + y) - cy;
@@ -1011,6 +1050,8 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
         while (hi + 1 < w && inside(hi + 1))
             ++hi;
         std::fill(row + lo, row + hi + 1, uint16_t(65535));
+        if (!reduced)
+            continue;
         bits.m_anRows[y] = ((SGrowthBits::Bits(1) << (hi + 2)) - 1) & ~((SGrowthBits::Bits(1) << (lo + 1)) - 1);
         for (int32_t x = lo; x <= hi; ++x)
             bits.m_anColumns[x] |= SGrowthBits::Bits(1) << (y + 1);
@@ -1037,11 +1078,21 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
             lastSameTable[size_t(j + half)] = j < half && scaledTable[size_t(j + half + 1)] == scaledTable[size_t(j + half)]
                                                   ? lastSameTable[size_t(j + half + 1)]
                                                   : j;
-        // The first offset of each map position the offsets reach.
+        // The first offset of each map position the offsets reach, and the
+        // positions of the map square that one offset alone falls on.
         m_anGrowthFirst.assign(size_t(scaledTable.back() - scaledTable.front() + 1), 0);
         for (int32_t j = half; j >= -half; --j)
             m_anGrowthFirst[size_t(scaledTable[size_t(j + half)] - scaledTable.front())] = j;
+        m_nGrowthSingle = 0;
+        for (int32_t j = -half; j <= half; ++j)
+        {
+            const int32_t p = scaledTable[size_t(j + half)];
+            if (p >= b.mapFirst && p < b.mapFirst + b.mapSide && lastSameTable[size_t(j + half)] == j &&
+                m_anGrowthFirst[size_t(p - scaledTable.front())] == j)
+                m_nGrowthSingle |= SGrowthBits::Bits(1) << (p - b.mapFirst + 1);
+        }
     }
+    bits.m_nSingle = m_nGrowthSingle;
     const int32_t* scaled = scaledTable.data() + half;
     const int32_t* lastSame = lastSameTable.data() + half;
     const int32_t* firstOf = m_anGrowthFirst.data() - scaledTable.front();
