@@ -8,6 +8,7 @@
 #include "CPaintCell.h"
 #include "HeadToolMaths.h"
 #include "MessageIds.h"
+#include "SpanCoverage.h"
 
 using namespace HeadTool;
 
@@ -35,17 +36,8 @@ struct SBodyRun
     int32_t startMax, endMax, startMin, endMin;
 };
 
-// Halves away from zero, as Nint, lane by lane: the whole part by
-// truncation, then the rest, which is exact.
-[[gnu::target("avx2")]] inline __m256i RoundLanes(__m256 v)
-{
-    const __m256 whole = _mm256_round_ps(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const __m256 rest = _mm256_sub_ps(v, whole);
-    const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(rest, _mm256_set1_ps(0.5f), _CMP_GE_OQ));
-    const __m256i down = _mm256_castps_si256(_mm256_cmp_ps(rest, _mm256_set1_ps(-0.5f), _CMP_LE_OQ));
-    // A true comparison is -1 in every bit.
-    return _mm256_add_epi32(_mm256_sub_epi32(_mm256_cvttps_epi32(whole), up), down);
-}
+// Halves away from zero, as Nint, lane by lane.
+using SpanCoverage::RoundLanes;
 
 // The low halves of four 64-bit lanes.
 [[gnu::target("avx2")]] inline __m128i LowHalves(__m256d v)
