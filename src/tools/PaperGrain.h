@@ -98,8 +98,7 @@ public:
         }
         // At() of `count` columns from px, each a step on from the last;
         // returns the position after the last. With wide lanes, paper read
-        // at its own scale goes eight columns at a time, and `out` must hold
-        // count rounded up to eight: a last short group writes past count.
+        // at its own scale goes eight columns at a time.
         int64_t Columns(int64_t px, int32_t count, int32_t* out, bool wide) const
         {
             // Within this depth every product of the grain fits 32 bits.
@@ -146,9 +145,19 @@ public:
                                      _mm256_set1_epi32(127)),
                     8);
                 const __m256i v = _mm256_add_epi32(a, _mm256_sub_epi32(_mm256_xor_si256(r, sign), sign));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                                    _mm256_srai_epi32(_mm256_mullo_epi32(depth, _mm256_sub_epi32(v, turn)), 8));
+                const __m256i g = _mm256_srai_epi32(_mm256_mullo_epi32(depth, _mm256_sub_epi32(v, turn)), 8);
                 const int32_t taken = std::min(8, count - i);
+                // A last group short of eight, which may start anywhere once
+                // columns near the paper's edge went one at a time, writes
+                // only its own.
+                if (taken == 8)
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), g);
+                else
+                {
+                    alignas(32) int32_t last[8];
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(last), g);
+                    std::copy_n(last, taken, out + i);
+                }
                 px += int64_t(taken) << 16;
                 if (px >= span)
                     px -= span;

@@ -487,9 +487,10 @@ TEST_F(OilBrushReferenceTest, PaperRowsGiveTheWholePapersGrain)
                     for (int32_t first = 0; first < kWidth; first += 23)
                     {
                         const int32_t count = std::min(kWidth - first, 1 + (first * 13 + y) % 140);
-                        int32_t out[144];
+                        // Exactly as long: the sanitizers see a write past it.
+                        std::vector<int32_t> out(static_cast<size_t>(count));
                         int64_t at = grain.PositionX(first);
-                        const int64_t after = row.Columns(at, count, out, wide);
+                        const int64_t after = row.Columns(at, count, out.data(), wide);
                         for (int32_t i = 0; i < count; ++i, at = grain.StepX(at))
                             ASSERT_EQ(out[i], grain.At(at, py)) << c.depth << " " << nav->m_nWidth << " wide paper, "
                                                                 << first << " + " << i << ", " << y;
