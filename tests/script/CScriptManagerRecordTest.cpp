@@ -3,8 +3,6 @@
 #include <fstream>
 #include <iterator>
 
-#include <unistd.h>
-
 #include "CProjectInfo.h"
 #include "MessageIds.h"
 #include "ScriptTestSupport.h"
@@ -162,11 +160,6 @@ TEST_F(ScriptRecordTest, TemporaryNamesComeFromTheCounterAndAreNeverTakenOver)
 TEST_F(ScriptRecordTest, StartingAndStoppingFollowTheRecordingsState)
 {
     CScriptManager manager;
-    // The temporary folder is the machine's, shared with the other test
-    // processes CTest runs beside this one, whose recordings, begun in the
-    // same millisecond, try the same names: one of them may take the name
-    // this recording gives up below. Names of this process's own.
-    manager.m_nTempNameSeed = uint32_t(getpid()) << 8;
     ASSERT_EQ(manager.StartRecording(0), 0);
     const std::filesystem::path first = RecordPath(manager);
     ASSERT_EQ(manager.Script(gCString(u"Undo")), 0);
