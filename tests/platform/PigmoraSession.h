@@ -308,6 +308,8 @@ public:
         // What the program did last tells a failure's story; its home goes.
         if (::testing::Test::HasFailure() && std::filesystem::exists(Log()))
             std::fprintf(stderr, "the end of the program's test log:%s\n", TestLogTail(Log(), 40).c_str());
+        if (::testing::Test::HasFailure())
+            ReportScreen();
         if (m_nProgram > 0)
         {
             kill(m_nProgram, SIGKILL);
@@ -315,6 +317,37 @@ public:
         }
         std::error_code error;
         std::filesystem::remove_all(m_Home, error);
+    }
+    // The windows on screen, and the screen's picture, when a check failed:
+    // a box the program put up, a dialog still open or a popup left over
+    // tells one failure from another where the log says nothing. The
+    // picture lands in failed-checks/ of the working folder (the build's).
+    void ReportScreen() const
+    {
+        xcb_connection_t* c = m_Connection.get();
+        if (!c || xcb_connection_has_error(c))
+            return;
+        std::string shown;
+        for (const xcb_window_t window : ViewableTopWindows(c))
+        {
+            const QRect place = Geometry(c, window);
+            shown += "\n  " + std::to_string(window) + " at " + std::to_string(place.x()) + "," +
+                     std::to_string(place.y()) + " " + std::to_string(place.width()) + "x" +
+                     std::to_string(place.height()) + " \"" + WindowName(c, window) + "\"";
+        }
+        std::fprintf(stderr, "the windows on screen, bottom to top:%s\n", shown.c_str());
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const QImage shot = CaptureArea(screen->root, QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        if (shot.isNull() || !test)
+            return;
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::current_path(error) / "failed-checks";
+        std::filesystem::create_directories(folder, error);
+        const std::filesystem::path picture =
+            folder / (std::string(test->test_suite_name()) + "." + test->name() + ".png");
+        if (shot.save(QString::fromStdString(picture.string()), "PNG"))
+            std::fprintf(stderr, "the screen's picture: %s\n", picture.c_str());
     }
     // Asks the window to close as a window manager's close button does, and
     // waits for the program to end: its exit status, or -1 when it did not
