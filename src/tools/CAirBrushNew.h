@@ -121,6 +121,15 @@ public:
         // The band's rows' column bounds, x0 and x1 for each.
         std::vector<int32_t> rowBounds;
         std::vector<std::unique_ptr<CPaintCellNav>> walks;
+        // For each walk, the row of tiles whose transit tile it holds and
+        // that tile's first value (null where it holds none yet): a run in
+        // that tile is found from these without asking the walk.
+        struct SHeldTransit
+        {
+            int32_t tileRow = -1;
+            uint16_t* values = nullptr;
+        };
+        std::vector<SHeldTransit> held;
         CPaintCellMap* map = nullptr;
         std::optional<CTransitWriter> writer;
         CLayerNavs* writerNavs = nullptr;

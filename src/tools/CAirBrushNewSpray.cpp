@@ -577,6 +577,7 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
     {
         scratch.walks.clear();
         scratch.walks.resize(size_t(map->TilesPerRow()));
+        scratch.held.assign(size_t(map->TilesPerRow()), {});
         scratch.map = map;
     }
     const int32_t firstColumn = rc.left >> CPaintCellMap::kTileShift;
@@ -644,11 +645,27 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band, SChunkScratch& scrat
             const int32_t docX = rc.left + x;
             const int32_t tileEnd = (((docX >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift) - rc.left;
             const int32_t runEnd = std::min(x1, tileEnd);
-            CPaintCellNav& cells = *scratch.walks[size_t(docX >> CPaintCellMap::kTileShift)];
-            cells.StartTransitOnlyAt(docX, docY);
             const int32_t at = x - x0;
-            const bool outside = packed ? !((insideRow[size_t(at >> 3)] >> (at & 7)) & 1) : amounts[size_t(at)] < 0;
-            uint16_t* values = cells.GetNextTransit(outside ? 1 : 0);
+            // The walk keeps its transit tile until it is moved to another
+            // tile, so while the run lies in the tile it holds, the run's
+            // values are where the walk would put it.
+            SChunkScratch::SHeldTransit& held = scratch.held[size_t(docX >> CPaintCellMap::kTileShift)];
+            const int32_t tileRow = docY >> CPaintCellMap::kTileShift;
+            const int32_t offset = ((docY & (CPaintCellMap::kTileSize - 1)) << CPaintCellMap::kTileShift) +
+                                   (docX & (CPaintCellMap::kTileSize - 1));
+            uint16_t* values;
+            if (held.values && held.tileRow == tileRow)
+                values = held.values + offset;
+            else
+            {
+                CPaintCellNav& cells = *scratch.walks[size_t(docX >> CPaintCellMap::kTileShift)];
+                cells.StartTransitOnlyAt(docX, docY);
+                const bool outside =
+                    packed ? !((insideRow[size_t(at >> 3)] >> (at & 7)) & 1) : amounts[size_t(at)] < 0;
+                values = cells.GetNextTransit(outside ? 1 : 0);
+                held.tileRow = tileRow;
+                held.values = values ? values - offset : nullptr;
+            }
             if (!values)
             {
                 // No tile, and the cell needs none.
