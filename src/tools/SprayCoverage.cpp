@@ -1,6 +1,7 @@
 #include "SprayCoverage.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <immintrin.h>
 
@@ -74,9 +75,14 @@ template <class Amount>
 PIGMORA_AVX2 void GrowRun(uint16_t* values, const Amount* amounts, int32_t count, int32_t room, int32_t& first,
                           int32_t& last)
 {
-    // The span in locals: the stores of the values may alias any integer,
-    // and through the references each sixteen would read and write both.
-    int32_t low = first, high = last;
+    // Only cells from i on are given an amount, so a sixteen changes none
+    // before those an earlier one changed: the span's first cell lies in
+    // the first sixteen that changed and its last in the last, and only
+    // those two are kept (in locals: the stores of the values may alias
+    // any integer, and through the references each sixteen would read and
+    // write them).
+    unsigned firstChanged = 0, lastChanged = 0;
+    int32_t firstAt = 0, lastAt = 0;
     for (int32_t i = 0; i < count; i += 16)
     {
         const int32_t lanes = std::min(16, count - i);
@@ -93,20 +99,26 @@ PIGMORA_AVX2 void GrowRun(uint16_t* values, const Amount* amounts, int32_t count
         }
         else
         {
-            uint16_t tail[16];
-            for (int32_t k = 0; k < 16; ++k)
-                tail[k] = k < lanes ? values[i + k] : 0;
+            uint16_t tail[16] = {};
+            std::memcpy(tail, values + i, size_t(lanes) * sizeof *values);
             changed = GrowSixteen(tail, amounts + i, 0, lanes);
-            for (int32_t k = 0; k < lanes; ++k)
-                values[i + k] = tail[k];
+            std::memcpy(values + i, tail, size_t(lanes) * sizeof *values);
         }
         if (!changed)
             continue;
-        low = std::min(low, at + __builtin_ctz(changed) / 2);
-        high = std::max(high, at + (31 - __builtin_clz(changed)) / 2);
+        if (!firstChanged)
+        {
+            firstChanged = changed;
+            firstAt = at;
+        }
+        lastChanged = changed;
+        lastAt = at;
     }
-    first = low;
-    last = high;
+    if (!lastChanged)
+        return;
+    // Two bits a lane.
+    first = std::min(first, firstAt + int32_t(unsigned(__builtin_ctz(firstChanged)) >> 1));
+    last = std::max(last, lastAt + int32_t(unsigned(31 - __builtin_clz(lastChanged)) >> 1));
 }
 } // namespace
 
