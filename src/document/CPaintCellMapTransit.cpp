@@ -275,12 +275,35 @@ public:
         cell = m_aLaid[w];
     }
 
+    // The same for a cell known to be blank (all its bits 0), as every cell
+    // of a tile the merge has just made is: a blank cell's results are kept
+    // apart and for the whole merge, so such a tile's cells need neither
+    // the comparison with the cell before nor a generation.
+    void LayOnBlank(const CColourLayer& lay, CPaintCell& cell, uint32_t w)
+    {
+        if (w >= kWeights)
+        {
+            lay(cell, w);
+            return;
+        }
+        if (!m_aBlankMade[w])
+        {
+            lay(cell, w);
+            m_aBlankLaid[w] = cell;
+            m_aBlankMade[w] = true;
+            return;
+        }
+        cell = m_aBlankLaid[w];
+    }
+
 private:
     uint64_t m_nCell = 0;
     // No result is kept at the start: generation 1 against none made.
     uint32_t m_nGeneration = 1;
     std::array<uint32_t, kWeights> m_aMade{};
     std::array<CPaintCell, kWeights> m_aLaid;
+    std::array<bool, kWeights> m_aBlankMade{};
+    std::array<CPaintCell, kWeights> m_aBlankLaid;
 };
 
 // The colour merge of the transit tiles in slots[first ..], each tile taken
@@ -321,15 +344,26 @@ struct SColourMerge
     bool Tile(long i, CTransitCoverageWeight& weight, CLaidMemo& memo)
     {
         // A slot the stroke reached gets its tile even where every value
-        // stayed 0; the cells themselves are touched only where covered.
+        // stayed 0; the cells themselves are touched only where covered. A
+        // tile made here is made blank, and each slot is merged once.
+        const bool made = map.GetTile(i, 1) == nullptr;
         CTile* tile = map.GetTile(i, 0);
         CHeldPixels<uint16_t> values(map.m_aTransitTiles.m_pData[i]);
         CHeldPixels<CPaintCell> cells(tile);
         if (!values.Get() || !cells.Get())
             return cells.Get() != nullptr;
+        if (made)
+            Lay<true>(values.Get(), cells.Get(), weight, memo);
+        else
+            Lay<false>(values.Get(), cells.Get(), weight, memo);
+        return true;
+    }
+
+    template <bool Blank>
+    void Lay(const uint16_t* v, CPaintCell* cells, CTransitCoverageWeight& weight, CLaidMemo& memo)
+    {
         // A stroke covers little of most tiles it reaches: runs of eight
         // values left at 0 are passed over in two reads.
-        const uint16_t* v = values.Get();
         for (long k = 0; k < kCellsPerTile; k += kSkipRun)
         {
             uint64_t pair[2];
@@ -339,9 +373,13 @@ struct SColourMerge
             for (long j = k; j < k + kSkipRun; ++j)
                 if (const uint16_t t = v[j])
                     if (const uint32_t w = weight(t))
-                        memo.Lay(lay, cells.Get()[j], w);
+                    {
+                        if (Blank)
+                            memo.LayOnBlank(lay, cells[j], w);
+                        else
+                            memo.Lay(lay, cells[j], w);
+                    }
         }
-        return true;
     }
 };
 } // namespace paintcellmaptransit
