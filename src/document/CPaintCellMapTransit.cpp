@@ -275,25 +275,19 @@ public:
         cell = m_aLaid[w];
     }
 
-    // The same for a cell known to be blank (all its bits 0), as every cell
-    // of a tile the merge has just made is: a blank cell's results are kept
-    // apart and for the whole merge, so such a tile's cells need neither
-    // the comparison with the cell before nor a generation.
-    void LayOnBlank(const CColourLayer& lay, CPaintCell& cell, uint32_t w)
+    // Each weight's result on a blank cell (all its bits 0), as every cell
+    // of a tile the merge has just made is, worked out at the first such
+    // tile and kept for the whole merge; weight 0 leaves the cell blank.
+    const CPaintCell* BlankResults(const CColourLayer& lay)
     {
-        if (w >= kWeights)
+        if (!m_fBlankLaid)
         {
-            lay(cell, w);
-            return;
+            m_aBlankLaid.fill(CPaintCell());
+            for (uint32_t w = 1; w < kWeights; ++w)
+                lay(m_aBlankLaid[w], w);
+            m_fBlankLaid = true;
         }
-        if (!m_aBlankMade[w])
-        {
-            lay(cell, w);
-            m_aBlankLaid[w] = cell;
-            m_aBlankMade[w] = true;
-            return;
-        }
-        cell = m_aBlankLaid[w];
+        return m_aBlankLaid.data();
     }
 
 private:
@@ -302,7 +296,7 @@ private:
     uint32_t m_nGeneration = 1;
     std::array<uint32_t, kWeights> m_aMade{};
     std::array<CPaintCell, kWeights> m_aLaid;
-    std::array<bool, kWeights> m_aBlankMade{};
+    bool m_fBlankLaid = false;
     std::array<CPaintCell, kWeights> m_aBlankLaid;
 };
 
@@ -352,33 +346,47 @@ struct SColourMerge
         CHeldPixels<CPaintCell> cells(tile);
         if (!values.Get() || !cells.Get())
             return cells.Get() != nullptr;
-        if (made)
-            Lay<true>(values.Get(), cells.Get(), weight, memo);
+        // With the table the weighing of every value has cost more than
+        // laying every weight once.
+        if (made && weight.HasTable())
+            LayBlank(values.Get(), cells.Get(), weight.Table(), memo.BlankResults(lay));
         else
-            Lay<false>(values.Get(), cells.Get(), weight, memo);
+            Lay(values.Get(), cells.Get(), weight, memo);
         return true;
     }
 
-    template <bool Blank>
+    // A stroke covers little of most tiles it reaches: runs of eight values
+    // left at 0 are passed over in two reads.
+    static bool Uncovered(const uint16_t* v)
+    {
+        uint64_t pair[2];
+        std::memcpy(pair, v, sizeof pair);
+        return !(pair[0] | pair[1]);
+    }
+
     void Lay(const uint16_t* v, CPaintCell* cells, CTransitCoverageWeight& weight, CLaidMemo& memo)
     {
-        // A stroke covers little of most tiles it reaches: runs of eight
-        // values left at 0 are passed over in two reads.
         for (long k = 0; k < kCellsPerTile; k += kSkipRun)
         {
-            uint64_t pair[2];
-            std::memcpy(pair, v + k, sizeof pair);
-            if (!(pair[0] | pair[1]))
+            if (Uncovered(v + k))
                 continue;
             for (long j = k; j < k + kSkipRun; ++j)
                 if (const uint16_t t = v[j])
                     if (const uint32_t w = weight(t))
-                    {
-                        if (Blank)
-                            memo.LayOnBlank(lay, cells[j], w);
-                        else
-                            memo.Lay(lay, cells[j], w);
-                    }
+                        memo.Lay(lay, cells[j], w);
+        }
+    }
+
+    // A blank tile's cells take their weight's result as they are; a value
+    // or weight of 0 gives the blank cell back.
+    static void LayBlank(const uint16_t* v, CPaintCell* cells, const uint16_t* weights, const CPaintCell* laid)
+    {
+        for (long k = 0; k < kCellsPerTile; k += kSkipRun)
+        {
+            if (Uncovered(v + k))
+                continue;
+            for (long j = k; j < k + kSkipRun; ++j)
+                cells[j] = laid[weights[v[j]]];
         }
     }
 };

@@ -37,6 +37,8 @@ public:
     // With the table every thread may weigh through one weight; without it
     // each needs its own, for the memo.
     bool HasTable() const { return m_aTable.m_pData != nullptr; }
+    // The table (every value's weight, 0 .. 256), or null without one.
+    const uint16_t* Table() const { return m_aTable.m_pData; }
 
     uint32_t operator()(uint16_t t)
     {
