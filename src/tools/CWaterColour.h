@@ -166,15 +166,14 @@ private:
         Bits m_anColumns[kImageSide];
         Bits m_nSingle;
     };
+    // The layer's wetness as the growth reads it.
+    struct SGrowthCells;
     // The growth of step 2 of the map, one side of one ring; scaled[j] is
     // the map position of the canvas offset j, lastSame[j] the last offset
     // with the same position, firstOf[p] the first offset at position p;
     // `bits` follows the map at a reduced scale.
-    bool SeepSide(CPaintCellNav& layer, const SBlob& blob, const gCRect& rect, CImNav16& map, int side, int32_t k,
+    bool SeepSide(SGrowthCells& layer, const SBlob& blob, const gCRect& rect, CImNav16& map, int side, int32_t k,
                   const int32_t* scaled, const int32_t* lastSame, const int32_t* firstOf, SGrowthBits& bits);
-    // Whether the layer under (x, y) is wet (in the dry-paint mode: has
-    // coverage).
-    bool Wet(CPaintCellNav& layer, int32_t x, int32_t y) const;
     static void ProtectCanvasThreadEntry(void* data);
     // A layer cell moved toward the well's paint by the blob's rim values:
     // true when it changed.

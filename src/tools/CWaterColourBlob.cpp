@@ -844,16 +844,65 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
     return 0;
 }
 
-bool CWaterColour::Wet(CPaintCellNav& layer, int32_t x, int32_t y) const
+// The layer's wetness as the map's growth reads it, within the map: a
+// read looks up its tile among those read before, each held by a navigator
+// of its own, and a cell of a held tile is read in place. A navigator's
+// random read placed the cursor anew each time, and one navigator let go
+// of its tile and locked another whenever the growth went on to a side in
+// another tile. A blob's rectangle is narrower than a tile, so it meets at
+// most two by two.
+struct CWaterColour::SGrowthCells
 {
-    if (m_fDryPaint)
-        return layer.GetRandomTransitValue(x, y) != 0;
-    const CPaintCell* cell = layer.GetRandomCell(x, y);
-    return cell && cell->IsWet();
-}
+    static constexpr int kMostTiles = 4;
+    static constexpr int32_t kShift = CPaintCellMap::kTileShift, kMask = (1 << kShift) - 1;
+    CPaintCellMap* m_pMap;
+    std::optional<CPaintCellNav> m_aNavs[kMostTiles];
+    int32_t m_anTileX[kMostTiles] = {}, m_anTileY[kMostTiles] = {};
+    // The tile's first cell, null for a tile without cells.
+    const CPaintCell* m_apFirst[kMostTiles] = {};
+    int m_nTiles = 0;
+    // The tile read last, and its first cell: a side's reads mostly stay
+    // in one tile.
+    int32_t m_nLastX = -1, m_nLastY = -1;
+    const CPaintCell* m_pLast = nullptr;
+    explicit SGrowthCells(CPaintCellMap* map) : m_pMap(map) {}
+    bool Wet(int32_t x, int32_t y)
+    {
+        if ((x >> kShift) != m_nLastX || (y >> kShift) != m_nLastY)
+            Find(x >> kShift, y >> kShift);
+        return m_pLast && m_pLast[((y & kMask) << kShift) + (x & kMask)].IsWet();
+    }
+    [[gnu::noinline]] void Find(int32_t tx, int32_t ty)
+    {
+        int t = 0;
+        while (t < m_nTiles && (m_anTileX[t] != tx || m_anTileY[t] != ty))
+            ++t;
+        if (t == m_nTiles)
+        {
+            if (t == kMostTiles)
+                t = 0; // never for a blob's rectangle: read on as before
+            else
+                ++m_nTiles;
+            m_aNavs[t].emplace(m_pMap, nullptr);
+            m_anTileX[t] = tx;
+            m_anTileY[t] = ty;
+            m_apFirst[t] = m_aNavs[t]->GetRandomCell(tx << kShift, ty << kShift);
+        }
+        m_nLastX = tx;
+        m_nLastY = ty;
+        m_pLast = m_apFirst[t];
+    }
+    // In the dry-paint mode: has coverage.
+    bool Covered(int32_t x, int32_t y)
+    {
+        if (!m_aNavs[0])
+            m_aNavs[0].emplace(m_pMap, nullptr);
+        return m_aNavs[0]->GetRandomTransitValue(x, y) != 0;
+    }
+};
 
 // Sides: 0 top, 1 bottom, 2 left, 3 right.
-bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& rect, CImNav16& map, int side, int32_t k,
+bool CWaterColour::SeepSide(SGrowthCells& layer, const SBlob& b, const gCRect& rect, CImNav16& map, int side, int32_t k,
                             const int32_t* scaled, const int32_t* lastSame, const int32_t* firstOf, SGrowthBits& bits)
 {
     const int32_t reach = std::max(0, k);
@@ -901,13 +950,15 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     if (inside(0))
     {
         const double root = std::sqrt(std::max(0.0, double(r2) - double(across2)));
-        jHi = int32_t(std::clamp(std::floor(root - double(sAlong)), 0.0, double(reach + 1)));
+        // Truncated toward 0, as each bound is clamped on the side of 0:
+        // the floor and the ceiling without their rounding.
+        jHi = std::clamp(int32_t(root - double(sAlong)), 0, reach + 1);
         // Past reach + 1 either way the run's ends change nothing.
         while (jHi <= reach && inside(jHi + 1))
             ++jHi;
         while (!inside(jHi))
             --jHi;
-        jLo = int32_t(std::clamp(std::ceil(-root - double(sAlong)), double(-reach - 1), 0.0));
+        jLo = std::clamp(int32_t(-root - double(sAlong)), -reach - 1, 0);
         while (jLo >= -reach && inside(jLo - 1))
             --jLo;
         while (!inside(jLo))
@@ -928,7 +979,7 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     {
         const int32_t canvasAlong = canvasStart + j;
         const int32_t x = horizontal ? canvasAlong : canvasLine, y = horizontal ? canvasLine : canvasAlong;
-        return gathered ? m_Takers.Wet(x, y) : Wet(layer, x, y);
+        return gathered ? m_Takers.Wet(x, y) : m_fDryPaint ? layer.Covered(x, y) : layer.Wet(x, y);
     };
     if (b.D == b.u)
     {
@@ -1057,7 +1108,7 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
             bits.m_anColumns[x] |= SGrowthBits::Bits(1) << (y + 1);
     }
     // Growth ring by ring wherever the layer is wet.
-    CPaintCellNav layer(navs->m_pLayerCells->m_pMap, nullptr);
+    SGrowthCells layer(navs->m_pLayerCells->m_pMap);
     // kCentre + j * D / u for the offsets j the rings reach (|j| <= u / 2,
     // with one more either side for the neighbours), worked out once.
     // They hang on the sizes alone, so they are kept for the next blob.
