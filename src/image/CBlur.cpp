@@ -1073,41 +1073,48 @@ void Turn(const uint16_t* const* rowStarts, int32_t rows, int32_t cols, uint16_t
             dst[size_t(c) * dstStep + size_t(r)] = rowStarts[r][c];
 }
 
-// The passes of Side down `lines` lines of `length` values each, held one
-// after another in buffers[from], going back and forth between the two
-// buffers: each value mixed with the values d lines before and after it as
-// they were before the pass, the lines before the first being the first
-// line and those past the last the last line, as they were before the
-// first pass. The lines whose neighbours both lie inside are mixed as one
-// run. The buffer that holds the result.
-int DownLines(std::vector<uint16_t>* buffers, int from, int32_t lines, int32_t length, uint32_t step,
-              uint32_t fraction, uint32_t round, std::vector<uint16_t>& edges)
+// The widest distance the passes of Side over `lines` lines go, as
+// EachPass takes them: the lines a pass may read past either end.
+uint32_t Reach(uint32_t lines, uint32_t step)
 {
-    const size_t n = size_t(length);
-    const uint16_t* const values = buffers[from].data();
-    edges.assign(values, values + n);
-    edges.insert(edges.end(), values + size_t(lines - 1) * n, values + size_t(lines) * n);
-    const uint16_t* const top = edges.data();
-    const uint16_t* const bottom = edges.data() + n;
+    uint64_t n = step;
+    while (n > lines)
+        n >>= 1;
+    return uint32_t(n);
+}
+
+// The passes of Side down `lines` lines of `length` values each, held one
+// after another in buffers[from] from `pad` lines in (pad at least the
+// Reach of the passes), going back and forth between the two buffers: each
+// value mixed with the values d lines before and after it as they were
+// before the pass, the lines before the first being the first line and
+// those past the last the last line, as they were before the first pass.
+// Those lines are written once into both buffers' pads, which no pass
+// writes, so every pass is one run over all the lines: the lines near the
+// ends went one at a time, a call each. The buffer that holds the result.
+int DownLines(std::vector<uint16_t>* buffers, int from, int32_t lines, int32_t length, uint32_t step,
+              uint32_t fraction, uint32_t round, size_t pad)
+{
+    if (lines <= 0 || length <= 0)
+        return from;
+    const size_t n = size_t(length), start = pad * n, all = size_t(lines) * n;
+    const uint16_t* const values = buffers[from].data() + start;
+    for (int side = 0; side < 2; ++side)
+    {
+        uint16_t* const data = buffers[side].data() + start;
+        for (size_t k = 1; k <= pad; ++k)
+        {
+            std::copy(values, values + n, data - k * n);
+            std::copy(values + all - n, values + all, data + all + (k - 1) * n);
+        }
+    }
     EachPass(uint32_t(lines), step, fraction,
              [&](uint32_t distance, bool first, uint32_t c, uint32_t w)
              {
-                 const int32_t d = int32_t(distance);
-                 const uint16_t* before = buffers[from].data();
-                 uint16_t* after = buffers[1 - from].data();
-                 auto old = [&](int32_t k) -> const uint16_t*
-                 { return k < 0 ? top : k >= lines ? bottom : before + size_t(k) * n; };
-                 auto line = [&](int32_t y)
-                 { Mix3(old(y - d), old(y), old(y + d), after + size_t(y) * n, length, first, c, w, round); };
-                 const int32_t inFrom = std::min(d, lines), inTo = std::max(inFrom, lines - d);
-                 for (int32_t y = 0; y < inFrom; ++y)
-                     line(y);
-                 if (inTo > inFrom)
-                     Mix3(before + size_t(inFrom - d) * n, before + size_t(inFrom) * n,
-                          before + size_t(inFrom + d) * n, after + size_t(inFrom) * n,
-                          int32_t(size_t(inTo - inFrom) * n), first, c, w, round);
-                 for (int32_t y = inTo; y < lines; ++y)
-                     line(y);
+                 const size_t d = size_t(distance) * n;
+                 const uint16_t* before = buffers[from].data() + start;
+                 uint16_t* after = buffers[1 - from].data() + start;
+                 Mix3(before - d, before, before + d, after, int32_t(all), first, c, w, round);
                  from = 1 - from;
              });
     return from;
@@ -1126,26 +1133,31 @@ long CBlur::GaussianBlurSmall(CImNav16& nav, float radius)
     const int32_t width = nav.m_nWidth, height = nav.m_nHeight;
     const size_t w = size_t(width), h = size_t(height);
     // The passes along rows are those down the columns of the image turned
-    // over, so both go down lines, and each pass is mostly one run over the
-    // whole image. The buffers are the thread's, kept for its next blur.
-    thread_local std::vector<uint16_t> buffers[2], edges;
+    // over, so both go down lines, and each pass is one run over the whole
+    // image. The buffers are the thread's, kept for its next blur.
+    // Each buffer holds the lines from `pad` lines in, either way round,
+    // with room for the lines read past the ends.
+    const size_t pad = std::max(Reach(uint32_t(width), step), Reach(uint32_t(height), step));
+    const size_t alongStart = pad * h, downStart = pad * w;
+    thread_local std::vector<uint16_t> buffers[2];
     for (std::vector<uint16_t>& buffer : buffers)
-        if (buffer.size() < w * h)
-            buffer.resize(w * h);
+        if (buffer.size() < (std::max(w, h) + 2 * pad) * std::max(w, h))
+            buffer.resize((std::max(w, h) + 2 * pad) * std::max(w, h));
     // Turned over, line x holding column x.
     thread_local std::vector<const uint16_t*> starts;
     starts.resize(std::max(w, h));
     for (int32_t y = 0; y < height; ++y)
         starts[size_t(y)] = nav.Row(y);
-    Turn(starts.data(), height, width, buffers[0].data(), h);
+    Turn(starts.data(), height, width, buffers[0].data() + alongStart, h);
     // The later passes along rows round by 2, those down columns not at all.
-    const int along = DownLines(buffers, 0, width, height, step, fraction, 2, edges);
+    const int along = DownLines(buffers, 0, width, height, step, fraction, 2, pad);
     for (size_t x = 0; x < w; ++x)
-        starts[x] = buffers[along].data() + x * h;
-    Turn(starts.data(), width, height, buffers[1 - along].data(), w);
-    const int down = DownLines(buffers, 1 - along, height, width, step, fraction, 0, edges);
+        starts[x] = buffers[along].data() + alongStart + x * h;
+    Turn(starts.data(), width, height, buffers[1 - along].data() + downStart, w);
+    const int down = DownLines(buffers, 1 - along, height, width, step, fraction, 0, pad);
+    const uint16_t* const result = buffers[down].data() + downStart;
     for (int32_t y = 0; y < height; ++y)
-        std::copy(buffers[down].data() + size_t(y) * w, buffers[down].data() + size_t(y + 1) * w, nav.Row(y));
+        std::copy(result + size_t(y) * w, result + size_t(y + 1) * w, nav.Row(y));
     return 1;
 }
 
