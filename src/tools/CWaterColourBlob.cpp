@@ -987,20 +987,21 @@ bool CWaterColour::SeepSide(SGrowthCells& layer, const SBlob& b, const gCRect& r
         // pixel's neighbours are read in place, where a side's pixels are
         // mostly set already and the small sides a small blob has leave
         // little to gather.
-        const uint16_t* const innerFirst = horizontal ? map.Row(inner - mapLo) : map.Row(0) + (inner - mapLo);
-        for (int32_t j = from; j <= to; ++j)
+        // The rings reach fewer than u / 2 offsets out, so a pixel's
+        // neighbours on the inner line, the one at its own position and
+        // those beside it, lie inside the map square (D + 2 wide): each
+        // step along the side steps one map pixel.
+        const uint16_t* at = (horizontal ? map.Row(inner - mapLo) : map.Row(0) + (inner - mapLo)) +
+                             (kCentre + from - mapLo) * step;
+        uint16_t* pixel = lineFirst + (kCentre + from - mapLo) * step;
+        for (int32_t j = from; j <= to; ++j, pixel += step, at += step)
         {
-            const int32_t along = scaled[j];
-            uint16_t* pixel = lineFirst + (along - mapLo) * step;
             if (*pixel)
             {
                 alive = true;
                 continue;
             }
-            // The neighbours' map positions are the pixel's, which lies
-            // inside the map, and those beside it.
-            const uint16_t* const at = innerFirst + (along - mapLo) * step;
-            const int set = (along > mapLo && at[-step] != 0) + (at[0] != 0) + (along + 1 < mapHi && at[step] != 0);
+            const int set = (at[-step] != 0) + (at[0] != 0) + (at[step] != 0);
             // The layer is looked at only where its wetness changes
             // something: the pixel set, or the side kept alive.
             if (set < 2 && alive)
