@@ -1168,16 +1168,13 @@ void CWaterColour::NormalizeDiffuseMap(const SBlob& b)
         return;
     const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2() && map.m_nWidth >= 8;
     uint32_t M = 0;
-    for (int32_t y = 0; y < map.m_nHeight; ++y)
-    {
-        if (vector)
-        {
-            M = std::max(M, WaterColourRim::MostAvx2(map.Row(y), map.m_nWidth));
-            continue;
-        }
-        for (int32_t x = 0; x < map.m_nWidth; ++x)
-            M = std::max<uint32_t>(M, map.Row(y)[x]);
-    }
+    if (vector)
+        M = WaterColourRim::MostAvx2(map.Row(0), map.m_nHeight > 1 ? map.Row(1) - map.Row(0) : 0, map.m_nWidth,
+                                     map.m_nHeight);
+    else
+        for (int32_t y = 0; y < map.m_nHeight; ++y)
+            for (int32_t x = 0; x < map.m_nWidth; ++x)
+                M = std::max<uint32_t>(M, map.Row(y)[x]);
     if (M == 0 || M == 65535)
         return;
     if (vector)

@@ -531,27 +531,32 @@ void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)
     }
 }
 
-[[gnu::target("avx2")]] uint32_t MostAvx2(const uint16_t* values, int32_t count)
+[[gnu::target("avx2")]] uint32_t MostAvx2(const uint16_t* values, ptrdiff_t stride, int32_t count, int32_t rows)
 {
-    if (count < 16)
+    // The rows' largest lane by lane, and the largest lane once: the
+    // lanes' own largest went through memory for every row.
+    __m128i most = _mm_setzero_si128();
+    for (int32_t y = 0; y < rows; ++y, values += stride)
     {
-        // The first eight and the last eight, which overlap.
-        const __m128i both = _mm_max_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values)),
-                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + count - 8)));
-        alignas(16) uint16_t lanes[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), both);
-        return *std::max_element(lanes, lanes + 8);
+        if (count < 16)
+        {
+            // The first eight and the last eight, which overlap.
+            most = _mm_max_epu16(most, _mm_max_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values)),
+                                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + count - 8))));
+            continue;
+        }
+        __m256i row = _mm256_setzero_si256();
+        int32_t i = 0;
+        for (; i + 16 <= count; i += 16)
+            row = _mm256_max_epu16(row, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i)));
+        // The last sixteen again, some of them seen before.
+        if (i < count)
+            row = _mm256_max_epu16(row, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + count - 16)));
+        most = _mm_max_epu16(most, _mm_max_epu16(_mm256_castsi256_si128(row), _mm256_extracti128_si256(row, 1)));
     }
-    __m256i most = _mm256_setzero_si256();
-    int32_t i = 0;
-    for (; i + 16 <= count; i += 16)
-        most = _mm256_max_epu16(most, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i)));
-    // The last sixteen again, some of them seen before.
-    if (i < count)
-        most = _mm256_max_epu16(most, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + count - 16)));
-    alignas(32) uint16_t lanes[16];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), most);
-    return *std::max_element(lanes, lanes + 16);
+    // The largest is the complement of the complements' least.
+    const __m128i ones = _mm_set1_epi16(-1);
+    return 65535u - uint32_t(_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(most, ones))) & 0xFFFF);
 }
 
 PIGMORA_AVX2 __m128i ScaledEight(__m128i values, __m256 scale, __m256i m, __m256i k, __m256i zero, __m256i mMinusOne)

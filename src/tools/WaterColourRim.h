@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 class CPaintCell;
@@ -145,10 +146,11 @@ void MapAcrossAvx2(const uint16_t* line, int32_t width, const int32_t* fixed, in
 void MapDownPortable(const int32_t* top, const int32_t* bottom, int32_t count, uint32_t fy, uint32_t F, int32_t* out);
 void MapDownAvx2(const int32_t* top, const int32_t* bottom, int32_t count, uint32_t fy, uint32_t F, int32_t* out);
 
-// The largest of `count` map values (count at least 8), and the values
-// scaled by 65535 / most, rounded down (most at least 1), sixteen (or
-// eight) and eight at a time: the same values as the division.
-uint32_t MostAvx2(const uint16_t* values, int32_t count);
+// The largest of `count` map values (count at least 8) in each of `rows`
+// rows `stride` values apart (0 without any), and the values scaled by
+// 65535 / most, rounded down (most at least 1), sixteen (or eight) and
+// eight at a time: the same values as the division.
+uint32_t MostAvx2(const uint16_t* values, ptrdiff_t stride, int32_t count, int32_t rows);
 void ScaleAvx2(uint16_t* values, int32_t count, uint32_t most);
 
 // The cells among the first `count` (at most 64) that hold paint and are

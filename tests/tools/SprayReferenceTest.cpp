@@ -381,15 +381,23 @@ TEST(CSprayMaths, TheMapIsScaledToItsLargestAsByDivision)
             if (values[v] != uint64_t(v) * 65535u / most)
                 FAIL() << v << " of " << most;
     }
+    // The rows of a block lie apart, the values between them larger than
+    // any in the block, and the largest in any row.
     for (int32_t count = 8; count < 90; ++count)
-    {
-        values.resize(size_t(count));
-        for (uint16_t& v : values)
-            v = uint16_t(random() % 50000);
-        values[random() % uint32_t(count)] = uint16_t(50000 + random() % 15536);
-        ASSERT_EQ(WaterColourRim::MostAvx2(values.data(), count), *std::max_element(values.begin(), values.end()))
-            << count;
-    }
+        for (int32_t rows = 1; rows <= 4; ++rows)
+        {
+            const int32_t stride = count + 5;
+            values.assign(size_t(stride * rows), 65535);
+            uint32_t most = 0;
+            for (int32_t y = 0; y < rows; ++y)
+                for (int32_t x = 0; x < count; ++x)
+                    most = std::max<uint32_t>(most, values[size_t(y * stride + x)] = uint16_t(random() % 50000));
+            uint16_t& largest = values[size_t(int32_t(random() % uint32_t(rows)) * stride + int32_t(random() % uint32_t(count)))];
+            largest = uint16_t(50000 + random() % 15535);
+            most = std::max<uint32_t>(most, largest);
+            ASSERT_EQ(WaterColourRim::MostAvx2(values.data(), rows > 1 ? stride : 0, count, rows), most)
+                << count << " by " << rows;
+        }
 }
 
 // The cells that take up paint into the well, picked out of a run at once,
