@@ -1,6 +1,7 @@
 #include "gCFont.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "CAppBase.h"
@@ -82,12 +83,76 @@ long gCFont::UseFont(gCFont*& font, const gCString& face)
 void gCFont::MakePlatformFont()
 {
     // Made once: the bytes never change while the font is pooled.
-    if (m_pFontRef || !m_FontData.m_pData)
+    if (m_pFontRef || !FontBytes())
         return;
-    m_pFontRef = CFontService::Current()->MakeFontFromData(m_FontData.m_pData, m_FontData.m_nCount,
-                                                           CFontService::kDefaultSize);
+    // Bytes shared with a pooled font are that font's face: a copy of its
+    // platform font spares the platform a second parse of the whole file.
+    if (const gCFont* twin = PooledTwin())
+    {
+        m_pFontRef = twin->m_pFontRef->Copy(CFontService::kDefaultSize);
+        if (m_pFontRef)
+        {
+            m_csFullName = twin->m_csFullName;
+            return;
+        }
+    }
+    m_pFontRef =
+        CFontService::Current()->MakeFontFromData(FontBytes(), FontByteCount(), CFontService::kDefaultSize);
     if (m_pFontRef)
         m_csFullName = m_pFontRef->FullName();
+}
+
+const gCFont* gCFont::PooledTwin() const
+{
+    CResourcePool* pool = FontPool();
+    if (!pool)
+        return nullptr;
+    for (long k = 0; k < pool->GetSize(); ++k)
+    {
+        const gCFont* font = dynamic_cast<const gCFont*>(pool->GetResourceAtIndex(k));
+        if (font && font != this && font->m_pFontData == m_pFontData && font->m_pFontRef)
+            return font;
+    }
+    return nullptr;
+}
+
+// Takes the bytes of a pooled font that holds exactly the `count` bytes at
+// the file's position (`shared` true), leaving the file after them as a read
+// would; else leaves the file where it was. They are compared a piece at a
+// time, so a face read before costs no second copy of the whole file. 0, or
+// the code of a seek that could not put the file back.
+long gCFont::ShareBytes(gCFile* file, unsigned long count, bool& shared)
+{
+    shared = false;
+    CResourcePool* pool = FontPool();
+    const int64_t start = file->GetFilePos();
+    if (!pool || count == 0 || start < 0)
+        return 0;
+    for (long k = 0; k < pool->GetSize(); ++k)
+    {
+        const gCFont* font = dynamic_cast<const gCFont*>(pool->GetResourceAtIndex(k));
+        if (!font || font == this || font->FontByteCount() != count)
+            continue;
+        if (file->GetFilePos() != start)
+            if (long r = file->SetFilePos(start))
+                return r;
+        unsigned char piece[16384];
+        unsigned long done = 0;
+        while (done < count)
+        {
+            const unsigned long n = count - done < sizeof piece ? count - done : sizeof piece;
+            if (file->ReadBlock(piece, int64_t(n)) || std::memcmp(piece, font->FontBytes() + done, n) != 0)
+                break;
+            done += n;
+        }
+        if (done == count)
+        {
+            m_pFontData = font->m_pFontData;
+            shared = true;
+            return 0;
+        }
+    }
+    return file->GetFilePos() != start ? file->SetFilePos(start) : 0;
 }
 
 template <class Key> long gCFont::Load(const Key& key, gCFile* file, gCResourceIndex* index)
@@ -134,18 +199,27 @@ template <class Key> long gCFont::Read(const Key& key, gCFile* file, gCResourceI
         ReportError(23, gCString(u"Font load size failed."));
         return 23;
     }
-    if (!m_FontData.Resize(static_cast<unsigned long>(count), 0))
+    bool shared = false;
+    if (long r = ShareBytes(file, static_cast<unsigned long>(count), shared))
+    {
+        ReportError(23, gCString(u"Font failed to load from resources."));
+        return r;
+    }
+    if (shared)
+        return 0;
+    auto bytes = std::make_shared<CMemBlockT<unsigned char>>();
+    if (!bytes->Resize(static_cast<unsigned long>(count), 0))
     {
         ReportError(5, gCString(u"Not enough memory to load font"));
         return 5;
     }
     if (count > 0)
-        if (long r = file->ReadBlock(m_FontData.m_pData, count))
+        if (long r = file->ReadBlock(bytes->m_pData, count))
         {
-            (void)m_FontData.Resize(0, 0);
             ReportError(23, gCString(u"Font failed to load from resources."));
             return r;
         }
+    m_pFontData = std::move(bytes);
     return 0;
 }
 
@@ -230,7 +304,7 @@ void gCFont::ResetFontData()
 {
     m_pDrawingFont.reset();
     m_pFontRef.reset();
-    (void)m_FontData.Resize(0, 0); // freeing always succeeds
+    m_pFontData.reset();
     m_nPixelHeight = -1;
     m_rPointHeight = -1.0;
     m_rAspect = 1.0;

@@ -24,7 +24,9 @@ class gCResourceIndex;
 // tall as it is drawn.
 //
 // The resource's data is the int32 byte count N and N bytes of the font
-// file. Main thread only.
+// file. A font read with the very bytes of a pooled font shares them and
+// copies its platform font: the shipped base font and the colour picker's
+// label font are one face in two resource files. Main thread only.
 class gCFont : public gCResourceObject
 {
 public:
@@ -128,7 +130,11 @@ public:
     static long LoadFromFile(const gCString&, const gCString&, unsigned long) { return 0; }
     static gCString GetFontPath(const gCString&) { return gCString(); }
 
-    CMemBlockT<unsigned char> m_FontData;
+    // The font file's bytes, shared with any pooled font read from the same
+    // bytes; none before a read.
+    const unsigned char* FontBytes() const { return m_pFontData ? m_pFontData->m_pData : nullptr; }
+    unsigned long FontByteCount() const { return m_pFontData ? m_pFontData->m_nCount : 0; }
+
     long m_nPixelHeight = -1;
     double m_rPointHeight = -1.0;
     double m_rAspect = 1.0;
@@ -144,6 +150,9 @@ private:
     [[nodiscard]] long Resize(double height);
     void MakePlatformFont();
     [[nodiscard]] static long PoolSubstitute(gCFont*& font, const gCString& face);
+    [[nodiscard]] long ShareBytes(gCFile* file, unsigned long count, bool& shared);
+    const gCFont* PooledTwin() const;
 
+    std::shared_ptr<const CMemBlockT<unsigned char>> m_pFontData;
     std::unique_ptr<CTextFont> m_pDrawingFont;
 };

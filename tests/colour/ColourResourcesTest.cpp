@@ -241,7 +241,7 @@ TEST_F(ColourResourcesTest, TheLabelFontLoadsAndMeasuresAtItsSize)
 {
     gCFont font;
     ASSERT_EQ(font.GetFromRes(Picker::kLabelFont, nullptr, nullptr), 0);
-    EXPECT_GT(font.m_FontData.m_nCount, 10000u);
+    EXPECT_GT(font.FontByteCount(), 10000u);
     gCFont* used = nullptr;
     ASSERT_EQ(gCFont::LoadFromRes(Picker::kLabelFont, nullptr, nullptr), 0);
     ASSERT_EQ(gCFont::UseFont(used, font.GetName()), 0);

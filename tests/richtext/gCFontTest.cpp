@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -82,7 +83,7 @@ TEST_F(gCFontTest, AResourceFontIsLoadedOnceAndItsPlatformFontMadeOnce)
     ASSERT_EQ(gCFont::UseFont(font, gCString(u"Base")), 0);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->GetResourceID(), 1);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(font->m_FontData.m_pData), font->m_FontData.m_nCount),
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(font->FontBytes()), font->FontByteCount()),
               kFontBytes);
     EXPECT_EQ(font->m_csFullName, gCString(u"Synthetic"));
     for (int k = 0; k < 3; ++k)
@@ -105,7 +106,7 @@ TEST_F(gCFontTest, ByteCountsBeyondTheFileAreRefusedBeforeAnythingIsAllocated)
         CFailingMemoryAfter failing(1000, false);
         gCFont font;
         EXPECT_EQ(font.GetFromRes(2, nullptr, nullptr), 23);
-        EXPECT_EQ(font.m_FontData.m_nCount, 0u);
+        EXPECT_EQ(font.FontByteCount(), 0u);
     }
     ASSERT_EQ(m_Alerts.Shown().size(), 1u);
     EXPECT_NE(std::u16string(m_Alerts.Shown()[0].message.c_str()).find(u"Font load size failed."),
@@ -152,6 +153,77 @@ TEST_F(gCFontTest, ASizeThatIsNotANumberOrBeyondAnyPageIsRefusedAndTheFontKept)
         EXPECT_EQ(font->SetFontPointHeight(size, 1.0), 6) << size;
         EXPECT_EQ(font->DrawingFont()->Size(), 16) << size;
     }
+}
+
+// The shipped base font and the colour picker's label font are one face in
+// two resource files: the second is neither copied nor parsed again, and a
+// face that differs anywhere, even in its last byte past the compare's
+// pieces, keeps bytes of its own.
+TEST_F(gCFontTest, AFaceWithAPooledFontsBytesSharesThemAndItsPlatformFont)
+{
+    std::string face = kFontBytes;
+    for (int k = 0; face.size() < 40000; ++k)
+        face += char('a' + k % 26);
+    struct SCase
+    {
+        const char* name;
+        std::string bytes;
+        bool shared;
+    };
+    std::vector<SCase> cases = {{"Twin", face, true},
+                                {"First", face, false},
+                                {"Middle", face, false},
+                                {"Last", face, false},
+                                {"Longer", face + "z", false},
+                                {"Shorter", face.substr(0, face.size() - 1), false}};
+    cases[1].bytes.replace(0, 4, "true");
+    cases[2].bytes[20000] ^= 1;
+    cases[3].bytes.back() ^= 1;
+
+    std::string script = "vers 1\n";
+    auto add = [&](int id, const std::string& name, const std::string& bytes) {
+        const std::string path = restest::TempPath(name + ".ttf");
+        std::ofstream(path, std::ios::binary) << bytes;
+        script += "font " + std::to_string(id) + " " + name + " " + path + "\n";
+    };
+    add(1, "Base", face);
+    for (size_t k = 0; k < cases.size(); ++k)
+        add(int(k) + 2, cases[k].name, cases[k].bytes);
+    const std::string grf = restest::TempPath("faces.grf");
+    ASSERT_TRUE(restest::Compile(script, grf));
+    ASSERT_EQ(m_App.Open(grf), 0);
+
+    gCFont* base = nullptr;
+    ASSERT_EQ(gCFont::UseFont(base, gCString(u"Base")), 0);
+    ASSERT_EQ(m_Fonts.MadeCount(), 1);
+    long made = 1;
+    for (const SCase& c : cases)
+    {
+        gCFont* font = nullptr;
+        ASSERT_EQ(gCFont::UseFont(font, gCString(c.name)), 0) << c.name;
+        ASSERT_NE(font, nullptr) << c.name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(font->FontBytes()), font->FontByteCount()), c.bytes)
+            << c.name;
+        EXPECT_EQ(font->FontBytes() == base->FontBytes(), c.shared) << c.name;
+        ASSERT_NE(font->m_pFontRef, nullptr) << c.name;
+        EXPECT_NE(font->m_pFontRef.get(), base->m_pFontRef.get()) << c.name;
+        EXPECT_EQ(font->m_csFullName, gCString(u"Synthetic")) << c.name;
+        made += c.shared ? 0 : 1;
+        EXPECT_EQ(m_Fonts.MadeCount(), made) << c.name;
+    }
+
+    // Shared bytes outlive the font they were first read for: a twin pooled
+    // before that font leaves makes its platform font from them.
+    ASSERT_EQ(gCFont::LoadFromRes(gCString(u"Twin"), nullptr, nullptr), 0);
+    CResourcePool* pool = m_App.GetPool(eResourcePoolFonts);
+    pool->DestroyAt(pool->GetIndex(base));
+    pool->DestroyAt(pool->GetIndex(pool->FindByName(gCString(u"Twin"))));
+    gCFont* twin = nullptr;
+    ASSERT_EQ(gCFont::UseFont(twin, gCString(u"Twin")), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(twin->FontBytes()), twin->FontByteCount()), face);
+    EXPECT_NE(twin->m_pFontRef, nullptr);
+    EXPECT_EQ(m_Fonts.MadeCount(), made + 1);
+    EXPECT_TRUE(m_Alerts.Shown().empty());
 }
 
 TEST(gCFontKerning, PairsRoundToMultiplesOf64AndKeepTheLastValue)
