@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "CAppBase.h"
@@ -114,6 +115,18 @@ CStickerSheet* CStickerGun::ManagerSheet(const uint8_t* id, int32_t index)
     return info.m_pSheet;
 }
 
+bool CStickerGun::ManagerKnows(const uint8_t* id)
+{
+    // The manager gives a sheet it knows its place (-1 when it is not among
+    // the listed ones) and leaves the place alone for one it does not know.
+    constexpr int32_t kUnknown = INT32_MIN;
+    CStickerSheetNameInfo info;
+    std::memcpy(info.m_aID, id, 16);
+    info.m_nIndex = kUnknown;
+    (void)GetBackboneDataStatic(msgStickerSheetName, nullptr, GunRecord(&info)); // unknown: the place stays
+    return info.m_nIndex != kUnknown;
+}
+
 void CStickerGun::SetCurrentID(const uint8_t* id)
 {
     std::memcpy(m_aCurrentID, id ? id : kNoID, 16);
@@ -172,10 +185,11 @@ long CStickerGun::RebuildStickerSheetList()
     if (count > 0)
     {
         DeleteBitmapSheet();
-        CStickerSheet* sheet = GunZeroID(m_aCurrentID) ? nullptr : ManagerSheet(m_aCurrentID, -1);
-        if (!sheet)
-            sheet = ManagerSheet(kNoID, 0);
-        SetCurrentID(sheet ? sheet->m_aID : kNoID);
+        // The sheet is named, not fetched: fetching one reads all its
+        // stickers, and every start makes the gun, which draws with them
+        // only when it is used.
+        if (GunZeroID(m_aCurrentID) || !ManagerKnows(m_aCurrentID))
+            SetCurrentID(m_aListedIDs.front().data());
     }
     else
         SetCurrentID(kNoID);

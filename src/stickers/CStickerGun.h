@@ -234,6 +234,8 @@ private:
     // The sticker manager's sheet for the id (the first sheet for a zero
     // id), loaded; null when it has none.
     static CStickerSheet* ManagerSheet(const uint8_t* id, int32_t index);
+    // Whether the sticker manager knows a sheet of that id, without reading it.
+    static bool ManagerKnows(const uint8_t* id);
     // One placement step's gathering of inputs 3 to 15 at the point.
     void GatherInputs(const CStrokePoint& point, float pressure, CTestParamValue& v);
     // The copies of a placement under painting symmetry; false when

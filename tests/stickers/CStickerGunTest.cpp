@@ -79,6 +79,7 @@ public:
             const long i = Find(info->m_nIndex, info->m_aID);
             if (i >= 0)
             {
+                ++m_nFetched;
                 info->m_pSheet = m_aSheets[size_t(i)];
                 std::memcpy(info->m_aID, info->m_pSheet->m_aID, 16);
             }
@@ -103,6 +104,8 @@ public:
     }
     // Sheets handed to the pool; the known ones are not owned.
     std::vector<CStickerSheet*> m_aSheets;
+    // Sheets handed out, each of which the manager reads whole.
+    long m_nFetched = 0;
     std::vector<CStickerSheet*> m_aPooled;
 };
 
@@ -489,6 +492,35 @@ TEST_F(StickerGunTest, TheListIsRebuiltOnlyWhenTheSheetsDiffer)
     {
         EXPECT_EQ(m_Gun.RebuildStickerSheetList(), 5);
         EXPECT_EQ(std::memcmp(m_Gun.CurrentID(), a->m_aID, 16), 0);
+    }
+}
+
+// Every start makes the gun: filling its list reads no sheet's stickers,
+// and the sheet it settles on is fetched when it first draws.
+TEST_F(StickerGunTest, FillingTheListFetchesNoSheet)
+{
+    auto a = GridSheet(2, 1), b = GridSheet(2, 2), c = GridSheet(2, 3);
+    struct SCase
+    {
+        std::vector<CStickerSheet*> sheets;
+        const CStickerSheet* chosen;
+        const CStickerSheet* current;
+    };
+    const SCase cases[] = {{{a.get(), b.get()}, nullptr, a.get()},
+                           {{a.get(), b.get(), c.get()}, b.get(), b.get()},
+                           {{a.get(), c.get()}, b.get(), a.get()},
+                           {{c.get()}, c.get(), c.get()}};
+    for (const SCase& t : cases)
+    {
+        m_Backbone.m_aSheets = t.sheets;
+        m_Gun.m_aListedIDs.clear();
+        m_Gun.SetCurrentID(t.chosen ? t.chosen->m_aID : nullptr);
+        m_Backbone.m_nFetched = 0;
+        ASSERT_EQ(m_Gun.RebuildStickerSheetList(), 0);
+        EXPECT_EQ(m_Backbone.m_nFetched, 0) << t.sheets.size();
+        EXPECT_EQ(std::memcmp(m_Gun.CurrentID(), t.current->m_aID, 16), 0) << t.sheets.size();
+        EXPECT_EQ(m_Gun.CurrentSheet(), t.current) << t.sheets.size();
+        EXPECT_EQ(m_Backbone.m_nFetched, 1) << t.sheets.size();
     }
 }
 
