@@ -30,6 +30,15 @@ public:
     // fewer than kFewestRows rows or fewer than m_nLeastCells cells;
     // otherwise twice the processors and one, at most kMostJobs.
     static long Jobs(long rows, int64_t cells);
+    // The threads, the caller among them, that share work of `rows` rows
+    // covering `cells` cells by taking its bands in turn: 1 where Jobs keeps
+    // the work on the calling thread, else no more than the processors, and
+    // each given at least half the least work that is split. Once the fork
+    // and join are paid for, another thread costs only its hand-over and its
+    // wake: about 5 µs of the caller's and a few tens before it starts, on
+    // a virtual machine with four workers, where 16384 airbrush cells take
+    // one thread about 40 µs.
+    static long Threads(long rows, int64_t cells);
     // The rows of each job when `rows` rows are cut into at most `jobs`
     // jobs (jobs >= 2), never fewer than `least`.
     static long RowsPerJob(long rows, long jobs, long least = kLeastRows);

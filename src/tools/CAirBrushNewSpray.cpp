@@ -239,13 +239,9 @@ void CAirBrushNew::FlushHeldWork()
     if (m_aHeld.empty())
         return;
     const int32_t rows = m_nHeldBottom - m_nHeldTop;
-    // Each thread taking part is given at least the least work that is
-    // split: many small spots together make no more than the cells they
-    // cover, and a worker called for less costs more than it saves.
-    const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
-    const int64_t least = std::max<int64_t>(1, CWorkSplit::m_nLeastCells.load(std::memory_order_relaxed));
-    const long threads = std::min({CWorkSplit::Jobs(rows, m_nHeldCells), processors,
-                                   long(std::max<int64_t>(1, m_nHeldCells / least))});
+    // Many small spots together make no more than the cells they cover: a
+    // worker is called only for the share of them that pays for it.
+    const long threads = CWorkSplit::Threads(rows, m_nHeldCells);
     if (threads <= 1)
     {
         SChunkScratch scratch;

@@ -66,6 +66,36 @@ TEST(CWorkSplit, RowsPerJobCoverTheRowsInAtMostTheJobs)
     }
 }
 
+TEST(CWorkSplit, ThreadsAreAsManyAsTheirSharesPayFor)
+{
+    struct SCase
+    {
+        long enabled, processors, rows;
+        int64_t cells, least;
+        long threads;
+    };
+    constexpr int64_t kLeast = CWorkSplit::kLeastCells;
+    const SCase cases[] = {
+        {1, 4, 280, 235000, kLeast, 4},         // a wide airbrush's spots: every processor
+        {1, 4, 100, kLeast - 1, kLeast, 1},     // under the least work that is split: this thread
+        {1, 4, 100, kLeast, kLeast, 2},         // the least work itself: two shares
+        {1, 4, 100, 3 * kLeast / 2, kLeast, 3}, // a half share more: a third thread
+        {1, 2, 100, 4 * kLeast, kLeast, 2},     // never more than the processors
+        {1, 64, 400, 100 * kLeast, kLeast, 8},  // nor more than the most jobs
+        {1, 4, 11, 4 * kLeast, kLeast, 1},      // too few rows
+        {0, 4, 100, 4 * kLeast, kLeast, 1},     // multithreading off
+        {1, 1, 100, 4 * kLeast, kLeast, 1},     // one processor
+        {1, 4, 20, 400, 0, 4},                  // a lowered threshold shares small work
+    };
+    for (const SCase& c : cases)
+    {
+        CThreadSettings settings(c.enabled, c.processors);
+        CWorkSplit::m_nLeastCells = c.least; // the guard puts back what was there
+        EXPECT_EQ(CWorkSplit::Threads(c.rows, c.cells), c.threads)
+            << c.enabled << ", " << c.processors << " processors, " << c.rows << " rows, " << c.cells << " cells";
+    }
+}
+
 TEST(CThreadSettings, LowersTheThresholdWhileItLivesOnly)
 {
     CWorkSplit::m_nLeastCells = CWorkSplit::kLeastCells;

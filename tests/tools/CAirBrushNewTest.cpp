@@ -9,6 +9,7 @@
 #include "CImNav16.h"
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
+#include "CWorkSplit.h"
 #include "TransitToolTestSupport.h"
 #include "gCMemFile.h"
 
@@ -293,6 +294,57 @@ TEST_F(CAirBrushNewTest, OnlyAFootprintTallerThanElevenRowsIsBanded)
         EXPECT_EQ(fresh.m_aThreadData.GetSize(), c.bands) << c.size;
     }
     CThreadPool::SetApplicationPool(nullptr);
+}
+
+// Held spots go to the workers only for shares of their cells that pay for
+// a thread's hand-over, half the least work that is split: a spot too small
+// to split stays on the calling thread, and spots of more than the least
+// work in all but less than twice it, which stayed there while each thread
+// needed the whole of it, are shared. The values are those of one thread
+// either way.
+TEST_F(CAirBrushNewTest, ConcurrentHeldSpotsGoToTheWorkersOnlyForSharesThatPay)
+{
+    const struct
+    {
+        int spots;
+        float size;
+        int64_t fewest, most;
+        bool shared;
+    } cases[] = {{1, 0.4f, 1, CWorkSplit::kLeastCells - 1, false},
+                 {3, 0.8f, CWorkSplit::kLeastCells, 2 * CWorkSplit::kLeastCells - 1, true}};
+    for (const auto& c : cases)
+    {
+        auto run = [&](long workers, CThreadPool& pool)
+        {
+            CThreadPool::SetApplicationPool(&pool);
+            CThreadSettings settings(1, workers);
+            CWorkSplit::m_nLeastCells = CWorkSplit::kLeastCells; // as strokes are split; the guard puts it back
+            map->ZeroTransit();
+            CAirBrushNew fresh;
+            fresh.InitializeTool();
+            fresh.SetToolSize(c.size);
+            fresh.m_fHoldWork = true;
+            for (int k = 0; k < c.spots; ++k)
+            {
+                const float x = 90.0f + 40.0f * float(k);
+                Between(fresh, Point(x, 100), Point(x, 100));
+                gCRect area;
+                EXPECT_EQ(fresh.StrokeMain(&navs, area), 2);
+            }
+            EXPECT_GE(fresh.m_nHeldCells, c.fewest) << c.spots;
+            EXPECT_LE(fresh.m_nHeldCells, c.most) << c.spots;
+            fresh.FlushHeldWork();
+            CThreadPool::SetApplicationPool(nullptr);
+            return Transit();
+        };
+        CThreadPool alonePool(8), sharedPool(8);
+        const std::vector<uint16_t> alone = run(1, alonePool);
+        const std::vector<uint16_t> shared = run(4, sharedPool);
+        EXPECT_GT(Covered(alone), 0) << c.spots;
+        EXPECT_EQ(alonePool.GetThreadCount(), 0) << c.spots;
+        EXPECT_EQ(sharedPool.GetThreadCount() > 0, c.shared) << c.spots;
+        EXPECT_TRUE(shared == alone) << c.spots;
+    }
 }
 
 TEST_F(CAirBrushNewTest, SettingsReadBackAndTheBlendModeIsAPositionInTheList)
