@@ -80,6 +80,9 @@ public:
         // after the other (3 × kLightStretch).
         static constexpr int32_t kLightStretch = 256;
         CMemBlockT<float> m_aNormals;
+        // The environment's four-texel words (RendererShading::
+        // EnvironmentQuads), made by each band that lights.
+        CMemBlockT<uint32_t> m_aEnvironmentQuads;
         // While the clone brush paints: the row composite's three scratch
         // rows and two alternating rows of source cells.
         CMemBlockT<uint32_t> m_aCloneScratch;

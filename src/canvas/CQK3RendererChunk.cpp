@@ -206,6 +206,8 @@ private:
     std::vector<SRun> m_aRuns;
     std::optional<CImNav16> m_Mask;
     std::optional<CImNav8> m_Environment;
+    // The environment's four-texel words for the vector loops, or null.
+    const uint32_t* m_pQuads = nullptr;
     std::optional<CImNav> m_Sparkle;
     CRendererGroups m_Groups;
     CPixel* m_pOut = nullptr;
@@ -289,6 +291,15 @@ long CRenderRowWalk::Prepare()
         // A one-pixel document would divide by zero and give no normals.
         m_rKx = double(-240000.0f / float(std::max(m_nW / 2, 1)) / 87.0f);
         m_rKy = double(-240000.0f / float(std::max(m_nH / 2, 1)) / 87.0f);
+        const int64_t texels = int64_t(m_Environment->m_nWidth) * m_Environment->m_nHeight;
+        if (VectorLoops() && texels > 0 && texels <= RendererShading::kMostEnvironmentQuads)
+        {
+            const auto need = static_cast<unsigned long>(texels);
+            if (m_Job.m_aEnvironmentQuads.m_nCount < need && !m_Job.m_aEnvironmentQuads.Resize(need, 0))
+                return 5;
+            RendererShading::EnvironmentQuads(*m_Environment, m_Job.m_aEnvironmentQuads.m_pData);
+            m_pQuads = m_Job.m_aEnvironmentQuads.m_pData;
+        }
     }
     if (m_fLit)
     {
@@ -978,9 +989,9 @@ void CRenderRowWalk::Light(const SOutRow& row, int32_t y)
         Normals(Heights(up), Heights(y), Heights(down), Grain(up), Grain(y), Grain(down), c0, c1, m_nW, m_rKx,
                 tiltY, nx, ny, nz);
         if (wide)
-            RendererShading::ShadeRowWide(lights, lightCount, nx, ny, nz, gm, n, out, env, glintRow, c0);
+            RendererShading::ShadeRowWide(lights, lightCount, nx, ny, nz, gm, n, out, env, m_pQuads, glintRow, c0);
         else if (vector)
-            RendererShading::ShadeRowAvx2(lights, lightCount, nx, ny, nz, gm, n, out, env, glintRow, c0);
+            RendererShading::ShadeRowAvx2(lights, lightCount, nx, ny, nz, gm, n, out, env, m_pQuads, glintRow, c0);
         else
             for (int32_t x = c0, k = 0; x <= c1; ++x, ++k)
             {

@@ -351,7 +351,7 @@ PIGMORA_AVX2 void Spill8(__m256i& r, __m256i& g, __m256i& b)
                                                            const float* nx, const float* ny,
                                                            const float* nz, const uint32_t* gm,
                                                            int32_t n, CPixel* out, CImNav8* env,
-                                                           CPixel* glintRow, int32_t x0)
+                                                           const uint32_t* quads, CPixel* glintRow, int32_t x0)
 {
     const __m256i zero = _mm256_setzero_si256(), bytes = _mm256_set1_epi32(0xFF);
     const auto singly = [&](int32_t from, int32_t to)
@@ -430,15 +430,25 @@ PIGMORA_AVX2 void Spill8(__m256i& r, __m256i& g, __m256i& b)
             alignas(32) int32_t column[8], row[8], t00[8], t01[8], t10[8], t11[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(column), _mm256_min_epu32(_mm256_srli_epi32(u, 16), _mm256_set1_epi32(w - 2)));
             _mm256_store_si256(reinterpret_cast<__m256i*>(row), _mm256_min_epu32(_mm256_srli_epi32(v, 16), _mm256_set1_epi32(h - 2)));
-            for (int j = 0; j < 8; ++j)
-            {
-                const unsigned char* r0 = env->Row(row[j]);
-                const unsigned char* r1 = env->Row(row[j] + 1);
-                t00[j] = r0[column[j]];
-                t01[j] = r0[column[j] + 1];
-                t10[j] = r1[column[j]];
-                t11[j] = r1[column[j] + 1];
-            }
+            if (quads)
+                for (int j = 0; j < 8; ++j)
+                {
+                    const uint32_t q = quads[row[j] * w + column[j]];
+                    t00[j] = int32_t(q & 0xFF);
+                    t01[j] = int32_t((q >> 8) & 0xFF);
+                    t10[j] = int32_t((q >> 16) & 0xFF);
+                    t11[j] = int32_t(q >> 24);
+                }
+            else
+                for (int j = 0; j < 8; ++j)
+                {
+                    const unsigned char* r0 = env->Row(row[j]);
+                    const unsigned char* r1 = env->Row(row[j] + 1);
+                    t00[j] = r0[column[j]];
+                    t01[j] = r0[column[j] + 1];
+                    t10[j] = r1[column[j]];
+                    t11[j] = r1[column[j] + 1];
+                }
             const __m256i low = _mm256_set1_epi32(0xFFFF);
             const __m256i fu = _mm256_and_si256(u, low), fv = _mm256_and_si256(v, low);
             const __m256i top = TexelLerp8(t00, t01, fu), bottom = TexelLerp8(t10, t11, fu);
@@ -551,6 +561,21 @@ PIGMORA_AVX512 void EnvironmentTexels16(const CImNav8& env, const int32_t* colum
         bytewise(__builtin_ctz(rest));
 }
 
+// EnvironmentTexels16 from the table of four-texel words: one gather, and
+// every point inside the table.
+PIGMORA_AVX512 void EnvironmentQuads16(const uint32_t* quads, int32_t width, const int32_t* column, const int32_t* row,
+                                       int32_t* t00, int32_t* t01, int32_t* t10, int32_t* t11)
+{
+    const __m512i bytes = _mm512_set1_epi32(0xFF);
+    const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_load_si512(row), _mm512_set1_epi32(width)),
+                                        _mm512_load_si512(column));
+    const __m512i q = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kAll, at, quads, 4);
+    _mm512_store_si512(t00, _mm512_and_si512(q, bytes));
+    _mm512_store_si512(t01, _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, q, 8), bytes));
+    _mm512_store_si512(t10, _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, q, 16), bytes));
+    _mm512_store_si512(t11, _mm512_maskz_srli_epi32(kAll, q, 24));
+}
+
 // Spill8 lane by lane in sixteen lanes.
 PIGMORA_AVX512 void Spill16(__m512i& r, __m512i& g, __m512i& b)
 {
@@ -584,6 +609,25 @@ PIGMORA_AVX512 void Spill16(__m512i& r, __m512i& g, __m512i& b)
 }
 } // namespace
 
+void RendererShading::EnvironmentQuads(const CImNav8& env, uint32_t* quads)
+{
+    const int32_t w = env.m_nWidth, h = env.m_nHeight;
+    for (int32_t r = 0; r < h; ++r)
+    {
+        uint32_t* to = quads + size_t(r) * size_t(w);
+        if (r == h - 1)
+        {
+            std::fill_n(to, w, 0u);
+            continue;
+        }
+        const unsigned char* r0 = env.Row(r);
+        const unsigned char* r1 = env.Row(r + 1);
+        for (int32_t c = 0; c + 1 < w; ++c)
+            to[c] = uint32_t(r0[c]) | uint32_t(r0[c + 1]) << 8 | uint32_t(r1[c]) << 16 | uint32_t(r1[c + 1]) << 24;
+        to[w - 1] = 0;
+    }
+}
+
 bool RendererShading::HaveWide()
 {
     static const bool have = []
@@ -598,7 +642,7 @@ bool RendererShading::HaveWide()
 [[gnu::target(PIGMORA_WIDE)]] void RendererShading::ShadeRowWide(const CQK2Light* lights, long count,
                                                                 const float* nx, const float* ny,
                                                                 const float* nz, const uint32_t* gm,
-                                                                int32_t n, CPixel* out, CImNav8* env,
+                                                                int32_t n, CPixel* out, CImNav8* env, const uint32_t* quads,
                                                                 CPixel* glintRow, int32_t x0)
 {
     const __m512i zero = _mm512_setzero_si512(), bytes = _mm512_set1_epi32(0xFF);
@@ -622,7 +666,7 @@ bool RendererShading::HaveWide()
                                  _mm512_cmpgt_epi32_mask(gloss, _mm512_set1_epi32(253));
         if (glints)
         {
-            ShadeRowAvx2(lights, count, nx + i, ny + i, nz + i, gm + i, 16, out + i, env, glintRow, x0 + i);
+            ShadeRowAvx2(lights, count, nx + i, ny + i, nz + i, gm + i, 16, out + i, env, quads, glintRow, x0 + i);
             continue;
         }
         const __m512 x = _mm512_loadu_ps(nx + i), y = _mm512_loadu_ps(ny + i), z = _mm512_loadu_ps(nz + i);
@@ -652,7 +696,7 @@ bool RendererShading::HaveWide()
         if (_mm512_cmpgt_epi32_mask(specular, _mm512_set1_epi32((1 << 18) - 1)) |
             _mm512_cmpgt_epi32_mask(diffuse, _mm512_set1_epi32((1 << 19) - 1)))
         {
-            ShadeRowAvx2(lights, count, nx + i, ny + i, nz + i, gm + i, 16, out + i, env, glintRow, x0 + i);
+            ShadeRowAvx2(lights, count, nx + i, ny + i, nz + i, gm + i, 16, out + i, env, quads, glintRow, x0 + i);
             continue;
         }
         const __m512i red = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, colour, 16), bytes);
@@ -669,7 +713,10 @@ bool RendererShading::HaveWide()
             alignas(64) int32_t column[16], row[16], t00[16], t01[16], t10[16], t11[16];
             _mm512_store_si512(column, _mm512_maskz_min_epu32(kAll, _mm512_maskz_srli_epi32(kAll, u, 16), _mm512_set1_epi32(w - 2)));
             _mm512_store_si512(row, _mm512_maskz_min_epu32(kAll, _mm512_maskz_srli_epi32(kAll, v, 16), _mm512_set1_epi32(h - 2)));
-            EnvironmentTexels16(*env, column, row, t00, t01, t10, t11);
+            if (quads)
+                EnvironmentQuads16(quads, w, column, row, t00, t01, t10, t11);
+            else
+                EnvironmentTexels16(*env, column, row, t00, t01, t10, t11);
             const __m512i low = _mm512_set1_epi32(0xFFFF);
             const __m512i fu = _mm512_and_si512(u, low), fv = _mm512_and_si512(v, low);
             const __m512i top = TexelLerp16(t00, t01, fu), bottom = TexelLerp16(t10, t11, fu);
@@ -696,5 +743,5 @@ bool RendererShading::HaveWide()
                             _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, sb, 16), bytes)));
         _mm512_storeu_si512(out + i, _mm512_maskz_mov_epi32(shows, shaded));
     }
-    ShadeRowAvx2(lights, count, nx + i, ny + i, nz + i, gm + i, n - i, out + i, env, glintRow, x0 + i);
+    ShadeRowAvx2(lights, count, nx + i, ny + i, nz + i, gm + i, n - i, out + i, env, quads, glintRow, x0 + i);
 }

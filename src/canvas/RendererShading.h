@@ -177,14 +177,28 @@ inline CPixel ShadePixel(const CQK2Light* lights, long count, const C3RPoint& no
 // metal as the row keeps them (gloss << 16 | metal - 1); pixel k lies at
 // column x0 + k, its glint at glintRow[(x0 + k) / 2]. Eight with a glint to
 // feed, or with sums too large for 32-bit lanes, go singly.
+// quads, where not null, holds env's four-texel groups as EnvironmentQuads
+// makes them, read in place of the image's two rows.
 void ShadeRowAvx2(const CQK2Light* lights, long count, const float* nx, const float* ny,
                   const float* nz, const uint32_t* gm, int32_t n, CPixel* out, CImNav8* env,
-                  CPixel* glintRow, int32_t x0);
+                  const uint32_t* quads, CPixel* glintRow, int32_t x0);
 // ShadeRowAvx2's bytes sixteen pixels at a time in 64-byte registers, for
 // processors with AVX-512 (HaveWide).
 void ShadeRowWide(const CQK2Light* lights, long count, const float* nx, const float* ny,
                   const float* nz, const uint32_t* gm, int32_t n, CPixel* out, CImNav8* env,
-                  CPixel* glintRow, int32_t x0);
+                  const uint32_t* quads, CPixel* glintRow, int32_t x0);
+// The environments small enough for EnvironmentQuads, in texels: a band
+// makes the table before it lights a row, so it must cost little beside
+// even a small band's shading.
+constexpr int64_t kMostEnvironmentQuads = 1 << 16;
+// The four texels from each of env's texels (column c and row r, c below
+// the last column and r the last row) in one word at quads[r × width + c]:
+// the texel, the one right of it, the one below it and the one below right,
+// from the low byte up. One read of a word finds a point's four texels,
+// where two rows' bytes took two reads (or gathers) a point. The words of
+// the last column and row are 0, as no point reads them. quads holds
+// width × height words.
+void EnvironmentQuads(const CImNav8& env, uint32_t* quads);
 // Whether the processor has AVX2.
 bool HaveAvx2();
 // Whether it has the AVX-512 parts ShadeRowWide takes.

@@ -392,21 +392,31 @@ TEST_F(CShadingTest, TheRowFormGivesTheSinglePixelsBytes)
         // The eight-lane form, and the sixteen-lane one where the processor
         // has it.
         using RowForm = void (*)(const CQK2Light*, long, const float*, const float*, const float*,
-                                 const uint32_t*, int32_t, CPixel*, CImNav8*, CPixel*, int32_t);
+                                 const uint32_t*, int32_t, CPixel*, CImNav8*, const uint32_t*, CPixel*, int32_t);
         std::vector<std::pair<const char*, RowForm>> forms = {{"8 lanes", &RendererShading::ShadeRowAvx2}};
         if (RendererShading::HaveWide())
             forms.emplace_back("16 lanes", &RendererShading::ShadeRowWide);
-        for (const auto& [lanes, form] : forms)
+        // The environment read from its rows, and from its four-texel words.
+        std::vector<uint32_t> quads;
+        if (c.m_pEnv)
         {
-            std::vector<CPixel> rowOut = colours, rowGlint = startGlint;
-            form(c.m_pLights, c.m_nCount, nx.data(), ny.data(), nz.data(), gm.data(), kN, rowOut.data(),
-                 c.m_pEnv, rowGlint.data(), kX0);
-            for (int32_t k = 0; k < kN; ++k)
-                ASSERT_EQ(rowOut[size_t(k)].Value(), singleOut[size_t(k)].Value())
-                    << c.m_pWhat << ", " << lanes << ", pixel " << k << ", colour " << colours[size_t(k)].Value()
-                    << ", gloss and metal " << gm[size_t(k)];
-            for (size_t k = 0; k < rowGlint.size(); ++k)
-                ASSERT_EQ(rowGlint[k].Value(), singleGlint[k].Value()) << c.m_pWhat << ", " << lanes << ", glint " << k;
+            quads.resize(size_t(c.m_pEnv->m_nWidth) * size_t(c.m_pEnv->m_nHeight));
+            RendererShading::EnvironmentQuads(*c.m_pEnv, quads.data());
         }
+        for (const auto& [lanes, form] : forms)
+            for (const uint32_t* table : {static_cast<const uint32_t*>(nullptr), static_cast<const uint32_t*>(c.m_pEnv ? quads.data() : nullptr)})
+            {
+                const char* read = table ? ", four-texel words" : ", rows";
+                std::vector<CPixel> rowOut = colours, rowGlint = startGlint;
+                form(c.m_pLights, c.m_nCount, nx.data(), ny.data(), nz.data(), gm.data(), kN, rowOut.data(),
+                     c.m_pEnv, table, rowGlint.data(), kX0);
+                for (int32_t k = 0; k < kN; ++k)
+                    ASSERT_EQ(rowOut[size_t(k)].Value(), singleOut[size_t(k)].Value())
+                        << c.m_pWhat << ", " << lanes << read << ", pixel " << k << ", colour "
+                        << colours[size_t(k)].Value() << ", gloss and metal " << gm[size_t(k)];
+                for (size_t k = 0; k < rowGlint.size(); ++k)
+                    ASSERT_EQ(rowGlint[k].Value(), singleGlint[k].Value())
+                        << c.m_pWhat << ", " << lanes << read << ", glint " << k;
+            }
     }
 }
