@@ -240,9 +240,10 @@ template <long (*kBump)(long, long, long)>
         any = _mm256_or_si256(any, Cell8(colour, second, weight, g + j, tops + j));
     }
     // The rest of the run to come, and its last line, which a run not
-    // starting on a line reaches into.
-    for (; j < aheadN; j += 8)
-        __builtin_prefetch(ahead + j, 0, 3);
+    // starting on a line reaches into. Counted apart from j: this run's
+    // last cells, fewer than eight, are still to go singly below.
+    for (int32_t a = j; a < aheadN; a += 8)
+        __builtin_prefetch(ahead + a, 0, 3);
     if (aheadN > 0)
         __builtin_prefetch(ahead + aheadN - 1, 0, 3);
     BumpRun<kBump>(heights, cells, j, n, o);
