@@ -172,6 +172,7 @@ private:
     void PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row);
     void PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t y, CPixel* dest);
     void PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t row, CPixel* dest);
+    void AskNextLayer(long i, int32_t row);
     template <class F> void WalkRuns(CPaintCellNav& nav, int32_t x0, int32_t x1, int32_t row, F&& f);
     void CloseGroups(CPixel*& dest, float& factor);
     void Checker(int32_t y);
@@ -445,9 +446,14 @@ long CRenderRowWalk::Row(int32_t y)
     m_Groups.Reset();
     CPixel* dest = m_pOut;
     float factor = 1.0f;
+    const bool ask = m_fLit && m_pOut && m_fFull && y + 1 <= m_nH - 1 && m_nX0 <= m_nX1;
     for (long i = m_nFirstLayer; i <= m_nLastLayer && i < m_Layers.GetSize(); ++i)
+    {
+        if (ask)
+            AskNextLayer(i, y + 1);
         if (long r = Layer(i, y, dest, factor))
             return r;
+    }
 
     if (m_pOut && m_fChecker)
         Checker(colour);
@@ -616,6 +622,19 @@ template <class F> void CRenderRowWalk::WalkRuns(CPaintCellNav& nav, int32_t x0,
         PrefetchRun(runs[r].m_pCells, runs[r].m_nN);
     for (int32_t r = 0; r < count; ++r)
         f(runs[r].m_nK, runs[r].m_pCells, runs[r].m_nN, r + kAhead < count ? &runs[r + kAhead] : nullptr);
+}
+
+// The first runs of the next layer after i with paint to walk, asked for
+// while layer i is walked.
+void CRenderRowWalk::AskNextLayer(long i, int32_t row)
+{
+    for (long j = i + 1; j <= m_nLastLayer && j < m_Layers.GetSize(); ++j)
+        if (SPaintLayer& paint = m_aPaint[size_t(j)]; paint.m_pLayer)
+        {
+            if (!paint.m_fTransit)
+                RendererCellRuns::PrefetchFirstRuns(*paint.m_pNav, m_nX0, m_nX1, row);
+            return;
+        }
 }
 
 // The stored paint of a layer without a stroke in progress, its relief and

@@ -61,6 +61,32 @@ inline void PrefetchRun(const CPaintCell* cells, int32_t n)
         __builtin_prefetch(at + b, 0, 3);
 }
 
+// The first two runs with cells of cells x0..x1 of row y asked into the
+// second cache, a layer's walk ahead of their turn: a walk asks for its
+// runs two ahead, and the first two of each layer's row, asked for only as
+// it starts, came from memory while it waited.
+inline void PrefetchFirstRuns(CPaintCellNav& nav, int32_t x0, int32_t x1, int32_t y)
+{
+    nav.StartAt(x0, y);
+    int32_t found = 0;
+    for (int32_t x = x0, steps = 0; x <= x1 && found < 2 && steps < 4; ++steps)
+    {
+        const CPaintCell* first = nav.GetNext(1);
+        const int32_t n = std::min(nav.m_nCellsLeft + 2, x1 - x + 1);
+        nav.m_nCellsLeft -= n - 1;
+        if (nav.m_pCell)
+            nav.m_pCell += n - 1;
+        if (first)
+        {
+            const char* at = reinterpret_cast<const char*>(first);
+            for (int32_t b = 0; b < n * int32_t(sizeof(CPaintCell)); b += 64)
+                __builtin_prefetch(at + b, 0, 2);
+            ++found;
+        }
+        x += n;
+    }
+}
+
 
 // The vector forms multiply factors that fit 16 signed bits (alphas, weights
 // in 256ths, the steps of gloss and metal) as the low words of their lanes,
