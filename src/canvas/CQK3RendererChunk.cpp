@@ -440,7 +440,7 @@ long CRenderRowWalk::Row(int32_t y)
     if (m_pOut && m_fPaper)
     {
         m_Paper.FillRow(m_pOut, colour, m_nRowX0, m_nRowX1);
-        std::fill_n(m_pGloss, m_nRowX1 - m_nRowX0 + 1, m_Paper.GlossMetal());
+        RendererSupport::FillWords(m_pGloss, size_t(m_nRowX1 - m_nRowX0 + 1), m_Paper.GlossMetal());
     }
 
     m_Groups.Reset();

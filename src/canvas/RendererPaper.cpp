@@ -107,7 +107,9 @@ void CRendererPaper::FillRow(CPixel* out, int32_t y, int32_t x0, int32_t x1) con
 {
     if (!m_pTexture)
     {
-        std::fill(out, out + (x1 - x0 + 1), m_pxPaper);
+        static_assert(sizeof(CPixel) == sizeof(uint32_t), "a pixel is one word");
+        if (x1 >= x0)
+            RendererSupport::FillWords(reinterpret_cast<uint32_t*>(out), size_t(x1 - x0 + 1), m_pxPaper.Value());
         return;
     }
     for (int32_t x = x0; x <= x1; ++x)

@@ -2,7 +2,10 @@
 // Small pieces the renderer's and the screen drawing's files share. Internal
 // to the canvas library.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+
+#include <emmintrin.h>
 
 #include "CAppBase.h"
 #include "CThreadPool.h"
@@ -14,6 +17,19 @@ namespace RendererSupport
 inline int32_t Round(float v)
 {
     return v >= 0.0f ? int32_t(v + 0.5f) : int32_t(v - 0.5f);
+}
+
+// n words from to set to value, four to a store: the loop of a plain fill
+// is left a word at a time by the compiler, and a lit row fills two rows
+// of the image's width (its paper and its gloss) before its layers.
+inline void FillWords(uint32_t* to, size_t n, uint32_t value)
+{
+    const __m128i v = _mm_set1_epi32(int(value));
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+    for (; i < n; ++i)
+        to[i] = value;
 }
 
 // The processors work may be split over: 1 without multithreading, without
