@@ -446,7 +446,10 @@ long CRenderRowWalk::Row(int32_t y)
     m_Groups.Reset();
     CPixel* dest = m_pOut;
     float factor = 1.0f;
-    const bool ask = m_fLit && m_pOut && m_fFull && y + 1 <= m_nH - 1 && m_nX0 <= m_nX1;
+    // A whole render streams every layer's cells from memory; a dirty one
+    // walks cells a stroke has just laid, mostly still in the cache, where
+    // the asking would cost more than it saves.
+    const bool ask = m_fWhole && m_fLit && m_pOut && m_fFull && y + 1 <= m_nH - 1 && m_nX0 <= m_nX1;
     for (long i = m_nFirstLayer; i <= m_nLastLayer && i < m_Layers.GetSize(); ++i)
     {
         if (ask)
