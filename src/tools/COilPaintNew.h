@@ -103,6 +103,17 @@ private:
         SLatticeColumn noise;
     };
     SPickUp PickUpValues() const;
+    // The most a head cell exchanges with the canvas in a pass.
+    static float PickUpLimit(float T, float P);
+    // Whether a pass's values are ordinary numbers, which every stroke's
+    // are: a head cell run dry then takes nothing in and loses nothing.
+    bool TamePass(float T, float P, float E) const;
+    // Whether every head cell is as a pass over blank canvas leaves it
+    // (run dry, its alpha faded as far as it goes) under such values.
+    bool HeadAtRest() const;
+    // Whether every canvas cell the pass would read is blank (or none is
+    // read at all).
+    bool CanvasBlankUnderHead(CLayerNavs* navs) const;
     // Whether this segment leaves every blank cell as it is (see
     // m_fBlankCellsStay).
     bool BlankCellsStay() const;

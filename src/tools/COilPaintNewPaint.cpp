@@ -3,11 +3,16 @@
 // laying of paint into one cell.
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstring>
+#include <limits>
 #include <immintrin.h>
 
+#include "CCanvasFace.h"
+#include "CLayerNavs.h"
 #include "COilPaintNew.h"
 #include "CPaintCell.h"
+#include "CPaintCellNav.h"
 #include "HeadToolMaths.h"
 #include "LatticeNoise.h"
 
@@ -267,7 +272,139 @@ void COilPaintNew::MixFromSurface(CLayerNavs* navs)
 {
     m_rNoiseStep = 10650.0f * (m_rSize + 1.0f) + 21300.0f * m_segEnd.m_Point.m_rPressure;
     m_pxPassColour = CurrentColour();
+    if (HeadAtRest() && CanvasBlankUnderHead(navs))
+    {
+        std::copy(std::begin(m_segEnd.m_aHead), std::end(m_segEnd.m_aHead), m_segStart.m_aHead);
+        return;
+    }
     CToolBase::MixFromSurface(navs);
+}
+
+bool COilPaintNew::HeadAtRest() const
+{
+    // A head cell run dry keeps no load and no height, and its fade stops
+    // at an alpha of 7 (93 % of it rounds back to it); a cell whose alpha
+    // is 0 holds no colour either. Over blank canvas or none such a cell
+    // comes out of the pass as it went in, while the pass's values are
+    // ordinary numbers: the dry cell's fade gives its alpha back, and off
+    // the canvas its empty load takes nothing. A head cell is four words:
+    // its colour (alpha on top), its load and height, gloss and metallicity.
+    static_assert(sizeof(CHeadCell) == sizeof(__m128i));
+    const __m128i high = _mm_setr_epi32(int32_t(0xF8000000u), -1, 0, 0);
+    // Below this and not 0 (the other words never are below the least
+    // number): a colour without alpha, or with 128 or more.
+    const __m128i noAlpha = _mm_setr_epi32(0x01000000, INT32_MIN, INT32_MIN, INT32_MIN);
+    __m128i moved = _mm_setzero_si128();
+    for (const CHeadCell& cell : m_segEnd.m_aHead)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cell));
+        moved = _mm_or_si128(moved, _mm_and_si128(v, high));
+        moved = _mm_or_si128(moved, _mm_andnot_si128(_mm_cmpeq_epi32(v, _mm_setzero_si128()), _mm_cmpgt_epi32(noAlpha, v)));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(moved, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    const float T = m_rSegThinning, P = m_segEnd.m_Point.m_rPressure;
+    if (!TamePass(T, P, PickUpLimit(T, P)))
+        return false;
+    // Every pick-up share a number: an empty load times it is then nothing.
+    static_assert(kHeadCells % 2 == 0);
+    const __m128 shares = _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, -1));
+    const __m128 most = _mm_set1_ps(std::numeric_limits<float>::max());
+    __m128 outside = _mm_setzero_ps();
+    for (int32_t i = 0; i < kHeadCells; i += 2)
+    {
+        const __m128 v = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_loadu_ps(&m_aHeadPairs[i][0]));
+        outside = _mm_or_ps(outside, _mm_and_ps(shares, _mm_cmpnle_ps(v, most)));
+    }
+    return _mm_movemask_ps(outside) == 0;
+}
+
+bool COilPaintNew::CanvasBlankUnderHead(CLayerNavs* navs) const
+{
+    CPaintCellMap* map = navs && navs->m_pLayerCells ? navs->m_pLayerCells->m_pMap : nullptr;
+    if (!map)
+        return true;
+    const gCRPoint left = m_segEnd.m_ptLeft, right = m_segEnd.m_ptRight;
+    // Far points (and those that are no numbers) are left to the pass.
+    const float far = 1.0e6f;
+    if (!(std::fabs(left.x) < far && std::fabs(left.y) < far && std::fabs(right.x) < far && std::fabs(right.y) < far))
+        return false;
+    const gCRPoint span(right.x - left.x, right.y - left.y);
+    const int32_t width = m_pCanvas ? m_pCanvas->DocumentWidth() : 0;
+    const int32_t height = m_pCanvas ? m_pCanvas->DocumentHeight() : 0;
+    const int32_t endX = std::min(width, map->Width()) - 1, endY = std::min(height, map->Height()) - 1;
+    // The head cells' canvas cells as the pass finds them, in the same
+    // float steps four at a time.
+    alignas(16) int32_t x0s[kHeadCells], y0s[kHeadCells];
+    static_assert(kHeadCells % 4 == 0);
+    const __m128 lx = _mm_set1_ps(left.x), ly = _mm_set1_ps(left.y), sx = _mm_set1_ps(span.x),
+                 sy = _mm_set1_ps(span.y), count = _mm_set1_ps(float(kHeadCells));
+    for (int32_t i = 0; i < kHeadCells; i += 4)
+    {
+        const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
+        _mm_store_si128(reinterpret_cast<__m128i*>(x0s + i),
+                        _mm_cvttps_epi32(_mm_add_ps(lx, _mm_div_ps(_mm_mul_ps(sx, fi), count))));
+        _mm_store_si128(reinterpret_cast<__m128i*>(y0s + i),
+                        _mm_cvttps_epi32(_mm_add_ps(ly, _mm_div_ps(_mm_mul_ps(sy, fi), count))));
+    }
+    // Each step of the points' float steps keeps their order, so along the
+    // head a row's points come one after another and their columns run
+    // from the first's to the last's. Each such run of a row reads that
+    // row and the next over its columns and one more: the very cells the
+    // pass would read, and those of points a selection then masks.
+    CPaintCellNav nav(map, nullptr);
+    auto bitsOf = [](const CPaintCell* c)
+    {
+        uint64_t bits = 0;
+        if (c)
+            std::memcpy(&bits, c, sizeof bits);
+        return bits;
+    };
+    auto rowBlank = [&](int32_t y, int32_t lo, int32_t hi)
+    {
+        uint64_t seen = 0;
+        if ((lo >> CPaintCellMap::kTileShift) != (hi >> CPaintCellMap::kTileShift))
+        {
+            for (int32_t x = lo; x <= hi; ++x)
+                seen |= bitsOf(nav.GetRandomCell(x, y));
+        }
+        else if (const CPaintCell* c = nav.GetRandomCell(lo, y))
+        {
+            // One tile's row: its cells lie side by side.
+            for (int32_t x = lo; x <= hi; ++x)
+                seen |= bitsOf(c + (x - lo));
+        }
+        return seen == 0;
+    };
+    for (int32_t i = 0; i < kHeadCells;)
+    {
+        const int32_t y0 = y0s[i];
+        int32_t j = i + 1;
+        while (j < kHeadCells && y0s[j] == y0)
+            ++j;
+        const int32_t lo = std::max(0, std::min(x0s[i], x0s[j - 1]));
+        const int32_t hi = std::min(endX - 1, std::max(x0s[i], x0s[j - 1]));
+        if (y0 >= 0 && y0 < endY && lo <= hi && !(rowBlank(y0, lo, hi + 1) && rowBlank(y0 + 1, lo, hi + 1)))
+            return false;
+        i = j;
+    }
+    return true;
+}
+
+float COilPaintNew::PickUpLimit(float T, float P)
+{
+    return 2000.0f * P * (1.3f - std::min(1.0f, 2.0f * T));
+}
+
+bool COilPaintNew::TamePass(float T, float P, float E) const
+{
+    bool tame = E >= 0.0f && E < 1.0e9f && P >= 0.0f && P <= 1000.0f && T >= -1000.0f && T <= 1000.0f;
+    if (m_rBristleTexture > 0.5f)
+    {
+        const float s = 2.0f * (m_rBristleTexture - 0.5f);
+        tame = tame && std::isfinite(s / ((1.0f - s) * -0.92473114f + 1.0f));
+    }
+    return tame;
 }
 
 COilPaintNew::SPickUp COilPaintNew::PickUpValues() const
@@ -275,8 +412,7 @@ COilPaintNew::SPickUp COilPaintNew::PickUpValues() const
     const float T = m_rSegThinning, P = m_segEnd.m_Point.m_rPressure;
     // The bristle texture's column of the noise; the head cells walk along it.
     const int32_t u = int32_t(uint32_t(Nint(512.0f * (1.0f - m_rBristleTexture))) * m_nSmoothNoiseX);
-    return {T, P, 2000.0f * P * (1.3f - std::min(1.0f, 2.0f * T)), m_rPaintLoad == 1.0f,
-            LatticeNoiseColumn(u, m_Random.GetFirst())};
+    return {T, P, PickUpLimit(T, P), m_rPaintLoad == 1.0f, LatticeNoiseColumn(u, m_Random.GetFirst())};
 }
 
 const SLatticeRow* COilPaintNew::NoiseRows()
@@ -323,13 +459,7 @@ void COilPaintNew::MixCellsFromSurface(const CPaintCell* surfaces, const bool* o
     // layer. That holds while the pass's values are ordinary numbers (the
     // products with the empty load stay zeros and the thinning loses
     // nothing below zero), as every stroke's are.
-    bool tame = pass.E >= 0.0f && pass.E < 1.0e9f && pass.P >= 0.0f && pass.P <= 1000.0f && pass.T >= -1000.0f &&
-                pass.T <= 1000.0f;
-    if (m_rBristleTexture > 0.5f)
-    {
-        const float s = 2.0f * (m_rBristleTexture - 0.5f);
-        tame = tame && std::isfinite(s / ((1.0f - s) * -0.92473114f + 1.0f));
-    }
+    const bool tame = TamePass(pass.T, pass.P, pass.E);
     for (int32_t i = 0; i < kHeadCells;)
     {
         // Eight such cells side by side, as most of the head is once it has

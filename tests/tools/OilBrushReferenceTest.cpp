@@ -6,11 +6,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "CPaintCellNav.h"
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
 #include "CWorkSplit.h"
@@ -614,4 +616,98 @@ TEST_F(OilBrushReferenceTest, PointsThatAreNotFiniteAreHarmless)
             }
     CThreadPool::SetApplicationPool(nullptr);
 }
+// A head run dry over blank canvas, its alphas faded as far as they go,
+// passes the pick-up as it came; one painted cell anywhere the pass reads
+// makes it take paint up. Heads along a row, down a column, slanting
+// either way, across a tile's edge and over the canvas's edges, at rest
+// or a step from it (an alpha that still fades, a colour with no alpha, a
+// height, a load), each over blank canvas and with one wet cell at each
+// place around it in turn: the head comes out as the former pick-up left
+// it.
+TEST_F(OilBrushReferenceTest, HeadsAtRestPassBlankCanvasAsThePickUpLeftThem)
+{
+    struct SHeadCase
+    {
+        float x0, y0, x1, y1;
+    };
+    const SHeadCase heads[] = {{100.3f, 50.6f, 110.9f, 50.2f}, {40.7f, 30.1f, 40.2f, 41.8f},
+                               {60.4f, 60.5f, 69.6f, 68.3f},  {80.2f, 90.9f, 70.6f, 99.4f},
+                               {122.6f, 70.3f, 133.4f, 73.8f}, {294.5f, 193.2f, 302.7f, 201.6f},
+                               {-3.6f, 12.2f, 5.1f, 2.7f},    {150.1f, 120.4f, 150.2f, 120.8f}};
+    // 0: at rest; the others one cell a step from it.
+    for (int state = 0; state < 5; ++state)
+        for (const SHeadCase& h : heads)
+        {
+            auto setUp = [&](COilPaintNew& brush)
+            {
+                brush.InitializeTool();
+                brush.m_pCanvas = &canvas;
+                brush.SetupDerivedTool();
+                brush.m_segEnd.m_Point.m_rPressure = 0.8f;
+                brush.m_segEnd.m_ptLeft = gCRPoint(h.x0, h.y0);
+                brush.m_segEnd.m_ptRight = gCRPoint(h.x1, h.y1);
+                for (int32_t i = 0; i < CToolBase::kHeadCells; ++i)
+                {
+                    CToolBase::CHeadCell& cell = brush.m_segEnd.m_aHead[i];
+                    const uint32_t alpha = uint32_t(i % 8);
+                    cell.m_pxColour = alpha ? CPixel(alpha << 24 | 0x204080u) : CPixel(0u);
+                    cell.m_nHeightLoad = 0;
+                    cell.m_nGloss = 250;
+                    cell.m_nMetallicity = i % 3;
+                }
+                CToolBase::CHeadCell& odd = brush.m_segEnd.m_aHead[37];
+                if (state == 1)
+                    odd.m_pxColour = CPixel(0x08204080u);
+                if (state == 2)
+                    odd.m_pxColour = CPixel(0x00204080u);
+                if (state == 3)
+                    odd.m_nHeightLoad = 1;
+                if (state == 4)
+                    odd.m_nHeightLoad = 1u << 16;
+            };
+            const int32_t left = int32_t(std::floor(std::min(h.x0, h.x1))) - 2,
+                          right = int32_t(std::floor(std::max(h.x0, h.x1))) + 3;
+            const int32_t top = int32_t(std::floor(std::min(h.y0, h.y1))) - 2,
+                          bottom = int32_t(std::floor(std::max(h.y0, h.y1))) + 3;
+            long changed = 0;
+            // -1: no paint at all.
+            for (int32_t place = -1; place < (right - left + 1) * (bottom - top + 1); ++place)
+            {
+                const int32_t px = left + place % (right - left + 1), py = top + place / (right - left + 1);
+                if (place >= 0 && (px < 0 || py < 0 || px >= kWidth || py >= kHeight))
+                    continue;
+                CToolBase::CHeadCell after[2][2][CToolBase::kHeadCells];
+                for (int which = 0; which < 2; ++which)
+                {
+                    map->Zero();
+                    if (place >= 0)
+                    {
+                        CPaintCell wet;
+                        wet.m_pxColour = CPixel(0xFFC03020u);
+                        wet.m_nHeight = 3000;
+                        wet.m_nShine = 0x81;
+                        CPaintCellNav(map, nullptr).SetRandomCell(px, py, &wet);
+                    }
+                    CReferenceMixOilBrush reference;
+                    COilPaintNew brush;
+                    COilPaintNew& b = which ? static_cast<COilPaintNew&>(reference) : brush;
+                    setUp(b);
+                    b.MixFromSurface(&navs);
+                    std::copy(std::begin(b.m_segEnd.m_aHead), std::end(b.m_segEnd.m_aHead), after[which][0]);
+                    std::copy(std::begin(b.m_segStart.m_aHead), std::end(b.m_segStart.m_aHead), after[which][1]);
+                }
+                ASSERT_EQ(std::memcmp(after[0], after[1], sizeof after[0]), 0)
+                    << "state " << state << ", head at " << h.x0 << ", " << h.y0 << ", paint at " << px << ", "
+                    << py;
+                changed += std::memcmp(after[1][0], after[1][1], sizeof after[1][0]) != 0;
+            }
+            // Paint under the head changes it: the comparisons prove something.
+            // (A head under a pixel long takes nothing up at all.)
+            if (h.x0 > 0.0f && h.x1 < float(kWidth - 2) && std::hypot(h.x1 - h.x0, h.y1 - h.y0) > 2.0f)
+            {
+                EXPECT_GT(changed, 4) << "state " << state << ", head at " << h.x0 << ", " << h.y0;
+            }
+        }
+}
+
 } // namespace
