@@ -249,14 +249,18 @@ bool COilPaintNew::BlankCellsStay() const
     // height (height below), gloss and metallicity; both heads' in one
     // pass of ors, and the amounts beside their pick-up shares likewise.
     static_assert(sizeof(CHeadCell) == sizeof(__m128i));
+    // The bits sought are masked once from the or of every cell.
     const __m128i mask = _mm_setr_epi32(int32_t(0xF0000000u), 0xFFFF, 0, 0);
     __m128i seen = _mm_setzero_si128();
     for (const CHeadCell* head : {m_segStart.m_aHead, m_segEnd.m_aHead})
+#pragma GCC unroll 8
         for (int32_t i = 0; i < kHeadCells; ++i)
-            seen = _mm_or_si128(seen, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(head + i)), mask));
+            seen = _mm_or_si128(seen, _mm_loadu_si128(reinterpret_cast<const __m128i*>(head + i)));
+    seen = _mm_and_si128(seen, mask);
     static_assert(kHeadCells % 2 == 0);
     const __m128 amounts = _mm_castsi128_ps(_mm_setr_epi32(-1, 0, -1, 0));
     __m128 outside = _mm_setzero_ps();
+#pragma GCC unroll 4
     for (int32_t i = 0; i < kHeadCells; i += 2)
     {
         const __m128 v = _mm_loadu_ps(&m_aHeadPairs[i][0]);
@@ -294,13 +298,15 @@ bool COilPaintNew::HeadAtRest() const
     // Below this and not 0 (the other words never are below the least
     // number): a colour without alpha, or with 128 or more.
     const __m128i noAlpha = _mm_setr_epi32(0x01000000, INT32_MIN, INT32_MIN, INT32_MIN);
-    __m128i moved = _mm_setzero_si128();
+    __m128i seen = _mm_setzero_si128(), moved = _mm_setzero_si128();
+#pragma GCC unroll 4
     for (const CHeadCell& cell : m_segEnd.m_aHead)
     {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cell));
-        moved = _mm_or_si128(moved, _mm_and_si128(v, high));
+        seen = _mm_or_si128(seen, v);
         moved = _mm_or_si128(moved, _mm_andnot_si128(_mm_cmpeq_epi32(v, _mm_setzero_si128()), _mm_cmpgt_epi32(noAlpha, v)));
     }
+    moved = _mm_or_si128(moved, _mm_and_si128(seen, high));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(moved, _mm_setzero_si128())) != 0xFFFF)
         return false;
     const float T = m_rSegThinning, P = m_segEnd.m_Point.m_rPressure;
@@ -311,6 +317,7 @@ bool COilPaintNew::HeadAtRest() const
     const __m128 shares = _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, -1));
     const __m128 most = _mm_set1_ps(std::numeric_limits<float>::max());
     __m128 outside = _mm_setzero_ps();
+#pragma GCC unroll 4
     for (int32_t i = 0; i < kHeadCells; i += 2)
     {
         const __m128 v = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_loadu_ps(&m_aHeadPairs[i][0]));
