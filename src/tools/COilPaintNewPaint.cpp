@@ -2,6 +2,7 @@
 // loading, the exchange of paint between the head and the canvas, and the
 // laying of paint into one cell.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <climits>
 #include <cstring>
@@ -340,20 +341,19 @@ bool COilPaintNew::CanvasBlankUnderHead(CLayerNavs* navs) const
     const int32_t width = m_pCanvas ? m_pCanvas->DocumentWidth() : 0;
     const int32_t height = m_pCanvas ? m_pCanvas->DocumentHeight() : 0;
     const int32_t endX = std::min(width, map->Width()) - 1, endY = std::min(height, map->Height()) - 1;
-    // The head cells' canvas cells as the pass finds them, in the same
-    // float steps four at a time.
-    alignas(16) int32_t x0s[kHeadCells], y0s[kHeadCells];
+    // The head cells' canvas rows as the pass finds them, in the same float
+    // steps four at a time; their columns likewise where a row's run of
+    // them starts and ends.
+    alignas(16) int32_t y0s[kHeadCells];
     static_assert(kHeadCells % 4 == 0);
-    const __m128 lx = _mm_set1_ps(left.x), ly = _mm_set1_ps(left.y), sx = _mm_set1_ps(span.x),
-                 sy = _mm_set1_ps(span.y), count = _mm_set1_ps(float(kHeadCells));
+    const __m128 ly = _mm_set1_ps(left.y), sy = _mm_set1_ps(span.y), count = _mm_set1_ps(float(kHeadCells));
     for (int32_t i = 0; i < kHeadCells; i += 4)
     {
         const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
-        _mm_store_si128(reinterpret_cast<__m128i*>(x0s + i),
-                        _mm_cvttps_epi32(_mm_add_ps(lx, _mm_div_ps(_mm_mul_ps(sx, fi), count))));
         _mm_store_si128(reinterpret_cast<__m128i*>(y0s + i),
                         _mm_cvttps_epi32(_mm_add_ps(ly, _mm_div_ps(_mm_mul_ps(sy, fi), count))));
     }
+    auto column = [&](int32_t i) { return int32_t(left.x + span.x * float(i) / float(kHeadCells)); };
     // Each step of the points' float steps keeps their order, so along the
     // head a row's points come one after another and their columns run
     // from the first's to the last's. Each such run of a row reads that
@@ -387,10 +387,22 @@ bool COilPaintNew::CanvasBlankUnderHead(CLayerNavs* navs) const
     {
         const int32_t y0 = y0s[i];
         int32_t j = i + 1;
+        const __m128i row = _mm_set1_epi32(y0);
+        for (; j + 4 <= kHeadCells; j += 4)
+        {
+            const int32_t same = _mm_movemask_ps(_mm_castsi128_ps(
+                _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y0s + j)), row)));
+            if (same != 15)
+            {
+                j += std::countr_one(uint32_t(same));
+                break;
+            }
+        }
         while (j < kHeadCells && y0s[j] == y0)
             ++j;
-        const int32_t lo = std::max(0, std::min(x0s[i], x0s[j - 1]));
-        const int32_t hi = std::min(endX - 1, std::max(x0s[i], x0s[j - 1]));
+        const int32_t first = column(i), last = column(j - 1);
+        const int32_t lo = std::max(0, std::min(first, last));
+        const int32_t hi = std::min(endX - 1, std::max(first, last));
         if (y0 >= 0 && y0 < endY && lo <= hi && !(rowBlank(y0, lo, hi + 1) && rowBlank(y0 + 1, lo, hi + 1)))
             return false;
         i = j;

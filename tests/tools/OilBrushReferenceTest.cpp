@@ -619,7 +619,8 @@ TEST_F(OilBrushReferenceTest, PointsThatAreNotFiniteAreHarmless)
 // A head run dry over blank canvas, its alphas faded as far as they go,
 // passes the pick-up as it came; one painted cell anywhere the pass reads
 // makes it take paint up. Heads along a row, down a column, slanting
-// either way, across a tile's edge and over the canvas's edges, at rest
+// either way, across a tile's edge and over the canvas's edges, one so
+// long that its cells fall on rows apart, at rest
 // or a step from it (an alpha that still fades, a colour with no alpha, a
 // height, a load), each over blank canvas and with one wet cell at each
 // place around it in turn: the head comes out as the former pick-up left
@@ -633,7 +634,8 @@ TEST_F(OilBrushReferenceTest, HeadsAtRestPassBlankCanvasAsThePickUpLeftThem)
     const SHeadCase heads[] = {{100.3f, 50.6f, 110.9f, 50.2f}, {40.7f, 30.1f, 40.2f, 41.8f},
                                {60.4f, 60.5f, 69.6f, 68.3f},  {80.2f, 90.9f, 70.6f, 99.4f},
                                {122.6f, 70.3f, 133.4f, 73.8f}, {294.5f, 193.2f, 302.7f, 201.6f},
-                               {-3.6f, 12.2f, 5.1f, 2.7f},    {150.1f, 120.4f, 150.2f, 120.8f}};
+                               {-3.6f, 12.2f, 5.1f, 2.7f},    {150.1f, 120.4f, 150.2f, 120.8f},
+                               {200.3f, 2.5f, 203.7f, 196.1f}};
     // 0: at rest; the others one cell a step from it.
     for (int state = 0; state < 5; ++state)
         for (const SHeadCase& h : heads)
