@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <climits>
 #include <cstring>
 #include <limits>
 #include <immintrin.h>
@@ -296,16 +295,20 @@ bool COilPaintNew::HeadAtRest() const
     // its colour (alpha on top), its load and height, gloss and metallicity.
     static_assert(sizeof(CHeadCell) == sizeof(__m128i));
     const __m128i high = _mm_setr_epi32(int32_t(0xF8000000u), -1, 0, 0);
-    // Below this and not 0 (the other words never are below the least
-    // number): a colour without alpha, or with 128 or more.
-    const __m128i noAlpha = _mm_setr_epi32(0x01000000, INT32_MIN, INT32_MIN, INT32_MIN);
+    // Below this and not 0: a colour without alpha, or with 128 or more.
+    const __m128i noAlpha = _mm_set1_epi32(0x01000000);
     __m128i seen = _mm_setzero_si128(), moved = _mm_setzero_si128();
-#pragma GCC unroll 4
-    for (const CHeadCell& cell : m_segEnd.m_aHead)
+    static_assert(kHeadCells % 4 == 0);
+    // Four cells a step, their colours gathered into one register.
+    for (int32_t i = 0; i < kHeadCells; i += 4)
     {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cell));
-        seen = _mm_or_si128(seen, v);
-        moved = _mm_or_si128(moved, _mm_andnot_si128(_mm_cmpeq_epi32(v, _mm_setzero_si128()), _mm_cmpgt_epi32(noAlpha, v)));
+        const __m128i* cells = reinterpret_cast<const __m128i*>(m_segEnd.m_aHead + i);
+        const __m128i v0 = _mm_loadu_si128(cells), v1 = _mm_loadu_si128(cells + 1), v2 = _mm_loadu_si128(cells + 2),
+                      v3 = _mm_loadu_si128(cells + 3);
+        seen = _mm_or_si128(seen, _mm_or_si128(_mm_or_si128(v0, v1), _mm_or_si128(v2, v3)));
+        const __m128i colours = _mm_unpacklo_epi64(_mm_unpacklo_epi32(v0, v1), _mm_unpacklo_epi32(v2, v3));
+        moved = _mm_or_si128(moved, _mm_andnot_si128(_mm_cmpeq_epi32(colours, _mm_setzero_si128()),
+                                                     _mm_cmpgt_epi32(noAlpha, colours)));
     }
     moved = _mm_or_si128(moved, _mm_and_si128(seen, high));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(moved, _mm_setzero_si128())) != 0xFFFF)

@@ -657,7 +657,8 @@ TEST_F(OilBrushReferenceTest, HeadsAtRestPassBlankCanvasAsThePickUpLeftThem)
                     cell.m_nGloss = 250;
                     cell.m_nMetallicity = i % 3;
                 }
-                CToolBase::CHeadCell& odd = brush.m_segEnd.m_aHead[37];
+                // At each place among four cells, head by head.
+                CToolBase::CHeadCell& odd = brush.m_segEnd.m_aHead[37 + (&h - heads)];
                 if (state == 1)
                     odd.m_pxColour = CPixel(0x08204080u);
                 if (state == 2)
