@@ -1266,6 +1266,12 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
         const uint16_t* const mapLine = fullScale ? map.Row(rows.m_Lines.m_anWhole[row]) : nullptr;
         CPaintCell* const wellLine = well.Row(wy);
         const float dy2 = dy * dy;
+        const WaterColourRim::STakeUp takeUp{X, dy2, r2, uint32_t(F), m_fFlatWash != 0, m, metal};
+        // The eight canvas columns from any of the row's lie over eight
+        // well columns, and eight map columns, side by side.
+        const bool eightAtFullScale =
+            vector && fullScale && wellColumns[size_t(x1 - 1 - left)] - wellColumns[size_t(x0 - left)] == x1 - 1 - x0 &&
+            columns.m_anWhole[size_t(x1 - 1 - left)] - columns.m_anWhole[size_t(x0 - left)] == x1 - 1 - x0;
         // A tile's run of the row at a time: without a tile no cell of the
         // run is there, with one the run's cells follow its first.
         for (int32_t runStart = x0; runStart < x1;)
@@ -1289,6 +1295,47 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                 uint64_t takers = gathered ? m_Takers.At(base, y, n)
                                   : vector ? WaterColourRim::WetPaintAvx2(run, n)
                                            : WaterColourRim::WetPaintPortable(run, n);
+                // At full scale each layer cell has a well cell of its own,
+                // the next column's the next well cell: eight are taken up
+                // at a time, and only the colours' mix is met cell by cell.
+                if (eightAtFullScale)
+                {
+                    for (int32_t k = 0; k < n; k += 8)
+                    {
+                        const uint32_t lanes = uint32_t(takers >> k) & 0xFFu;
+                        if (!lanes)
+                            continue;
+                        const int32_t x = base + k;
+                        const size_t c = size_t(x - left);
+                        const int32_t wellColumn = wellColumns[c];
+                        alignas(32) uint32_t opaque[8], wash[8], alpha[8], metals[8];
+                        uint32_t taken =
+                            WaterColourRim::TakeUpEightAvx2(first + (x - from), wellLine + wellColumn,
+                                                            mapLine ? mapLine + columns.m_anWhole[c] : nullptr, x,
+                                                            takeUp, lanes, opaque, wash, alpha, metals);
+                        while (taken)
+                        {
+                            const int32_t lane = __builtin_ctz(taken);
+                            taken &= taken - 1;
+                            const uint64_t key = uint64_t(opaque[lane]) << 32 | wash[lane];
+                            SMix& memo = mixes[size_t((key * 0x9E3779B97F4A7C15u) >> (64 - kMixBits))];
+                            if (memo.m_nKey != key || memo.m_nCall != call)
+                            {
+                                memo.m_nKey = key;
+                                memo.m_nCall = call;
+                                memo.m_pxMixed = m_BlendProfile.WaterBlend(CPixel(opaque[lane]), CPixel(wash[lane]),
+                                                                            target, o);
+                            }
+                            CPixel mixed = memo.m_pxMixed;
+                            mixed.SetAlpha(alpha[lane]);
+                            CPaintCell& source = wellLine[wellColumn + lane];
+                            source.m_pxColour = mixed;
+                            source.m_nMetal = uint8_t(metals[lane]);
+                            source.m_nShine = 1;
+                        }
+                    }
+                    continue;
+                }
                 // Once a well cell has taken up paint, the cells of this row
                 // that share it (side by side, at a reduced scale) are passed
                 // over with it.

@@ -753,6 +753,77 @@ uint64_t WetCellsPortable(const CPaintCell* cells, int32_t count)
 
 namespace
 {
+// The cells of `lanes` (bits 0 .. 7) read, the others left 0 and not
+// touched: their colours and second words in cell order.
+PIGMORA_AVX2 void LoadLanes(const CPaintCell* eight, __m256i low, __m256i high, __m256i& colour, __m256i& second)
+{
+    const auto* words = reinterpret_cast<const long long*>(eight);
+    const __m256 a = _mm256_castsi256_ps(_mm256_maskload_epi64(words, low));
+    const __m256 b = _mm256_castsi256_ps(_mm256_maskload_epi64(words + 4, high));
+    colour = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), 0xD8);
+    second = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), 0xD8);
+}
+} // namespace
+
+[[gnu::target("avx2")]] uint32_t TakeUpEightAvx2(const CPaintCell* cells, const CPaintCell* wells, const uint16_t* map,
+                                                 int32_t x, const STakeUp& p, uint32_t lanes, uint32_t* opaque,
+                                                 uint32_t* wash, uint32_t* alpha, uint32_t* metal)
+{
+    const __m256i zero = _mm256_setzero_si256(), bytes = _mm256_set1_epi32(255);
+    const __m256i set = _mm256_set1_epi32(int32_t(lanes));
+    const __m256i active = _mm256_cmpgt_epi32(_mm256_and_si256(set, _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)), zero);
+    const __m256i low = _mm256_cmpgt_epi64(_mm256_and_si256(set, _mm256_setr_epi64x(1, 2, 4, 8)), zero);
+    const __m256i high = _mm256_cmpgt_epi64(_mm256_and_si256(set, _mm256_setr_epi64x(16, 32, 64, 128)), zero);
+    __m256i colour, second, well, wellSecond;
+    LoadLanes(cells, low, high, colour, second);
+    LoadLanes(wells, low, high, well, wellSecond);
+    // A well cell takes up paint once a segment: its shine was cleared.
+    const __m256i unsampled = _mm256_cmpeq_epi32(_mm256_and_si256(wellSecond, _mm256_set1_epi32(0xFF0000)), zero);
+    const __m256 dx = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
+                                    _mm256_set1_ps(p.X));
+    const __m256 inside = _mm256_cmp_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_set1_ps(p.dy2)), _mm256_set1_ps(p.r2), _CMP_LT_OQ);
+    __m256i take = _mm256_and_si256(_mm256_and_si256(active, unsampled), _mm256_castps_si256(inside));
+    __m256i a = _mm256_set1_epi32(65536);
+    if (!p.flat)
+    {
+        // Each value's two bytes read as the low half of a word; only the
+        // lanes taken are read. v · F stays below 2^32.
+        const __m256i v = _mm256_and_si256(
+            _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(map), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), take, 2),
+            _mm256_set1_epi32(0xFFFF));
+        a = _mm256_srli_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(int32_t(p.F))), 16);
+        take = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), take);
+    }
+    const uint32_t taken = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(take)));
+    if (!taken)
+        return 0;
+    const __m256i layerAlpha = _mm256_srli_epi32(colour, 24), wellAlpha = _mm256_srli_epi32(well, 24);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(opaque), _mm256_or_si256(well, _mm256_set1_epi32(int32_t(0xFF000000u))));
+    // A third of an alpha (at most 255) as (a · 171) >> 9.
+    const __m256i third = _mm256_srli_epi32(_mm256_mullo_epi32(layerAlpha, _mm256_set1_epi32(171)), 9);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(wash),
+                        _mm256_or_si256(_mm256_and_si256(colour, _mm256_set1_epi32(0x00FFFFFF)), _mm256_slli_epi32(third, 24)));
+    // The alpha moves toward the layer's by a · m (never negative) rounded.
+    const __m256i w = RoundLanes(_mm256_mul_ps(_mm256_cvtepi32_ps(a), _mm256_set1_ps(p.m)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(alpha), _mm256_and_si256(StepLanes(wellAlpha, layerAlpha, w), bytes));
+    // The metallicities weighed by the alphas: the quotient estimated in
+    // reals (it lies within 0 .. 255, far from rounding across a whole
+    // number) and settled by the remainder. The layer's alpha is above 0
+    // in every lane taken; the others divide by 1.
+    const __m256i n = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(second, 24), layerAlpha),
+                                       _mm256_mullo_epi32(_mm256_srli_epi32(wellSecond, 24), wellAlpha));
+    const __m256i d = _mm256_max_epi32(_mm256_add_epi32(wellAlpha, layerAlpha), _mm256_set1_epi32(1));
+    __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_cvtepi32_ps(d)));
+    const __m256i r = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, d));
+    q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r));
+    q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, _mm256_sub_epi32(d, _mm256_set1_epi32(1))));
+    const __m256i moved = _mm256_add_epi32(q, _mm256_srai_epi32(_mm256_sub_epi32(_mm256_set1_epi32(p.metal), q), 5));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(metal), _mm256_max_epi32(zero, _mm256_min_epi32(bytes, moved)));
+    return taken;
+}
+
+namespace
+{
 // Four cells' colours spread and their metallicities (the colour is the
 // low half of each cell's word, the metallicity its top byte), kept for
 // the row's ends.

@@ -162,6 +162,31 @@ uint64_t WetPaintAvx2(const CPaintCell* cells, int32_t count);
 uint64_t WetCellsPortable(const CPaintCell* cells, int32_t count);
 uint64_t WetCellsAvx2(const CPaintCell* cells, int32_t count);
 
+// The taking up of wet paint at full scale, where eight neighbouring layer
+// cells of a row lie over eight neighbouring well cells and each well cell
+// takes up from its one layer cell: fixed for a row of the blob.
+struct STakeUp
+{
+    float X = 0.0f;     // the stroke point's column
+    float dy2 = 0.0f;   // the row's square distance from the stroke point
+    float r2 = 0.0f;    // the blob's square radius
+    uint32_t F = 0;     // the pick-up factor, at most 65536
+    bool flat = false;  // flat wash: the map is not read, every cell at full strength
+    float m = 0.0f;     // the rate at which the well's alpha moves to the layer's
+    int32_t metal = 0;  // the brush's metallicity
+};
+// For the cells x .. x + 7 whose bits are set in `lanes` (cells holding wet
+// paint; the others are not read, nor their well cells and map values):
+// those whose well cell has not taken up paint yet, inside the disc, where
+// the map's strength (map[i] · F) >> 16 is above 0, as bits. For each of
+// them, what taking up needs besides the mix of colours: the well's colour
+// made opaque and the layer's at a third of its alpha (the colours mixed),
+// and the well cell's new alpha and metallicity, as the cell by cell
+// taking up works them out.
+uint32_t TakeUpEightAvx2(const CPaintCell* cells, const CPaintCell* wells, const uint16_t* map, int32_t x,
+                         const STakeUp& p, uint32_t lanes, uint32_t* opaque, uint32_t* wash, uint32_t* alpha,
+                         uint32_t* metal);
+
 // The well's softening four cells at a time where the processor has
 // AVX2, each giving the bits of the two-cell form it stands for, and each
 // telling the first cell it left to the caller. Along a row: the cells'

@@ -438,6 +438,112 @@ TEST(CSprayMaths, TheWetPaintedCellsOfARunAreThoseWithAlphaAndWet)
     }
 }
 
+// Eight layer cells taking up paint into their eight well cells at once,
+// against the cell by cell taking up: every alpha from 0 to 255 on both
+// sides (a third of each, the weighed metallicity's quotient), well cells
+// that took up paint already, cells outside the disc, map values too weak
+// to take anything, and the pick-up rates and factors at their ends.
+TEST(CSprayMaths, EightCellsTakeUpPaintAsEachCellAloneDoes)
+{
+    if (!WaterColourRim::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    struct SCase
+    {
+        const char* name;
+        bool flat;
+        uint32_t F;
+        float m;
+        int32_t metal;
+    };
+    const SCase cases[] = {
+        {"fresh brush", false, 65536, (160.0f + 20.0f) / 65535.0f, 0},
+        {"running dry", false, 1000, 20.0f / 65535.0f, 255},
+        {"half load, metallic", false, 40000, 0.0011f, 140},
+        {"flat wash", true, 65536, 0.0021f, 60},
+        {"flat wash before its ramp", true, 65536, 0.0f, 255},
+    };
+    std::mt19937 random(29);
+    auto below = [&](uint32_t n) { return uint32_t(random() % n); };
+    auto alphaOf = [&](int trial, int lane)
+    { return trial < 64 ? uint32_t((trial * 8 + lane) & 255) : below(4) == 0 ? 255u : below(256); };
+    for (const SCase& c : cases)
+        for (int trial = 0; trial < 3000; ++trial)
+        {
+            CPaintCell cells[8], wells[8];
+            uint16_t map[8];
+            uint32_t lanes = 0;
+            for (int lane = 0; lane < 8; ++lane)
+            {
+                CPaintCell& cell = cells[lane];
+                cell.m_pxColour = CPixel(alphaOf(trial, lane) << 24 | (random() & 0xFFFFFFu));
+                cell.m_nHeight = uint16_t(random());
+                cell.m_nShine = uint8_t(random() | 1u);
+                cell.m_nMetal = uint8_t(random());
+                CPaintCell& well = wells[lane];
+                well.m_pxColour = CPixel(alphaOf(trial + 7, 7 - lane) << 24 | (random() & 0xFFFFFFu));
+                well.m_nHeight = uint16_t(random());
+                well.m_nShine = below(5) == 0 ? uint8_t(1 + below(255)) : 0;
+                well.m_nMetal = uint8_t(random());
+                map[lane] = below(4) == 0 ? uint16_t(below(3)) : uint16_t(random());
+                // Only cells with paint are asked for.
+                if (cell.m_pxColour.A() != 0 && below(6) != 0)
+                    lanes |= 1u << lane;
+            }
+            WaterColourRim::STakeUp p;
+            const int32_t x = int32_t(below(200)) - 100;
+            p.X = float(x) + 3.5f + float(below(1000)) / 100.0f - 5.0f;
+            const float dy = float(below(800)) / 100.0f;
+            p.dy2 = dy * dy;
+            const float r = 1.0f + float(below(900)) / 100.0f;
+            p.r2 = r * r;
+            p.F = c.F;
+            p.flat = c.flat;
+            p.m = c.m;
+            p.metal = c.metal;
+            uint32_t expected = 0;
+            uint32_t opaque[8], wash[8], alpha[8], metals[8];
+            for (int lane = 0; lane < 8; ++lane)
+            {
+                const CPaintCell& cell = cells[lane];
+                const CPaintCell& well = wells[lane];
+                if (!(lanes >> lane & 1u) || well.m_nShine != 0)
+                    continue;
+                const float dx = float(x + lane) - p.X;
+                if (!(dx * dx + p.dy2 < p.r2))
+                    continue;
+                long a = 65536;
+                if (!c.flat && (a = (long(map[lane]) * long(c.F)) >> 16) == 0)
+                    continue;
+                expected |= 1u << lane;
+                const int32_t wellAlpha = int32_t(well.m_pxColour.A()), layerAlpha = int32_t(cell.m_pxColour.A());
+                CPixel made = well.m_pxColour;
+                made.SetAlpha(255);
+                opaque[lane] = made.Value();
+                made = cell.m_pxColour;
+                made.SetAlpha(cell.m_pxColour.A() / 3);
+                wash[lane] = made.Value();
+                const int32_t w = int32_t(RoundFloatToLong(float(a) * c.m));
+                const int32_t step = (w * std::abs(wellAlpha - layerAlpha) + 127) >> 8;
+                alpha[lane] = uint32_t(wellAlpha > layerAlpha ? wellAlpha - step : wellAlpha + step) & 0xFFu;
+                const int32_t v = int32_t(HeadTool::DivideSmall(uint32_t(cell.m_nMetal * layerAlpha + well.m_nMetal * wellAlpha),
+                                                      uint32_t(wellAlpha + layerAlpha)));
+                metals[lane] = uint32_t(std::clamp(v + ((c.metal - v) >> 5), 0, 255));
+            }
+            alignas(32) uint32_t gotOpaque[8], gotWash[8], gotAlpha[8], gotMetals[8];
+            const uint32_t taken = WaterColourRim::TakeUpEightAvx2(cells, wells, map, x, p, lanes, gotOpaque, gotWash,
+                                                                   gotAlpha, gotMetals);
+            ASSERT_EQ(taken, expected) << c.name << " " << trial;
+            for (int lane = 0; lane < 8; ++lane)
+                if (expected >> lane & 1u)
+                {
+                    ASSERT_EQ(gotOpaque[lane], opaque[lane]) << c.name << " " << trial << " " << lane;
+                    ASSERT_EQ(gotWash[lane], wash[lane]) << c.name << " " << trial << " " << lane;
+                    ASSERT_EQ(gotAlpha[lane], alpha[lane]) << c.name << " " << trial << " " << lane;
+                    ASSERT_EQ(gotMetals[lane], metals[lane]) << c.name << " " << trial << " " << lane;
+                }
+        }
+}
+
 // The threshold that stands for a root's comparison: reached at it, not
 // one step below, for radii of every size the tools use and their ends.
 TEST(CSprayMaths, LeastSquareReachingIsTheFirstSquareWhoseRootReaches)
