@@ -35,6 +35,51 @@ namespace
 {
 using CWellNav = CPaintCellMap::CPaintCellTileNav;
 
+// The layer's cells a blob's rows read, one cursor for each column of tiles
+// the blob's rectangle meets (it is narrower than three tiles): a cursor
+// holds its tile, and a tile's cells are read in place from its first from
+// row to row, where placing one cursor at each row's run let go of the tile
+// and locked it again. A tile found missing is looked for again each time:
+// another band's cursor may make it meanwhile.
+class CRunCells
+{
+public:
+    explicit CRunCells(CPaintCellMap* map) : m_aSlots{{{map, nullptr}}, {{map, nullptr}}, {{map, nullptr}}} {}
+
+    // The cell (x, y) and the rest of its tile's row after it, null where
+    // there is no tile and `noCreate` is set; else the tile is made.
+    CPaintCell* At(int32_t x, int32_t y, long noCreate)
+    {
+        constexpr int32_t kShift = CPaintCellMap::kTileShift, kMask = (1 << kShift) - 1;
+        const int32_t tx = x >> kShift, ty = y >> kShift;
+        SSlot& slot = m_aSlots[tx % 3];
+        if (!slot.m_pFirst || slot.m_nTileX != tx || slot.m_nTileY != ty)
+        {
+            slot.m_pFirst = slot.m_Cells.GetRandomCell(tx << kShift, ty << kShift);
+            if (!slot.m_pFirst && !noCreate)
+            {
+                slot.m_Cells.StartAt(tx << kShift, ty << kShift);
+                slot.m_pFirst = slot.m_Cells.GetNext(0);
+            }
+            if (!slot.m_pFirst)
+                return nullptr;
+            slot.m_nTileX = tx;
+            slot.m_nTileY = ty;
+        }
+        return slot.m_pFirst + ((y & kMask) << kShift) + (x & kMask);
+    }
+
+private:
+    struct SSlot
+    {
+        CPaintCellNav m_Cells;
+        // The held tile's place and first cell, null while none is held.
+        int32_t m_nTileX = -1, m_nTileY = -1;
+        CPaintCell* m_pFirst = nullptr;
+    };
+    SSlot m_aSlots[3];
+};
+
 // A navigator over the whole of a well or map image, as the blob reads it.
 bool Whole(const CImNavBase& nav)
 {
@@ -1202,7 +1247,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     CWellNav well(&m_tileWell, nullptr);
     if (!Whole(map) || !Whole(well) || !navs || !navs->m_pLayerCells)
         return 5;
-    CPaintCellNav cells(navs->m_pLayerCells->m_pMap, nullptr);
+    CRunCells runCells(navs->m_pLayerCells->m_pMap);
     const long F = PickUpFactor();
     const float w = m_rSegPickup;
     float m = (w * w * 160.0f + 20.0f) / 65535.0f, o = (1.0f - w) * 10.0f / 255.0f;
@@ -1279,8 +1324,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
             const int32_t from = runStart;
             const int32_t runEnd = std::min(x1, ((from >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift);
             runStart = runEnd;
-            cells.StartAt(from, y);
-            CPaintCell* const first = cells.GetNext(1);
+            CPaintCell* const first = runCells.At(from, y, 1);
             if (!first)
                 continue;
             // Only a wet layer cell with paint takes anything up, and the
@@ -1467,6 +1511,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     if (!Whole(map) || !Whole(well) || !navs || !navs->m_pLayerCells)
         return 5;
     CPaintCellNav cells(navs->m_pLayerCells->m_pMap, nullptr);
+    CRunCells runCells(navs->m_pLayerCells->m_pMap);
     CTransitWriter writer(*this, navs);
     writer.Reserve(rows);
     float E1, E2, Z;
@@ -1605,8 +1650,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
             }
             else
             {
-                cells.StartAt(from, y);
-                firstCell = cells.GetNext(noCreate);
+                firstCell = runCells.At(from, y, noCreate);
             }
             if (!firstCoverage && !firstCell)
             {
