@@ -221,6 +221,20 @@ PIGMORA_AVX2 void Join(void* eight, __m256i colour, __m256i second)
     const __m256 t = _mm256_mul_ps(m, m);
     const __m256i whole = _mm256_castps_si256(_mm256_cmp_ps(t, one, _CMP_EQ_OQ));
     const __m256i still = _mm256_castps_si256(_mm256_cmp_ps(t, zero, _CMP_EQ_OQ));
+    const __m256i write = _mm256_andnot_si256(same, active);
+    // Where every cell written takes the goal whole or stays (the middle of
+    // a blob, where the rim's move is 1, or its still edge), nothing is
+    // mixed: the cell is the goal or itself, and laid paint is wet.
+    if (_mm256_testz_si256(write, _mm256_xor_si256(_mm256_or_si256(whole, still), _mm256_set1_epi32(-1))))
+    {
+        const __m256i outColour = _mm256_blendv_epi8(colour, _mm256_blendv_epi8(goal, colour, still), write);
+        const __m256i outSecond = _mm256_blendv_epi8(
+            second, _mm256_or_si256(_mm256_blendv_epi8(goalSecond, second, still), _mm256_set1_epi32(0x10000)), write);
+        Join(cells, outColour, outSecond);
+        const __m256i changed = _mm256_andnot_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi32(outColour, colour), _mm256_cmpeq_epi32(outSecond, second)), write);
+        return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(changed)));
+    }
     const __m256i ac = _mm256_srli_epi32(colour, 24);
     const __m256i crgb = _mm256_and_si256(colour, rgbMask);
     const __m256i acZero = _mm256_cmpeq_epi32(ac, _mm256_setzero_si256());
@@ -263,7 +277,6 @@ PIGMORA_AVX2 void Join(void* eight, __m256i colour, __m256i second)
     body = _mm256_blendv_epi8(_mm256_blendv_epi8(body, goalSecond, whole), second, still);
     // Laid paint is wet.
     body = _mm256_or_si256(body, _mm256_set1_epi32(0x10000));
-    const __m256i write = _mm256_andnot_si256(same, active);
     const __m256i outColour = _mm256_blendv_epi8(colour, lerped, write);
     const __m256i outSecond = _mm256_blendv_epi8(second, body, write);
     Join(cells, outColour, outSecond);

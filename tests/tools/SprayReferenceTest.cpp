@@ -4,6 +4,7 @@
 // for bit, as the copies on one thread.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -435,6 +436,75 @@ TEST(CSprayMaths, TheWetPaintedCellsOfARunAreThoseWithAlphaAndWet)
             ASSERT_EQ(WaterColourRim::WetPaintAvx2(run, count), expected) << trial;
             ASSERT_EQ(WaterColourRim::WetCellsAvx2(run, count), wet) << trial;
         }
+    }
+}
+
+// Cells laid eight at a time where each written one takes the goal whole or
+// stays (a move of 1 or 0) against the same cells laid beside one that mixes:
+// the short way and the mixing give the same cells and the same changes,
+// over clear and painted cells, clear and painted goals, and cells that are
+// the goal already.
+TEST(CSprayMaths, CellsTakingTheGoalWholeOrStayingAreLaidAsTheMixingLaysThem)
+{
+    if (!WaterColourRim::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 random(31);
+    auto below = [&](uint32_t n) { return uint32_t(random() % n); };
+    auto word = [&](uint32_t alphaCase)
+    {
+        const uint32_t alpha = alphaCase == 0 ? 0u : alphaCase == 1 ? 255u : below(256);
+        return alpha << 24 | (random() & 0xFFFFFFu);
+    };
+    for (int trial = 0; trial < 20000; ++trial)
+    {
+        CPaintCell cells[8];
+        uint64_t sources[8];
+        float K[8], L[8], M[8], Ie[8];
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            sources[lane] = uint64_t(word(below(3))) | uint64_t(below(256)) << 56;
+            cells[lane].m_pxColour = CPixel(word(below(3)));
+            cells[lane].m_nHeight = uint16_t(below(3) == 0 ? 0 : random());
+            cells[lane].m_nShine = uint8_t(random());
+            cells[lane].m_nMetal = uint8_t(random());
+            K[lane] = float(below(1000)) / 1000.0f;
+            L[lane] = below(2) ? 1.0f : float(below(1000)) / 1000.0f;
+            Ie[lane] = below(2) ? 1.0f : float(below(1000)) / 1000.0f;
+            M[lane] = below(3) == 0 ? 0.0f : 1.0f;
+        }
+        // Some cells are the goal already: the well's colour at the rim's
+        // alpha, no height, shine and metallicity the well's metallicity.
+        for (int lane = 0; lane < 8; ++lane)
+            if (below(5) == 0)
+            {
+                const uint32_t wellAlpha = uint32_t(sources[lane] >> 24 & 255u);
+                const float e2 = Ie[lane] * Ie[lane], e4 = e2 * e2;
+                const uint32_t alpha = uint32_t(std::max<long>(
+                    wellAlpha, std::min<long>(255, HeadTool::Nint(255.0f * K[lane] * e4 + L[lane] * float(wellAlpha) * e2))));
+                const uint64_t metal = sources[lane] >> 56;
+                const uint64_t goal = (sources[lane] & 0x00FFFFFFu) | uint64_t(alpha) << 24 | metal << 48 | metal << 56;
+                std::memcpy(static_cast<void*>(&cells[lane]), &goal, sizeof goal);
+            }
+        const uint32_t lanes = below(256) | 1u;
+        // The same cells with lane 7 moving part of the way and asked for.
+        CPaintCell shortWay[8], mixing[8];
+        std::copy(cells, cells + 8, shortWay);
+        std::copy(cells, cells + 8, mixing);
+        mixing[7].m_nHeight = uint16_t(1 + below(65535));
+        float mixingM[8];
+        std::copy(M, M + 8, mixingM);
+        mixingM[7] = 0.25f + float(below(500)) / 1000.0f;
+        const uint32_t shortBits = WaterColourRim::LayPaintAvx2(shortWay, sources, K, L, M, Ie, lanes & 0x7Fu);
+        const uint32_t mixingBits =
+            WaterColourRim::LayPaintAvx2(mixing, sources, K, L, mixingM, Ie, (lanes & 0x7Fu) | 0x80u);
+        ASSERT_EQ(shortBits, mixingBits & 0x7Fu) << trial;
+        for (int lane = 0; lane < 7; ++lane)
+        {
+            ASSERT_EQ(shortWay[lane].m_pxColour.Value(), mixing[lane].m_pxColour.Value()) << trial << " " << lane;
+            ASSERT_EQ(shortWay[lane].SecondWord(), mixing[lane].SecondWord()) << trial << " " << lane;
+        }
+        ASSERT_EQ(shortWay[7].m_pxColour.Value(), cells[7].m_pxColour.Value()) << trial;
+        ASSERT_EQ(shortWay[7].SecondWord(), cells[7].SecondWord()) << trial;
     }
 }
 
