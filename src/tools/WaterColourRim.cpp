@@ -525,11 +525,11 @@ PIGMORA_AVX2 __m256 RealDown(const float* top, const float* bottom, __m256 v, __
     }
     const __m256i colour = _mm256_blendv_epi8(uneven, even, equal);
     const __m256i metals = StepLanes(LoadAt(top.m_pMetal, at), LoadAt(bottom.m_pMetal, at), wy);
-    alignas(32) uint32_t colours[8], metalOut[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(colours), colour);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(metalOut), metals);
-    for (uint32_t lane = 0; lane < 8; ++lane)
-        sources[lane] = some >> lane & 1u ? uint64_t(colours[lane]) | uint64_t(metalOut[lane]) << 56 : 0;
+    // Each lane's cell joined whole, the colour and the metallicity on top,
+    // and the lanes not asked for (or blending nothing) empty.
+    const __m256i asked = _mm256_cmpgt_epi32(
+        _mm256_and_si256(_mm256_set1_epi32(int32_t(some)), _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)), zeroI);
+    Join(sources, _mm256_and_si256(colour, asked), _mm256_and_si256(_mm256_slli_epi32(metals, 24), asked));
 }
 
 void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)
