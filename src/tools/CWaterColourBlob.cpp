@@ -428,8 +428,8 @@ private:
                            m_Loaded.Ensure(size_t(row),
                                            [&]
                                            {
-                                               cells.Load(row < m_pWell->m_nHeight ? m_pWell->Row(row) : nullptr,
-                                                          nullptr, m_pWell->m_nWidth);
+                                               cells.LoadTopAvx2(row < m_pWell->m_nHeight ? m_pWell->Row(row) : nullptr,
+                                                                 m_pWell->m_nWidth);
                                            });
                            const size_t first = size_t(8 * block);
                            const WaterColourRim::SWellAcross part{

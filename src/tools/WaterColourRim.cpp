@@ -306,6 +306,32 @@ void SWellLines::Load(const CPaintCell* top, const CPaintCell* bottom, int32_t w
     }
 }
 
+[[gnu::target("avx2")]] void SWellLines::LoadTopAvx2(const CPaintCell* top, int32_t width)
+{
+    uint32_t* colour = m_anColour[0];
+    uint32_t* second = m_anSecond[0];
+    colour[0] = second[0] = 0;
+    int32_t x = 0;
+    if (top)
+        for (; x + 8 <= width; x += 8)
+        {
+            __m256i c, s;
+            Split(top + x, c, s);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour + 1 + x), c);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(second + 1 + x), s);
+        }
+    for (; x < width; ++x)
+    {
+        uint64_t bits = 0;
+        if (top)
+            std::memcpy(&bits, static_cast<const void*>(top + x), sizeof bits);
+        colour[x + 1] = uint32_t(bits);
+        second[x + 1] = uint32_t(bits >> 32);
+    }
+    std::fill(colour + width + 1, colour + kRoom, 0u);
+    std::fill(second + width + 1, second + kRoom, 0u);
+}
+
 [[gnu::target("avx2")]] void WellPaintAvx2(const SWellLines& lines, uint32_t fy, const int32_t* fixed, uint32_t lanes,
                                            uint64_t* sources)
 {

@@ -71,6 +71,9 @@ struct SWellLines
     uint32_t m_anSecond[2][kRoom];
     // The lines of `width` cells (at most 80), either missing.
     void Load(const CPaintCell* top, const CPaintCell* bottom, int32_t width);
+    // The top line alone, eight cells at a time where the processor has
+    // AVX2 (only there); the bottom line is left as it was.
+    void LoadTopAvx2(const CPaintCell* top, int32_t width);
 };
 
 // The well's bilinear blend at eight positions along one row, as the
