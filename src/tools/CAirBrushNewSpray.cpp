@@ -356,31 +356,47 @@ struct SRowOut
     uint8_t* inside = nullptr;
 };
 
+// The spot's values in every lane, set up once for all the rows laid with
+// them: each row's own steps before its cells are then only its offset's.
+struct SSpotLanes
+{
+    __m256 k, cx, s, c, G, G2, zeroPoint, I, biasFactor, gainFactor;
+    bool full, upright;
+    const float* gauss;
+};
+
+[[gnu::target("avx2")]] inline SSpotLanes SpotLanes(const SSpotRow& p)
+{
+    return {_mm256_set1_ps(p.k),    _mm256_set1_ps(p.cx),         _mm256_set1_ps(p.s),
+            _mm256_set1_ps(p.c),    _mm256_set1_ps(p.G),          _mm256_set1_ps(p.G2),
+            _mm256_set1_ps(p.zero), _mm256_set1_ps(p.I),          _mm256_set1_ps(p.biasFactor),
+            _mm256_set1_ps(p.gainFactor), p.h == 1.0f, p.G2 == 1.0f, p.gauss};
+}
+
 // The row's lanes for one kind of spot: `Round` where G is 1 (an upright
 // stylus), `Hard` where the hardness curve applies, `Packed` for 16-bit
 // amounts. False when a packed amount would not fit 16 bits (the row then
 // needs the 32-bit form).
 template <bool Round, bool Hard, bool Packed>
-[[gnu::target("avx2"), gnu::always_inline]] inline bool SpotRowLanes(const SSpotRow& p, float ty, int32_t x0, int32_t x1, SRowOut to)
+[[gnu::target("avx2"), gnu::always_inline]] inline bool SpotRowLanes(const SSpotLanes& L, float ty, int32_t x0, int32_t x1, SRowOut to)
 {
     int32_t* out = to.amounts;
     uint16_t* packed = to.packed;
     uint8_t* insides = to.inside;
     __m256i most = _mm256_setzero_si256();
-    const __m256 k = _mm256_set1_ps(p.k), cx = _mm256_set1_ps(p.cx), s = _mm256_set1_ps(p.s);
-    const __m256 c = _mm256_set1_ps(p.c), G = _mm256_set1_ps(p.G), G2 = _mm256_set1_ps(p.G2);
+    const __m256 k = L.k, cx = L.cx, s = L.s, c = L.c, G = L.G, G2 = L.G2;
     const __m256 tyv = _mm256_set1_ps(ty), tys = _mm256_mul_ps(tyv, s), tyc = _mm256_mul_ps(tyv, c);
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f);
     const __m256 half = _mm256_set1_ps(0.5f), edge = _mm256_set1_ps(float(CAirBrushNew::kGaussEntries) - 0.5f);
-    const __m256 zeroPoint = _mm256_set1_ps(p.zero), I = _mm256_set1_ps(p.I);
-    const __m256 biasFactor = _mm256_set1_ps(p.biasFactor), gainFactor = _mm256_set1_ps(p.gainFactor);
-    const bool full = p.h == 1.0f;
-    const float* gauss = p.gauss;
+    const __m256 zeroPoint = L.zeroPoint, I = L.I;
+    const __m256 biasFactor = L.biasFactor, gainFactor = L.gainFactor;
+    const bool full = L.full;
+    const float* gauss = L.gauss;
     // An upright spot's C = q + (0.5 - q) is a half, or for some q < 0 the
     // float just below it: its 1 / C - 2 is then 0 or that float's, and a
     // vector of halves has K = g. Any other C takes the division, so every
     // lane gives what the division gives.
-    const bool upright = p.G2 == 1.0f;
+    const bool upright = L.upright;
     const float belowHalf = std::nextafter(0.5f, 0.0f);
     const __m256 below = _mm256_set1_ps(belowHalf), belowFactor = _mm256_set1_ps(1.0f / belowHalf - 2.0f);
     // The columns count up in floats exactly: they stay far below 2^24.
@@ -475,11 +491,12 @@ template <bool Packed>
 [[gnu::target("avx2")]] bool SpotRowAvx2(const SSpotRow& p, float ty, int32_t x0, int32_t x1, SRowOut to)
 {
     const bool round = p.G == 1.0f, hard = p.h > 0.0f;
+    const SSpotLanes lanes = SpotLanes(p);
     if (round)
-        return hard ? SpotRowLanes<true, true, Packed>(p, ty, x0, x1, to)
-                    : SpotRowLanes<true, false, Packed>(p, ty, x0, x1, to);
-    return hard ? SpotRowLanes<false, true, Packed>(p, ty, x0, x1, to)
-                : SpotRowLanes<false, false, Packed>(p, ty, x0, x1, to);
+        return hard ? SpotRowLanes<true, true, Packed>(lanes, ty, x0, x1, to)
+                    : SpotRowLanes<true, false, Packed>(lanes, ty, x0, x1, to);
+    return hard ? SpotRowLanes<false, true, Packed>(lanes, ty, x0, x1, to)
+                : SpotRowLanes<false, false, Packed>(lanes, ty, x0, x1, to);
 }
 
 // The 16-bit amounts of `rows` rows from `first` on (x0, x1 pairs in
@@ -492,17 +509,18 @@ template <bool Round, bool Hard>
                                            const int32_t* bounds, uint16_t* packed, uint8_t* inside, size_t stride,
                                            bool* fits)
 {
-    // A copy that the rows' byte stores cannot reach, so that its lanes are
-    // not loaded again for each row.
-    const SSpotRow p = spot;
+    // Lanes that the rows' byte stores cannot reach, so that they are not
+    // set up again for each row.
+    const SSpotLanes lanes = SpotLanes(spot);
+    const float k = spot.k;
     for (int32_t r = 0; r < rows; ++r)
     {
         const int32_t x0 = bounds[2 * r], x1 = bounds[2 * r + 1];
         fits[r] = true;
         if (x0 >= x1)
             continue;
-        const float ty = (cy - float(first + r)) * p.k;
-        fits[r] = SpotRowLanes<Round, Hard, true>(p, ty, x0, x1,
+        const float ty = (cy - float(first + r)) * k;
+        fits[r] = SpotRowLanes<Round, Hard, true>(lanes, ty, x0, x1,
                                                   {nullptr, packed + size_t(r) * stride, inside + size_t(r) * stride / 8});
     }
 }
