@@ -439,6 +439,18 @@ template <bool Round, bool Hard, bool Packed>
         // lanes all have such a u needs no q.
         if (Round && (_mm256_movemask_ps(u) & insideBits) == 0)
             K = _mm256_and_ps(g, positive);
+        else if (Round)
+        {
+            // Every lane divides, whether its share is a half or not: a
+            // factor of 0 divides g by 1, which is g, and whether a vector's
+            // lanes are all halves was a turn the processor could not
+            // foresee, in the half of the spot where u < 0.
+            const __m256 C = SprayLanes::ShareLanes(u, G2);
+            const __m256 factor = SprayLanes::UprightFactorLanes(C, insideBits);
+            const __m256 den = _mm256_add_ps(_mm256_mul_ps(factor, _mm256_sub_ps(one, g)), one);
+            const __m256 biased = _mm256_and_ps(positive, _mm256_cmp_ps(C, zero, _CMP_GT_OQ));
+            K = _mm256_and_ps(_mm256_div_ps(g, den), biased);
+        }
         else
         {
             const __m256 C = SprayLanes::ShareLanes(u, G2);

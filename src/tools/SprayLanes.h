@@ -62,4 +62,20 @@ PIGMORA_SPRAY_LANES __m256 ShareLanes(__m256 u, __m256 G2)
     const __m256 C = _mm256_add_ps(q, _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(0.5f), q), G2));
     return _mm256_min_ps(_mm256_max_ps(C, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
 }
+
+// The factor 1 / C - 2 of an upright spot's shares C, in the lanes set in
+// `lanes` (the others may hold anything). Almost every u within the spot
+// gives a half or the float below it, which vary from lane to lane: each
+// lane then takes 0 or the lower one's factor without a division or a
+// question of which the vector holds. Only a u at the spot's very edge
+// gives another share, and such a vector divides.
+PIGMORA_SPRAY_LANES __m256 UprightFactorLanes(__m256 C, int lanes)
+{
+    const __m256 below = _mm256_set1_ps(0.49999997f);
+    const __m256 belows = _mm256_cmp_ps(C, below, _CMP_EQ_OQ);
+    const int known = _mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(C, _mm256_set1_ps(0.5f), _CMP_EQ_OQ), belows));
+    if ((known & lanes) == lanes)
+        return _mm256_and_ps(belows, _mm256_set1_ps(1.0f / 0.49999997f - 2.0f));
+    return _mm256_sub_ps(_mm256_div_ps(_mm256_set1_ps(1.0f), C), _mm256_set1_ps(2.0f));
+}
 } // namespace SprayLanes

@@ -93,6 +93,47 @@ TEST(CSprayLanes, AnUprightShareIsAHalfForEveryUThatIsNotNegative)
     EXPECT_LT(FirstShareNotHalf(0x80000000u, negative), negative);
 }
 
+// The first float u from `from` up to `to` (sign and magnitude bits, eight
+// at a time) whose upright share's short factor is not 1 / C - 2, or `to`
+// when none; `others` counts the shares that are neither a half nor the
+// float below it.
+[[gnu::target("avx2")]] uint32_t FirstFactorApart(uint32_t from, uint32_t to, uint64_t& others)
+{
+    const __m256 half = _mm256_set1_ps(0.5f), below = _mm256_set1_ps(std::nextafter(0.5f, 0.0f));
+    for (uint32_t bits = from; bits < to; bits += 8)
+    {
+        const __m256 C = SprayLanes::ShareLanes(FloatsFrom(bits), _mm256_set1_ps(1.0f));
+        const __m256 full = _mm256_sub_ps(_mm256_div_ps(_mm256_set1_ps(1.0f), C), _mm256_set1_ps(2.0f));
+        const __m256 quick = SprayLanes::UprightFactorLanes(C, 0xFF);
+        const __m256i same = _mm256_cmpeq_epi32(_mm256_castps_si256(full), _mm256_castps_si256(quick));
+        const int known = _mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(C, half, _CMP_EQ_OQ), _mm256_cmp_ps(C, below, _CMP_EQ_OQ)));
+        others += uint64_t(8 - __builtin_popcount(unsigned(known)));
+        if (_mm256_movemask_epi8(same) != -1)
+            return bits;
+    }
+    return to;
+}
+
+// A round spot's lanes where u < 0 take the factor 1 / C - 2 without the
+// division wherever the share is a half or the float below it: for every
+// negative u the spot can reach (above -200; checked to -400) the factor
+// is the division's to the bit, and the shares that are neither, from
+// just within the edge on, take the division.
+TEST(CSprayLanes, AnUprightShareGivesTheDivisionsFactorForEveryNegativeU)
+{
+    if (!SprayCoverage::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    uint32_t end;
+    const float reach = -400.0f;
+    std::memcpy(&end, &reach, sizeof end);
+    uint64_t others = 0;
+    const uint32_t first = FirstFactorApart(0x80000000u, end, others);
+    float u;
+    std::memcpy(&u, &first, sizeof u);
+    EXPECT_EQ(first, end) << "u = " << u;
+    EXPECT_GT(others, 0u);
+}
+
 [[gnu::target("avx2")]] void Entries(const float* table, const int32_t* indices, float* out)
 {
     _mm256_store_ps(out, SprayLanes::TableLanes(table, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices))));
