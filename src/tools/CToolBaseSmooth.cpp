@@ -57,13 +57,14 @@ struct SAxis
     return _mm256_mul_ps(_mm256_set1_ps(0.5f), sum);
 }
 
-// The lengths of the steps between the curve's points at u[0 .. 7], the
-// step to u[0] from `from`, eight at once: each lane the float sums Curve
-// and Length take, in their order. The last point is left in `to`.
-[[gnu::target("avx2")]] void StepLengthsAvx2(const SAxis& ax, const SAxis& ay, const float* u, const gCRPoint& from,
-                                             float* lengths, gCRPoint& to)
+// The lengths of the steps between the curve's points at u's eight lanes,
+// the step to the first from `from`, eight at once: each lane the float
+// sums Curve and Length take, in their order. The last point is left in
+// `to`.
+[[gnu::target("avx2"), gnu::always_inline]] inline void StepLengthsAvx2(const SAxis& ax, const SAxis& ay, __m256 uv,
+                                                                        const gCRPoint& from, float* lengths,
+                                                                        gCRPoint& to)
 {
-    const __m256 uv = _mm256_loadu_ps(u);
     const __m256 x = AxisAvx2(ax, uv), y = AxisAvx2(ay, uv);
     // Each lane's previous point: the lane before it, the first's `from`.
     const __m256i back = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
@@ -75,6 +76,59 @@ struct SAxis
     _mm256_store_ps(xs, x);
     _mm256_store_ps(ys, y);
     to = gCRPoint(xs[7], ys[7]);
+}
+
+// Step k of a block of eight: u = a goes into lane k and every lane after
+// it (so that no lane past a block's last u works out a point off the
+// span), then a moves on by the step. False when the walk ends with
+// this u: a step too small to move along the span (a span of points
+// immeasurably far apart, or not finite) would walk it forever, and the
+// span ends at 1.
+template <int k>
+[[gnu::target("avx2"), gnu::always_inline]] inline bool StepAvx2(__m256& uv, float& a, float step, int& n)
+{
+    uv = k == 0 ? _mm256_set1_ps(a) : _mm256_blend_ps(uv, _mm256_set1_ps(a), (0xFF << k) & 0xFF);
+    n = k + 1;
+    if (!(a + step > a))
+        return false;
+    a += step;
+    return !(a >= 1.0f);
+}
+
+// The walk from u = a in steps along the span (the curve's point at a is
+// `previous`), `walked` summing the steps' lengths until it reaches
+// `advance`: true with that step's u in `at`, false at the span's end. The
+// steps' u are summed one after another as a loop adds them, and built
+// into their lanes as they are: eight stored one by one and loaded as a
+// vector could not be forwarded from the stores, and each block waited
+// for them to reach the cache.
+[[gnu::target("avx2")]] bool WalkAvx2(const SAxis& ax, const SAxis& ay, float a, float step, float advance,
+                                      gCRPoint previous, float& walked, float& at)
+{
+    alignas(32) float u[8];
+    float lengths[8];
+    for (bool more = true; more;)
+    {
+        __m256 uv;
+        int n = 0;
+        more = StepAvx2<0>(uv, a, step, n) && StepAvx2<1>(uv, a, step, n) && StepAvx2<2>(uv, a, step, n) &&
+               StepAvx2<3>(uv, a, step, n) && StepAvx2<4>(uv, a, step, n) && StepAvx2<5>(uv, a, step, n) &&
+               StepAvx2<6>(uv, a, step, n) && StepAvx2<7>(uv, a, step, n);
+        gCRPoint last;
+        StepLengthsAvx2(ax, ay, uv, previous, lengths, last);
+        for (int k = 0; k < n; ++k)
+        {
+            walked += lengths[k];
+            if (walked >= advance)
+            {
+                _mm256_store_ps(u, uv);
+                at = u[k];
+                return true;
+            }
+        }
+        previous = last;
+    }
+    return false;
 }
 
 const bool kHaveAvx2 = []
@@ -224,46 +278,14 @@ int CToolBase::WalkSpanWide(const CStrokePoint (&p)[4], long i, float a, float s
     // so that the point produced and what carries over are the loop's.
     const toolbasesmooth::SAxis ax(p[0].m_rX, p[1].m_rX, p[2].m_rX, p[3].m_rX);
     const toolbasesmooth::SAxis ay(p[0].m_rY, p[1].m_rY, p[2].m_rY, p[3].m_rY);
-    float walked = m_rStepCarry;
-    gCRPoint previous = toolbasesmooth::Curve(p, a);
-    float u[8], lengths[8];
-    for (bool more = true; more;)
+    float walked = m_rStepCarry, at = 0.0f;
+    if (toolbasesmooth::WalkAvx2(ax, ay, a, step, advance, toolbasesmooth::Curve(p, a), walked, at))
     {
-        int n = 0;
-        while (n < 8)
-        {
-            u[n++] = a;
-            // A step too small to move along the span (a span of points
-            // immeasurably far apart, or not finite) would walk it forever.
-            if (!(a + step > a))
-            {
-                more = false;
-                break;
-            }
-            a += step;
-            if (a >= 1.0f)
-            {
-                more = false;
-                break;
-            }
-        }
-        for (int k = n; k < 8; ++k)
-            u[k] = u[n - 1];
-        gCRPoint last;
-        toolbasesmooth::StepLengthsAvx2(ax, ay, u, previous, lengths, last);
-        for (int k = 0; k < n; ++k)
-        {
-            walked += lengths[k];
-            if (walked >= advance)
-            {
-                m_rSplinePos = float(i) + u[k];
-                CStrokePoint point = toolbasesmooth::Between(p[1], p[2], toolbasesmooth::Curve(p, u[k]), u[k]);
-                point.m_nReserved = 0;
-                ProducePoint(point);
-                return 1;
-            }
-        }
-        previous = last;
+        m_rSplinePos = float(i) + at;
+        CStrokePoint point = toolbasesmooth::Between(p[1], p[2], toolbasesmooth::Curve(p, at), at);
+        point.m_nReserved = 0;
+        ProducePoint(point);
+        return 1;
     }
     m_rStepCarry = walked;
     return StandSpan(p, i);
