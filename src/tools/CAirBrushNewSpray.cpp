@@ -445,11 +445,11 @@ template <bool Round, bool Hard, bool Packed>
             // factor of 0 divides g by 1, which is g, and whether a vector's
             // lanes are all halves was a turn the processor could not
             // foresee, in the half of the spot where u < 0.
-            const __m256 C = SprayLanes::ShareLanes(u, G2);
+            // Within the spot C is a half or near it, never 0.
+            const __m256 C = SprayLanes::UprightShareLanes(u);
             const __m256 factor = SprayLanes::UprightFactorLanes(C, insideBits);
             const __m256 den = _mm256_add_ps(_mm256_mul_ps(factor, _mm256_sub_ps(one, g)), one);
-            const __m256 biased = _mm256_and_ps(positive, _mm256_cmp_ps(C, zero, _CMP_GT_OQ));
-            K = _mm256_and_ps(_mm256_div_ps(g, den), biased);
+            K = _mm256_and_ps(_mm256_div_ps(g, den), positive);
         }
         else
         {

@@ -63,6 +63,15 @@ PIGMORA_SPRAY_LANES __m256 ShareLanes(__m256 u, __m256 G2)
     return _mm256_min_ps(_mm256_max_ps(C, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
 }
 
+// ShareLanes for an upright spot (G² = 1) at every u the spot reaches
+// (|u| below 200): (0.5 - q) 1 is 0.5 - q, and such a C lies well within
+// 0 .. 1, so it needs neither the product nor the clamp.
+PIGMORA_SPRAY_LANES __m256 UprightShareLanes(__m256 u)
+{
+    const __m256 q = _mm256_div_ps(u, _mm256_set1_ps(399.995f));
+    return _mm256_add_ps(q, _mm256_sub_ps(_mm256_set1_ps(0.5f), q));
+}
+
 // The factor 1 / C - 2 of an upright spot's shares C, in the lanes set in
 // `lanes` (the others may hold anything). Almost every u within the spot
 // gives a half or the float below it, which vary from lane to lane: each

@@ -93,6 +93,39 @@ TEST(CSprayLanes, AnUprightShareIsAHalfForEveryUThatIsNotNegative)
     EXPECT_LT(FirstShareNotHalf(0x80000000u, negative), negative);
 }
 
+// The first float u from `from` up to `to` (eight at a time) whose upright
+// share without the product and the clamp is not ShareLanes', or `to`.
+[[gnu::target("avx2")]] uint32_t FirstUprightShareApart(uint32_t from, uint32_t to)
+{
+    for (uint32_t bits = from; bits < to; bits += 8)
+    {
+        const __m256 u = FloatsFrom(bits);
+        const __m256 full = SprayLanes::ShareLanes(u, _mm256_set1_ps(1.0f)), quick = SprayLanes::UprightShareLanes(u);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_castps_si256(full), _mm256_castps_si256(quick))) != -1)
+            return bits;
+    }
+    return to;
+}
+
+// A round spot's share is worked out without the product by G² = 1 and the
+// clamp: for every u of either sign the spot can reach (below 200 either
+// way) it is the full form's to the bit.
+TEST(CSprayLanes, AnUprightShareNeedsNoProductOrClampWithinTheSpot)
+{
+    if (!SprayCoverage::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    uint32_t end;
+    const float reach = 200.0f;
+    std::memcpy(&end, &reach, sizeof end);
+    for (const uint32_t sign : {0u, 0x80000000u})
+    {
+        const uint32_t first = FirstUprightShareApart(sign, sign | end);
+        float u;
+        std::memcpy(&u, &first, sizeof u);
+        EXPECT_EQ(first, sign | end) << "u = " << u;
+    }
+}
+
 // The first float u from `from` up to `to` (sign and magnitude bits, eight
 // at a time) whose upright share's short factor is not 1 / C - 2, or `to`
 // when none; `others` counts the shares that are neither a half nor the
@@ -102,7 +135,7 @@ TEST(CSprayLanes, AnUprightShareIsAHalfForEveryUThatIsNotNegative)
     const __m256 half = _mm256_set1_ps(0.5f), below = _mm256_set1_ps(std::nextafter(0.5f, 0.0f));
     for (uint32_t bits = from; bits < to; bits += 8)
     {
-        const __m256 C = SprayLanes::ShareLanes(FloatsFrom(bits), _mm256_set1_ps(1.0f));
+        const __m256 C = SprayLanes::UprightShareLanes(FloatsFrom(bits));
         const __m256 full = _mm256_sub_ps(_mm256_div_ps(_mm256_set1_ps(1.0f), C), _mm256_set1_ps(2.0f));
         const __m256 quick = SprayLanes::UprightFactorLanes(C, 0xFF);
         const __m256i same = _mm256_cmpeq_epi32(_mm256_castps_si256(full), _mm256_castps_si256(quick));
