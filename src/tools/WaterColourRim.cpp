@@ -825,10 +825,17 @@ PIGMORA_AVX2 void LoadLanes(const CPaintCell* eight, __m256i low, __m256i high, 
     __m256i a = _mm256_set1_epi32(65536);
     if (!p.flat)
     {
-        // Each value's two bytes read as the low half of a word; only the
-        // lanes taken are read. v · F stays below 2^32.
+        // Each value is read from the aligned word that holds it, and only
+        // in the lanes taken: a word read at the value itself would reach
+        // two bytes past the map's last one. v · F stays below 2^32.
+        const uintptr_t at = reinterpret_cast<uintptr_t>(map);
+        const int* words = reinterpret_cast<const int*>(at & ~uintptr_t(3));
+        const __m256i offsets =
+            _mm256_add_epi32(_mm256_set1_epi32(int32_t(at & 3)), _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14));
+        const __m256i word =
+            _mm256_mask_i32gather_epi32(zero, words, _mm256_andnot_si256(_mm256_set1_epi32(3), offsets), take, 1);
         const __m256i v = _mm256_and_si256(
-            _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(map), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), take, 2),
+            _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(offsets, _mm256_set1_epi32(2)), 3)),
             _mm256_set1_epi32(0xFFFF));
         a = _mm256_srli_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(int32_t(p.F))), 16);
         take = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), take);

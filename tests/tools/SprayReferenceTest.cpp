@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
@@ -612,6 +615,40 @@ TEST(CSprayMaths, EightCellsTakeUpPaintAsEachCellAloneDoes)
                     ASSERT_EQ(gotMetals[lane], metals[lane]) << c.name << " " << trial << " " << lane;
                 }
         }
+}
+
+// Eight cells whose map values are the last before unreadable memory, every
+// lane taken: each value is read, and nothing past the last one.
+TEST(CSprayMaths, EightCellsTakingUpReadNoFurtherThanTheMapsLastValue)
+{
+    if (!WaterColourRim::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    char* block =
+        static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(block, MAP_FAILED);
+    ASSERT_EQ(mprotect(block + page, page, PROT_NONE), 0);
+    uint16_t* const map = reinterpret_cast<uint16_t*>(block + page) - 8;
+    CPaintCell cells[8], wells[8];
+    for (int lane = 0; lane < 8; ++lane)
+    {
+        map[lane] = uint16_t(65535 - lane);
+        cells[lane].m_pxColour = CPixel(0xFF204060u);
+        wells[lane].m_pxColour = CPixel(0x80A0C0E0u);
+    }
+    WaterColourRim::STakeUp p;
+    p.X = 3.5f;
+    p.r2 = 100.0f;
+    p.F = 65536;
+    p.m = 0.001f;
+    alignas(32) uint32_t opaque[8], wash[8], alpha[8], metals[8];
+    const uint32_t taken =
+        WaterColourRim::TakeUpEightAvx2(cells, wells, map, 0, p, 0xFFu, opaque, wash, alpha, metals);
+    EXPECT_EQ(taken, 0xFFu);
+    for (int lane = 0; lane < 8; ++lane)
+        EXPECT_EQ(alpha[lane], uint32_t(0x80 + ((int32_t(RoundFloatToLong(float(65535 - lane) * p.m)) * 0x7F + 127) >> 8)))
+            << lane;
+    munmap(block, 2 * page);
 }
 
 // The threshold that stands for a root's comparison: reached at it, not
