@@ -56,6 +56,12 @@ public:
     void MixCellsFromSurface(const CPaintCell* surfaces, const bool* onCanvas) override;
     [[nodiscard]] long PutToSurface(CPaintCell& cell, long grain, const gCRPoint& position, float width,
                                     uint32_t coverage) override;
+    // A row's cells come a tile's stretch at a time, their places, grain
+    // and coverage worked out for the stretch at once, when the head is
+    // sampled eight cells at a time (see m_fCellRuns): the cells a cell at
+    // a time would lay, without a call through the tool for each.
+    bool LaysCellRuns() const override { return m_fCellRuns; }
+    void PutCellRun(const CCellRun& run) override;
     [[nodiscard]] long GetPropertyList(gCArray<CToolProperty*>* list) override;
     [[nodiscard]] long SetToolProperty(uint32_t settingID, float value) override;
     float GetToolProperty(uint32_t settingID) override;
@@ -93,6 +99,18 @@ private:
     // The shaping of the amount by the segment kind (single dab and caps);
     // the single dab may also set the head's height.
     void ShapeAmount(float x, float y, float width, float& amount, int32_t& height) const;
+    // What every cell of a segment's PutToSurface shares.
+    struct SLayValues
+    {
+        float T, l, flatten;
+        bool shaped, dry;
+        int32_t paperMax0, paperMax1, paperMin0, paperMin1;
+    };
+    SLayValues LayValues() const;
+    // PutToSurface once the head is sampled at the cell (x, y) as head and
+    // amount.
+    void LayCell(const SLayValues& values, CPaintCell& cell, long grain, float x, float y, float width,
+                 uint32_t coverage, const CPaintCell& head, float amount) const;
     // What every head cell of one pick-up pass shares: the thinning, the
     // pressure, the most a cell exchanges, whether the head is full, and
     // the bristle noise's column.
@@ -146,6 +164,12 @@ private:
     // lattice line or the rows change.
     const SLatticeEdges* NoiseEdges(const SLatticeColumn& column);
 
+    // Set for the segment being laid when its head is as wide as it has
+    // cells or wider at both ends, so that its samples lie between two head
+    // cells, which runs take eight at a time; a narrower head's samples
+    // each cover a box of cells, as costly in a run as one by one. Read by
+    // the workers, so set only between segments.
+    bool m_fCellRuns = false;
     SLatticeRow m_aNoiseRows[kHeadCells] = {};
     float m_rNoiseRowsStep = -1.0f;
     SLatticeEdges m_aNoiseEdges[kHeadCells] = {};

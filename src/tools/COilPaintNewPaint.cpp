@@ -222,7 +222,14 @@ long COilPaintNew::TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoi
     // head; where the lowest and highest are one at both ends, as on paper
     // too shallow for the head, they are one all along the segment.
     m_fGrainUnread = m_segStart.m_nPaperMin == m_segStart.m_nPaperMax && m_segEnd.m_nPaperMin == m_segEnd.m_nPaperMax;
+    auto narrow = [](const CSegInterp& end)
+    {
+        const float dx = end.m_ptRight.x - end.m_ptLeft.x, dy = end.m_ptRight.y - end.m_ptLeft.y;
+        return float(kHeadCells) / std::sqrt(dx * dx + dy * dy) <= 1.0f;
+    };
+    m_fCellRuns = m_fWideLanes && narrow(m_segStart) && narrow(m_segEnd);
     const long result = CToolBase::TraverseSegment(navs, mode, crossing);
+    m_fCellRuns = false;
     m_fBlankCellsStay = false;
     m_fGrainUnread = false;
     DropHeadLanes();
@@ -766,10 +773,26 @@ void COilPaintNew::ShapeAmount(float x, float y, float width, float& a, int32_t&
         a = a * (q - lo) / (hi - lo);
 }
 
+COilPaintNew::SLayValues COilPaintNew::LayValues() const
+{
+    const float T = m_rSegThinning, l = std::min(1.0f, 2.0f * T);
+    // Body segments keep the head's amount and height as sampled.
+    const bool shaped = m_nSegmentKind == kSegmentSingleDab ||
+                        (m_nSegmentKind >= kSegmentStartCap && m_nSegmentKind <= kSegmentCornerIn);
+    return {T,
+            l,
+            1.0f - 0.8f * l,
+            shaped,
+            m_fDryPaint != 0,
+            m_segStart.m_nPaperMax,
+            m_segEnd.m_nPaperMax,
+            m_segStart.m_nPaperMin,
+            m_segEnd.m_nPaperMin};
+}
+
 long COilPaintNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& position, float width, uint32_t v)
 {
     const float x = position.x, y = position.y;
-    const float T = m_rSegThinning, l = std::min(1.0f, 2.0f * T);
     float yh = m_fReversed ? 1.0f - y : y;
     if (m_nSegmentKind == kSegmentSingleDab)
     {
@@ -782,29 +805,37 @@ long COilPaintNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& posit
     CPaintCell head;
     float a = 0.0f;
     CToolBase::GetToolHeadCell(head, a, x, yh, width);
+    LayCell(LayValues(), C, grain, x, y, width, v, head, a);
+    return 0;
+}
+
+[[gnu::always_inline]] inline void COilPaintNew::LayCell(const SLayValues& values, CPaintCell& C, long grain, float x,
+                                                         float y, float width, uint32_t v, const CPaintCell& head,
+                                                         float a) const
+{
+    const float T = values.T;
     const CPixel hc = head.m_pxColour;
     int32_t hh = head.m_nHeight;
-    // Body segments keep the head's amount and height as sampled.
-    if (m_nSegmentKind == kSegmentSingleDab || (m_nSegmentKind >= kSegmentStartCap && m_nSegmentKind <= kSegmentCornerIn))
+    if (values.shaped)
         ShapeAmount(x, y, width, a, hh);
     const int32_t Kd = int32_t(RoundFloatToLong(float(hc.A()) * float(v) * a)) >> 8;
-    const bool wetUnder = C.IsWet() && !m_fDryPaint;
+    const bool wetUnder = C.IsWet() && !values.dry;
     const int64_t M = wetUnder ? 256 : 0;
     // The paper grain between the local extremes under the head.
     const int32_t s = int32_t(RoundFloatToLong(256.0f * (3.0f - 2.0f * x) * x * x));
-    const int32_t gmax = RoundedLerp(m_segStart.m_nPaperMax, m_segEnd.m_nPaperMax, s);
-    const int32_t gmin = RoundedLerp(m_segStart.m_nPaperMin, m_segEnd.m_nPaperMin, s);
+    const int32_t gmax = RoundedLerp(values.paperMax0, values.paperMax1, s);
+    const int32_t gmin = RoundedLerp(values.paperMin0, values.paperMin1, s);
     int64_t g = std::clamp<int64_t>(grain, std::min(gmin, gmax), std::max(gmin, gmax));
     const int64_t height = C.m_nHeight;
     g += ((256 - M) * height) / 512;
     // The body: wet paint moves toward the target, dry paint adds to it.
-    const int64_t Dh = RoundFloatToLong(float(hh) * (1.0f - 0.8f * l));
+    const int64_t Dh = RoundFloatToLong(float(hh) * values.flatten);
     const int64_t Z = std::clamp<int64_t>((gmin - g) + (Dh * Kd) / 1900, 0, 65535);
     // Floor of a 256th: the product stays far inside 53 bits, where the
     // division in doubles was exact.
     const int64_t delta = ((Kd + 1) * (Z - M * height / 256)) >> 8;
     C.m_nHeight = Saturated16(height + delta);
-    if (m_fDryPaint)
+    if (values.dry)
         C.m_nShine &= 0xFE;
     else if (Dh > 10)
         C.m_nShine |= 1;
@@ -822,7 +853,7 @@ long COilPaintNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& posit
         const float N2 = float(256 - Kd) * d + float(Kd);
         E = int32_t(RoundFloatToLong(float(Kd) * (N2 * d + (1.0f - d) * N2 * float(g - gmin) / float(r)))) >> 8;
     }
-    if (C.m_nHeight == 0 && T > 0.5f && !m_fDryPaint)
+    if (C.m_nHeight == 0 && T > 0.5f && !values.dry)
     {
         // Thinned paint stains the canvas it cannot build on.
         const long k = Nint((Dh > 32 ? 1.0f : d) * (T - 0.5f) * float(v) * a);
@@ -832,5 +863,55 @@ long COilPaintNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& posit
     }
     if (E > 0)
         m_BlendProfile.Blend(C, WithAlpha(hc, uint32_t(std::min(E, 255))), head.m_nShine & 0xFE, head.m_nMetal);
-    return 0;
+}
+
+void COilPaintNew::PutCellRun(const CCellRun& run)
+{
+    const SLayValues values = LayValues();
+    auto blank = [](const CPaintCell& cell)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &cell, sizeof bits);
+        return bits == 0;
+    };
+    // A dab's cells each sample the head at a place of their own.
+    if (m_nSegmentKind == kSegmentSingleDab)
+    {
+        for (int32_t i = 0; i < run.m_nCount; ++i)
+            if (!m_fBlankCellsStay || !blank(*run.m_pCells[i]))
+                (void)COilPaintNew::PutToSurface(*run.m_pCells[i], m_fGrainUnread ? 0 : run.m_pGrain[i],
+                                                 gCRPoint(run.m_pAlong[i], run.m_pAcross[i]), run.m_pWidth[i],
+                                                 run.m_pCoverage[i]); // its answer is not used
+        return;
+    }
+    for (int32_t i = 0; i < run.m_nCount; i += 8)
+    {
+        // The head is sampled for eight cells at once; a short last group
+        // repeats its last cell in the lanes past the run, which only the
+        // run's own cells read.
+        const int32_t n = std::min(8, run.m_nCount - i);
+        // Cells a cell at a time would pass by: blank ones that stay so.
+        bool skip[8] = {};
+        int32_t kept = n;
+        if (m_fBlankCellsStay)
+            for (int32_t j = 0; j < n; ++j)
+                kept -= skip[j] = blank(*run.m_pCells[i + j]);
+        if (kept == 0)
+            continue;
+        float along[8], across[8], width[8];
+        for (int32_t j = 0; j < 8; ++j)
+        {
+            const int32_t at = i + std::min(j, n - 1);
+            along[j] = run.m_pAlong[at];
+            across[j] = m_fReversed ? 1.0f - run.m_pAcross[at] : run.m_pAcross[at];
+            width[j] = run.m_pWidth[at];
+        }
+        CPaintCell heads[8];
+        float amounts[8];
+        GetToolHeadCell8(heads, amounts, along, across, width, n);
+        for (int32_t j = 0; j < n; ++j)
+            if (!skip[j])
+                LayCell(values, *run.m_pCells[i + j], m_fGrainUnread ? 0 : run.m_pGrain[i + j], along[j],
+                        run.m_pAcross[i + j], width[j], run.m_pCoverage[i + j], heads[j], amounts[j]);
+    }
 }

@@ -423,6 +423,11 @@ public:
     float GetToolHeadFirst(float across, float width);
     // GetToolHeadFirst at eight points at once, the same values.
     void GetToolHeadFirst8(const float* across, const float* width, float* out);
+    // This class's own GetToolHeadCell at eight points at once, the same
+    // cells and amounts; each cell keeps its wet flag, as there. Only the
+    // first `count` points are sure to be sampled.
+    void GetToolHeadCell8(CPaintCell* out, float* amount, const float* along, const float* across,
+                          const float* width, int32_t count = 8);
     [[nodiscard]] virtual long RenderSegment(CLayerNavs* navs, gCRect& area);
     [[nodiscard]] virtual long TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint& crossing);
     // What one cell of this tool's PutToSurface weighs against the cells the

@@ -1009,3 +1009,67 @@ void CToolBase::GetToolHeadFirst8(const float* across, const float* width, float
     for (int32_t i = 0; i < 8; ++i)
         out[i] = Sample(&m_aHeadPairs[0][0], 2, across[i], width[i]);
 }
+
+namespace toolbaseheadlanes
+{
+// GetToolHeadCell's narrow head at eight points from the laid-out lanes, in
+// the same float steps lane by lane: the pair of cells and its fraction,
+// the amount between their first values and the fraction along; then each
+// cell's mix as there. False, with nothing written, unless every lane is
+// narrow and lies on the head (a place that is no number does not); such
+// points are left to GetToolHeadCell one by one.
+[[gnu::target("avx2")]] bool NarrowCells8(const CToolBase::SHeadLanes& lanes, const CToolBase::CHeadCell* start,
+                                          const CToolBase::CHeadCell* end, const float* pairs, const float* along,
+                                          const float* across, const float* width, CPaintCell* out, float* amount)
+{
+    const __m256 cells = _mm256_set1_ps(float(kCells)), zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 p = _mm256_mul_ps(_mm256_loadu_ps(across), cells);
+    const __m256 k = _mm256_div_ps(cells, _mm256_loadu_ps(width));
+    const __m256 t = _mm256_loadu_ps(along);
+    const __m256 onHead = _mm256_and_ps(_mm256_cmp_ps(p, zero, _CMP_GE_OQ), _mm256_cmp_ps(p, cells, _CMP_LE_OQ));
+    const __m256 narrow = _mm256_and_ps(_mm256_cmp_ps(k, one, _CMP_LE_OQ), onHead);
+    const __m256 placed = _mm256_and_ps(_mm256_cmp_ps(t, zero, _CMP_GE_OQ), _mm256_cmp_ps(t, one, _CMP_LE_OQ));
+    if (_mm256_movemask_ps(_mm256_and_ps(narrow, placed)) != 0xFF)
+        return false;
+    const __m256i g = _mm256_min_epi32(
+        _mm256_max_epi32(RoundUp8(_mm256_mul_ps(_mm256_sub_ps(p, _mm256_set1_ps(0.5f)), _mm256_set1_ps(256.0f))),
+                         _mm256_setzero_si256()),
+        _mm256_set1_epi32((kCells - 2) * 256 + 255));
+    const __m256i j = _mm256_srai_epi32(g, 8), f = _mm256_and_si256(g, _mm256_set1_epi32(255));
+    const __m256i j2 = _mm256_slli_epi32(j, 1);
+    const __m256 a = _mm256_i32gather_ps(pairs, j2, 4);
+    const __m256 b = _mm256_i32gather_ps(pairs, _mm256_add_epi32(j2, _mm256_set1_epi32(2)), 4);
+    _mm256_storeu_ps(amount, _mm256_add_ps(a, _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(b, a), _mm256_cvtepi32_ps(f)),
+                                                            _mm256_set1_ps(255.0f))));
+    alignas(32) int32_t js[8], fs[8], fys[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(js), j);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(fs), f);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(fys), RoundUp8(_mm256_mul_ps(t, _mm256_set1_ps(255.0f))));
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        const int32_t n = js[i];
+        const uint32_t c0 = start[n].m_pxColour.Value(), c1 = start[n + 1].m_pxColour.Value();
+        const uint32_t c2 = end[n].m_pxColour.Value(), c3 = end[n + 1].m_pxColour.Value();
+        const uint32_t alpha = c0 >> 24;
+        if (alpha != 0 && c1 >> 24 == alpha && c2 >> 24 == alpha && c3 >> 24 == alpha)
+        {
+            NarrowMixLaidBody(lanes, n, fs[i], fys[i], alpha, out[i]);
+            continue;
+        }
+        const uint32_t colours[4] = {c0, c1, c2, c3};
+        NarrowBlendLaidBody(lanes, n, fs[i], fys[i], colours, out[i]);
+    }
+    return true;
+}
+} // namespace toolbaseheadlanes
+
+void CToolBase::GetToolHeadCell8(CPaintCell* out, float* amount, const float* along, const float* across,
+                                 const float* width, int32_t count)
+{
+    if (m_fWideLanes && m_fHeadLanesReady &&
+        toolbaseheadlanes::NarrowCells8(*m_pHeadLanes, m_segStart.m_aHead, m_segEnd.m_aHead, &m_aHeadPairs[0][0],
+                                        along, across, width, out, amount))
+        return;
+    for (int32_t i = 0; i < std::min(count, 8); ++i)
+        CToolBase::GetToolHeadCell(out[i], amount[i], along[i], across[i], width[i]);
+}

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "CPaintCellNav.h"
@@ -375,7 +376,8 @@ TEST_F(OilBrushReferenceTest, SegmentsOverBlankCanvasMatchTheReference)
 // neither holds paint under a pixel), alphas that differ between
 // neighbours, every width from a fraction of a cell to many cells a pixel,
 // and the ends of the head; the portable and the wider instructions alike,
-// from the heads as they are and from their lanes laid out beforehand.
+// from the heads as they are and from their lanes laid out beforehand; one
+// point at a time and eight.
 TEST_F(OilBrushReferenceTest, HeadSamplesMatchTheReference)
 {
     std::mt19937 random(4900);
@@ -440,9 +442,52 @@ TEST_F(OilBrushReferenceTest, HeadSamplesMatchTheReference)
                 ++compared;
             }
         }
+        // Eight points at a time: groups all of a head as wide as its
+        // cells or wider, which the wider instructions take at once, and
+        // groups with a narrower point among them, which they leave to the
+        // points one by one; some points at the head's edges and the
+        // segment's ends.
+        for (int group = 0; group < 40; ++group)
+        {
+            float along[8], across[8], width[8];
+            for (int j = 0; j < 8; ++j)
+            {
+                const float narrow[] = {120.0f, 121.0f, 200.0f, 700.0f};
+                width[j] = group % 2 ? narrow[random() % 4] : 120.0f + 600.0f * unit();
+                if (group % 4 == 3 && j == group % 8)
+                    width[j] = 119.0f;
+                across[j] = (group + j) % 5 == 0 ? float(random() % 2) : unit();
+                along[j] = (group + j) % 7 == 0 ? float(random() % 2) : unit();
+            }
+            for (int way = 0; way < 4; ++way)
+            {
+                CToolBase::m_fWideLanes = wide && way % 2 == 1;
+                if (way >= 2)
+                    brush.PrepareHeadLanes();
+                CPaintCell got[8];
+                float gotAmount[8];
+                for (int j = 0; j < 8; ++j)
+                    got[j].m_nShine = uint8_t((group + j) % 2);
+                brush.GetToolHeadCell8(got, gotAmount, along, across, width);
+                brush.DropHeadLanes();
+                for (int j = 0; j < 8; ++j)
+                {
+                    CPaintCell expected;
+                    expected.m_nShine = uint8_t((group + j) % 2);
+                    float expectedAmount = -1.0f;
+                    brush.GetToolHeadCell(expected, expectedAmount, along[j], across[j], width[j]);
+                    const std::string where =
+                        std::to_string(heads) + " " + std::to_string(group) + " " + std::to_string(j);
+                    ASSERT_EQ(got[j].m_pxColour.Value(), expected.m_pxColour.Value()) << where;
+                    ASSERT_EQ(got[j].SecondWord(), expected.SecondWord()) << where;
+                    ASSERT_EQ(std::bit_cast<uint32_t>(gotAmount[j]), std::bit_cast<uint32_t>(expectedAmount)) << where;
+                    ++compared;
+                }
+            }
+        }
     }
     CToolBase::m_fWideLanes = wide;
-    EXPECT_GT(compared, 48000);
+    EXPECT_GT(compared, 48000 + 60 * 40 * 4 * 8);
 }
 
 // The traversal reads the grain a paper row at a time: that must be the

@@ -13,7 +13,8 @@ public:
     void GetToolHeadCell(CPaintCell& out, float& amount, float along, float across, float width) override;
     [[nodiscard]] long PutToSurface(CPaintCell& cell, long grain, const gCRPoint& position, float width,
                                     uint32_t coverage) override;
-    // Every covered cell through PutToSurface, blank or not.
+    // Every covered cell through PutToSurface, one at a time, blank or not.
+    bool LaysCellRuns() const override { return false; }
     [[nodiscard]] long TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint& crossing) override
     {
         return CToolBase::TraverseSegment(navs, mode, crossing);
