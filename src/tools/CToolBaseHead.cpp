@@ -290,11 +290,11 @@ namespace
     out = a + ((r ^ sign) - sign);
 }
 
-[[gnu::always_inline]] inline void NarrowMixLaidBody(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx,
-                                                     int32_t fy, uint32_t alpha, CPaintCell& out)
+// Both heads' mix at cells j, j + 1 of the lanes laid out from them.
+[[gnu::always_inline]] inline void NarrowSteps(const int32_t (*start)[8], const int32_t (*end)[8], int32_t j,
+                                               int32_t fx, int32_t fy, SInt8& m)
 {
-    SInt8 s0, s1, e0, e1, top, bottom, m;
-    const int32_t (*start)[8] = lanes.cells[lanes.start], (*end)[8] = lanes.cells[1 - lanes.start];
+    SInt8 s0, s1, e0, e1, top, bottom;
     std::memcpy(&s0, start[j], sizeof s0);
     std::memcpy(&s1, start[j + 1], sizeof s1);
     std::memcpy(&e0, end[j], sizeof e0);
@@ -304,10 +304,22 @@ namespace
     Step8(s0, s1, fx, top);
     Step8(e0, e1, fx, bottom);
     Step8(top, bottom, fy, m);
+}
+
+[[gnu::always_inline]] inline void MixedCell(const SInt8& m, uint32_t alpha, CPaintCell& out)
+{
     out.m_pxColour = CPixel(alpha << 24 | uint32_t(m[2]) << 16 | uint32_t(m[1]) << 8 | uint32_t(m[0]));
     out.m_nHeight = uint16_t(m[4]);
     out.m_nShine = uint8_t((m[5] & 0xFE) | (out.m_nShine & 1));
     out.m_nMetal = uint8_t(m[6]);
+}
+
+[[gnu::always_inline]] inline void NarrowMixLaidBody(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx,
+                                                     int32_t fy, uint32_t alpha, CPaintCell& out)
+{
+    SInt8 m;
+    NarrowSteps(lanes.cells[lanes.start], lanes.cells[1 - lanes.start], j, fx, fy, m);
+    MixedCell(m, alpha, out);
 }
 
 void NarrowMixLaid(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx, int32_t fy, uint32_t alpha,
@@ -328,25 +340,21 @@ void NarrowMixLaid(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx, in
 // integer steps as the cells of one alpha take, all at once from the
 // laid-out lanes. Late in a stroke the head's alpha is ragged, and this is
 // most cells' path.
-[[gnu::always_inline]] inline void NarrowBlendLaidBody(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx,
-                                                       int32_t fy, const uint32_t (&colours)[4], CPaintCell& out)
+[[gnu::always_inline]] inline void BlendedCell(const SInt8& m, uint32_t colour, CPaintCell& out)
 {
-    SInt8 s0, s1, e0, e1, top, bottom, m;
-    const int32_t (*start)[8] = lanes.cells[lanes.start], (*end)[8] = lanes.cells[1 - lanes.start];
-    std::memcpy(&s0, start[j], sizeof s0);
-    std::memcpy(&s1, start[j + 1], sizeof s1);
-    std::memcpy(&e0, end[j], sizeof e0);
-    std::memcpy(&e1, end[j + 1], sizeof e1);
-    const uint32_t colour = SafeBlerpInline(colours[0], colours[1], colours[2], colours[3], uint32_t(fx), uint32_t(fy));
-    fx += fx >> 7;
-    fy += fy >> 7;
-    Step8(s0, s1, fx, top);
-    Step8(e0, e1, fx, bottom);
-    Step8(top, bottom, fy, m);
     out.m_pxColour = CPixel(colour);
     out.m_nHeight = colour >> 24 ? uint16_t(m[4]) : 0;
     out.m_nShine = uint8_t((m[5] & 0xFE) | (out.m_nShine & 1));
     out.m_nMetal = uint8_t(m[6]);
+}
+
+[[gnu::always_inline]] inline void NarrowBlendLaidBody(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx,
+                                                       int32_t fy, const uint32_t (&colours)[4], CPaintCell& out)
+{
+    const uint32_t colour = SafeBlerpInline(colours[0], colours[1], colours[2], colours[3], uint32_t(fx), uint32_t(fy));
+    SInt8 m;
+    NarrowSteps(lanes.cells[lanes.start], lanes.cells[1 - lanes.start], j, fx, fy, m);
+    BlendedCell(m, colour, out);
 }
 
 void NarrowBlendLaid(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx, int32_t fy,
@@ -1045,19 +1053,19 @@ namespace toolbaseheadlanes
     _mm256_store_si256(reinterpret_cast<__m256i*>(js), j);
     _mm256_store_si256(reinterpret_cast<__m256i*>(fs), f);
     _mm256_store_si256(reinterpret_cast<__m256i*>(fys), RoundUp8(_mm256_mul_ps(t, _mm256_set1_ps(255.0f))));
+    const int32_t (*startLanes)[8] = lanes.cells[lanes.start], (*endLanes)[8] = lanes.cells[1 - lanes.start];
     for (int32_t i = 0; i < 8; ++i)
     {
         const int32_t n = js[i];
         const uint32_t c0 = start[n].m_pxColour.Value(), c1 = start[n + 1].m_pxColour.Value();
         const uint32_t c2 = end[n].m_pxColour.Value(), c3 = end[n + 1].m_pxColour.Value();
         const uint32_t alpha = c0 >> 24;
+        SInt8 m;
+        NarrowSteps(startLanes, endLanes, n, fs[i], fys[i], m);
         if (alpha != 0 && c1 >> 24 == alpha && c2 >> 24 == alpha && c3 >> 24 == alpha)
-        {
-            NarrowMixLaidBody(lanes, n, fs[i], fys[i], alpha, out[i]);
-            continue;
-        }
-        const uint32_t colours[4] = {c0, c1, c2, c3};
-        NarrowBlendLaidBody(lanes, n, fs[i], fys[i], colours, out[i]);
+            MixedCell(m, alpha, out[i]);
+        else
+            BlendedCell(m, SafeBlerpInline(c0, c1, c2, c3, uint32_t(fs[i]), uint32_t(fys[i])), out[i]);
     }
     return true;
 }
