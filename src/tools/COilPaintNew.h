@@ -90,6 +90,22 @@ public:
     float m_rWidthModulation = 0.0f;
     int32_t m_nWidthSegment = 0;
 
+    // What every cell of a segment's PutToSurface shares.
+    struct SLayValues
+    {
+        float T, l, flatten;
+        bool shaped, dry;
+        int32_t paperMax0, paperMax1, paperMin0, paperMin1;
+    };
+    // What of a cell's laying its canvas cell does not change: the head's
+    // alpha under the coverage and amount (Kd), the paper's extremes there
+    // and the head's height as it builds body (Dh).
+    struct SCellTerms
+    {
+        int32_t Kd, gmin, gmax;
+        int64_t Dh;
+    };
+
 private:
     // The segment's rotation (turns) from the tool angle and the barrel,
     // plus `extra`, smoothed against `previous` after the first segment.
@@ -99,18 +115,15 @@ private:
     // The shaping of the amount by the segment kind (single dab and caps);
     // the single dab may also set the head's height.
     void ShapeAmount(float x, float y, float width, float& amount, int32_t& height) const;
-    // What every cell of a segment's PutToSurface shares.
-    struct SLayValues
-    {
-        float T, l, flatten;
-        bool shaped, dry;
-        int32_t paperMax0, paperMax1, paperMin0, paperMin1;
-    };
+    // The values of the segment being laid.
     SLayValues LayValues() const;
     // PutToSurface once the head is sampled at the cell (x, y) as head and
     // amount.
     void LayCell(const SLayValues& values, CPaintCell& cell, long grain, float x, float y, float width,
                  uint32_t coverage, const CPaintCell& head, float amount) const;
+    // LayCell with the cell's terms worked out.
+    void LayCellBody(const SLayValues& values, CPaintCell& cell, long grain, uint32_t coverage,
+                     const CPaintCell& head, float amount, const SCellTerms& terms) const;
     // What every head cell of one pick-up pass shares: the thinning, the
     // pressure, the most a cell exchanges, whether the head is full, and
     // the bristle noise's column.

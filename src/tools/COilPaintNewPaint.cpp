@@ -111,6 +111,80 @@ int32_t TowardByte(int32_t v, int32_t w, int32_t k)
     }
     return true;
 }
+
+// Whether RoundedLerp between the segment's ends of the paper's extremes
+// stays in 32-bit lanes, as for any paper it is given.
+bool LerpsInLanes(const COilPaintNew::SLayValues& values)
+{
+    const int64_t most = int64_t(1) << 22;
+    auto small = [most](int32_t v, int32_t w) { return std::llabs(int64_t(w) - int64_t(v)) < most; };
+    return small(values.paperMax0, values.paperMax1) && small(values.paperMin0, values.paperMin1);
+}
+
+// RoundedLerp(v, w, k) of eight k from 0 to 256, in 32-bit lanes (see
+// LerpsInLanes).
+[[gnu::target("avx2")]] inline __m256i RoundedLerp8(int32_t v, int32_t w, __m256i k)
+{
+    const __m256i d = _mm256_set1_epi32(w >= v ? w - v : v - w);
+    const __m256i r = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(d, k), _mm256_set1_epi32(127)), 8);
+    return w >= v ? _mm256_add_epi32(_mm256_set1_epi32(v), r) : _mm256_sub_epi32(_mm256_set1_epi32(v), r);
+}
+
+// The lanes within 32 bits, and numbers: the comparisons fail for those
+// that are not.
+[[gnu::target("avx2")]] inline __m256 Fits32(__m256 f)
+{
+    return _mm256_and_ps(_mm256_cmp_ps(f, _mm256_set1_ps(-2147483648.0f), _CMP_GE_OQ),
+                         _mm256_cmp_ps(f, _mm256_set1_ps(2147483520.0f), _CMP_LE_OQ));
+}
+
+// LayCell's terms of eight body cells (the head's amount and height as
+// sampled), in the same float steps lane by lane, and the roundings in
+// whole floats. False where a rounded value would not fit 32 bits (or is no
+// number), which finite settings never give; the cells are then laid one by
+// one.
+[[gnu::target("avx2")]] bool CellTerms8(const COilPaintNew::SLayValues& values, const CPaintCell* heads,
+                                        const float* amounts, const float* along, const uint32_t* coverage,
+                                        COilPaintNew::SCellTerms* terms)
+{
+    alignas(32) int32_t alpha[8], height[8];
+    for (int32_t j = 0; j < 8; ++j)
+    {
+        alpha[j] = int32_t(heads[j].m_pxColour.A());
+        height[j] = heads[j].m_nHeight;
+    }
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coverage));
+    // A coverage from 2^31 would read as negative in the lanes.
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(v)) != 0)
+        return false;
+    const __m256 A = _mm256_cvtepi32_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(alpha)));
+    const __m256 kd = _mm256_mul_ps(_mm256_mul_ps(A, _mm256_cvtepi32_ps(v)), _mm256_loadu_ps(amounts));
+    const __m256 x = _mm256_loadu_ps(along);
+    const __m256 s = _mm256_mul_ps(
+        _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(256.0f), _mm256_sub_ps(_mm256_set1_ps(3.0f),
+                                                                          _mm256_mul_ps(_mm256_set1_ps(2.0f), x))),
+                      x),
+        x);
+    const __m256 dh = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(height))),
+                                    _mm256_set1_ps(values.flatten));
+    if (_mm256_movemask_ps(_mm256_and_ps(_mm256_and_ps(Fits32(kd), Fits32(s)), Fits32(dh))) != 0xFF)
+        return false;
+    const __m256i Kd = _mm256_srai_epi32(_mm256_cvttps_epi32(RoundHalvesOut(kd)), 8);
+    const __m256i k = _mm256_cvttps_epi32(RoundHalvesOut(s));
+    // RoundedLerp's weight is held from 0 to 256 by the along's own range.
+    const __m256i outside =
+        _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), k), _mm256_cmpgt_epi32(k, _mm256_set1_epi32(256)));
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(outside)) != 0)
+        return false;
+    alignas(32) int32_t Kds[8], gmins[8], gmaxs[8], Dhs[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(Kds), Kd);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(gmaxs), RoundedLerp8(values.paperMax0, values.paperMax1, k));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(gmins), RoundedLerp8(values.paperMin0, values.paperMin1, k));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(Dhs), _mm256_cvttps_epi32(RoundHalvesOut(dh)));
+    for (int32_t j = 0; j < 8; ++j)
+        terms[j] = {Kds[j], gmins[j], gmaxs[j], int64_t(Dhs[j])};
+    return true;
+}
 } // namespace oilpaintnewpaint
 
 float COilPaintNew::SmoothedRotation(float barrel, float extra, float previous) const
@@ -813,23 +887,34 @@ long COilPaintNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& posit
                                                          float y, float width, uint32_t v, const CPaintCell& head,
                                                          float a) const
 {
-    const float T = values.T;
     const CPixel hc = head.m_pxColour;
     int32_t hh = head.m_nHeight;
     if (values.shaped)
         ShapeAmount(x, y, width, a, hh);
-    const int32_t Kd = int32_t(RoundFloatToLong(float(hc.A()) * float(v) * a)) >> 8;
-    const bool wetUnder = C.IsWet() && !values.dry;
-    const int64_t M = wetUnder ? 256 : 0;
+    SCellTerms terms;
+    terms.Kd = int32_t(RoundFloatToLong(float(hc.A()) * float(v) * a)) >> 8;
     // The paper grain between the local extremes under the head.
     const int32_t s = int32_t(RoundFloatToLong(256.0f * (3.0f - 2.0f * x) * x * x));
-    const int32_t gmax = RoundedLerp(values.paperMax0, values.paperMax1, s);
-    const int32_t gmin = RoundedLerp(values.paperMin0, values.paperMin1, s);
+    terms.gmax = RoundedLerp(values.paperMax0, values.paperMax1, s);
+    terms.gmin = RoundedLerp(values.paperMin0, values.paperMin1, s);
+    terms.Dh = RoundFloatToLong(float(hh) * values.flatten);
+    LayCellBody(values, C, grain, v, head, a, terms);
+}
+
+[[gnu::always_inline]] inline void COilPaintNew::LayCellBody(const SLayValues& values, CPaintCell& C, long grain,
+                                                             uint32_t v, const CPaintCell& head, float a,
+                                                             const SCellTerms& terms) const
+{
+    const float T = values.T;
+    const CPixel hc = head.m_pxColour;
+    const int32_t Kd = terms.Kd, gmin = terms.gmin, gmax = terms.gmax;
+    const int64_t Dh = terms.Dh;
+    const bool wetUnder = C.IsWet() && !values.dry;
+    const int64_t M = wetUnder ? 256 : 0;
     int64_t g = std::clamp<int64_t>(grain, std::min(gmin, gmax), std::max(gmin, gmax));
     const int64_t height = C.m_nHeight;
     g += ((256 - M) * height) / 512;
     // The body: wet paint moves toward the target, dry paint adds to it.
-    const int64_t Dh = RoundFloatToLong(float(hh) * values.flatten);
     const int64_t Z = std::clamp<int64_t>((gmin - g) + (Dh * Kd) / 1900, 0, 65535);
     // Floor of a 256th: the product stays far inside 53 bits, where the
     // division in doubles was exact.
@@ -884,6 +969,11 @@ void COilPaintNew::PutCellRun(const CCellRun& run)
                                                  run.m_pCoverage[i]); // its answer is not used
         return;
     }
+    // Body segments keep the head's amount and height as sampled, so that
+    // what a cell's laying shares with its canvas cell can be worked out
+    // for eight at once; the paper's extremes move along the segment in
+    // steps that stay in 32 bits.
+    const bool lanes = m_fWideLanes && !values.shaped && oilpaintnewpaint::LerpsInLanes(values);
     for (int32_t i = 0; i < run.m_nCount; i += 8)
     {
         // The head is sampled for eight cells at once; a short last group
@@ -909,9 +999,21 @@ void COilPaintNew::PutCellRun(const CCellRun& run)
         CPaintCell heads[8];
         float amounts[8];
         GetToolHeadCell8(heads, amounts, along, across, width, n);
+        uint32_t coverage[8];
+        for (int32_t j = 0; j < 8; ++j)
+            coverage[j] = run.m_pCoverage[i + std::min(j, n - 1)];
+        SCellTerms terms[8];
+        if (lanes && oilpaintnewpaint::CellTerms8(values, heads, amounts, along, coverage, terms))
+        {
+            for (int32_t j = 0; j < n; ++j)
+                if (!skip[j])
+                    LayCellBody(values, *run.m_pCells[i + j], m_fGrainUnread ? 0 : run.m_pGrain[i + j], coverage[j],
+                                heads[j], amounts[j], terms[j]);
+            continue;
+        }
         for (int32_t j = 0; j < n; ++j)
             if (!skip[j])
                 LayCell(values, *run.m_pCells[i + j], m_fGrainUnread ? 0 : run.m_pGrain[i + j], along[j],
-                        run.m_pAcross[i + j], width[j], run.m_pCoverage[i + j], heads[j], amounts[j]);
+                        run.m_pAcross[i + j], width[j], coverage[j], heads[j], amounts[j]);
     }
 }

@@ -490,6 +490,119 @@ TEST_F(OilBrushReferenceTest, HeadSamplesMatchTheReference)
     EXPECT_GT(compared, 48000 + 60 * 40 * 4 * 8);
 }
 
+// A row's run of cells, laid at once, against the same cells laid one by
+// one through PutToSurface: body segments (whose shared terms go eight
+// cells at a time), caps and dabs; thin and thinned paint, dry paint, the
+// head both ways round; paper extremes that climb and fall along the
+// segment; wet, dry and blank canvas cells; heads as wide as their cells
+// or wider, with now and then a narrower point or a coverage too great for
+// the lanes among them; the portable and the wider instructions alike.
+TEST_F(OilBrushReferenceTest, RunsLayTheCellsOneByOneWouldLay)
+{
+    struct SRunCase
+    {
+        int32_t kind;
+        float thinning;
+        int32_t dry, reversed;
+        int32_t paperMin0, paperMax0, paperMin1, paperMax1;
+    };
+    const SRunCase cases[] = {
+        {CToolBase::kSegmentBody, 0.25f, 0, 0, 10, 200, 60, 90},
+        {CToolBase::kSegmentBody, 0.9f, 0, 1, 180, 250, 0, 30},
+        {CToolBase::kSegmentBody, 0.6f, 1, 0, 0, 0, 255, 255},
+        {CToolBase::kSegmentBody, 0.1f, 0, 0, -300, 400, 900, -50},
+        {CToolBase::kSegmentBody, 0.4f, 0, 1, 0, 1 << 23, -(1 << 23), 0},
+        {CToolBase::kSegmentStartCap, 0.7f, 0, 0, 20, 120, 40, 60},
+        {CToolBase::kSegmentCornerIn, 0.3f, 1, 1, 5, 50, 100, 150},
+        {CToolBase::kSegmentSingleDab, 0.55f, 0, 0, 30, 70, 30, 70},
+    };
+    std::mt19937 random(7207);
+    auto unit = [&] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); };
+    const bool wide = CToolBase::m_fWideLanes;
+    long compared = 0, changed = 0;
+    for (const SRunCase& c : cases)
+    {
+        COilPaintNew brush;
+        brush.InitializeTool();
+        brush.m_rSegThinning = c.thinning;
+        brush.m_fDryPaint = c.dry;
+        brush.m_fReversed = c.reversed;
+        brush.m_nSegmentKind = c.kind;
+        brush.m_segStart.m_nPaperMin = c.paperMin0;
+        brush.m_segStart.m_nPaperMax = c.paperMax0;
+        brush.m_segEnd.m_nPaperMin = c.paperMin1;
+        brush.m_segEnd.m_nPaperMax = c.paperMax1;
+        for (int round = 0; round < 12; ++round)
+        {
+            for (CToolBase::CSegInterp* seg : {&brush.m_segStart, &brush.m_segEnd})
+                for (CToolBase::CHeadCell& cell : seg->m_aHead)
+                {
+                    const uint32_t alpha = round % 3 == 0 ? 255u : random() % 3 ? uint32_t(random() % 256) : 0u;
+                    cell.m_pxColour = CPixel(alpha << 24 | (uint32_t(random()) & 0xFFFFFFu));
+                    cell.m_nHeightLoad = uint32_t(random()) & (round % 2 ? 0xFFFF00FFu : 0xFFFFFFFFu);
+                    cell.m_nGloss = int32_t(random() % 256);
+                    cell.m_nMetallicity = int32_t(random() % 256);
+                }
+            // Amounts so small, now and then, that the coverage too great
+            // for the lanes would still give a head alpha that fits them.
+            for (auto& pair : brush.m_aHeadPairs)
+                pair[0] = (round % 4 == 1 ? 1.0e-8f : 2.0f) * unit(), pair[1] = unit();
+            constexpr int32_t kCount = 37;
+            CPaintCell run[kCount], single[kCount];
+            CPaintCell* cells[kCount];
+            float along[kCount], across[kCount], width[kCount];
+            int32_t grain[kCount];
+            uint32_t coverage[kCount];
+            for (int32_t i = 0; i < kCount; ++i)
+            {
+                CPaintCell& cell = run[i];
+                if (random() % 4)
+                {
+                    cell.m_pxColour = CPixel(uint32_t(random()));
+                    cell.m_nHeight = uint16_t(random() % 4 == 0 ? 0 : random() % 9000);
+                    cell.m_nShine = uint8_t(random());
+                    cell.m_nMetal = uint8_t(random());
+                }
+                single[i] = cell;
+                cells[i] = &run[i];
+                along[i] = i % 9 == 0 ? float(i % 2) : unit();
+                across[i] = i % 7 == 0 ? float(i % 2) : unit();
+                width[i] = round % 4 == 3 && i == round ? 119.0f : 120.0f + 600.0f * unit();
+                grain[i] = int32_t(random() % 600) - 100;
+                const uint32_t coverages[] = {0u, 1u, 128u, 255u, 256u, uint32_t(random() % 257)};
+                coverage[i] = round % 4 == 1 && i == 2 * round ? 0x80000000u : coverages[random() % 6];
+            }
+            for (bool lanes : {false, true})
+            {
+                CToolBase::m_fWideLanes = wide && lanes;
+                CPaintCell laid[kCount];
+                std::copy(run, run + kCount, laid);
+                for (int32_t i = 0; i < kCount; ++i)
+                    cells[i] = &laid[i];
+                brush.PrepareHeadLanes();
+                brush.PutCellRun(CToolBase::CCellRun{cells, along, across, width, grain, coverage, kCount});
+                for (int32_t i = 0; i < kCount; ++i)
+                {
+                    CPaintCell expected = single[i];
+                    (void)brush.PutToSurface(expected, grain[i], gCRPoint(along[i], across[i]), width[i], coverage[i]);
+                    const std::string where =
+                        std::to_string(c.kind) + " " + std::to_string(round) + " " + std::to_string(i);
+                    ASSERT_EQ(laid[i].m_pxColour.Value(), expected.m_pxColour.Value()) << where;
+                    ASSERT_EQ(laid[i].SecondWord(), expected.SecondWord()) << where;
+                    changed += laid[i].m_pxColour.Value() != single[i].m_pxColour.Value() ||
+                               laid[i].SecondWord() != single[i].SecondWord();
+                    ++compared;
+                }
+                brush.DropHeadLanes();
+            }
+        }
+    }
+    CToolBase::m_fWideLanes = wide;
+    EXPECT_EQ(compared, 8 * 12 * 2 * 37);
+    // Most cells take paint: a comparison of cells left alone would prove little.
+    EXPECT_GT(changed, compared / 2);
+}
+
 // The traversal reads the grain a paper row at a time: that must be the
 // grain the whole paper gives at every column, for papers turned by
 // negative depths, coarse and fine steps, offsets, and the wrap at the
