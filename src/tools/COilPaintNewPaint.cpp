@@ -296,10 +296,11 @@ long COilPaintNew::TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoi
     // head; where the lowest and highest are one at both ends, as on paper
     // too shallow for the head, they are one all along the segment.
     m_fGrainUnread = m_segStart.m_nPaperMin == m_segStart.m_nPaperMax && m_segEnd.m_nPaperMin == m_segEnd.m_nPaperMax;
+    // Only which way pays hangs on this: the runs lay the same cells.
     auto narrow = [](const CSegInterp& end)
     {
         const float dx = end.m_ptRight.x - end.m_ptLeft.x, dy = end.m_ptRight.y - end.m_ptLeft.y;
-        return float(kHeadCells) / std::sqrt(dx * dx + dy * dy) <= 1.0f;
+        return dx * dx + dy * dy >= float(kHeadCells * kHeadCells);
     };
     m_fCellRuns = m_fWideLanes && narrow(m_segStart) && narrow(m_segEnd);
     const long result = CToolBase::TraverseSegment(navs, mode, crossing);
