@@ -438,17 +438,28 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
         auto layRun = [&]
         {
             PutCellRun(CCellRun{runCells, runAlong, runAcross, runWidth, runGrain, runCoverage, runCount});
-            for (int32_t i = 0; i < runCount; ++i)
+            if (preserve)
+                for (int32_t i = 0; i < runCount; ++i)
+                    toolbasetraverse::PreserveTransparency(runBefore[i], *runCells[i], paper);
+            // The run's columns climb, so its changed columns reach from the
+            // first changed cell to the last: as a rule the run's own ends.
+            auto changed = [&](int32_t i)
             {
-                CPaintCell* cell = runCells[i];
-                if (preserve)
-                    toolbasetraverse::PreserveTransparency(runBefore[i], *cell, paper);
-                if (cell->m_pxColour.Value() != runBefore[i].m_pxColour.Value() ||
-                    cell->SecondWord() != runBefore[i].SecondWord())
-                {
-                    changedLeft = std::min(changedLeft, runX[i]);
-                    changedRight = std::max(changedRight, runX[i]);
-                }
+                uint64_t now, was;
+                std::memcpy(&now, runCells[i], sizeof now);
+                std::memcpy(&was, &runBefore[i], sizeof was);
+                return now != was;
+            };
+            int32_t first = 0;
+            while (first < runCount && !changed(first))
+                ++first;
+            if (first < runCount)
+            {
+                int32_t last = runCount - 1;
+                while (!changed(last))
+                    --last;
+                changedLeft = std::min(changedLeft, runX[first]);
+                changedRight = std::max(changedRight, runX[last]);
             }
             runCount = 0;
         };
