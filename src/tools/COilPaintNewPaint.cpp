@@ -911,15 +911,18 @@ long COilPaintNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& posit
     const int32_t Kd = terms.Kd, gmin = terms.gmin, gmax = terms.gmax;
     const int64_t Dh = terms.Dh;
     const bool wetUnder = C.IsWet() && !values.dry;
-    const int64_t M = wetUnder ? 256 : 0;
     int64_t g = std::clamp<int64_t>(grain, std::min(gmin, gmax), std::max(gmin, gmax));
     const int64_t height = C.m_nHeight;
-    g += ((256 - M) * height) / 512;
+    // Wet paint under the head (M = 256) sets the grain's level and is
+    // moved toward the target; dry paint (M = 0) raises the level by half
+    // its height and is added to: (256 - M) · height / 512 and
+    // M · height / 256, whole for a height that is never negative.
+    g += wetUnder ? 0 : height >> 1;
     // The body: wet paint moves toward the target, dry paint adds to it.
     const int64_t Z = std::clamp<int64_t>((gmin - g) + (Dh * Kd) / 1900, 0, 65535);
     // Floor of a 256th: the product stays far inside 53 bits, where the
     // division in doubles was exact.
-    const int64_t delta = ((Kd + 1) * (Z - M * height / 256)) >> 8;
+    const int64_t delta = ((Kd + 1) * (Z - (wetUnder ? height : 0))) >> 8;
     C.m_nHeight = Saturated16(height + delta);
     if (values.dry)
         C.m_nShine &= 0xFE;
