@@ -992,20 +992,38 @@ void COilPaintNew::PutCellRun(const CCellRun& run)
                 kept -= skip[j] = blank(*run.m_pCells[i + j]);
         if (kept == 0)
             continue;
-        float along[8], across[8], width[8];
-        for (int32_t j = 0; j < 8; ++j)
+        // A whole group reads the run's own arrays, and its across turned
+        // for a reversed head.
+        const float* along = run.m_pAlong + i;
+        const float* across = run.m_pAcross + i;
+        const float* width = run.m_pWidth + i;
+        const uint32_t* coverage = run.m_pCoverage + i;
+        float alongShort[8], acrossTurned[8], widthShort[8];
+        uint32_t coverageShort[8];
+        if (n < 8)
         {
-            const int32_t at = i + std::min(j, n - 1);
-            along[j] = run.m_pAlong[at];
-            across[j] = m_fReversed ? 1.0f - run.m_pAcross[at] : run.m_pAcross[at];
-            width[j] = run.m_pWidth[at];
+            for (int32_t j = 0; j < 8; ++j)
+            {
+                const int32_t at = std::min(j, n - 1);
+                alongShort[j] = along[at];
+                acrossTurned[j] = across[at];
+                widthShort[j] = width[at];
+                coverageShort[j] = coverage[at];
+            }
+            along = alongShort;
+            across = acrossTurned;
+            width = widthShort;
+            coverage = coverageShort;
+        }
+        if (m_fReversed)
+        {
+            for (int32_t j = 0; j < 8; ++j)
+                acrossTurned[j] = 1.0f - across[j];
+            across = acrossTurned;
         }
         CPaintCell heads[8];
         float amounts[8];
         GetToolHeadCell8(heads, amounts, along, across, width, n);
-        uint32_t coverage[8];
-        for (int32_t j = 0; j < 8; ++j)
-            coverage[j] = run.m_pCoverage[i + std::min(j, n - 1)];
         SCellTerms terms[8];
         if (lanes && oilpaintnewpaint::CellTerms8(values, heads, amounts, along, coverage, terms))
         {
