@@ -1022,7 +1022,9 @@ void COilPaintNew::PutCellRun(const CCellRun& run)
             across = acrossTurned;
         }
         CPaintCell heads[8];
-        float amounts[8];
+        // The lanes past a short group the head leaves unsampled are read
+        // as zeros.
+        float amounts[8] = {};
         GetToolHeadCell8(heads, amounts, along, across, width, n);
         SCellTerms terms[8];
         if (lanes && oilpaintnewpaint::CellTerms8(values, heads, amounts, along, coverage, terms))
