@@ -118,6 +118,8 @@ long CQK3PodColourPicker::LocalSetup(int64_t)
     m_pMetalSlider = m_pRoot->FindByID(kMetalSliderID);
     m_pMainArea = dynamic_cast<CImWidget*>(m_pRoot->FindByID(kMainAreaID));
     m_pArc = dynamic_cast<CImWidget*>(m_pRoot->FindByID(kArcID));
+    // New widgets hold pictures nobody painted yet, whatever their address.
+    m_MainPainted = m_ArcPainted = SPainted();
     if (CWidget* trace = m_pRoot->FindByID(kTraceButtonID))
         (void)AddTraceLabel(trace); // without a label the button still works
     m_pMainIndicator = m_pRoot->FindByID(kMainIndicatorID);
@@ -163,9 +165,12 @@ long CQK3PodColourPicker::PrepareForShow(long, long, int64_t)
 {
     CQK3UIManagerFace* ui = UIManager();
     m_nPickerStyle = ui ? ui->PodPickerStyle() : m_nPickerStyle;
+    // A picture painted from the colour and style it would be painted from
+    // now is kept: the pane's set-up paints both just before it first
+    // shows.
     if (m_nPickerStyle != kDiamondStyle)
-        (void)RenderOuterArc(0);
-    (void)RenderMain(0);
+        (void)(ArcIsCurrent() ? m_pArc->InvalidateTotal(0) : RenderOuterArc(0));
+    (void)(MainIsCurrent() ? m_pMainArea->InvalidateTotal(0) : RenderMain(0));
     float metallic = 0.0f;
     (void)GetBackboneData(msgSetCurrentMetallicity, this, At(&metallic));
     (void)RenderMetallicPercent(metallic, 0);
@@ -383,6 +388,7 @@ long CQK3PodColourPicker::ProcessLocalData(uint32_t id, const void* data, int64_
         m_pDiamondPicker = nullptr;
         m_pColourSample = m_pMetalSlider = m_pMainIndicator = m_pArcIndicator = nullptr;
         m_pMainArea = m_pArc = nullptr;
+        m_MainPainted = m_ArcPainted = SPainted();
         DeleteContents();
         return 0;
     case msgControlPressed:

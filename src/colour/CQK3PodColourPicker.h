@@ -263,4 +263,28 @@ protected:
     // kept between repaints.
     CQuarterRing m_MainRing;
     CQuarterRing m_ArcRing;
+
+    // What a picture was last painted from: the picture, its size, the
+    // style, and the colour values that style's picture follows (the others
+    // 0). A picture with no image was not painted, or may since have been
+    // drawn into otherwise.
+    struct SPainted
+    {
+        const CImage* m_pImage = nullptr;
+        int32_t m_nWidth = 0;
+        int32_t m_nHeight = 0;
+        long m_nStyle = -1;
+        float m_aFollowed[2] = {0.0f, 0.0f};
+
+        bool operator==(const SPainted&) const = default;
+    };
+    // What the main area's or the arc's picture would be painted from now.
+    SPainted MainPaintedFrom(const float* hls) const;
+    SPainted ArcPaintedFrom(const float* hls) const;
+    // Whether the picture holds what it would be painted from now.
+    bool MainIsCurrent();
+    bool ArcIsCurrent();
+
+    SPainted m_MainPainted;
+    SPainted m_ArcPainted;
 };

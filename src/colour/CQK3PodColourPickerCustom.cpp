@@ -117,6 +117,8 @@ long CQK3PodColourPicker::ActivateCustomPicker(CImage* picture, long redraw, boo
     if (templ.GetFromRes(kMainTemplateImage, nullptr, nullptr))
         return 22;
     area = m_pMainArea ? podcustom::OwnPlainPicture(*m_pMainArea) : nullptr;
+    // The picture is drawn into the main area from here on.
+    m_MainPainted = SPainted();
     if (!area || !source->HasPixels() || !templ.HasPixels() ||
         templ.GetWidth() != area->GetWidth() || templ.GetHeight() != area->GetHeight())
         return 24;

@@ -109,6 +109,7 @@ long CQK3PodColourPicker::RenderOuterArc(long redraw)
         }
     };
     const long r = PaintQuarter(image, m_ArcRing, kArcInner, kArcInner, paint);
+    m_ArcPainted = r ? SPainted() : ArcPaintedFrom(current.m_aValues);
     // From style 2 on the arc no longer follows the colour: it is kept
     // compressed until the style changes.
     if (style >= 2)
@@ -126,8 +127,11 @@ long CQK3PodColourPicker::RenderMain(long redraw)
     (void)GetBackboneData(msgMainColourHLS, this, At(current.m_aValues));
     const long style = m_nPickerStyle;
     if (style == kDiamondStyle)
+    {
+        m_MainPainted = SPainted();
         return m_pDiamondPicker ? m_pDiamondPicker->RenderDiamondColourPicker(current.Hue(), redraw)
                                 : 0;
+    }
     if (!m_pMainArea)
         return 0;
     CImage* image = m_pMainArea->Image();
@@ -165,12 +169,63 @@ long CQK3PodColourPicker::RenderMain(long redraw)
         }
     };
     const long r = PaintQuarter(image, m_MainRing, kMainInner, kMainStart, paint);
+    m_MainPainted = r ? SPainted() : MainPaintedFrom(current.m_aValues);
     // Only style 2's main area follows the colour (its hue).
     if (style != 2)
         (void)m_pMainArea->CompressImage();
     if (r)
         return r;
     return m_pMainArea->InvalidateTotal(redraw);
+}
+
+CQK3PodColourPicker::SPainted CQK3PodColourPicker::MainPaintedFrom(const float* hls) const
+{
+    SPainted from;
+    const CImage* image = m_pMainArea ? m_pMainArea->Image() : nullptr;
+    if (m_fCustomActive || m_nPickerStyle == kDiamondStyle || !image)
+        return from;
+    from.m_pImage = image;
+    from.m_nWidth = image->GetWidth();
+    from.m_nHeight = image->GetHeight();
+    from.m_nStyle = m_nPickerStyle;
+    // Only style 2's main area follows the colour, by its hue.
+    if (m_nPickerStyle == 2)
+        from.m_aFollowed[0] = hls[0];
+    return from;
+}
+
+CQK3PodColourPicker::SPainted CQK3PodColourPicker::ArcPaintedFrom(const float* hls) const
+{
+    SPainted from;
+    const CImage* image = m_pArc ? m_pArc->Image() : nullptr;
+    if (!image)
+        return from;
+    from.m_pImage = image;
+    from.m_nWidth = image->GetWidth();
+    from.m_nHeight = image->GetHeight();
+    from.m_nStyle = EffectiveStyle();
+    // Style 0's arc follows hue and lightness, style 1's hue and
+    // saturation, the others nothing.
+    if (from.m_nStyle == 0 || from.m_nStyle == 1)
+    {
+        from.m_aFollowed[0] = hls[0];
+        from.m_aFollowed[1] = hls[from.m_nStyle == 0 ? 1 : 2];
+    }
+    return from;
+}
+
+bool CQK3PodColourPicker::MainIsCurrent()
+{
+    SHLS current;
+    (void)GetBackboneData(msgMainColourHLS, this, At(current.m_aValues));
+    return m_MainPainted.m_pImage && m_MainPainted == MainPaintedFrom(current.m_aValues);
+}
+
+bool CQK3PodColourPicker::ArcIsCurrent()
+{
+    SHLS current;
+    (void)GetBackboneData(msgMainColourHLS, this, At(current.m_aValues));
+    return m_ArcPainted.m_pImage && m_ArcPainted == ArcPaintedFrom(current.m_aValues);
 }
 
 void CQK3PodColourPicker::CentreIndicatorAt(CWidget* indicator, CWidget* widget, double x, double y)

@@ -440,6 +440,64 @@ TEST_F(CQK3PodColourPickerTest, AColourChangeRepaintsOnlyThePictureThatFollowsTh
     }
 }
 
+// Showing keeps a picture painted from the colour and style it would be
+// painted from now, and paints again one whose colour or style changed
+// since: either way the picture is the one a painting would give. The
+// pane takes its style (2: the main area follows the hue, the arc nothing)
+// as it shows; a mark on a painted pixel shows whether it was kept.
+TEST_F(CQK3PodColourPickerTest, ShowingPaintsAgainOnlyAPictureWhoseColourOrStyleChangedSinceItWasPainted)
+{
+    struct SCase
+    {
+        const char* name;
+        long paintedStyle;
+        float hue, lightness, saturation; // at the show; painted at 0.6, 0.4, 0.7
+        bool mainKept, arcKept;
+    };
+    const SCase cases[] = {
+        {"nothing changed", 2, 0.6f, 0.4f, 0.7f, true, true},
+        {"the hue changed", 2, 0.1f, 0.4f, 0.7f, false, true},
+        {"lightness and saturation changed", 2, 0.6f, 0.2f, 0.3f, true, true},
+        {"painted in another style", 0, 0.6f, 0.4f, 0.7f, false, false},
+    };
+    constexpr uint32_t kMark = 0xFF123456u;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_pPicker.reset();
+        CTestPicker& picker = Picker();
+        colours.SetMainHLS(0.6f, 0.4f, 0.7f);
+        picker.TakeStyle(c.paintedStyle);
+        ASSERT_EQ(picker.RenderMain(0), 0);
+        ASSERT_EQ(picker.RenderOuterArc(0), 0);
+        for (CImWidget* w : {picker.MainArea(), picker.Arc()})
+        {
+            const bool compressed = w->Compressed();
+            ASSERT_EQ(w->DecompressImage(), 0);
+            CImNav nav(w->Image());
+            nav.Row(w->Height() - 1)[10] = CPixel(kMark);
+            if (compressed)
+                (void)w->CompressImage();
+        }
+        colours.SetMainHLS(c.hue, c.lightness, c.saturation);
+        ASSERT_EQ(picker.PrepareForShow(0, 0, 0), 0);
+        ASSERT_EQ(picker.PickerStyle(), 2);
+        const std::vector<uint32_t> main = PixelsOf(picker.MainArea()), arc = PixelsOf(picker.Arc());
+        // What painting them now gives.
+        ASSERT_EQ(picker.RenderMain(0), 0);
+        ASSERT_EQ(picker.RenderOuterArc(0), 0);
+        std::vector<uint32_t> mainPainted = PixelsOf(picker.MainArea()), arcPainted = PixelsOf(picker.Arc());
+        ASSERT_NE(mainPainted[205 * 206 + 10], kMark);
+        ASSERT_NE(arcPainted[249 * 250 + 10], kMark);
+        if (c.mainKept)
+            mainPainted[205 * 206 + 10] = kMark;
+        if (c.arcKept)
+            arcPainted[249 * 250 + 10] = kMark;
+        EXPECT_EQ(main, mainPainted);
+        EXPECT_EQ(arc, arcPainted);
+    }
+}
+
 // The goldens are written by running the test with PIGMORA_WRITE_GOLDENS=1
 // and looked at before they are committed.
 void CheckGolden(CImWidget* widget, const std::string& name)
