@@ -541,9 +541,11 @@ inline bool HavePermutes()
 struct SLinearBytes
 {
     __m512i lo[4], hi[4];
-    // The from-linear table's split form (CGammaTable::m_aSplitBase...) and
-    // its first 256 entries; used only when the table has the split form.
-    __m512i base[4], step1[4], step2[4], first[4];
+    // The from-linear table's split form (CGammaTable::m_aSplitBase, and
+    // both steps less one in a byte: the first in the low four bits, the
+    // second in the high four) and its first 256 entries; used only when the
+    // table has the split form.
+    __m512i base[4], steps[4], first[4];
     bool split;
 };
 
@@ -564,8 +566,11 @@ struct SLinearBytes
         t.lo[k] = Join(_mm512_maskz_cvtepi16_epi8(__mmask32(all), a), _mm512_maskz_cvtepi16_epi8(__mmask32(all), b));
         t.hi[k] = Join(_mm512_maskz_cvtepi16_epi8(__mmask32(all), ha), _mm512_maskz_cvtepi16_epi8(__mmask32(all), hb));
         t.base[k] = _mm512_loadu_si512(table.m_aSplitBase + 64 * k);
-        t.step1[k] = _mm512_loadu_si512(table.m_aSplitStep1 + 64 * k);
-        t.step2[k] = _mm512_loadu_si512(table.m_aSplitStep2 + 64 * k);
+        // A step is 1 to 16, so that less one it fills four bits.
+        const __m512i one = _mm512_set1_epi8(1);
+        const __m512i step1 = _mm512_sub_epi8(_mm512_loadu_si512(table.m_aSplitStep1 + 64 * k), one);
+        const __m512i step2 = _mm512_sub_epi8(_mm512_loadu_si512(table.m_aSplitStep2 + 64 * k), one);
+        t.steps[k] = _mm512_or_si512(step1, _mm512_maskz_slli_epi16(__mmask32(all), step2, 4));
         t.first[k] = _mm512_loadu_si512(table.m_aFromLinear + 64 * k);
     }
     t.split = table.m_fSplit;
@@ -582,15 +587,24 @@ struct SLinearBytes
 
 // The from-linear bytes of 64 indices 0..4095 by the split form, each given
 // as its low byte p and its bits 4 to 11 h: below 256 the index itself
-// looks the table up, else h the base and the steps, which the low four
-// bits are held against.
+// looks the table up, else h the base and the steps less one, which the low
+// four bits must pass. The low bits are compared held in the top four bits
+// of a byte, each step in the top four bits of the other: whatever lies
+// below the step there, the low bits exceed the byte only where they exceed
+// the step, so that one table of both steps serves both.
 [[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i SplitLookup(__m512i p, __m512i h,
                                                                                  const SLinearBytes& t)
 {
-    const __m512i lo = _mm512_and_si512(p, _mm512_set1_epi8(15)), one = _mm512_set1_epi8(1);
-    __m512i r = Permute256(h, t.base);
-    r = _mm512_mask_add_epi8(r, _mm512_cmpge_epu8_mask(lo, Permute256(h, t.step1)), r, one);
-    r = _mm512_mask_add_epi8(r, _mm512_cmpge_epu8_mask(lo, Permute256(h, t.step2)), r, one);
+    const __mmask32 words = ~__mmask32(0);
+    const __m512i lo = _mm512_and_si512(_mm512_maskz_slli_epi16(words, p, 4), _mm512_set1_epi8(int8_t(0xF0)));
+    const __m512i one = _mm512_set1_epi8(1);
+    const __mmask64 upper = _mm512_movepi8_mask(h);
+    const __m512i steps = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(t.steps[0], h, t.steps[1]),
+                                                 _mm512_permutex2var_epi8(t.steps[2], h, t.steps[3]));
+    __m512i r = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(t.base[0], h, t.base[1]),
+                                       _mm512_permutex2var_epi8(t.base[2], h, t.base[3]));
+    r = _mm512_mask_add_epi8(r, _mm512_cmpgt_epu8_mask(lo, _mm512_maskz_slli_epi16(words, steps, 4)), r, one);
+    r = _mm512_mask_add_epi8(r, _mm512_cmpgt_epu8_mask(lo, steps), r, one);
     return _mm512_mask_blend_epi8(_mm512_cmplt_epu8_mask(h, _mm512_set1_epi8(16)), r, Permute256(p, t.first));
 }
 
@@ -664,9 +678,8 @@ struct SLinearBytes
 // arithmetic in 16-bit lanes: each channel's linear value (12 bits) beside
 // the others as words, the step q = (|ld - ls| s + 32767) >> 16 from the high
 // and low halves of the 16-bit products, the from-linear bytes of all
-// channels looked up together. The words of pixels 0, 1, 4, 5, ... and of
-// 2, 3, 6, 7, ... (as the byte unpacks give them) are put back in order at
-// the end. The alpha bytes go through the same steps and are dropped.
+// channels looked up together. The alpha bytes go through the same steps
+// and are dropped.
 [[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i AlphaBlend16Words(__m512i dst, __m512i src,
                                                                                       const SLinearBytes& linear,
                                                                                       __mmask16& over)
@@ -684,7 +697,7 @@ struct SLinearBytes
     const __m512i ld[2] = {_mm512_unpacklo_epi8(loD, hiD), _mm512_unpackhi_epi8(loD, hiD)};
     const __m512i ls[2] = {_mm512_unpacklo_epi8(loS, hiS), _mm512_unpackhi_epi8(loS, hiS)};
     const __m512i opacity[2] = {_mm512_shuffle_epi8(src, alphaFirst), _mm512_shuffle_epi8(src, alphaSecond)};
-    __m256i low[2], high[2];
+    __m512i index[2];
 #pragma GCC unroll 2
     for (int half = 0; half < 2; ++half)
     {
@@ -695,13 +708,17 @@ struct SLinearBytes
         const __m512i q = _mm512_mask_add_epi16(up, _mm512_cmpgt_epu16_mask(under, _mm512_set1_epi16(-32768)), up,
                                                 _mm512_set1_epi16(1));
         const __mmask32 down = _mm512_cmpgt_epi16_mask(ld[half], ls[half]);
-        const __m512i index = _mm512_mask_sub_epi16(_mm512_add_epi16(ld[half], q), down, ld[half], q);
-        low[half] = _mm512_maskz_cvtepi16_epi8(__mmask32(~0u), index);
-        high[half] = _mm512_maskz_cvtepi16_epi8(__mmask32(~0u), _mm512_maskz_srli_epi16(__mmask32(~0u), index, 4));
+        index[half] = _mm512_mask_sub_epi16(_mm512_add_epi16(ld[half], q), down, ld[half], q);
     }
-    const __m512i r = SplitLookup(Join(low[0], low[1]), Join(high[0], high[1]), linear);
-    const __m512i order = _mm512_setr_epi32(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-    const __m512i mix = _mm512_or_si512(_mm512_maskz_permutexvar_epi32(all, order, r), _mm512_set1_epi32(int(0xFF000000u)));
+    // The bytes packed back within each 16-byte lane, which undoes the
+    // unpacks: the channels come back in the pixels' order. Both parts are
+    // under 256, so that the packing saturates none.
+    const __mmask32 words = ~__mmask32(0);
+    const __m512i low8 = _mm512_set1_epi16(0xFF);
+    const __m512i low = _mm512_packus_epi16(_mm512_and_si512(index[0], low8), _mm512_and_si512(index[1], low8));
+    const __m512i high = _mm512_packus_epi16(_mm512_maskz_srli_epi16(words, index[0], 4),
+                                             _mm512_maskz_srli_epi16(words, index[1], 4));
+    const __m512i mix = _mm512_or_si512(SplitLookup(low, high, linear), _mm512_set1_epi32(int(0xFF000000u)));
     const __mmask16 none = _mm512_cmpeq_epi32_mask(as, zero);
     const __mmask16 whole = _mm512_cmpeq_epi32_mask(as, bytes) | _mm512_cmpeq_epi32_mask(ad, zero);
     over = __mmask16(~(none | whole | _mm512_cmpeq_epi32_mask(ad, bytes)));
