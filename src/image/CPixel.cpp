@@ -41,7 +41,11 @@ alignas(64) constinit const std::array<uint16_t, 65537> CPixel::kOverReciprocal 
 void CPixel::CGammaTable::SetGamma(double gamma)
 {
     for (int i = 0; i < 256; ++i)
+    {
         m_aToLinear[i] = uint16_t(pixel::RoundHalfAway(4095.0 * std::pow(i / 255.0, gamma)));
+        m_aToLinearLow[i] = uint8_t(m_aToLinear[i] & 0xFF);
+        m_aToLinearHigh[i] = uint8_t(m_aToLinear[i] >> 8);
+    }
     for (int i = 0; i < 4096; ++i)
         m_aFromLinear[i] = uint8_t(pixel::RoundHalfAway(255.0 * std::pow(i / 4095.0, 1.0 / gamma)));
     // The split form holds where each 16 entries past the first 256 climb
@@ -61,6 +65,7 @@ void CPixel::CGammaTable::SetGamma(double gamma)
                 m_aSplitStep2[h] = uint8_t(j);
         }
         m_aSplitWords[h] = uint16_t(base | (m_aSplitStep1[h] - 1) << 8 | (m_aSplitStep2[h] - 1) << 12);
+        m_aSplitSteps[h] = uint8_t(m_aSplitWords[h] >> 8);
         for (int j = 0; j < 16 && h >= 16; ++j)
         {
             const int rise = int(m_aFromLinear[16 * h + j]) - base;

@@ -70,6 +70,13 @@ public:
         // step is never 0 (entry 16h is the base itself), so that one table
         // of 256 words, four permutes, gives what two took eight for.
         uint16_t m_aSplitWords[256];
+        // The byte-permute loops' forms of the tables: the to-linear
+        // entries' low and high bytes, and the split form's two steps less
+        // one in a byte (the first in the low four bits, the second in the
+        // high four), which m_aSplitWords holds in its high byte.
+        uint8_t m_aToLinearLow[256];
+        uint8_t m_aToLinearHigh[256];
+        uint8_t m_aSplitSteps[256];
         bool m_fSplit = false;
         void SetGamma(double gamma);
     };

@@ -538,50 +538,39 @@ inline bool HavePermutes()
     return _mm512_maskz_extracti64x4_epi64(__mmask8(0xFF), x, 1);
 }
 
+// The tables the byte permutes read, 256 bytes each (CGammaTable's byte
+// forms): the to-linear entries' low and high bytes, and the from-linear
+// table's split form and first 256 entries, used only when the table has
+// the split form. Read from the table where each permute wants them rather
+// than gathered into registers for every run of pixels: the loops need more
+// of them than there are registers, so that they went out to the stack and
+// back each time, and a run of 128 pixels spent a seventh of its time on
+// setting them up.
 struct SLinearBytes
 {
-    __m512i lo[4], hi[4];
-    // The from-linear table's split form (CGammaTable::m_aSplitBase, and
-    // both steps less one in a byte: the first in the low four bits, the
-    // second in the high four) and its first 256 entries; used only when the
-    // table has the split form.
-    __m512i base[4], steps[4], first[4];
+    const uint8_t *lo, *hi;
+    const uint8_t *base, *steps, *first;
     bool split;
 };
 
 [[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline SLinearBytes LinearBytes(
     const CPixel::CGammaTable& table)
 {
-    // The masked forms throughout: the unmasked ones start from an undefined
-    // register, which the compiler warns of.
-    SLinearBytes t;
-    const __mmask64 all = ~__mmask64(0);
-    for (int k = 0; k < 4; ++k)
-    {
-        // 64 entries: their low bytes and their high bytes.
-        const __m512i a = _mm512_loadu_si512(table.m_aToLinear + 64 * k);
-        const __m512i b = _mm512_loadu_si512(table.m_aToLinear + 64 * k + 32);
-        const __m512i ha = _mm512_maskz_srli_epi16(__mmask32(all), a, 8);
-        const __m512i hb = _mm512_maskz_srli_epi16(__mmask32(all), b, 8);
-        t.lo[k] = Join(_mm512_maskz_cvtepi16_epi8(__mmask32(all), a), _mm512_maskz_cvtepi16_epi8(__mmask32(all), b));
-        t.hi[k] = Join(_mm512_maskz_cvtepi16_epi8(__mmask32(all), ha), _mm512_maskz_cvtepi16_epi8(__mmask32(all), hb));
-        t.base[k] = _mm512_loadu_si512(table.m_aSplitBase + 64 * k);
-        // A step is 1 to 16, so that less one it fills four bits.
-        const __m512i one = _mm512_set1_epi8(1);
-        const __m512i step1 = _mm512_sub_epi8(_mm512_loadu_si512(table.m_aSplitStep1 + 64 * k), one);
-        const __m512i step2 = _mm512_sub_epi8(_mm512_loadu_si512(table.m_aSplitStep2 + 64 * k), one);
-        t.steps[k] = _mm512_or_si512(step1, _mm512_maskz_slli_epi16(__mmask32(all), step2, 4));
-        t.first[k] = _mm512_loadu_si512(table.m_aFromLinear + 64 * k);
-    }
-    t.split = table.m_fSplit;
-    return t;
+    return SLinearBytes{table.m_aToLinearLow, table.m_aToLinearHigh, table.m_aSplitBase, table.m_aSplitSteps,
+                        table.m_aFromLinear, table.m_fSplit};
 }
 
-// Each byte of index looked up in a 256-entry byte table held in four registers.
-[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i Permute256(__m512i index, const __m512i t[4])
+// A 256-entry byte table's four quarters of 64.
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i Quarter(const uint8_t* t, int k)
 {
-    const __m512i a = _mm512_permutex2var_epi8(t[0], index, t[1]);
-    const __m512i b = _mm512_permutex2var_epi8(t[2], index, t[3]);
+    return _mm512_loadu_si512(t + 64 * k);
+}
+
+// Each byte of index looked up in a 256-entry byte table.
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i Permute256(__m512i index, const uint8_t* t)
+{
+    const __m512i a = _mm512_permutex2var_epi8(Quarter(t, 0), index, Quarter(t, 1));
+    const __m512i b = _mm512_permutex2var_epi8(Quarter(t, 2), index, Quarter(t, 3));
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), a, b);
 }
 
@@ -599,10 +588,10 @@ struct SLinearBytes
     const __m512i lo = _mm512_and_si512(_mm512_maskz_slli_epi16(words, p, 4), _mm512_set1_epi8(int8_t(0xF0)));
     const __m512i one = _mm512_set1_epi8(1);
     const __mmask64 upper = _mm512_movepi8_mask(h);
-    const __m512i steps = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(t.steps[0], h, t.steps[1]),
-                                                 _mm512_permutex2var_epi8(t.steps[2], h, t.steps[3]));
-    __m512i r = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(t.base[0], h, t.base[1]),
-                                       _mm512_permutex2var_epi8(t.base[2], h, t.base[3]));
+    const __m512i steps = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(Quarter(t.steps, 0), h, Quarter(t.steps, 1)),
+                                                 _mm512_permutex2var_epi8(Quarter(t.steps, 2), h, Quarter(t.steps, 3)));
+    __m512i r = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(Quarter(t.base, 0), h, Quarter(t.base, 1)),
+                                       _mm512_permutex2var_epi8(Quarter(t.base, 2), h, Quarter(t.base, 3)));
     r = _mm512_mask_add_epi8(r, _mm512_cmpgt_epu8_mask(lo, _mm512_maskz_slli_epi16(words, steps, 4)), r, one);
     r = _mm512_mask_add_epi8(r, _mm512_cmpgt_epu8_mask(lo, steps), r, one);
     return _mm512_mask_blend_epi8(_mm512_cmplt_epu8_mask(h, _mm512_set1_epi8(16)), r, Permute256(p, t.first));
