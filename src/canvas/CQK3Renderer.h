@@ -106,13 +106,15 @@ public:
         CPaintCell* m_pSample = nullptr;
         long m_fThrough = 0;
         long m_nResult = 0;
-        // Shared by the runners of a split render: each renders band
-        // m_nFirstBand (of m_nBandRows rows counted from the even row at or
-        // before the first), then takes the next band left until the last
-        // row is passed (null: this record is one band, first to last row).
-        std::atomic<int32_t>* m_pNextBand = nullptr;
+        // Shared by the m_nRunners runners of a split render: each renders
+        // band m_nFirstBand (of m_nBandRows rows counted from the even row
+        // at or before the first), then takes the next rows left from
+        // m_pNextRow, fewer as fewer are left, until the last row is passed
+        // (null: this record is one band, first to last row).
+        std::atomic<int32_t>* m_pNextRow = nullptr;
         int32_t m_nBandRows = 0;
         int32_t m_nFirstBand = 0;
+        int32_t m_nRunners = 1;
     };
 
     struct SSparkleThreadData

@@ -24,6 +24,9 @@ namespace
 {
 // The shortest bands of the render and of the sparkle pass.
 constexpr int32_t kMinRenderBand = 8;
+// After its first band a runner takes the rows left over this many times
+// the runners (made even, and at least the shortest band).
+constexpr int32_t kShareOfRowsLeft = 2;
 // The bands of a split render per runner.
 constexpr long kBandsPerRunner = 4;
 constexpr int32_t kMinSparkleBand = 4;
@@ -168,8 +171,9 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
     const int32_t bands = count == 1 ? 1 : (lastRow - base) / band + 1;
     const size_t used = size_t(std::min<long>(count, bands));
     // Every runner starts with a band of its own, so that the calling
-    // thread (runner 0) renders rows and keeps the application alive.
-    std::atomic<int32_t> nextBand{int32_t(used)};
+    // thread (runner 0) renders rows and keeps the application alive; the
+    // rows after those bands are handed out in shrinking bands.
+    std::atomic<int32_t> nextRow{base + int32_t(used) * band};
     for (size_t i = 0; i < used; ++i)
     {
         SRenderThreadData& data = m_aRenderBands[i];
@@ -181,9 +185,10 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
                                  through,  0};
         if (count > 1)
         {
-            data.m_pNextBand = &nextBand;
+            data.m_pNextRow = &nextRow;
             data.m_nBandRows = band;
             data.m_nFirstBand = int32_t(i);
+            data.m_nRunners = int32_t(used);
         }
     }
     const long bandsResult = RendererSupport::RunBands(m_aRenderBands.data(), used, &RenderChunkThreadEntry);
@@ -225,25 +230,42 @@ void CQK3Renderer::RenderChunkThreadEntry(void* data)
                                            d->m_fWhole, d->m_fOpaquePaper, d->m_nSelector,
                                            d->m_pSample, d->m_fThrough);
     };
-    if (!d->m_pNextBand)
+    if (!d->m_pNextRow)
     {
         d->m_nResult = chunk(d->m_nFirstRow, d->m_nLastRow);
         return;
     }
-    // Bands from the even row at or before the first; the runner keeps the
-    // first error it meets and stops taking bands.
-    const int32_t base = d->m_nFirstRow & ~1;
-    for (int32_t i = d->m_nFirstBand;; i = d->m_pNextBand->fetch_add(1, std::memory_order_relaxed))
+    // The first band from the even row at or before the first, then the
+    // rows left a share at a time: a band a runner holds up on a busy
+    // machine while the others have none left is short, where bands of one
+    // length left the last one taken to a slow runner for as long as a
+    // band takes it, a sixth of a whole render on 8 workers. Every band
+    // starts on an even row. The runner keeps the first error it meets and
+    // stops taking bands.
+    const int64_t base = d->m_nFirstRow & ~1;
+    int64_t start = base + int64_t(d->m_nFirstBand) * d->m_nBandRows;
+    int64_t end = start + d->m_nBandRows - 1;
+    const int64_t share = int64_t(kShareOfRowsLeft) * std::max(d->m_nRunners, 1);
+    while (start <= d->m_nLastRow)
     {
-        const int64_t start = std::max<int64_t>(d->m_nFirstRow, base + int64_t(i) * d->m_nBandRows);
-        if (start > d->m_nLastRow)
-            return;
-        const int64_t end = std::min<int64_t>(d->m_nLastRow, base + int64_t(i + 1) * d->m_nBandRows - 1);
-        if (long r = chunk(int32_t(start), int32_t(end)))
+        if (long r = chunk(int32_t(std::max<int64_t>(start, d->m_nFirstRow)),
+                           int32_t(std::min<int64_t>(end, d->m_nLastRow))))
         {
             d->m_nResult = r;
             return;
         }
+        int32_t next = d->m_pNextRow->load(std::memory_order_relaxed);
+        int64_t rows = 0;
+        do
+        {
+            const int64_t left = int64_t(d->m_nLastRow) + 1 - next;
+            if (left <= 0)
+                return;
+            rows = std::max<int64_t>(left / share, kMinRenderBand);
+            rows += rows & 1;
+        } while (!d->m_pNextRow->compare_exchange_weak(next, int32_t(next + rows), std::memory_order_relaxed));
+        start = next;
+        end = next + rows - 1;
     }
 }
 
