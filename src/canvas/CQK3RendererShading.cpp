@@ -14,6 +14,7 @@
 #include "CImNav.h"
 #include "CImNav8.h"
 #include "CImage8.h"
+#include "CLayerBlend.h"
 #include "CQK3Renderer.h"
 #include "CWorkSplit.h"
 #include "RendererShading.h"
@@ -134,6 +135,65 @@ inline CPixel Filtered(CPixel a, CPixel c, CPixel b)
     return CPixel(255, (a.R() + 2 * c.R() + b.R()) / 4, (a.G() + 2 * c.G() + b.G()) / 4,
                   (a.B() + 2 * c.B() + b.B()) / 4);
 }
+
+// Bright and Filtered for eight pixels with AVX2, the same integers: the
+// channels summed in 16-bit lanes and packed back in place. Bright's lanes
+// come back set.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Bright8(__m256i p)
+{
+    const __m256i pairs = _mm256_maddubs_epi16(p, _mm256_set1_epi32(0x00010101));
+    return _mm256_cmpgt_epi32(_mm256_madd_epi16(pairs, _mm256_set1_epi16(1)), _mm256_set1_epi32(191));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Quarter16(__m256i a, __m256i c, __m256i b)
+{
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(a, b), _mm256_add_epi16(c, c)), 2);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Filtered8(__m256i a, __m256i c, __m256i b)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = Quarter16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(b, zero));
+    const __m256i high = Quarter16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(b, zero));
+    return _mm256_or_si256(_mm256_packus_epi16(low, high), _mm256_set1_epi32(int(0xFF000000u)));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load8(const CPixel* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The filtered pixels of out from x on, eight at a time while x + 8 <= end,
+// each of a, c and b at its place: black under the threshold where neither
+// a nor b is bright. Returns the first pixel not done; `any` is set when one
+// was filtered.
+[[gnu::target("avx2")]] int32_t Filter8(CPixel* out, const CPixel* a, const CPixel* c, const CPixel* b, int32_t x,
+                                      int32_t end, long threshold, bool& any)
+{
+    const __m256i black = _mm256_set1_epi32(int(0xFF000000u));
+    __m256i shown = _mm256_setzero_si256();
+    for (; x + 8 <= end; x += 8)
+    {
+        const __m256i l = Load8(a + x), r = Load8(b + x);
+        __m256i f = Filtered8(l, Load8(c + x), r);
+        if (threshold)
+        {
+            const __m256i pass = _mm256_or_si256(Bright8(l), Bright8(r));
+            shown = _mm256_or_si256(shown, pass);
+            f = _mm256_blendv_epi8(black, f, pass);
+        }
+        else
+            shown = _mm256_set1_epi32(-1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), f);
+    }
+    any = any || !_mm256_testz_si256(shown, shown);
+    return x;
+}
+
+inline bool FilterVector()
+{
+    return RendererShading::HaveAvx2() && CLayerBlend::m_fVectorRows.load(std::memory_order_relaxed);
+}
 } // namespace
 
 namespace
@@ -145,12 +205,17 @@ bool FilterAcross(CImNav& destination, CImNav& source, long threshold, int32_t w
     // One row of the source as it was, so that the filter may run in place.
     std::vector<CPixel> keep(static_cast<size_t>(w));
     bool any = false;
+    const bool vector = FilterVector();
     for (int32_t y = y0; y <= y1; ++y)
     {
         std::memcpy(static_cast<void*>(keep.data()), source.Row(y), size_t(w) * sizeof(CPixel));
         CPixel* out = destination.Row(y);
         for (int32_t x = 0; x < w; ++x)
         {
+            // The inner pixels, whose neighbours lie in the row, in vector
+            // lanes; the ends as they were.
+            if (x == 1 && vector)
+                x = Filter8(out, keep.data() - 1, keep.data(), keep.data() + 1, 1, w - 1, threshold, any);
             const CPixel l = keep[size_t(std::max(x - 1, 0))];
             const CPixel r = keep[size_t(std::min(x + 1, w - 1))];
             if (threshold && !Bright(l) && !Bright(r))
@@ -172,12 +237,14 @@ void FilterDown(CImNav& destination, long threshold, int32_t w, int32_t h, int32
                 const CPixel* before, const CPixel* after)
 {
     std::vector<CPixel> above(before, before + w), here(static_cast<size_t>(w));
+    const bool vector = FilterVector();
     for (int32_t y = y0; y <= y1; ++y)
     {
         CPixel* out = destination.Row(y);
         std::memcpy(static_cast<void*>(here.data()), out, size_t(w) * sizeof(CPixel));
         const CPixel* below = y == y1 && y1 < h - 1 ? after : destination.Row(std::min(y + 1, h - 1));
-        for (int32_t x = 0; x < w; ++x)
+        bool any = false;
+        for (int32_t x = vector ? Filter8(out, above.data(), here.data(), below, 0, w, threshold, any) : 0; x < w; ++x)
         {
             const CPixel u = above[size_t(x)], d = below[x];
             out[x] = threshold && !Bright(u) && !Bright(d) ? CPixel(0xFF000000u)

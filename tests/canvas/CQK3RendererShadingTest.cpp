@@ -218,7 +218,8 @@ TEST(CQK3RendererTriFilter, MatchesTheFilterWrittenOutAndMayRunInPlace)
     const int64_t leastCells = CWorkSplit::m_nLeastCells.load();
     CWorkSplit::m_nLeastCells = 1;
     uint32_t seed = 12345;
-    for (const auto& [w, h, workers] : {std::tuple{9, 7, 1L}, {9, 37, 1L}, {9, 37, 3L}, {9, 37, 8L}})
+    for (const auto& [w, h, workers] :
+         {std::tuple{9, 7, 1L}, {9, 37, 1L}, {9, 37, 3L}, {9, 37, 8L}, {26, 9, 1L}, {43, 37, 3L}})
     for (int round = 0; round < 20; ++round)
     {
         CPoolForTest pool(workers, workers > 1 ? 1 : 0);
@@ -255,17 +256,32 @@ TEST(CQK3RendererTriFilter, MatchesTheFilterWrittenOutAndMayRunInPlace)
     CWorkSplit::m_nLeastCells = leastCells;
 }
 
+// Red + green + blue of 191 everywhere, just below the threshold, and of
+// 192, at it; on rows too short for the vector lanes and long enough.
 TEST(CQK3RendererTriFilter, WithItsThresholdADarkImageGivesZeroAndBlackRows)
 {
-    CImage source, destination;
-    ASSERT_EQ(source.SetSize(6, 5), 0);
-    ASSERT_EQ(destination.SetSize(6, 5), 0);
-    // Red + green + blue of 191 everywhere: just below the threshold.
-    Write(source, std::vector<uint32_t>(30, 0xFF7F3F01u));
-    Write(destination, std::vector<uint32_t>(30, 0xFF123456u));
-    CImNav s(&source), d(&destination);
-    EXPECT_EQ(CQK3Renderer::TriFilter(d, s, 1), 0);
-    EXPECT_EQ(Pixels(destination), std::vector<uint32_t>(30, 0xFF000000u));
+    const struct
+    {
+        int32_t m_nW;
+        uint32_t m_nPixel;
+        long m_nResult;
+        uint32_t m_nOut;
+    } cases[] = {{6, 0xFF7F3F01u, 0, 0xFF000000u},
+                 {21, 0xFF7F3F01u, 0, 0xFF000000u},
+                 {6, 0xFF7F3F02u, 1, 0xFF7F3F02u},
+                 {21, 0xFF7F3F02u, 1, 0xFF7F3F02u}};
+    for (const auto& c : cases)
+    {
+        const size_t n = size_t(c.m_nW) * 5;
+        CImage source, destination;
+        ASSERT_EQ(source.SetSize(c.m_nW, 5), 0);
+        ASSERT_EQ(destination.SetSize(c.m_nW, 5), 0);
+        Write(source, std::vector<uint32_t>(n, c.m_nPixel));
+        Write(destination, std::vector<uint32_t>(n, 0xFF123456u));
+        CImNav s(&source), d(&destination);
+        EXPECT_EQ(CQK3Renderer::TriFilter(d, s, 1), c.m_nResult) << c.m_nW << " " << std::hex << c.m_nPixel;
+        EXPECT_EQ(Pixels(destination), std::vector<uint32_t>(n, c.m_nOut)) << c.m_nW << " " << std::hex << c.m_nPixel;
+    }
 }
 
 TEST_F(CShadingTest, AnEnvironmentSmallerThanTwoByTwoIsRefused)
