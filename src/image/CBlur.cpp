@@ -925,6 +925,27 @@ namespace
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), _mm256_packus_epi32(lo, hi));
 }
 
+// LaterSixteen for the two roundings the passes use, in 16-bit lanes: with
+// h = (before + after) >> 1, (before + 2 · self + after + 2) >> 2 is the
+// rounded-up mean of h and self, and the sum without rounding its
+// rounded-down mean (the half h drops never carries past the quarter).
+// The rounded-up mean of two values is one instruction; the rounded-down
+// one takes off the low bit the two do not share.
+template <bool Rounded>
+[[gnu::target("avx2"), gnu::always_inline]] inline void LaterSixteenHalves(const uint16_t* before,
+                                                                         const uint16_t* self,
+                                                                         const uint16_t* after, uint16_t* out,
+                                                                         int32_t at)
+{
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i sv = Load16(self + at), bv = Load16(before + at), av = Load16(after + at);
+    const __m256i h = _mm256_sub_epi16(_mm256_avg_epu16(bv, av), _mm256_and_si256(_mm256_xor_si256(bv, av), one));
+    __m256i mix = _mm256_avg_epu16(h, sv);
+    if constexpr (!Rounded)
+        mix = _mm256_sub_epi16(mix, _mm256_and_si256(_mm256_xor_si256(h, sv), one));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), mix);
+}
+
 // Mix3 of 16 values or more, sixteen at a time, ending with the last 16.
 [[gnu::target("avx2")]] void Mix3Avx2(const uint16_t* before, const uint16_t* self, const uint16_t* after,
                                       uint16_t* out, int32_t count, bool first, uint32_t c, uint32_t w, uint32_t round)
@@ -937,6 +958,22 @@ namespace
             FirstSixteen(before, self, after, out, i, kc, kw);
         if (i < count)
             FirstSixteen(before, self, after, out, count - 16, kc, kw);
+        return;
+    }
+    if (round == 2)
+    {
+        for (; i + 16 <= count; i += 16)
+            LaterSixteenHalves<true>(before, self, after, out, i);
+        if (i < count)
+            LaterSixteenHalves<true>(before, self, after, out, count - 16);
+        return;
+    }
+    if (round == 0)
+    {
+        for (; i + 16 <= count; i += 16)
+            LaterSixteenHalves<false>(before, self, after, out, i);
+        if (i < count)
+            LaterSixteenHalves<false>(before, self, after, out, count - 16);
         return;
     }
     const __m256i kr = _mm256_set1_epi32(int32_t(round));
