@@ -1054,18 +1054,23 @@ template <class Pass> void EachPass(uint32_t length, uint32_t step, uint32_t fra
         pass(uint32_t(d), false, c, w);
 }
 #if defined(__SSE2__)
-// The 8 × 8 block from row r and column c turned over into dst.
-inline void TurnEight(const uint16_t* const* rowStarts, int32_t r, int32_t c, uint16_t* dst, size_t dstStep)
+// The 8 × 8 block from row r and column c turned over into dst. The loops
+// are unrolled and the block inlined into Turn's, so the sixteen rows and
+// their halves stay in registers rather than going through the stack.
+[[gnu::always_inline]] inline void TurnEight(const uint16_t* const* rowStarts, int32_t r, int32_t c, uint16_t* dst, size_t dstStep)
 {
     __m128i a[8], t[8], u[8];
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowStarts[r + i] + c));
     // Pairs of rows, then fours, then all eight: column by column.
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
     {
         t[2 * i] = _mm_unpacklo_epi16(a[2 * i], a[2 * i + 1]);
         t[2 * i + 1] = _mm_unpackhi_epi16(a[2 * i], a[2 * i + 1]);
     }
+#pragma GCC unroll 2
     for (int half = 0; half < 2; ++half)
     {
         u[4 * half] = _mm_unpacklo_epi32(t[4 * half], t[4 * half + 2]);
@@ -1073,6 +1078,7 @@ inline void TurnEight(const uint16_t* const* rowStarts, int32_t r, int32_t c, ui
         u[4 * half + 2] = _mm_unpacklo_epi32(t[4 * half + 1], t[4 * half + 3]);
         u[4 * half + 3] = _mm_unpackhi_epi32(t[4 * half + 1], t[4 * half + 3]);
     }
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
     {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + size_t(c + 2 * i) * dstStep + size_t(r)),
