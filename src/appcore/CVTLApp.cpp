@@ -247,11 +247,18 @@ long CVTLApp::Initialize(gCString paths)
             (void)ui->HandleDropFiles(files);
     }
     // Events ran meanwhile (the splash pumps them): a quit may have closed
-    // the window, and its backdrop with it.
+    // the window, and its backdrop with it. Every piece of the window drew
+    // its own area as it was built or changed, so the image already holds
+    // the whole window: it is shown whole again, not composited again.
     if (CWindowBase* window = CWindowBase::AppWindow())
     {
         if (CBackdropFace* backdrop = window->GetBackdrop())
-            (void)backdrop->InvalidateClient(1);
+        {
+            if (auto* own = dynamic_cast<CBackdrop*>(backdrop))
+                (void)own->RedrawShowingClient();
+            else
+                (void)backdrop->InvalidateClient(1);
+        }
         (void)window->BringToFront();
     }
     // Asked last, over the window as the painter will use it.

@@ -221,6 +221,11 @@ public:
     // redraw is prevented or before CreationComplete; a failure is reported
     // and the rectangles are dropped all the same.
     long PassRedraw() override;
+    // The redraw pass, after which the window shows the whole client from
+    // the image: what every piece composited as it changed is not
+    // composited again. While redraw is held back the whole is marked
+    // invalid instead, and drawn when the pass runs.
+    long RedrawShowingClient();
     const CRegion& InvalidRegion() const { return m_crInvalid; }
     const gCArray<CBlitDef>& BlitDefs() const { return m_aBlitDefs; }
 

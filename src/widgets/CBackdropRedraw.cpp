@@ -129,6 +129,18 @@ long CBackdrop::PassRedraw()
     return 0;
 }
 
+long CBackdrop::RedrawShowingClient()
+{
+    if (m_nRedrawPrevented > 0 || !m_fCreationComplete || !m_pwndWindow)
+        return InvalidateClient(1);
+    if (long r = PassRedraw())
+        return r;
+    gCArray<gCRect> whole;
+    if (long r = whole.Add(gCRect(0, 0, m_rcClient.Width(), m_rcClient.Height())))
+        return r;
+    return m_pwndWindow->ShowBackdropRects(whole);
+}
+
 long CBackdrop::RedrawNoShow()
 {
     if (long r = CompositeRects(false, false))

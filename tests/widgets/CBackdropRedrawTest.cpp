@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "BackdropTestSupport.h"
@@ -247,5 +248,85 @@ TEST_F(CBackdropRedraw, AModalWidgetHoldsBackTheShortcutsOfItsOwnWindowOnly)
     EXPECT_EQ(other.ModalWidgetUp(), 1);
     EXPECT_EQ(backdrop->ModalWidgetUp(), 0);
     (void)other.EndModal();
+}
+
+// Showing the whole client after the build composites only what is still
+// invalid and shows the whole from the image: the same pixels as the whole
+// composite it stands for; held back, the whole waits for the pass.
+TEST_F(CBackdropRedraw, ShowingTheWholeClientDrawsWhatIsInvalidAndShowsWhatAWholeCompositeWould)
+{
+    struct SCase
+    {
+        const char* name;
+        bool changedUndrawn; // a piece changed and was marked invalid, not drawn
+        bool held;           // redraw held back at the time
+    };
+    const SCase cases[] = {
+        {"nothing pending", false, false},
+        {"a change pending", true, false},
+        {"held back", true, true},
+    };
+    // A window of two pieces, drawn, then perhaps changed, then shown whole
+    // by either way; answers the pixels and what the window was told to show.
+    const auto run = [](const SCase& c, bool wholeComposite, std::vector<uint32_t>& pixels,
+                        std::vector<uint8_t>& shown, bool& shownWhileHeld, bool& leftInvalid)
+    {
+        CBackdrop target;
+        auto* window = new CWindowDouble;
+        window->AttachBackdrop(&target, 0);
+        ASSERT_EQ(target.SetSize(200, 100, 0), 0);
+        target.CreationComplete();
+        auto* red = new CPaintWidget(0xFFFF0000, {10, 10, 40, 30});
+        ASSERT_EQ(target.AddChild(red, 0), 0);
+        ASSERT_EQ(target.AddChild(new CPaintWidget(0xFF00FF00, {100, 50, 150, 90}), 0), 0);
+        ASSERT_EQ(target.PassRedraw(), 0);
+        if (c.changedUndrawn)
+        {
+            red->m_nColour = 0xFF0000FF;
+            ASSERT_EQ(red->InvalidateTotal(0), 0);
+        }
+        window->m_aShownRects.clear();
+        if (c.held)
+            target.SetRedrawPrevented(1);
+        ASSERT_EQ(wholeComposite ? target.InvalidateClient(1) : target.RedrawShowingClient(), 0);
+        shownWhileHeld = c.held && !window->m_aShownRects.empty();
+        if (c.held)
+        {
+            target.SetRedrawPrevented(0);
+            ASSERT_EQ(target.PassRedraw(), 0);
+        }
+        shown.assign(200 * 100, 0);
+        for (const std::vector<gCRect>& pass : window->m_aShownRects)
+        {
+            const std::vector<uint8_t> once = Coverage(pass, 200, 100);
+            for (size_t k = 0; k < shown.size(); ++k)
+                shown[k] = std::max(shown[k], once[k]);
+        }
+        leftInvalid = !target.InvalidRegion().IsEmpty();
+        pixels.clear();
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                pixels.push_back(target.GetColourAtPoint(gCPoint(x, y)).m_nValue);
+        window->AttachBackdrop(nullptr, 0);
+        delete window;
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> pixels, wholePixels;
+        std::vector<uint8_t> shown, wholeShown;
+        bool shownWhileHeld = false, wholeShownWhileHeld = false, leftInvalid = false, wholeLeftInvalid = false;
+        run(c, false, pixels, shown, shownWhileHeld, leftInvalid);
+        run(c, true, wholePixels, wholeShown, wholeShownWhileHeld, wholeLeftInvalid);
+        ASSERT_EQ(pixels.size(), wholePixels.size());
+        EXPECT_TRUE(pixels == wholePixels) << "the same pixels as a whole composite";
+        EXPECT_EQ(pixels[20 * 200 + 20], c.changedUndrawn ? 0xFF0000FFu : 0xFFFF0000u);
+        EXPECT_EQ(shown, std::vector<uint8_t>(200 * 100, 1)) << "the whole client is shown";
+        EXPECT_EQ(shown, wholeShown);
+        EXPECT_FALSE(shownWhileHeld) << "nothing shown while redraw is held back";
+        EXPECT_FALSE(wholeShownWhileHeld);
+        EXPECT_FALSE(leftInvalid);
+        EXPECT_FALSE(wholeLeftInvalid);
+    }
 }
 } // namespace
