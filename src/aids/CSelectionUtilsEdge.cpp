@@ -26,19 +26,49 @@ enum class ERun
     kMixed
 };
 
-// Read four at a time: a painting's mask is as a rule wholly selected or
+// Read many at a time: a painting's mask is as a rule wholly selected or
 // wholly unselected, and a view that moves has the run of every row it
 // shows tested at a fraction of the cost of sampling it.
-ERun RunOf(const uint16_t* first, const uint16_t* end)
+// Kept out of line: inlined, it changed how the sampling loop beside it
+// was compiled, to that loop's cost on a row partly selected.
+[[gnu::noinline]] ERun RunOf(const uint16_t* first, const uint16_t* end)
 {
     constexpr uint64_t kHigh = 0xFF00FF00FF00FF00ull, kTop = 0x8000800080008000ull;
+    const auto four = [](const uint16_t* at)
+    {
+        uint64_t cells;
+        std::memcpy(&cells, at, sizeof cells);
+        return cells;
+    };
     bool none = true, all = true;
+    // No cell is both unselected and selected: past the first four at most
+    // one answer is open, and it is tested sixteen cells a step.
+    if (end - first >= 4)
+    {
+        const uint64_t cells = four(first);
+        none = (cells & kHigh) == kHigh;
+        all = (cells & kTop) == 0;
+        first += 4;
+    }
+    if (all)
+        for (; end - first >= 16; first += 16)
+            if (((four(first) | four(first + 4) | four(first + 8) | four(first + 12)) & kTop) != 0)
+            {
+                all = false;
+                break;
+            }
+    if (none)
+        for (; end - first >= 16; first += 16)
+            if ((four(first) & four(first + 4) & four(first + 8) & four(first + 12) & kHigh) != kHigh)
+            {
+                none = false;
+                break;
+            }
     for (; end - first >= 4 && (none || all); first += 4)
     {
-        uint64_t four;
-        std::memcpy(&four, first, sizeof four);
-        none = none && (four & kHigh) == kHigh;
-        all = all && (four & kTop) == 0;
+        const uint64_t cells = four(first);
+        none = none && (cells & kHigh) == kHigh;
+        all = all && (cells & kTop) == 0;
     }
     for (; first < end && (none || all); ++first)
     {

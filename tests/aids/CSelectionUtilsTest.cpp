@@ -309,6 +309,57 @@ TEST_F(CSelectionTest, LoneSelectedCellsAreFoundWhereverTheSamplesFall)
     }
 }
 
+TEST_F(CSelectionTest, ALoneCellAnywhereAlongARowInViewIsFound)
+{
+    // A row in view is tested whole, many cells a step: a lone cell unlike
+    // the rest at each place along it in turn, on an unselected mask and on
+    // a wholly selected one, must come out as the samples see it.
+    struct SCase
+    {
+        const char* name;
+        uint16_t rest, lone;
+    };
+    const SCase cases[] = {
+        {"unselected, one selected", 0xFF00, 0},
+        {"unselected, one partly selected", 0xFFFF, 0x9000},
+        {"all selected, one unselected", 0, 0xFF00},
+        {"all selected, one partly selected", 0x7FFF, 0x8000},
+    };
+    const int32_t bw = 101, bh = 12, w = 80, h = 4, left = 7, top = 5;
+    const MapFn map = [&](int32_t x, int32_t y, int32_t& dx, int32_t& dy)
+    {
+        dx = x - left;
+        dy = y - top;
+        return x >= left && y >= top;
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (int32_t at = 0; at < w; ++at)
+        {
+            SCOPED_TRACE(at);
+            Painting(bw, bh, w, h);
+            canvas.m_rScale = 1.0f;
+            canvas.m_rRotation = 0.0f;
+            canvas.m_rcView = gCRect(left, top, left + w, top + h);
+            std::vector<uint16_t> mask(size_t(w) * size_t(h), c.rest);
+            mask[size_t(w) + size_t(at)] = c.lone;
+            SetMask(mask);
+            ASSERT_EQ(CSelectionUtils::BuildEdgeMap(&canvas, m_pBackdrop), 0);
+            const SReference expected = ReferenceOutline(mask, w, h, bw, bh, map);
+            EXPECT_EQ(m_pBackdrop->m_rcSelection, expected.box);
+            long wrong = 0;
+            for (int32_t y = 0; y < bh; ++y)
+                for (int32_t x = 0; x < bw; ++x)
+                    wrong += Bit(x, y) != (expected.bits[size_t(y) * size_t(bw) + size_t(x)] != 0);
+            EXPECT_EQ(wrong, 0);
+            canvas.m_pCanvasWidget = nullptr;
+            delete m_pWindow;
+            m_pWindow = nullptr;
+        }
+    }
+}
+
 TEST_F(CSelectionTest, PartlySelectedPixelsHaveExtentsButNoOutline)
 {
     Painting(64, 48, 20, 10, 3, 4);
