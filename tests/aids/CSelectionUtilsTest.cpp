@@ -221,16 +221,10 @@ TEST_F(CSelectionTest, TheOutlineMatchesAPlainErosionOnRandomMasks)
             ASSERT_EQ(CSelectionUtils::BuildEdgeMap(&canvas, m_pBackdrop), 0);
             const SReference expected = ReferenceOutline(mask, w, h, bw, bh, map);
             EXPECT_EQ(m_pBackdrop->m_rcSelection, expected.box) << "view at " << c.left << ", " << c.top;
-            long wrong = 0;
-            for (int32_t y = 0; y < bh; ++y)
-                for (int32_t x = 0; x < bw; ++x)
-                    wrong += Bit(x, y) != (expected.bits[size_t(y) * size_t(bw) + size_t(x)] != 0);
-            EXPECT_EQ(wrong, 0) << "view at " << c.left << ", " << c.top << ", trial " << trial;
+            EXPECT_EQ(WrongBits(expected.bits, bw, bh), 0)
+                << "view at " << c.left << ", " << c.top << ", trial " << trial;
         }
-        // The next case's window brings its own canvas area.
-        canvas.m_pCanvasWidget = nullptr;
-        delete m_pWindow;
-        m_pWindow = nullptr;
+        EndPainting();
     }
 }
 
@@ -298,14 +292,8 @@ TEST_F(CSelectionTest, LoneSelectedCellsAreFoundWhereverTheSamplesFall)
         const SReference expected = ReferenceOutline(mask, w, h, bw, bh, map);
         EXPECT_EQ(m_pBackdrop->m_rcSelection, expected.box);
         EXPECT_EQ(canvas.NothingSelected(), expected.box.IsEmpty() ? 1 : 0);
-        long wrong = 0;
-        for (int32_t y = 0; y < bh; ++y)
-            for (int32_t x = 0; x < bw; ++x)
-                wrong += Bit(x, y) != (expected.bits[size_t(y) * size_t(bw) + size_t(x)] != 0);
-        EXPECT_EQ(wrong, 0);
-        canvas.m_pCanvasWidget = nullptr;
-        delete m_pWindow;
-        m_pWindow = nullptr;
+        EXPECT_EQ(WrongBits(expected.bits, bw, bh), 0);
+        EndPainting();
     }
 }
 
@@ -348,14 +336,8 @@ TEST_F(CSelectionTest, ALoneCellAnywhereAlongARowInViewIsFound)
             ASSERT_EQ(CSelectionUtils::BuildEdgeMap(&canvas, m_pBackdrop), 0);
             const SReference expected = ReferenceOutline(mask, w, h, bw, bh, map);
             EXPECT_EQ(m_pBackdrop->m_rcSelection, expected.box);
-            long wrong = 0;
-            for (int32_t y = 0; y < bh; ++y)
-                for (int32_t x = 0; x < bw; ++x)
-                    wrong += Bit(x, y) != (expected.bits[size_t(y) * size_t(bw) + size_t(x)] != 0);
-            EXPECT_EQ(wrong, 0);
-            canvas.m_pCanvasWidget = nullptr;
-            delete m_pWindow;
-            m_pWindow = nullptr;
+            EXPECT_EQ(WrongBits(expected.bits, bw, bh), 0);
+            EndPainting();
         }
     }
 }

@@ -111,6 +111,26 @@ protected:
         return (row[x >> 5] >> (x & 31)) & 1u;
     }
 
+    // The window pixels whose outline bit differs from `bits` (one byte a
+    // pixel, row by row).
+    long WrongBits(const std::vector<uint8_t>& bits, int32_t width, int32_t height)
+    {
+        long wrong = 0;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                wrong += Bit(x, y) != (bits[size_t(y) * size_t(width) + size_t(x)] != 0);
+        return wrong;
+    }
+
+    // Ends the painting's window: the next case's brings its own canvas
+    // area.
+    void EndPainting()
+    {
+        canvas.m_pCanvasWidget = nullptr;
+        delete m_pWindow;
+        m_pWindow = nullptr;
+    }
+
     // The names of the undo calls made, in order.
     std::vector<std::string> UndoCalls() const
     {
