@@ -946,6 +946,19 @@ template <bool Rounded>
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), mix);
 }
 
+// A later pass's 16 values or more, sixteen at a time, ending with the
+// last 16, for either of the two roundings.
+template <bool Rounded>
+[[gnu::target("avx2")]] void LaterHalvesAvx2(const uint16_t* before, const uint16_t* self, const uint16_t* after,
+                                             uint16_t* out, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        LaterSixteenHalves<Rounded>(before, self, after, out, i);
+    if (i < count)
+        LaterSixteenHalves<Rounded>(before, self, after, out, count - 16);
+}
+
 // Mix3 of 16 values or more, sixteen at a time, ending with the last 16.
 [[gnu::target("avx2")]] void Mix3Avx2(const uint16_t* before, const uint16_t* self, const uint16_t* after,
                                       uint16_t* out, int32_t count, bool first, uint32_t c, uint32_t w, uint32_t round)
@@ -960,20 +973,9 @@ template <bool Rounded>
             FirstSixteen(before, self, after, out, count - 16, kc, kw);
         return;
     }
-    if (round == 2)
+    if (round == 2 || round == 0)
     {
-        for (; i + 16 <= count; i += 16)
-            LaterSixteenHalves<true>(before, self, after, out, i);
-        if (i < count)
-            LaterSixteenHalves<true>(before, self, after, out, count - 16);
-        return;
-    }
-    if (round == 0)
-    {
-        for (; i + 16 <= count; i += 16)
-            LaterSixteenHalves<false>(before, self, after, out, i);
-        if (i < count)
-            LaterSixteenHalves<false>(before, self, after, out, count - 16);
+        (round == 2 ? LaterHalvesAvx2<true> : LaterHalvesAvx2<false>)(before, self, after, out, count);
         return;
     }
     const __m256i kr = _mm256_set1_epi32(int32_t(round));
