@@ -116,8 +116,7 @@ int32_t TowardByte(int32_t v, int32_t w, int32_t k)
 // stays in 32-bit lanes, as for any paper it is given.
 bool LerpsInLanes(const COilPaintNew::SLayValues& values)
 {
-    const int64_t most = int64_t(1) << 22;
-    auto small = [most](int32_t v, int32_t w) { return std::llabs(int64_t(w) - int64_t(v)) < most; };
+    auto small = [](int32_t v, int32_t w) { return std::llabs(int64_t(w) - int64_t(v)) < int64_t(1) << 22; };
     return small(values.paperMax0, values.paperMax1) && small(values.paperMin0, values.paperMin1);
 }
 
