@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "CPixel.h"
 
@@ -22,6 +23,14 @@ public:
     uint8_t m_nMetal = 0;
 
     uint32_t SecondWord() const { return uint32_t(m_nHeight) | uint32_t(m_nShine) << 16 | uint32_t(m_nMetal) << 24; }
+    // The colour and the second word as one word: two cells are the same
+    // cell exactly where these are equal, and the zero cell's is 0.
+    uint64_t Bits() const
+    {
+        uint64_t bits;
+        std::memcpy(&bits, static_cast<const void*>(this), sizeof bits);
+        return bits;
+    }
     bool IsEmpty() const { return m_pxColour.A() == 0 && SecondWord() == 0; }
     bool IsWet() const { return (m_nShine & 1) != 0; }
 

@@ -444,13 +444,7 @@ bool COilPaintNew::CanvasBlankUnderHead(CLayerNavs* navs) const
     // row and the next over its columns and one more: the very cells the
     // pass would read, and those of points a selection then masks.
     CPaintCellNav nav(map, nullptr);
-    auto bitsOf = [](const CPaintCell* c)
-    {
-        uint64_t bits = 0;
-        if (c)
-            std::memcpy(&bits, c, sizeof bits);
-        return bits;
-    };
+    auto bitsOf = [](const CPaintCell* c) { return c ? c->Bits() : 0; };
     auto rowBlank = [&](int32_t y, int32_t lo, int32_t hi)
     {
         uint64_t seen = 0;
@@ -548,13 +542,7 @@ void COilPaintNew::MixCellsFromSurface(const CPaintCell* surfaces, const bool* o
 {
     const SPickUp pass = PickUpValues();
     const SLatticeEdges* edges = NoiseEdges(pass.noise);
-    auto blank = [&](int32_t i)
-    {
-        uint64_t bits = 0;
-        if (onCanvas[i])
-            std::memcpy(&bits, &surfaces[i], sizeof bits);
-        return onCanvas[i] && bits == 0;
-    };
+    auto blank = [&](int32_t i) { return onCanvas[i] && surfaces[i].Bits() == 0; };
     auto headCell = [&](int32_t i) { return &m_segEnd.m_aHead[m_fReversed ? kHeadCells - 1 - i : i]; };
     // A head cell run dry takes nothing from blank canvas and keeps no
     // load: whatever its bristle noise, its amount and load come out 0 and
@@ -582,9 +570,7 @@ void COilPaintNew::MixCellsFromSurface(const CPaintCell* surfaces, const bool* o
 #pragma GCC unroll 8
                 for (int32_t j = 0; j < 8; ++j)
                 {
-                    uint64_t bits;
-                    std::memcpy(&bits, &surfaces[i + j], sizeof bits);
-                    paint |= bits;
+                    paint |= surfaces[i + j].Bits();
                     load |= first[j * step].m_nHeightLoad >> 16;
                     dry &= std::isfinite(m_aHeadPairs[i + j][1]);
                 }
@@ -956,12 +942,7 @@ long COilPaintNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& posit
 void COilPaintNew::PutCellRun(const CCellRun& run)
 {
     const SLayValues values = LayValues();
-    auto blank = [](const CPaintCell& cell)
-    {
-        uint64_t bits;
-        std::memcpy(&bits, &cell, sizeof bits);
-        return bits == 0;
-    };
+    auto blank = [](const CPaintCell& cell) { return cell.Bits() == 0; };
     // A dab's cells each sample the head at a place of their own.
     if (m_nSegmentKind == kSegmentSingleDab)
     {

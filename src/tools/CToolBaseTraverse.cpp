@@ -443,13 +443,7 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
                     toolbasetraverse::PreserveTransparency(runBefore[i], *runCells[i], paper);
             // The run's columns climb, so its changed columns reach from the
             // first changed cell to the last: as a rule the run's own ends.
-            auto changed = [&](int32_t i)
-            {
-                uint64_t now, was;
-                std::memcpy(&now, runCells[i], sizeof now);
-                std::memcpy(&was, &runBefore[i], sizeof was);
-                return now != was;
-            };
+            auto changed = [&](int32_t i) { return runCells[i]->Bits() != runBefore[i].Bits(); };
             int32_t first = 0;
             while (first < runCount && !changed(first))
                 ++first;
