@@ -1288,6 +1288,20 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
         calls = 1;
     }
     const uint32_t call = calls;
+    // The mix of a well colour made opaque and a layer's wash, from the
+    // table where this call met the two before.
+    auto mixOf = [&](uint32_t opaque, uint32_t wash)
+    {
+        const uint64_t key = uint64_t(opaque) << 32 | wash;
+        SMix& memo = mixes[size_t((key * 0x9E3779B97F4A7C15u) >> (64 - kMixBits))];
+        if (memo.m_nKey != key || memo.m_nCall != call)
+        {
+            memo.m_nKey = key;
+            memo.m_nCall = call;
+            memo.m_pxMixed = m_BlendProfile.WaterBlend(CPixel(opaque), CPixel(wash), target, o);
+        }
+        return memo.m_pxMixed;
+    };
     SRows spareRows;
     const SRows& rows = RowsFor(b, rect, spareRows);
     const bool gathered = m_Takers.m_fReady && m_Takers.m_rcArea == rect;
@@ -1361,16 +1375,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                         {
                             const int32_t lane = __builtin_ctz(taken);
                             taken &= taken - 1;
-                            const uint64_t key = uint64_t(opaque[lane]) << 32 | wash[lane];
-                            SMix& memo = mixes[size_t((key * 0x9E3779B97F4A7C15u) >> (64 - kMixBits))];
-                            if (memo.m_nKey != key || memo.m_nCall != call)
-                            {
-                                memo.m_nKey = key;
-                                memo.m_nCall = call;
-                                memo.m_pxMixed = m_BlendProfile.WaterBlend(CPixel(opaque[lane]), CPixel(wash[lane]),
-                                                                            target, o);
-                            }
-                            CPixel mixed = memo.m_pxMixed;
+                            CPixel mixed = mixOf(opaque[lane], wash[lane]);
                             mixed.SetAlpha(alpha[lane]);
                             CPaintCell& source = wellLine[wellColumn + lane];
                             source.m_pxColour = mixed;
@@ -1419,16 +1424,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                     opaque.SetAlpha(255);
                     CPixel wash = layer;
                     wash.SetAlpha(layer.A() / 3);
-                    // Neighbouring cells often mix the same two colours.
-                    const uint64_t key = uint64_t(opaque.Value()) << 32 | wash.Value();
-                    SMix& memo = mixes[size_t((key * 0x9E3779B97F4A7C15u) >> (64 - kMixBits))];
-                    if (memo.m_nKey != key || memo.m_nCall != call)
-                    {
-                        memo.m_nKey = key;
-                        memo.m_nCall = call;
-                        memo.m_pxMixed = m_BlendProfile.WaterBlend(opaque, wash, target, o);
-                    }
-                    CPixel mixed = memo.m_pxMixed;
+                    CPixel mixed = mixOf(opaque.Value(), wash.Value());
                     const int32_t wellAlpha = int32_t(source.m_pxColour.A()), layerAlpha = int32_t(layer.A());
                     // Nint of the float, without a branch on its fraction.
                     mixed.SetAlpha(uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(RoundFloatToLong(float(a) * m)))));
