@@ -587,11 +587,8 @@ struct SLinearBytes
     const __mmask32 words = ~__mmask32(0);
     const __m512i lo = _mm512_and_si512(_mm512_maskz_slli_epi16(words, p, 4), _mm512_set1_epi8(int8_t(0xF0)));
     const __m512i one = _mm512_set1_epi8(1);
-    const __mmask64 upper = _mm512_movepi8_mask(h);
-    const __m512i steps = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(Quarter(t.steps, 0), h, Quarter(t.steps, 1)),
-                                                 _mm512_permutex2var_epi8(Quarter(t.steps, 2), h, Quarter(t.steps, 3)));
-    __m512i r = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(Quarter(t.base, 0), h, Quarter(t.base, 1)),
-                                       _mm512_permutex2var_epi8(Quarter(t.base, 2), h, Quarter(t.base, 3)));
+    const __m512i steps = Permute256(h, t.steps);
+    __m512i r = Permute256(h, t.base);
     r = _mm512_mask_add_epi8(r, _mm512_cmpgt_epu8_mask(lo, _mm512_maskz_slli_epi16(words, steps, 4)), r, one);
     r = _mm512_mask_add_epi8(r, _mm512_cmpgt_epu8_mask(lo, steps), r, one);
     return _mm512_mask_blend_epi8(_mm512_cmplt_epu8_mask(h, _mm512_set1_epi8(16)), r, Permute256(p, t.first));
