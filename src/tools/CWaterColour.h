@@ -168,12 +168,8 @@ private:
     };
     // The layer's wetness as the growth reads it.
     struct SGrowthCells;
-    // The growth of step 2 of the map, one side of one ring; scaled[j] is
-    // the map position of the canvas offset j, lastSame[j] the last offset
-    // with the same position, firstOf[p] the first offset at position p;
-    // `bits` follows the map at a reduced scale.
-    bool SeepSide(SGrowthCells& layer, const SBlob& blob, const gCRect& rect, CImNav16& map, int side, int32_t k,
-                  const int32_t* scaled, const int32_t* lastSame, const int32_t* firstOf, SGrowthBits& bits);
+    // The growth of step 2 of the map, ring by ring, over one blob.
+    struct SGrowth;
     static void ProtectCanvasThreadEntry(void* data);
     // A layer cell moved toward the well's paint by the blob's rim values:
     // true when it changed.
@@ -392,6 +388,9 @@ private:
     int32_t m_nGrowthU = 0, m_nGrowthD = 0;
     std::vector<int32_t> m_anGrowthScaled, m_anGrowthLastSame, m_anGrowthFirst;
     SGrowthBits::Bits m_nGrowthSingle = 0;
+    // The first and the last offset whose map position lies in the map
+    // square.
+    int32_t m_nGrowthFirstIn = 0, m_nGrowthLastIn = 0;
     // The map's and the well's lines stepped across at a reduced scale for
     // the laying bands of a segment split over the workers, each line (a
     // well line eight columns at a time) by the first band that reads it

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -946,68 +947,109 @@ struct CWaterColour::SGrowthCells
     }
 };
 
-// Sides: 0 top, 1 bottom, 2 left, 3 right.
-bool CWaterColour::SeepSide(SGrowthCells& layer, const SBlob& b, const gCRect& rect, CImNav16& map, int side, int32_t k,
-                            const int32_t* scaled, const int32_t* lastSame, const int32_t* firstOf, SGrowthBits& bits)
+// The map's growth through the layer's wetness, ring by ring, each ring's
+// four sides in turn: what every side of a blob's rings reads the same is
+// worked out once for the blob. Sides: 0 top, 1 bottom, 2 left, 3 right.
+struct CWaterColour::SGrowth
 {
-    const int32_t reach = std::max(0, k);
-    const int32_t o = side == 0 || side == 2 ? -reach : reach;
-    const bool horizontal = side < 2;
-    const int32_t line = scaled[o];
+    // The sides across the rows (top and bottom) or the columns (left and
+    // right): the blob's centre along and across them, its fraction beyond
+    // the centre pixel either way and the rectangle's bounds.
+    struct SAxis
+    {
+        float m_rAlong = 0.0f, m_rAcross = 0.0f;
+        int32_t m_nStart = 0, m_nCentre = 0;
+        int32_t m_nAlongLo = 0, m_nAlongHi = 0, m_nLineLo = 0, m_nLineHi = 0;
+    };
+    // A side's offsets inside the disc: the side moves out ring by ring,
+    // its term across the disc never falls, and so its run inside never
+    // widens. The bounds hold the run's ends once a ring found them short
+    // of the side's own ends, else lie beyond any end.
+    struct SChord
+    {
+        int32_t m_nLo = std::numeric_limits<int32_t>::min(), m_nHi = std::numeric_limits<int32_t>::max();
+    };
+
+    CWaterColour& m_Tool;
+    SGrowthCells& m_Layer;
+    SGrowthBits& m_Bits;
+    const int32_t* m_pScaled;
+    const int32_t* m_pLastSame;
+    const int32_t* m_pFirstOf;
+    // The map square's first pixel and the step from a row to the next.
+    uint16_t* m_pMap;
+    ptrdiff_t m_nStride;
+    int32_t m_nMapLo, m_nMapHi;
+    // The first and the last offset whose map position lies in the map.
+    int32_t m_nFirstIn, m_nLastIn;
+    float m_rR2;
+    bool m_fFull;
+    SAxis m_aAxes[2];
+    SChord m_aChords[4];
+
+    SGrowth(CWaterColour& tool, SGrowthCells& layer, SGrowthBits& bits, const SBlob& b, const gCRect& rect,
+            CImNav16& map, const int32_t* scaled, const int32_t* lastSame, const int32_t* firstOf, int32_t firstIn,
+            int32_t lastIn)
+        : m_Tool(tool), m_Layer(layer), m_Bits(bits), m_pScaled(scaled), m_pLastSame(lastSame), m_pFirstOf(firstOf),
+          m_pMap(map.Row(0)), m_nStride(map.Row(1) - map.Row(0)), m_nMapLo(b.mapFirst),
+          m_nMapHi(b.mapFirst + b.mapSide), m_nFirstIn(firstIn), m_nLastIn(lastIn), m_rR2(b.r * b.r),
+          m_fFull(b.D == b.u)
+    {
+        const float sx = b.X - float(b.rX), sy = b.Y - float(b.rY);
+        m_aAxes[0] = SAxis{sx, sy, b.rX, b.rY, rect.left, rect.right, rect.top, rect.bottom};
+        m_aAxes[1] = SAxis{sy, sx, b.rY, b.rX, rect.top, rect.bottom, rect.left, rect.right};
+    }
+
+    // One side of the ring at offset o across it (-reach or reach): whether
+    // it grows on.
+    template <bool kRows> bool Side(int32_t o, SChord& chord);
+};
+
+template <bool kRows> bool CWaterColour::SGrowth::Side(int32_t o, SChord& chord)
+{
+    constexpr bool horizontal = kRows;
+    const SAxis& a = m_aAxes[kRows ? 0 : 1];
+    const int32_t reach = o < 0 ? -o : o;
+    const int32_t line = m_pScaled[o];
     const int32_t inner = line + (o < 0 ? 1 : o > 0 ? -1 : 0);
-    const int32_t canvasLine = horizontal ? b.rY + o : b.rX + o;
-    const int32_t lineLo = horizontal ? rect.top : rect.left, lineHi = horizontal ? rect.bottom : rect.right;
-    const int32_t alongLo = horizontal ? rect.left : rect.top, alongHi = horizontal ? rect.right : rect.bottom;
-    const int32_t mapLo = b.mapFirst, mapHi = b.mapFirst + b.mapSide;
-    const int32_t firstAlong = (horizontal ? b.rX : b.rY) - reach;
-    if (canvasLine < lineLo || canvasLine >= lineHi || line < mapLo || line >= mapHi || inner < mapLo ||
-        inner >= mapHi || firstAlong >= alongHi)
+    const int32_t canvasLine = a.m_nCentre + o;
+    const int32_t mapLo = m_nMapLo, mapHi = m_nMapHi;
+    if (canvasLine < a.m_nLineLo || canvasLine >= a.m_nLineHi || line < mapLo || line >= mapHi || inner < mapLo ||
+        inner >= mapHi || a.m_nStart - reach >= a.m_nAlongHi)
         return true; // left as it is
-    // The disc test's term across the side is the same all along it (and
-    // the sum of the two terms is the same either way round).
-    const float sAlong = horizontal ? b.X - float(b.rX) : b.Y - float(b.rY);
-    const float sAcross = horizontal ? b.Y - float(b.rY) : b.X - float(b.rX);
-    const float across2 = (float(o) + sAcross) * (float(o) + sAcross), r2 = b.r * b.r;
-    // The map pixels of the line, by map position along it.
-    const ptrdiff_t step = horizontal ? 1 : map.Row(1) - map.Row(0);
-    uint16_t* const lineFirst = horizontal ? map.Row(line - mapLo) : map.Row(0) + (line - mapLo);
-    const int32_t canvasStart = horizontal ? b.rX : b.rY;
-    // The offsets looked at run from the first within both the rectangle
-    // and the map to the first past either: both bounds rise with j.
-    int32_t jFirst = std::max(-reach, alongLo - canvasStart);
-    while (jFirst <= reach && scaled[jFirst] < mapLo)
-        ++jFirst;
-    int32_t jEnd = std::min(reach + 1, alongHi - canvasStart);
-    while (jEnd > jFirst && scaled[jEnd - 1] >= mapHi)
-        --jEnd;
+    // The offsets looked at run from the first within the side, the
+    // rectangle and the map to the first past any of them: the map
+    // position rises with the offset.
+    const int32_t canvasStart = a.m_nStart;
+    const int32_t jFirst = std::max({-reach, a.m_nAlongLo - canvasStart, m_nFirstIn});
+    const int32_t jEnd = std::min({reach + 1, a.m_nAlongHi - canvasStart, m_nLastIn + 1});
     if (jFirst >= jEnd)
         return false;
-    // The offsets inside the disc, jLo .. jHi: |float(j) + sAlong| falls to
-    // its least at 0 (sAlong lies within a half) and rises either way, and
-    // the rounded test follows it, so they are one run, found from the
-    // root and settled on the test itself.
+    // The offsets inside the disc, jLo .. jHi: |float(j) + m_rAlong| falls
+    // to its least at 0 (the fraction lies within a half) and rises either
+    // way, and the rounded test follows it, so they are one run, which
+    // holds 0 unless it is empty; its ends move in from the last ring's.
+    // The disc test's term across the side is the same all along it (and
+    // the sum of the two terms is the same either way round).
+    const float across2 = (float(o) + a.m_rAcross) * (float(o) + a.m_rAcross), r2 = m_rR2;
     auto inside = [&](int32_t j)
     {
-        const float a = float(j) + sAlong;
-        return a * a + across2 < r2;
+        const float s = float(j) + a.m_rAlong;
+        return s * s + across2 < r2;
     };
-    int32_t jLo = 1, jHi = 0;
-    if (inside(0))
+    int32_t jHi = std::min(chord.m_nHi, reach + 1);
+    while (jHi >= 0 && !inside(jHi))
+        --jHi;
+    if (jHi < reach + 1)
+        chord.m_nHi = jHi;
+    int32_t jLo = 1;
+    if (jHi >= 0)
     {
-        const double root = std::sqrt(std::max(0.0, double(r2) - double(across2)));
-        // Truncated toward 0, as each bound is clamped on the side of 0:
-        // the floor and the ceiling without their rounding.
-        jHi = std::clamp(int32_t(root - double(sAlong)), 0, reach + 1);
-        // Past reach + 1 either way the run's ends change nothing.
-        while (jHi <= reach && inside(jHi + 1))
-            ++jHi;
-        while (!inside(jHi))
-            --jHi;
-        jLo = std::clamp(int32_t(-root - double(sAlong)), -reach - 1, 0);
-        while (jLo >= -reach && inside(jLo - 1))
-            --jLo;
+        jLo = std::max(chord.m_nLo, -reach - 1);
         while (!inside(jLo))
             ++jLo;
+        if (jLo > -reach - 1)
+            chord.m_nLo = jLo;
     }
     // Outside the disc a top or bottom side stays alive and nothing else
     // happens.
@@ -1015,18 +1057,23 @@ bool CWaterColour::SeepSide(SGrowthCells& layer, const SBlob& b, const gCRect& r
     bool alive = horizontal && jFirst < std::min(jEnd, jLo);
     if (from > to)
         return alive || (horizontal && std::max(jFirst, jHi + 1) < jEnd);
+    // The map pixels of the line, by map position along it.
+    const ptrdiff_t step = kRows ? 1 : m_nStride, lineStep = kRows ? m_nStride : 1;
+    uint16_t* const lineFirst = m_pMap + (line - mapLo) * lineStep;
     // The layer's wetness as the workers gathered it, where they have for
     // every row the side reads (all within the rectangle), else read here.
+    STakers& takers = m_Tool.m_Takers;
     const bool gathered =
-        m_fGrowthTakers && (horizontal ? m_Takers.Gathered(canvasLine, canvasLine)
-                                       : m_Takers.Gathered(canvasStart + from, canvasStart + to));
+        m_Tool.m_fGrowthTakers && (horizontal ? takers.Gathered(canvasLine, canvasLine)
+                                              : takers.Gathered(canvasStart + from, canvasStart + to));
+    const bool dry = m_Tool.m_fDryPaint;
     auto layerWet = [&](int32_t j)
     {
         const int32_t canvasAlong = canvasStart + j;
         const int32_t x = horizontal ? canvasAlong : canvasLine, y = horizontal ? canvasLine : canvasAlong;
-        return gathered ? m_Takers.Wet(x, y) : m_fDryPaint ? layer.Covered(x, y) : layer.Wet(x, y);
+        return gathered ? takers.Wet(x, y) : dry ? m_Layer.Covered(x, y) : m_Layer.Wet(x, y);
     };
-    if (b.D == b.u)
+    if (m_fFull)
     {
         // At full scale the map position of offset j is kCentre + j, and a
         // pixel's neighbours are read in place, where a side's pixels are
@@ -1036,8 +1083,7 @@ bool CWaterColour::SeepSide(SGrowthCells& layer, const SBlob& b, const gCRect& r
         // neighbours on the inner line, the one at its own position and
         // those beside it, lie inside the map square (D + 2 wide): each
         // step along the side steps one map pixel.
-        const uint16_t* at = (horizontal ? map.Row(inner - mapLo) : map.Row(0) + (inner - mapLo)) +
-                             (kCentre + from - mapLo) * step;
+        const uint16_t* at = m_pMap + (inner - mapLo) * lineStep + (kCentre + from - mapLo) * step;
         uint16_t* pixel = lineFirst + (kCentre + from - mapLo) * step;
         for (int32_t j = from; j <= to; ++j, pixel += step, at += step)
         {
@@ -1074,16 +1120,16 @@ bool CWaterColour::SeepSide(SGrowthCells& layer, const SBlob& b, const gCRect& r
     // offset: no pixel set here is read as a neighbour.
     using Bits = SGrowthBits::Bits;
     const int32_t lineAt = line - mapLo, innerAt = inner - mapLo;
-    Bits& lineBits = horizontal ? bits.m_anRows[lineAt] : bits.m_anColumns[lineAt];
-    Bits* const crossing = horizontal ? bits.m_anColumns : bits.m_anRows;
-    const Bits innerBits = horizontal ? bits.m_anRows[innerAt] : bits.m_anColumns[innerAt];
-    const int32_t bitFrom = scaled[from] - mapLo + 1, bitTo = scaled[to] - mapLo + 1;
+    Bits& lineBits = horizontal ? m_Bits.m_anRows[lineAt] : m_Bits.m_anColumns[lineAt];
+    Bits* const crossing = horizontal ? m_Bits.m_anColumns : m_Bits.m_anRows;
+    const Bits innerBits = horizontal ? m_Bits.m_anRows[innerAt] : m_Bits.m_anColumns[innerAt];
+    const int32_t bitFrom = m_pScaled[from] - mapLo + 1, bitTo = m_pScaled[to] - mapLo + 1;
     const Bits range = ((Bits(1) << (bitTo + 1)) - 1) & ~((Bits(1) << bitFrom) - 1);
     if (lineBits & range)
         alive = true;
     const Bits before = innerBits << 1, after = innerBits >> 1;
     const Bits two = (before & innerBits) | (innerBits & after) | (before & after);
-    Bits candidates = ~lineBits & range & ((~bits.m_nSingle & innerBits) | (bits.m_nSingle & two));
+    Bits candidates = ~lineBits & range & ((~m_Bits.m_nSingle & innerBits) | (m_Bits.m_nSingle & two));
     while (candidates)
     {
         const uint64_t low = uint64_t(candidates);
@@ -1091,8 +1137,8 @@ bool CWaterColour::SeepSide(SGrowthCells& layer, const SBlob& b, const gCRect& r
         candidates &= candidates - 1;
         const int32_t along = bit - 1 + mapLo;
         // The offsets that fall on the pixel, one run.
-        const int32_t last = std::min(to, lastSame[std::max(from, firstOf[along])]);
-        for (int32_t j = std::max(from, firstOf[along]); j <= last; ++j)
+        const int32_t last = std::min(to, m_pLastSame[std::max(from, m_pFirstOf[along])]);
+        for (int32_t j = std::max(from, m_pFirstOf[along]); j <= last; ++j)
             if (layerWet(j))
             {
                 lineFirst[(along - mapLo) * step] = 65535;
@@ -1188,18 +1234,30 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
                 m_anGrowthFirst[size_t(p - scaledTable.front())] == j)
                 m_nGrowthSingle |= SGrowthBits::Bits(1) << (p - b.mapFirst + 1);
         }
+        m_nGrowthFirstIn = half;
+        m_nGrowthLastIn = -half;
+        for (int32_t j = -half; j <= half; ++j)
+            if (const int32_t p = scaledTable[size_t(j + half)]; p >= b.mapFirst && p < b.mapFirst + b.mapSide)
+            {
+                m_nGrowthFirstIn = std::min(m_nGrowthFirstIn, j);
+                m_nGrowthLastIn = j;
+            }
     }
     bits.m_nSingle = m_nGrowthSingle;
     const int32_t* scaled = scaledTable.data() + half;
     const int32_t* lastSame = lastSameTable.data() + half;
     const int32_t* firstOf = m_anGrowthFirst.data() - scaledTable.front();
-    SSideFlags flags;
-    int32_t* sideFlags[4] = {&flags.m_fTop, &flags.m_fBottom, &flags.m_fLeft, &flags.m_fRight};
-    for (int32_t k = int32_t(b.r * 0.7071067811865475f * 0.5f) - 1;
-         k < b.u / 2 && (flags.m_fTop || flags.m_fBottom || flags.m_fLeft || flags.m_fRight); ++k)
-        for (int side = 0; side < 4; ++side)
-            if (*sideFlags[side] && !SeepSide(layer, b, rect, map, side, k, scaled, lastSame, firstOf, bits))
-                *sideFlags[side] = 0;
+    SGrowth growth(*this, layer, bits, b, rect, map, scaled, lastSame, firstOf, m_nGrowthFirstIn, m_nGrowthLastIn);
+    bool top = true, bottom = true, left = true, right = true;
+    for (int32_t k = int32_t(b.r * 0.7071067811865475f * 0.5f) - 1; k < b.u / 2 && (top || bottom || left || right);
+         ++k)
+    {
+        const int32_t reach = std::max(0, k);
+        top = top && growth.Side<true>(-reach, growth.m_aChords[0]);
+        bottom = bottom && growth.Side<true>(reach, growth.m_aChords[1]);
+        left = left && growth.Side<false>(-reach, growth.m_aChords[2]);
+        right = right && growth.Side<false>(reach, growth.m_aChords[3]);
+    }
     const float P = (m_segStart.m_Point.m_rPressure + m_segEnd.m_Point.m_rPressure) / 2.0f;
     const float radius = float(b.D) / float(b.u) * (b.r / 9.0f + std::min(6.0f, 20.0f * P * m_rSize));
     (void)CBlur::GaussianBlurSmall(map, radius); // a blur that cannot run leaves the map sharp
