@@ -1129,25 +1129,35 @@ template <bool kRows> bool CWaterColour::SGrowth::Side(int32_t o, SChord& chord)
         alive = true;
     const Bits before = innerBits << 1, after = innerBits >> 1;
     const Bits two = (before & innerBits) | (innerBits & after) | (before & after);
-    Bits candidates = ~lineBits & range & ((~m_Bits.m_nSingle & innerBits) | (m_Bits.m_nSingle & two));
-    while (candidates)
+    const Bits candidates = ~lineBits & range & ((~m_Bits.m_nSingle & innerBits) | (m_Bits.m_nSingle & two));
+    // The candidates a half of the bits at a time, the pixels set gathered
+    // as bits of the half and joined to the line's once the side is done:
+    // nothing the side reads changes with them.
+    const Bits crossingBit = Bits(1) << (lineAt + 1);
+    Bits taken = 0;
+    for (int half = 0; half < 2; ++half)
     {
-        const uint64_t low = uint64_t(candidates);
-        const int32_t bit = low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(uint64_t(candidates >> 64));
-        candidates &= candidates - 1;
-        const int32_t along = bit - 1 + mapLo;
-        // The offsets that fall on the pixel, one run.
-        const int32_t last = std::min(to, m_pLastSame[std::max(from, m_pFirstOf[along])]);
-        for (int32_t j = std::max(from, m_pFirstOf[along]); j <= last; ++j)
-            if (layerWet(j))
-            {
-                lineFirst[(along - mapLo) * step] = 65535;
-                lineBits |= Bits(1) << bit;
-                crossing[along - mapLo] |= Bits(1) << (lineAt + 1);
-                alive = true;
-                break;
-            }
+        uint64_t takenHalf = 0;
+        for (uint64_t word = uint64_t(candidates >> (64 * half)); word; word &= word - 1)
+        {
+            // The pixel's place in the map square, one after bit 0.
+            const int32_t at = 64 * half + __builtin_ctzll(word) - 1;
+            // The offsets that fall on the pixel, one run.
+            const int32_t first = std::max(from, m_pFirstOf[at + mapLo]);
+            const int32_t last = std::min(to, m_pLastSame[first]);
+            for (int32_t j = first; j <= last; ++j)
+                if (layerWet(j))
+                {
+                    lineFirst[at * step] = 65535;
+                    takenHalf |= word & (~word + 1);
+                    crossing[at] |= crossingBit;
+                    alive = true;
+                    break;
+                }
+        }
+        taken |= Bits(takenHalf) << (64 * half);
     }
+    lineBits |= taken;
     for (int32_t j = from; !alive && j <= to; ++j)
         alive = layerWet(j);
     return alive || (horizontal && std::max(jFirst, jHi + 1) < jEnd);
