@@ -676,6 +676,50 @@ PIGMORA_CHANNEL8(BlendLinearBurn, return _mm256_max_epi32(_mm256_sub_epi32(_mm25
 PIGMORA_CHANNEL8(BlendLinearDodge, return _mm256_min_epi32(_mm256_add_epi32(b, t), full);)
 #undef PIGMORA_CHANNEL8
 
+// The separable modes whose channel formula needs no more than 16 bits on
+// all the bytes of eight pixels at once, alpha included (its byte is
+// dropped): where SChannel8 takes each channel out to its own lanes and
+// back, these stay in bytes, or in words for the products. The product of
+// two channels x = b t (at most 65025) divided as (x × 0x10202) >> 24 is
+// (x + ((x × 514) >> 16)) >> 8: x × 0x10202 is x × 2^16 + x × 514, and the
+// low 16 bits of x × 514 are a fraction under one of the 2^8 the sum is
+// divided by after x is added, so that they never carry into the quotient;
+// x plus the high half stays under 2^16.
+template <class Mode> struct SBytes8
+{
+    static constexpr bool kHave = false;
+};
+
+// (b t × 0x10202) >> 24 for every byte pair.
+PIGMORA_AVX2 __m256i ProductBytes8(__m256i b, __m256i t)
+{
+    const __m256i zero = _mm256_setzero_si256(), k = _mm256_set1_epi16(514);
+    const __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), _mm256_unpacklo_epi8(t, zero));
+    const __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), _mm256_unpackhi_epi8(t, zero));
+    return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_mulhi_epu16(lo, k)), 8),
+                               _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_mulhi_epu16(hi, k)), 8));
+}
+
+#define PIGMORA_BYTES8(MODE, BODY)                                                                \
+    template <> struct SBytes8<MODE>                                                              \
+    {                                                                                             \
+        static constexpr bool kHave = true;                                                       \
+        PIGMORA_AVX2 static __m256i Pixels(__m256i b, __m256i t)                                  \
+        {                                                                                         \
+            const __m256i full = _mm256_set1_epi8(-1);                                            \
+            (void)full;                                                                           \
+            BODY                                                                                  \
+        }                                                                                         \
+    };
+PIGMORA_BYTES8(BlendDarken, return _mm256_min_epu8(b, t);)
+PIGMORA_BYTES8(BlendLighten, return _mm256_max_epu8(b, t);)
+PIGMORA_BYTES8(BlendMultiply, return ProductBytes8(b, t);)
+PIGMORA_BYTES8(BlendScreen, return _mm256_xor_si256(ProductBytes8(_mm256_xor_si256(b, full), _mm256_xor_si256(t, full)), full);)
+PIGMORA_BYTES8(BlendDifference, return _mm256_or_si256(_mm256_subs_epu8(t, b), _mm256_subs_epu8(b, t));)
+PIGMORA_BYTES8(BlendLinearBurn, return _mm256_subs_epu8(b, _mm256_xor_si256(t, full));)
+PIGMORA_BYTES8(BlendLinearDodge, return _mm256_adds_epu8(b, t);)
+#undef PIGMORA_BYTES8
+
 // HardLightOf, the half chosen per lane by low.
 PIGMORA_AVX2 __m256i HardLight8(__m256i b, __m256i t, __m256i low)
 {
@@ -754,6 +798,42 @@ PIGMORA_CHANNEL16(BlendLinearBurn, return _mm512_maskz_max_epi32(kAll, _mm512_su
 PIGMORA_CHANNEL16(BlendLinearDodge, return _mm512_maskz_min_epi32(kAll, _mm512_add_epi32(b, t), full);)
 #undef PIGMORA_CHANNEL16
 
+// SBytes8 on the bytes of sixteen pixels.
+template <class Mode> struct SBytes16
+{
+    static constexpr bool kHave = false;
+};
+
+PIGMORA_AVX512 __m512i ProductBytes16(__m512i b, __m512i t)
+{
+    const __m512i zero = _mm512_setzero_si512(), k = _mm512_set1_epi16(514);
+    const __mmask32 words = ~__mmask32(0);
+    const __m512i lo = _mm512_mullo_epi16(_mm512_unpacklo_epi8(b, zero), _mm512_unpacklo_epi8(t, zero));
+    const __m512i hi = _mm512_mullo_epi16(_mm512_unpackhi_epi8(b, zero), _mm512_unpackhi_epi8(t, zero));
+    return _mm512_packus_epi16(_mm512_maskz_srli_epi16(words, _mm512_add_epi16(lo, _mm512_mulhi_epu16(lo, k)), 8),
+                               _mm512_maskz_srli_epi16(words, _mm512_add_epi16(hi, _mm512_mulhi_epu16(hi, k)), 8));
+}
+
+#define PIGMORA_BYTES16(MODE, BODY)                                                               \
+    template <> struct SBytes16<MODE>                                                             \
+    {                                                                                             \
+        static constexpr bool kHave = true;                                                       \
+        PIGMORA_AVX512 static __m512i Pixels(__m512i b, __m512i t)                                \
+        {                                                                                         \
+            const __m512i full = _mm512_set1_epi8(-1);                                            \
+            (void)full;                                                                           \
+            BODY                                                                                  \
+        }                                                                                         \
+    };
+PIGMORA_BYTES16(BlendDarken, return _mm512_min_epu8(b, t);)
+PIGMORA_BYTES16(BlendLighten, return _mm512_max_epu8(b, t);)
+PIGMORA_BYTES16(BlendMultiply, return ProductBytes16(b, t);)
+PIGMORA_BYTES16(BlendScreen, return _mm512_xor_si512(ProductBytes16(_mm512_xor_si512(b, full), _mm512_xor_si512(t, full)), full);)
+PIGMORA_BYTES16(BlendDifference, return _mm512_or_si512(_mm512_subs_epu8(t, b), _mm512_subs_epu8(b, t));)
+PIGMORA_BYTES16(BlendLinearBurn, return _mm512_subs_epu8(b, _mm512_xor_si512(t, full));)
+PIGMORA_BYTES16(BlendLinearDodge, return _mm512_adds_epu8(b, t);)
+#undef PIGMORA_BYTES16
+
 // HardLight8 on sixteen channels.
 PIGMORA_AVX512 __m512i HardLight16(__m512i b, __m512i t, __mmask16 low)
 {
@@ -793,12 +873,15 @@ template <class Mode>
         const __m512i base = _mm512_loadu_si512(dest + j), t = _mm512_loadu_si512(top + j);
         const __m512i at = _mm512_maskz_srli_epi32(kAll, t, 24), ab = _mm512_maskz_srli_epi32(kAll, base, 24);
         __m512i rgb = zero;
-        for (int shift = 0; shift < 24; shift += 8)
-        {
-            const __m512i bc = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, base, unsigned(shift)), bytes);
-            const __m512i tc = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, t, unsigned(shift)), bytes);
-            rgb = _mm512_or_si512(rgb, _mm512_maskz_slli_epi32(kAll, SChannel16<Mode>::Channel(bc, tc), unsigned(shift)));
-        }
+        if constexpr (SBytes16<Mode>::kHave)
+            rgb = _mm512_and_si512(SBytes16<Mode>::Pixels(base, t), _mm512_set1_epi32(0xFFFFFF));
+        else
+            for (int shift = 0; shift < 24; shift += 8)
+            {
+                const __m512i bc = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, base, unsigned(shift)), bytes);
+                const __m512i tc = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, t, unsigned(shift)), bytes);
+                rgb = _mm512_or_si512(rgb, _mm512_maskz_slli_epi32(kAll, SChannel16<Mode>::Channel(bc, tc), unsigned(shift)));
+            }
         const __mmask16 none = _mm512_cmpeq_epi32_mask(at, zero), bare = _mm512_cmpeq_epi32_mask(ab, zero);
         const __m512i p = _mm512_mask_blend_epi32(bare, _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, at, 24), rgb), t);
         _mm512_storeu_si512(x + j, _mm512_maskz_mov_epi32(__mmask16(~none), p));
@@ -817,12 +900,15 @@ template <class Mode> PIGMORA_AVX2 __m256i Prepared8(__m256i base, __m256i top, 
     const __m256i bytes = _mm256_set1_epi32(0xFF), zero = _mm256_setzero_si256();
     const __m256i at = _mm256_srli_epi32(top, 24), ab = _mm256_srli_epi32(base, 24);
     __m256i rgb = zero;
-    for (int shift = 0; shift < 24; shift += 8)
-    {
-        const __m256i b = _mm256_and_si256(_mm256_srli_epi32(base, shift), bytes);
-        const __m256i t = _mm256_and_si256(_mm256_srli_epi32(top, shift), bytes);
-        rgb = _mm256_or_si256(rgb, _mm256_slli_epi32(SChannel8<Mode>::Channel(b, t), shift));
-    }
+    if constexpr (SBytes8<Mode>::kHave)
+        rgb = _mm256_and_si256(SBytes8<Mode>::Pixels(base, top), _mm256_set1_epi32(0xFFFFFF));
+    else
+        for (int shift = 0; shift < 24; shift += 8)
+        {
+            const __m256i b = _mm256_and_si256(_mm256_srli_epi32(base, shift), bytes);
+            const __m256i t = _mm256_and_si256(_mm256_srli_epi32(top, shift), bytes);
+            rgb = _mm256_or_si256(rgb, _mm256_slli_epi32(SChannel8<Mode>::Channel(b, t), shift));
+        }
     const __m256i none = _mm256_cmpeq_epi32(at, zero), bare = _mm256_cmpeq_epi32(ab, zero);
     singly = _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(none, bare), _mm256_cmpeq_epi32(ab, bytes)),
                                  _mm256_set1_epi32(-1));
