@@ -670,9 +670,7 @@ struct SLinearBytes
                                                                                       const SLinearBytes& linear,
                                                                                       __mmask16& over)
 {
-    const __m512i bytes = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512();
     const __mmask16 all = 0xFFFF;
-    const __m512i as = _mm512_maskz_srli_epi32(all, src, 24), ad = _mm512_maskz_srli_epi32(all, dst, 24);
     const __m512i loD = Permute256(dst, linear.lo), hiD = Permute256(dst, linear.hi);
     const __m512i loS = Permute256(src, linear.lo), hiS = Permute256(src, linear.hi);
     // Each pixel's source alpha as a 16-bit opacity (a × 257) in its four
@@ -705,9 +703,12 @@ struct SLinearBytes
     const __m512i high = _mm512_packus_epi16(_mm512_maskz_srli_epi16(words, index[0], 4),
                                              _mm512_maskz_srli_epi16(words, index[1], 4));
     const __m512i mix = _mm512_or_si512(SplitLookup(low, high, linear), _mm512_set1_epi32(int(0xFF000000u)));
-    const __mmask16 none = _mm512_cmpeq_epi32_mask(as, zero);
-    const __mmask16 whole = _mm512_cmpeq_epi32_mask(as, bytes) | _mm512_cmpeq_epi32_mask(ad, zero);
-    over = __mmask16(~(none | whole | _mm512_cmpeq_epi32_mask(ad, bytes)));
+    // The alphas compared as the pixels themselves: an alpha is 0 below
+    // 2^24 and 255 from 255 × 2^24 on.
+    const __m512i shown = _mm512_set1_epi32(1 << 24), opaque = _mm512_set1_epi32(int(0xFF000000u));
+    const __mmask16 none = _mm512_cmplt_epu32_mask(src, shown);
+    const __mmask16 whole = _mm512_cmpge_epu32_mask(src, opaque) | _mm512_cmplt_epu32_mask(dst, shown);
+    over = __mmask16(~(none | whole | _mm512_cmpge_epu32_mask(dst, opaque)));
     return _mm512_mask_blend_epi32(none, _mm512_mask_blend_epi32(whole, mix, src), dst);
 }
 
