@@ -580,11 +580,15 @@ PIGMORA_AVX512 __m512i Reflection16(__m512i val, __m512i x, __m512i m)
     return _mm512_mask_blend_epi32(_mm512_cmpgt_epi32_mask(val, _mm512_set1_epi32(32768)), dark, bright);
 }
 
-PIGMORA_AVX512 __m512i TexelLerp16(const int32_t* a, const int32_t* b, __m512i fu)
+PIGMORA_AVX512 __m512i TexelLerp16(__m512i va, __m512i vb, __m512i fu)
 {
-    const __m512i va = _mm512_load_si512(a), vb = _mm512_load_si512(b);
     return _mm512_and_si512(_mm512_add_epi32(_mm512_maskz_slli_epi32(kAll, va, 16), _mm512_mullo_epi32(_mm512_sub_epi32(vb, va), fu)),
                             _mm512_set1_epi32(0xFFFFFF));
+}
+
+PIGMORA_AVX512 __m512i TexelLerp16(const int32_t* a, const int32_t* b, __m512i fu)
+{
+    return TexelLerp16(_mm512_load_si512(a), _mm512_load_si512(b), fu);
 }
 
 // The four texels around each of sixteen environment points (column and row
@@ -628,19 +632,21 @@ PIGMORA_AVX512 void EnvironmentTexels16(const CImNav8& env, const int32_t* colum
         bytewise(__builtin_ctz(rest));
 }
 
-// EnvironmentTexels16 from the table of four-texel words: one gather, and
-// every point inside the table.
-PIGMORA_AVX512 void EnvironmentQuads16(const uint32_t* quads, int32_t width, const int32_t* column, const int32_t* row,
-                                       int32_t* t00, int32_t* t01, int32_t* t10, int32_t* t11)
+// The column (or row) of the upper left texel of sixteen environment points
+// at 16.16 positions across an image of that width (height), inside it less
+// its last column (row).
+PIGMORA_AVX512 __m512i EnvironmentColumn16(__m512i position, int32_t width)
 {
-    const __m512i bytes = _mm512_set1_epi32(0xFF);
-    const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_load_si512(row), _mm512_set1_epi32(width)),
-                                        _mm512_load_si512(column));
-    const __m512i q = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kAll, at, quads, 4);
-    _mm512_store_si512(t00, _mm512_and_si512(q, bytes));
-    _mm512_store_si512(t01, _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, q, 8), bytes));
-    _mm512_store_si512(t10, _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, q, 16), bytes));
-    _mm512_store_si512(t11, _mm512_maskz_srli_epi32(kAll, q, 24));
+    return _mm512_maskz_min_epu32(kAll, _mm512_maskz_srli_epi32(kAll, position, 16), _mm512_set1_epi32(width - 2));
+}
+
+// The four-texel words of sixteen environment points (as EnvironmentTexels16
+// takes them) from the table of them: one gather, and every point inside
+// the table.
+PIGMORA_AVX512 __m512i EnvironmentQuads16(const uint32_t* quads, int32_t width, __m512i column, __m512i row)
+{
+    const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(row, _mm512_set1_epi32(width)), column);
+    return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kAll, at, quads, 4);
 }
 
 // Spill8 lane by lane in sixteen lanes.
@@ -740,6 +746,20 @@ bool RendererShading::HaveWide()
         const __m512 glossPlus = _mm512_maskz_cvtepi32_ps(kAll, _mm512_add_epi32(gloss, _mm512_set1_epi32(1)));
         const __m512 unmetal = _mm512_maskz_cvtepi32_ps(kAll, _mm512_sub_epi32(_mm512_set1_epi32(256), metal));
         const __mmask16 glossy = _mm512_test_epi32_mask(gloss, gloss);
+        // The environment's point and, from the four-texel table, its texels,
+        // asked for before the lights: the gather takes long to come back,
+        // and the lights' arithmetic fills the wait.
+        const __mmask16 metallic = _mm512_cmpgt_epi32_mask(metal, _mm512_set1_epi32(1));
+        __m512i u = zero, v = zero, quad = zero;
+        if (env && metallic)
+        {
+            const int32_t w = env->m_nWidth, h = env->m_nHeight;
+            const __m512 one = _mm512_set1_ps(1.0f), scale = _mm512_set1_ps(32768.0f);
+            u = Round16(_mm512_mul_ps(_mm512_mul_ps(_mm512_add_ps(x, one), scale), _mm512_set1_ps(float(w - 1))));
+            v = Round16(_mm512_mul_ps(_mm512_mul_ps(_mm512_add_ps(y, one), scale), _mm512_set1_ps(float(h - 1))));
+            if (quads)
+                quad = EnvironmentQuads16(quads, w, EnvironmentColumn16(u, w), EnvironmentColumn16(v, h));
+        }
         __m512i specular = zero, diffuse = zero;
         for (long k = 0; k < count; ++k)
         {
@@ -770,23 +790,28 @@ bool RendererShading::HaveWide()
         const __m512i green = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, colour, 8), bytes);
         const __m512i blue = _mm512_and_si512(colour, bytes);
         __m512i er = zero, eg = zero, eb = zero;
-        const __mmask16 metallic = _mm512_cmpgt_epi32_mask(metal, _mm512_set1_epi32(1));
         if (env && metallic)
         {
             const int32_t w = env->m_nWidth, h = env->m_nHeight;
-            const __m512 one = _mm512_set1_ps(1.0f), scale = _mm512_set1_ps(32768.0f);
-            const __m512i u = Round16(_mm512_mul_ps(_mm512_mul_ps(_mm512_add_ps(x, one), scale), _mm512_set1_ps(float(w - 1))));
-            const __m512i v = Round16(_mm512_mul_ps(_mm512_mul_ps(_mm512_add_ps(y, one), scale), _mm512_set1_ps(float(h - 1))));
-            alignas(64) int32_t column[16], row[16], t00[16], t01[16], t10[16], t11[16];
-            _mm512_store_si512(column, _mm512_maskz_min_epu32(kAll, _mm512_maskz_srli_epi32(kAll, u, 16), _mm512_set1_epi32(w - 2)));
-            _mm512_store_si512(row, _mm512_maskz_min_epu32(kAll, _mm512_maskz_srli_epi32(kAll, v, 16), _mm512_set1_epi32(h - 2)));
-            if (quads)
-                EnvironmentQuads16(quads, w, column, row, t00, t01, t10, t11);
-            else
-                EnvironmentTexels16(*env, column, row, t00, t01, t10, t11);
             const __m512i low = _mm512_set1_epi32(0xFFFF);
             const __m512i fu = _mm512_and_si512(u, low), fv = _mm512_and_si512(v, low);
-            const __m512i top = TexelLerp16(t00, t01, fu), bottom = TexelLerp16(t10, t11, fu);
+            __m512i top, bottom;
+            if (quads)
+            {
+                top = TexelLerp16(_mm512_and_si512(quad, bytes), _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, quad, 8), bytes),
+                                  fu);
+                bottom = TexelLerp16(_mm512_and_si512(_mm512_maskz_srli_epi32(kAll, quad, 16), bytes),
+                                     _mm512_maskz_srli_epi32(kAll, quad, 24), fu);
+            }
+            else
+            {
+                alignas(64) int32_t column[16], row[16], t00[16], t01[16], t10[16], t11[16];
+                _mm512_store_si512(column, EnvironmentColumn16(u, w));
+                _mm512_store_si512(row, EnvironmentColumn16(v, h));
+                EnvironmentTexels16(*env, column, row, t00, t01, t10, t11);
+                top = TexelLerp16(t00, t01, fu);
+                bottom = TexelLerp16(t10, t11, fu);
+            }
             const __m512i val = _mm512_and_si512(
                 _mm512_maskz_srai_epi32(kAll, _mm512_add_epi32(_mm512_maskz_slli_epi32(kAll, top, 4),
                                                    _mm512_mullo_epi32(_mm512_maskz_srai_epi32(kAll, _mm512_sub_epi32(bottom, top), 12), fv)),
