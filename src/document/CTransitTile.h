@@ -9,4 +9,10 @@ class CTransitTile : public CImage16
 public:
     CTransitTile();
     ~CTransitTile() override;
+    // Gives the values back to the store they came from.
+    void DestroySurface() override;
+
+private:
+    // The values came from CTileBlocks rather than the heap.
+    bool m_fStoreBlock = false;
 };

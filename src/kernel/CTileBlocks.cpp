@@ -23,30 +23,45 @@
 
 namespace
 {
-constexpr uint32_t kAllFree = (1u << CTileBlocks::kBlocksPerSlab) - 1;
+constexpr int kKinds = 2;
+
+// The blocks of a mapping, one bit each.
+constexpr uint64_t AllFree(int blocks)
+{
+    return blocks >= 64 ? ~uint64_t(0) : (uint64_t(1) << blocks) - 1;
+}
+static_assert(CTileBlocks::kCoveragePerSlab <= 64);
 
 struct SSlab
 {
-    uint32_t free = kAllFree; // blocks not handed out
-    uint32_t dirty = 0;       // blocks written since the mapping was made
+    uint64_t free = 0;  // blocks not handed out
+    uint64_t dirty = 0; // blocks written since the mapping was made
 };
 
 // Slabs by base address, so that the lowest with a free block is found
 // first and tiles stay packed into few mappings.
 struct SStore
 {
+    explicit SStore(CTileBlocks::EKind kind)
+        : blockBytes(CTileBlocks::BlockBytes(kind)), allFree(AllFree(int(CTileBlocks::kSlabBytes / blockBytes))),
+          keptSlabs((kind == CTileBlocks::kCoverage ? CTileBlocks::kKeptCoverageBytes : CTileBlocks::kKeptBytes) /
+                    CTileBlocks::kSlabBytes)
+    {
+    }
+    const size_t blockBytes;
+    const uint64_t allFree;
     std::mutex mutex;
     std::map<uintptr_t, SSlab> slabs;
     size_t empty = 0;  // slabs with every block free
     size_t mapped = 0; // mappings made since the start
-    size_t keptSlabs = CTileBlocks::kKeptBytes / CTileBlocks::kSlabBytes;
+    size_t keptSlabs;
 };
 
-SStore& Store()
+SStore& Store(CTileBlocks::EKind kind)
 {
-    // Never destroyed: tiles of static maps may be freed after it would be.
-    static SStore* store = new SStore;
-    return *store;
+    // Never destroyed: tiles of static maps may be freed after they would be.
+    static SStore* const stores[kKinds] = {new SStore(CTileBlocks::kCells), new SStore(CTileBlocks::kCoverage)};
+    return *stores[kind == CTileBlocks::kCoverage ? 1 : 0];
 }
 
 // A fresh 2 MiB mapping on a 2 MiB boundary (so a huge page can back it
@@ -75,11 +90,11 @@ bool CTileBlocks::InUse()
            gCMemory::m_pFreeProc == &gCMemory::FreeProc;
 }
 
-void* CTileBlocks::Take()
+void* CTileBlocks::Take(EKind kind)
 {
     if (!InUse())
         return nullptr;
-    SStore& store = Store();
+    SStore& store = Store(kind);
     unsigned char* block = nullptr;
     bool dirty = false;
     {
@@ -92,33 +107,33 @@ void* CTileBlocks::Take()
             unsigned char* slab = MapSlab();
             if (!slab)
                 return nullptr;
-            it = store.slabs.emplace(reinterpret_cast<uintptr_t>(slab), SSlab{}).first;
+            it = store.slabs.emplace(reinterpret_cast<uintptr_t>(slab), SSlab{store.allFree, 0}).first;
             ++store.empty;
             ++store.mapped;
         }
         SSlab& slab = it->second;
-        if (slab.free == kAllFree)
+        if (slab.free == store.allFree)
             --store.empty;
-        const int k = __builtin_ctz(slab.free);
-        const uint32_t bit = 1u << k;
+        const int k = __builtin_ctzll(slab.free);
+        const uint64_t bit = uint64_t(1) << k;
         slab.free &= ~bit;
         dirty = (slab.dirty & bit) != 0;
         slab.dirty |= bit;
-        block = reinterpret_cast<unsigned char*>(it->first) + size_t(k) * kBlockBytes;
+        block = reinterpret_cast<unsigned char*>(it->first) + size_t(k) * store.blockBytes;
     }
     // Outside the lock: other threads making tiles clear theirs meanwhile.
     if (dirty)
-        std::memset(block, 0, kBlockBytes);
+        std::memset(block, 0, store.blockBytes);
     return block;
 }
 
-void CTileBlocks::Give(void* block)
+void CTileBlocks::Give(void* block, EKind kind)
 {
     if (!block)
         return;
     const uintptr_t at = reinterpret_cast<uintptr_t>(block);
     const uintptr_t base = at & ~uintptr_t(kSlabBytes - 1);
-    SStore& store = Store();
+    SStore& store = Store(kind);
     void* unmap = nullptr;
     {
         std::lock_guard<std::mutex> lock(store.mutex);
@@ -126,8 +141,8 @@ void CTileBlocks::Give(void* block)
         if (it == store.slabs.end())
             return;
         SSlab& slab = it->second;
-        slab.free |= 1u << ((at - base) / kBlockBytes);
-        if (slab.free != kAllFree)
+        slab.free |= uint64_t(1) << ((at - base) / store.blockBytes);
+        if (slab.free != store.allFree)
             return;
         // Kept within the bound with its pages, which the next blocks taken
         // from it clear warm; a mapping made and emptied again and again at
@@ -144,30 +159,30 @@ void CTileBlocks::Give(void* block)
     (void)munmap(unmap, kSlabBytes);
 }
 
-size_t CTileBlocks::SlabCount()
+size_t CTileBlocks::SlabCount(EKind kind)
 {
-    SStore& store = Store();
+    SStore& store = Store(kind);
     std::lock_guard<std::mutex> lock(store.mutex);
     return store.slabs.size();
 }
 
-size_t CTileBlocks::EmptySlabCount()
+size_t CTileBlocks::EmptySlabCount(EKind kind)
 {
-    SStore& store = Store();
+    SStore& store = Store(kind);
     std::lock_guard<std::mutex> lock(store.mutex);
     return store.empty;
 }
 
-size_t CTileBlocks::MappingsMade()
+size_t CTileBlocks::MappingsMade(EKind kind)
 {
-    SStore& store = Store();
+    SStore& store = Store(kind);
     std::lock_guard<std::mutex> lock(store.mutex);
     return store.mapped;
 }
 
-size_t CTileBlocks::SetKeptBytes(size_t bytes)
+size_t CTileBlocks::SetKeptBytes(size_t bytes, EKind kind)
 {
-    SStore& store = Store();
+    SStore& store = Store(kind);
     std::vector<void*> unmap;
     size_t before = 0;
     {
@@ -178,7 +193,7 @@ size_t CTileBlocks::SetKeptBytes(size_t bytes)
         for (auto it = store.slabs.end(); store.empty > store.keptSlabs && it != store.slabs.begin();)
         {
             --it;
-            if (it->second.free != kAllFree)
+            if (it->second.free != store.allFree)
                 continue;
             unmap.push_back(reinterpret_cast<void*>(it->first));
             it = store.slabs.erase(it);

@@ -601,6 +601,45 @@ TEST_F(PaintCellMapTest, ALayerPaintedAgainAfterZeroReusesItsMemory)
         EXPECT_EQ(FirstWrongCell(map.GetTile(s, 1), uint32_t(s + 100)), -1) << "slot " << s;
 }
 
+// A stroke's transit emptied and a stroke laid again takes its transit
+// tiles from the mappings the first one emptied: nothing more is asked of
+// the system, and the values read zero until written.
+TEST_F(PaintCellMapTest, TransitTilesOfTheNextStrokeReuseTheLastOnesMemoryAndReadZero)
+{
+    if (!CTileBlocks::InUse())
+        GTEST_SKIP() << "the tile store is off in this build";
+    CPaintCellMap map(2048, 1024);
+    constexpr long kSlots = 2 * CTileBlocks::kCoveragePerSlab;
+    ASSERT_LE(kSlots, map.SlotCount());
+    auto write = [&map](uint16_t seed)
+    {
+        for (long s = 0; s < kSlots; ++s)
+        {
+            void* pixels = nullptr;
+            CTransitTile* tile = map.GetTransitTile(s, 0);
+            ASSERT_NE(tile, nullptr);
+            ASSERT_EQ(tile->Lock(pixels), 0);
+            ASSERT_NE(pixels, nullptr);
+            auto* values = static_cast<uint16_t*>(pixels);
+            EXPECT_TRUE(std::all_of(values, values + kCellsPerTile, [](uint16_t v) { return v == 0; })) << "slot " << s;
+            for (long k = 0; k < kCellsPerTile; ++k)
+                values[k] = uint16_t(seed + s + k) | 1;
+            (void)tile->Unlock();
+        }
+    };
+    write(7);
+    EXPECT_GE(CTileBlocks::SlabCount(CTileBlocks::kCoverage) - CTileBlocks::EmptySlabCount(CTileBlocks::kCoverage),
+              size_t(2))
+        << "the transit's values are the store's";
+    map.ZeroTransit();
+    const size_t made = CTileBlocks::MappingsMade(CTileBlocks::kCoverage);
+    const size_t cellMappings = CTileBlocks::MappingsMade();
+    write(9);
+    EXPECT_EQ(CTileBlocks::MappingsMade(CTileBlocks::kCoverage), made);
+    EXPECT_EQ(CTileBlocks::MappingsMade(), cellMappings) << "transit takes nothing of the cells' mappings";
+    map.ZeroTransit();
+}
+
 TEST_F(PaintCellMapTest, DestroyingASpilledMapRemovesItsFile)
 {
     std::string path;

@@ -12,22 +12,26 @@
 
 namespace
 {
-bool AllZero(const void* block)
+bool AllZero(const void* block, size_t bytes = CTileBlocks::kBlockBytes)
 {
-    const auto* bytes = static_cast<const unsigned char*>(block);
-    return std::all_of(bytes, bytes + CTileBlocks::kBlockBytes, [](unsigned char b) { return b == 0; });
+    const auto* at = static_cast<const unsigned char*>(block);
+    return std::all_of(at, at + bytes, [](unsigned char b) { return b == 0; });
 }
 
 // The bound on emptied mappings kept, for as long as a test runs.
 class CKeptBound
 {
 public:
-    explicit CKeptBound(size_t bytes) : m_nBefore(CTileBlocks::SetKeptBytes(bytes)) {}
-    ~CKeptBound() { (void)CTileBlocks::SetKeptBytes(m_nBefore); }
+    explicit CKeptBound(size_t bytes, CTileBlocks::EKind kind = CTileBlocks::kCells)
+        : m_eKind(kind), m_nBefore(CTileBlocks::SetKeptBytes(bytes, kind))
+    {
+    }
+    ~CKeptBound() { (void)CTileBlocks::SetKeptBytes(m_nBefore, m_eKind); }
     CKeptBound(const CKeptBound&) = delete;
     CKeptBound& operator=(const CKeptBound&) = delete;
 
 private:
+    CTileBlocks::EKind m_eKind;
     size_t m_nBefore;
 };
 
@@ -246,6 +250,56 @@ TEST(CTileBlocks, TheBoundHoldsWhileThreadsGiveAndTake)
     EXPECT_FALSE(dirty);
     EXPECT_FALSE(overlapped);
     EXPECT_LE(CTileBlocks::EmptySlabCount(), size_t(2));
+}
+
+// Coverage blocks, a quarter of a cell block, 64 to a mapping of their
+// own: written whole and given back, every one taken again reads zero, none
+// overlaps another, the emptied mappings within their bound serve the next
+// blocks, and the cells' mappings are never touched.
+TEST(CTileBlocks, CoverageBlocksComeFromMappingsOfTheirOwnAndReadZeroWhenTakenAgain)
+{
+    if (!CTileBlocks::InUse())
+        GTEST_SKIP() << "the store is off in this build";
+    constexpr CTileBlocks::EKind kKind = CTileBlocks::kCoverage;
+    constexpr size_t kBytes = CTileBlocks::kCoverageBytes;
+    static_assert(CTileBlocks::BlockBytes(kKind) == kBytes && CTileBlocks::kCoveragePerSlab == 64);
+    CKeptBound bound(2 * CTileBlocks::kSlabBytes, kKind);
+    const size_t cells = CTileBlocks::SlabCount();
+    const size_t before = CTileBlocks::SlabCount(kKind);
+    constexpr int kBlocks = 2 * CTileBlocks::kCoveragePerSlab;
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < kBlocks; ++i)
+    {
+        auto* block = static_cast<unsigned char*>(CTileBlocks::Take(kKind));
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(AllZero(block, kBytes)) << i;
+        std::memset(block, 0xC3, kBytes);
+        blocks.push_back(block);
+    }
+    std::vector<unsigned char*> sorted = blocks;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i)
+        EXPECT_GE(sorted[i] - sorted[i - 1], ptrdiff_t(kBytes));
+    EXPECT_EQ(CTileBlocks::SlabCount(kKind), before + 2);
+    EXPECT_EQ(CTileBlocks::SlabCount(), cells);
+
+    const size_t made = CTileBlocks::MappingsMade(kKind);
+    for (unsigned char* block : blocks)
+        CTileBlocks::Give(block, kKind);
+    EXPECT_GE(CTileBlocks::EmptySlabCount(kKind), size_t(2));
+    std::vector<unsigned char*> again;
+    for (int i = 0; i < kBlocks; ++i)
+    {
+        again.push_back(static_cast<unsigned char*>(CTileBlocks::Take(kKind)));
+        ASSERT_NE(again.back(), nullptr);
+        EXPECT_TRUE(AllZero(again.back(), kBytes)) << i;
+    }
+    EXPECT_EQ(CTileBlocks::MappingsMade(kKind), made);
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, sorted);
+    for (unsigned char* block : again)
+        CTileBlocks::Give(block, kKind);
+    EXPECT_EQ(CTileBlocks::SlabCount(), cells);
 }
 
 // With the memory procedures replaced the store stands aside, so that the
