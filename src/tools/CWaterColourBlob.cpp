@@ -779,7 +779,15 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
     const int32_t n = well.m_nWidth;
     if (n < 3 || n > kImageSide || well.m_nHeight != n)
         return 0;
-    const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2();
+    static_assert(WaterColourRim::kWellSide == kImageSide);
+    if (WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2() && n >= 6)
+    {
+        CPaintCell* rows[kImageSide];
+        for (int32_t y = 0; y < n; ++y)
+            rows[y] = well.Row(y);
+        WaterColourRim::WellBlurAvx2(rows, n);
+        return 0;
+    }
     uint64_t colours[3][kImageSide];
     uint32_t metals[3][kImageSide];
     uint64_t spread[kImageSide];
@@ -792,9 +800,7 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
             const CPaintCell* row = well.Row(y + 1);
             uint64_t* c = colours[(y + 1) % 3];
             uint32_t* m = metals[(y + 1) % 3];
-            int32_t x = 0, along = 1;
-            if (vector)
-                WaterColourRim::WellAlongAvx2(row, n, spread, metal, c, m, x, along);
+            int32_t x = 0;
 #if defined(__SSE2__)
             // Two cells a time: the colour is the low half of each cell's
             // word, the metallicity its top byte.
@@ -816,7 +822,7 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
             }
             c[0] = EndColour(spread[0], spread[1]);
             m[0] = (metal[0] + metal[1]) >> 1;
-            x = along;
+            x = 1;
 #if defined(__SSE2__)
             for (; x + 4 <= n - 1; x += 4)
             {
@@ -860,7 +866,7 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
         {
             const uint64_t *above = colours[(y - 1) % 3], *below = colours[(y + 1) % 3];
             const uint32_t *aboveMetal = metals[(y - 1) % 3], *belowMetal = metals[(y + 1) % 3];
-            int32_t x = vector ? WaterColourRim::WellDownAvx2(row, n, above, self, below, aboveMetal, selfMetal, belowMetal) : 0;
+            int32_t x = 0;
 #if defined(__SSE2__)
             // Four cells a time, each written whole: the packed colour, the
             // height kept, the shine cleared, the metallicity on top.

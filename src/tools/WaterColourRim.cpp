@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <immintrin.h>
 
@@ -870,94 +871,123 @@ PIGMORA_AVX2 void LoadLanes(const CPaintCell* eight, __m256i low, __m256i high, 
 
 namespace
 {
-// Four cells' colours spread and their metallicities (the colour is the
-// low half of each cell's word, the metallicity its top byte), kept for
-// the row's ends.
-PIGMORA_AVX2 void WellLoad(const CPaintCell* row, int32_t x, uint64_t* spread, uint32_t* metal, __m256i& colours,
-                           __m128i& metals)
+// The softening works on a cell's eight bytes in place, each byte its own
+// lane, so that four cells go in one register with no spreading into wider
+// fields: the colour's four bytes and the metallicity are mixed alike, and
+// the bytes between them (height and shine) are mixed too but never kept.
+// With h the mean of the two neighbours rounded down, (before + 2 · self +
+// after + 2) >> 2 is the rounded-up mean of h and self; a rounding of 1
+// rather than 2 is one lower where h and self differ in their low bit and
+// the neighbours do not (the half h dropped then does not make up the
+// quarter).
+PIGMORA_AVX2 __m256i LoadCells(const void* p)
 {
-    const __m256i cells = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
-    const __m256i low = _mm256_and_si256(cells, _mm256_set1_epi64x(0x00FF00FF));
-    const __m256i high = _mm256_slli_epi64(_mm256_and_si256(cells, _mm256_set1_epi64x(0xFF00FF00)), 24);
-    colours = _mm256_or_si256(low, high);
-    metals = _mm256_castsi256_si128(
-        _mm256_permutevar8x32_epi32(_mm256_srli_epi64(cells, 56), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(spread + x), colours);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(metal + x), metals);
+    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
 }
 
-// [1, 2, 1] / 4 of four spread colours, rounded to nearest.
-PIGMORA_AVX2 __m256i InnerColours4(const uint64_t* above, const uint64_t* self, const uint64_t* below)
+PIGMORA_AVX2 __m256i InnerBytes(__m256i before, __m256i self, __m256i after, __m256i roundsDown)
 {
-    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(self));
-    const __m256i sum = _mm256_add_epi64(
-        _mm256_add_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(above)), _mm256_add_epi64(s, s)),
-        _mm256_add_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(below)), _mm256_set1_epi64x(0x0002000200020002)));
-    return _mm256_and_si256(_mm256_srli_epi64(sum, 2), _mm256_set1_epi64x(0x00FF00FF00FF00FF));
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i apart = _mm256_xor_si256(before, after);
+    const __m256i h = _mm256_sub_epi8(_mm256_avg_epu8(before, after), _mm256_and_si256(apart, one));
+    const __m256i mix = _mm256_avg_epu8(h, self);
+    return _mm256_sub_epi8(mix, _mm256_and_si256(_mm256_andnot_si256(apart, _mm256_xor_si256(h, self)), roundsDown));
 }
 
-// (before + 2 self + after + round) >> 2 of four metallicities.
-PIGMORA_AVX2 __m128i InnerMetals4(const uint32_t* before, const uint32_t* self, const uint32_t* after, int32_t round)
+// A line's end from its own cell and its one neighbour's: the mean rounded
+// down, but for green and alpha (bytes 1 and 3) the sum of the two halves,
+// one lower again where both are odd.
+inline __m128i EndBytes(__m128i self, __m128i other)
 {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(self));
-    const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before)), _mm_add_epi32(s, s)),
-                                      _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(after)), _mm_set1_epi32(round)));
-    return _mm_srli_epi32(sum, 2);
+    const __m128i one = _mm_set1_epi8(1), greenAlpha = _mm_set1_epi64x(0x0000000001000100);
+    const __m128i low = _mm_or_si128(_mm_and_si128(_mm_xor_si128(self, other), one),
+                                     _mm_and_si128(_mm_and_si128(self, other), greenAlpha));
+    return _mm_sub_epi8(_mm_avg_epu8(self, other), low);
+}
+PIGMORA_AVX2 __m256i EndBytes(__m256i self, __m256i other)
+{
+    const __m256i one = _mm256_set1_epi8(1), greenAlpha = _mm256_set1_epi64x(0x0000000001000100);
+    const __m256i low = _mm256_or_si256(_mm256_and_si256(_mm256_xor_si256(self, other), one),
+                                        _mm256_and_si256(_mm256_and_si256(self, other), greenAlpha));
+    return _mm256_sub_epi8(_mm256_avg_epu8(self, other), low);
+}
+
+PIGMORA_AVX2 void AlongFour(const CPaintCell* at, uint64_t* to, __m256i metalDown)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                        InnerBytes(LoadCells(at - 1), LoadCells(at), LoadCells(at + 1), metalDown));
+}
+
+// Row `row` blurred along into n cells' bytes (n at least 6): the inner
+// cells four at a time, the last four overlapping those before them, the
+// metallicity rounded down; the two ends together.
+PIGMORA_AVX2 void WellAlongBytes(const CPaintCell* row, int32_t n, uint64_t* out)
+{
+    const __m256i metalDown = _mm256_set1_epi64x(int64_t(0x0100000000000000));
+    const CPaintCell* const last = row + n - 5;
+    uint64_t* to = out + 1;
+    for (const CPaintCell* at = row + 1; at < last; at += 4, to += 4)
+        AlongFour(at, to, metalDown);
+    AlongFour(last, out + n - 5, metalDown);
+    uint64_t ends[2], next[2];
+    std::memcpy(&ends[0], &row[0], 8);
+    std::memcpy(&ends[1], &row[n - 1], 8);
+    std::memcpy(&next[0], &row[1], 8);
+    std::memcpy(&next[1], &row[n - 2], 8);
+    const __m128i end = EndBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ends)),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(next)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), end);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 1), _mm_unpackhi_epi64(end, end));
+}
+
+// A cell's new bytes as written: the colour and metallicity mixed, the
+// height kept, the shine cleared.
+PIGMORA_AVX2 void PutCells(CPaintCell* at, __m256i mixed)
+{
+    const __m256i height = _mm256_set1_epi64x(0x0000FFFF00000000), shine = _mm256_set1_epi64x(0x00FF000000000000);
+    const __m256i kept = _mm256_and_si256(LoadCells(at), height);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at),
+                        _mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(height, shine), mixed), kept));
+}
+
+template <bool Inner>
+PIGMORA_AVX2 void DownFour(CPaintCell* at, const uint64_t* above, const uint64_t* self, const uint64_t* below)
+{
+    const __m256i s = LoadCells(self), b = LoadCells(below);
+    if constexpr (Inner)
+        PutCells(at, InnerBytes(LoadCells(above), s, b, _mm256_setzero_si256()));
+    else
+        PutCells(at, EndBytes(s, b));
+}
+
+// Row `row` written from the rows blurred along above, at and below it,
+// four cells a time, the last four overlapping: at the first and last rows
+// (not Inner, `above` not read) the end mix with the one neighbour `below`.
+template <bool Inner>
+PIGMORA_AVX2 void WellDownBytes(CPaintCell* row, int32_t n, const uint64_t* above, const uint64_t* self,
+                                const uint64_t* below)
+{
+    for (int32_t x = 0; x < n - 4; x += 4)
+        DownFour<Inner>(row + x, above + x, self + x, below + x);
+    DownFour<Inner>(row + n - 4, above + n - 4, self + n - 4, below + n - 4);
 }
 } // namespace
 
-[[gnu::target("avx2")]] void WellAlongAvx2(const CPaintCell* row, int32_t n, uint64_t* spread, uint32_t* metal,
-                                           uint64_t* c, uint32_t* m, int32_t& spreadEnd, int32_t& alongEnd)
+[[gnu::target("avx2")]] void WellBlurAvx2(CPaintCell* const* rows, int32_t n)
 {
-    spreadEnd = 0;
-    alongEnd = 1;
-    if (n < 8)
-        return;
-    __m256i a, b;
-    __m128i am, bm;
-    WellLoad(row, 0, spread, metal, a, am);
-    int32_t x = 0;
-    for (; x + 8 <= n; x += 4)
+    uint64_t lines[3][kWellSide];
+    uint64_t *above = lines[0], *self = lines[1], *below = lines[2];
+    WellAlongBytes(rows[0], n, self);
+    WellAlongBytes(rows[1], n, below);
+    WellDownBytes<false>(rows[0], n, above, self, below);
+    for (int32_t y = 1; y < n - 1; ++y)
     {
-        WellLoad(row, x + 4, spread, metal, b, bm);
-        // Cells x + 1 .. x + 4 from x .. x + 5, the neighbours shifted in
-        // from the two runs of four rather than read back.
-        const __m256i after = _mm256_permute2x128_si256(a, b, 0x21);
-        const __m256i self = _mm256_alignr_epi8(after, a, 8);
-        const __m256i sum = _mm256_add_epi64(_mm256_add_epi64(a, _mm256_add_epi64(self, self)),
-                                             _mm256_add_epi64(after, _mm256_set1_epi64x(0x0002000200020002)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + x + 1),
-                            _mm256_and_si256(_mm256_srli_epi64(sum, 2), _mm256_set1_epi64x(0x00FF00FF00FF00FF)));
-        const __m128i selfMetal = _mm_alignr_epi8(bm, am, 4), afterMetal = _mm_alignr_epi8(bm, am, 8);
-        const __m128i metalSum = _mm_add_epi32(_mm_add_epi32(am, _mm_add_epi32(selfMetal, selfMetal)),
-                                               _mm_add_epi32(afterMetal, _mm_set1_epi32(1)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(m + x + 1), _mm_srli_epi32(metalSum, 2));
-        a = b;
-        am = bm;
+        std::swap(above, self);
+        std::swap(self, below);
+        WellAlongBytes(rows[y + 1], n, below);
+        WellDownBytes<true>(rows[y], n, above, self, below);
     }
-    spreadEnd = x + 4;
-    alongEnd = x + 1;
-}
-
-[[gnu::target("avx2")]] int32_t WellDownAvx2(CPaintCell* row, int32_t n, const uint64_t* above, const uint64_t* self,
-                                             const uint64_t* below, const uint32_t* aboveMetal,
-                                             const uint32_t* selfMetal, const uint32_t* belowMetal)
-{
-    int32_t x = 0;
-    for (; x + 4 <= n; x += 4)
-    {
-        // Each cell written whole: the packed colour, the height kept, the
-        // shine cleared, the metallicity on top.
-        const __m256i colour = InnerColours4(above + x, self + x, below + x);
-        const __m256i packed = _mm256_or_si256(_mm256_and_si256(colour, _mm256_set1_epi64x(0x00FF00FF)),
-                                               _mm256_and_si256(_mm256_srli_epi64(colour, 24), _mm256_set1_epi64x(0xFF00FF00)));
-        auto* at = reinterpret_cast<__m256i*>(row + x);
-        const __m256i height = _mm256_and_si256(_mm256_loadu_si256(at), _mm256_set1_epi64x(0x0000FFFF00000000));
-        const __m256i metals =
-            _mm256_cvtepu32_epi64(InnerMetals4(aboveMetal + x, selfMetal + x, belowMetal + x, 2));
-        _mm256_storeu_si256(at, _mm256_or_si256(_mm256_or_si256(packed, height), _mm256_slli_epi64(metals, 56)));
-    }
-    return x;
+    WellDownBytes<false>(rows[n - 1], n, above, below, self);
 }
 
 bool HaveAvx2()

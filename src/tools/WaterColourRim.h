@@ -190,21 +190,14 @@ uint32_t TakeUpEightAvx2(const CPaintCell* cells, const CPaintCell* wells, const
                          const STakeUp& p, uint32_t lanes, uint32_t* opaque, uint32_t* wash, uint32_t* alpha,
                          uint32_t* metal);
 
-// The well's softening four cells at a time where the processor has
-// AVX2, each giving the bits of the two-cell form it stands for, and each
-// telling the first cell it left to the caller. Along a row: the cells'
-// colours spread into 16-bit fields and their metallicities (cells from 0),
-// then the row's inner cells blurred along, [1, 2, 1] / 4 (colours rounded
-// to nearest, metallicities down), into c and m (cells from 1 below
-// n - 1). Down: the row's cells written from the blurred rows above, at
-// and below it (colours and metallicities rounded to nearest), each cell's
-// height kept, its shine cleared.
-// Both along steps go together in registers: `spread` is the first cell
-// not spread, `along` the first not blurred.
-void WellAlongAvx2(const CPaintCell* row, int32_t n, uint64_t* spread, uint32_t* metal, uint64_t* c, uint32_t* m,
-                   int32_t& spreadEnd, int32_t& alongEnd);
-int32_t WellDownAvx2(CPaintCell* row, int32_t n, const uint64_t* above, const uint64_t* self, const uint64_t* below,
-                     const uint32_t* aboveMetal, const uint32_t* selfMetal, const uint32_t* belowMetal);
+// The well's softening where the processor has AVX2, giving the bits of
+// the portable form: the n rows of n cells (n from 6 to kWellSide) each
+// blurred along from the old values, then down, [1, 2, 1] / 4 inside a
+// line (colours rounded to nearest, the metallicity down along rows and to
+// nearest down columns), at its ends the mean with the one neighbour; each
+// cell's height kept, its shine cleared.
+constexpr int32_t kWellSide = 80;
+void WellBlurAvx2(CPaintCell* const* rows, int32_t n);
 
 // The vector form is used where the processor has it unless a test clears
 // this to run the portable form.

@@ -887,6 +887,89 @@ TEST(CSprayMaths, TheWellSteppedAcrossAndThenDownIsTheBlendOfItsFourCells)
     }
 }
 
+// The well's softening mixes each byte of a cell in its own lane, from the
+// neighbours' rounded-down mean: for every three bytes, the mixes inside a
+// line with either rounding and at its ends, against the sums they stand
+// for.
+TEST(CSprayMaths, TheWellsByteMixesAreItsSumsForEveryThreeBytes)
+{
+    auto ceilMean = [](uint32_t a, uint32_t b) { return (a + b + 1) >> 1; };
+    for (uint32_t before = 0; before < 256; ++before)
+        for (uint32_t after = 0; after < 256; ++after)
+        {
+            const uint32_t apart = (before ^ after) & 1u;
+            const uint32_t h = ceilMean(before, after) - apart;
+            for (uint32_t self = 0; self < 256; ++self)
+            {
+                const uint32_t up = ceilMean(h, self);
+                ASSERT_EQ(up, (before + 2 * self + after + 2) >> 2) << before << " " << self << " " << after;
+                ASSERT_EQ(up - ((h ^ self) & ~apart & 1u), (before + 2 * self + after + 1) >> 2)
+                    << before << " " << self << " " << after;
+            }
+            ASSERT_EQ(ceilMean(before, after) - apart, (before + after) >> 1);
+            ASSERT_EQ(ceilMean(before, after) - ((before | after) & 1u), (before >> 1) + (after >> 1));
+        }
+}
+
+// The well softened in its vector form against the portable form, for
+// every side from 3 cells to the whole well and squares at either edge and
+// inside: random cells, often like a neighbour, of any height and shine;
+// no cell outside the square changes.
+TEST(CSprayMaths, TheWellSoftenedInVectorLanesIsThePortableForm)
+{
+    if (!WaterColourRim::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    constexpr int32_t kSide = CWaterColour::kImageSide;
+    std::mt19937 random(23);
+    auto below = [&](uint32_t n) { return uint32_t(random() % n); };
+    CWaterColour tools[2];
+    for (int32_t side = 3; side <= kSide; ++side)
+        for (int32_t first : {0, kSide - side, int32_t(below(uint32_t(kSide - side + 1)))})
+        {
+            std::vector<CPaintCell> cells(size_t(kSide * kSide));
+            for (size_t i = 0; i < cells.size(); ++i)
+            {
+                CPaintCell& cell = cells[i];
+                const uint32_t kind = below(4);
+                if (kind == 0 && i > 0)
+                    cell = cells[i - 1];
+                else if (kind == 1 && i >= size_t(kSide))
+                    cell = cells[i - size_t(kSide)];
+                else
+                {
+                    const uint64_t bits = uint64_t(random()) << 32 | random();
+                    std::memcpy(static_cast<void*>(&cell), &bits, sizeof bits);
+                }
+            }
+            CWaterColour::SBlob b;
+            b.mapFirst = first;
+            b.mapSide = side;
+            for (int form = 0; form < 2; ++form)
+            {
+                CPaintCellMap::CPaintCellTileNav well(&tools[form].m_tileWell, nullptr);
+                ASSERT_TRUE(well.IsLocked());
+                for (int32_t y = 0; y < kSide; ++y)
+                    std::copy_n(cells.data() + size_t(y * kSide), kSide, well.Row(y));
+            }
+            WaterColourRim::m_fVectorRows = false;
+            ASSERT_EQ(tools[0].BlurPaintWell(b), 0);
+            WaterColourRim::m_fVectorRows = true;
+            ASSERT_EQ(tools[1].BlurPaintWell(b), 0);
+            CPaintCellMap::CPaintCellTileNav portable(&tools[0].m_tileWell, nullptr), vector(&tools[1].m_tileWell, nullptr);
+            for (int32_t y = 0; y < kSide; ++y)
+                for (int32_t x = 0; x < kSide; ++x)
+                {
+                    const bool inside = x >= first && x < first + side && y >= first && y < first + side;
+                    ASSERT_EQ(vector.Row(y)[x].Bits(), portable.Row(y)[x].Bits())
+                        << "side " << side << " from " << first << ", cell " << x << ", " << y;
+                    if (!inside)
+                    {
+                        ASSERT_EQ(vector.Row(y)[x].Bits(), cells[size_t(y * kSide + x)].Bits());
+                    }
+                }
+        }
+}
+
 struct SWaterCase
 {
     const char* name;
