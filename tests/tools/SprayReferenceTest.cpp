@@ -911,6 +911,55 @@ TEST(CSprayMaths, TheWellsByteMixesAreItsSumsForEveryThreeBytes)
         }
 }
 
+// The well's vector softening reads and writes no cell outside its rows:
+// squares whose first row starts just after an unreadable page and whose
+// last row ends just before one, against the portable form.
+TEST(CSprayMaths, TheWellSoftenedInVectorLanesStaysInsideItsRows)
+{
+    if (!WaterColourRim::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    constexpr int32_t kSide = CWaterColour::kImageSide;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t room = (sizeof(CPaintCell) * kSide * kSide + page - 1) / page * page;
+    char* block = static_cast<char*>(mmap(nullptr, room + 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(block, MAP_FAILED);
+    ASSERT_EQ(mprotect(block, page, PROT_NONE), 0);
+    ASSERT_EQ(mprotect(block + page + room, page, PROT_NONE), 0);
+    std::mt19937 random(29);
+    CWaterColour tool;
+    for (int32_t side : {6, 7, 8, 9, 10, 11, 13, 14, 54, 80})
+        for (bool atStart : {true, false})
+        {
+            // The rows one after another, the first at the block's start or
+            // the last at its end.
+            CPaintCell* const cells = atStart ? reinterpret_cast<CPaintCell*>(block + page)
+                                              : reinterpret_cast<CPaintCell*>(block + page + room) - side * side;
+            CPaintCell* rows[kSide];
+            for (int32_t y = 0; y < side; ++y)
+                rows[y] = cells + y * side;
+            CWaterColour::SBlob b;
+            b.mapFirst = 0;
+            b.mapSide = side;
+            CPaintCellMap::CPaintCellTileNav well(&tool.m_tileWell, nullptr);
+            ASSERT_TRUE(well.IsLocked());
+            for (int32_t y = 0; y < side; ++y)
+                for (int32_t x = 0; x < side; ++x)
+                {
+                    const uint64_t bits = uint64_t(random()) << 32 | random();
+                    std::memcpy(static_cast<void*>(&rows[y][x]), &bits, sizeof bits);
+                    well.Row(y)[x] = rows[y][x];
+                }
+            WaterColourRim::m_fVectorRows = false;
+            ASSERT_EQ(tool.BlurPaintWell(b), 0);
+            WaterColourRim::m_fVectorRows = true;
+            WaterColourRim::WellBlurAvx2(rows, side);
+            for (int32_t y = 0; y < side; ++y)
+                for (int32_t x = 0; x < side; ++x)
+                    ASSERT_EQ(rows[y][x].Bits(), well.Row(y)[x].Bits()) << "side " << side << ", cell " << x << ", " << y;
+        }
+    munmap(block, room + 2 * page);
+}
+
 // The well softened in its vector form against the portable form, for
 // every side from 3 cells to the whole well and squares at either edge and
 // inside: random cells, often like a neighbour, of any height and shine;
