@@ -319,12 +319,8 @@ bool CWidgetEffectShadow::CopyCoverage(const gCRect& owned, CImage* image, std::
         return false;
     coverage.resize(size_t(from.m_nWidth) * size_t(from.m_nHeight));
     uint8_t* kept = coverage.data();
-    for (int32_t y = 0; y < from.m_nHeight; ++y)
-    {
-        const CPixel* row = from.Row(y);
-        for (int32_t x = 0; x < from.m_nWidth; ++x)
-            *kept++ = uint8_t(row[x].A());
-    }
+    for (int32_t y = 0; y < from.m_nHeight; ++y, kept += from.m_nWidth)
+        effectdraw::AlphaRow(from.Row(y), from.m_nWidth, kept);
     return true;
 }
 
@@ -337,13 +333,9 @@ bool CWidgetEffectShadow::MaskMadeFrom(const SMaskSource& source, CImage* image)
     if (!from.IsLocked())
         return false;
     const uint8_t* kept = m_aMaskCoverage.data();
-    for (int32_t y = 0; y < from.m_nHeight; ++y)
-    {
-        const CPixel* row = from.Row(y);
-        for (int32_t x = 0; x < from.m_nWidth; ++x)
-            if (row[x].A() != *kept++)
-                return false;
-    }
+    for (int32_t y = 0; y < from.m_nHeight; ++y, kept += from.m_nWidth)
+        if (!effectdraw::SameAlphaRow(from.Row(y), from.m_nWidth, kept))
+            return false;
     return true;
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // What the render effects share: the margin and fall-off of a blur radius,
-// the pixels of a drawing rectangle, and the drawing loop over the
-// process-wide blend procedure that lays a colour over by its own alpha
-// (CPixel::m_pBlendProc). Internal to the widget library.
+// the pixels of a drawing rectangle, the alpha of a row of pixels as bytes,
+// and the drawing loop over the process-wide blend procedure that lays a
+// colour over by its own alpha (CPixel::m_pBlendProc). Internal to the
+// widget library.
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "CImNav8.h"
 #include "CImage8.h"
@@ -136,4 +140,50 @@ struct SWeightedTarget
     const int32_t w, h;
     const bool open;
 };
+
+#if defined(__SSE2__)
+// The alpha of sixteen pixels as sixteen bytes, in the pixels' order.
+inline __m128i AlphaOfSixteen(const CPixel* pixels)
+{
+    const auto* v = reinterpret_cast<const __m128i*>(pixels);
+    const __m128i a0 = _mm_srli_epi32(_mm_loadu_si128(v), 24);
+    const __m128i a1 = _mm_srli_epi32(_mm_loadu_si128(v + 1), 24);
+    const __m128i a2 = _mm_srli_epi32(_mm_loadu_si128(v + 2), 24);
+    const __m128i a3 = _mm_srli_epi32(_mm_loadu_si128(v + 3), 24);
+    // Each value is below 256: neither narrowing saturates.
+    return _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3));
+}
+#endif
+
+// The alpha of n pixels into n bytes. A shaped owner's coverage is kept
+// and compared at every change of its picture, and panes change theirs
+// many times while they are built.
+inline void AlphaRow(const CPixel* row, int32_t n, uint8_t* alpha)
+{
+    int32_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= n; x += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + x), AlphaOfSixteen(row + x));
+#endif
+    for (; x < n; ++x)
+        alpha[x] = uint8_t(row[x].A());
+}
+
+// Whether each of n pixels has the alpha of its byte.
+inline bool SameAlphaRow(const CPixel* row, int32_t n, const uint8_t* alpha)
+{
+    int32_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= n; x += 16)
+    {
+        const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(AlphaOfSixteen(row + x), kept)) != 0xFFFF)
+            return false;
+    }
+#endif
+    for (; x < n; ++x)
+        if (row[x].A() != alpha[x])
+            return false;
+    return true;
+}
 } // namespace effectdraw

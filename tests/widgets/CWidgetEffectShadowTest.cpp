@@ -13,6 +13,7 @@
 #include "CWidgetEffectGlow.h"
 #include "CWidgetEffectLayerShadow.h"
 #include "CWidgetEffectShadow.h"
+#include "EffectDraw.h"
 #include "EffectTestSupport.h"
 #include "PictureWidgetSupport.h"
 
@@ -433,6 +434,85 @@ TEST(CWidgetEffectShadow, RadiiBeyondUseStopAtTheirLimits)
         EXPECT_EQ(s.shadow->Area(), gCRect(-c.margin + 8, -c.margin + 8, 10 + c.margin + 8, 10 + c.margin + 8));
         EXPECT_EQ(s.shadow->LUTX().m_nCount, static_cast<unsigned long>(10 + 2 * c.margin));
     }
+}
+
+TEST(CWidgetEffectShadow, ARowsAlphaIsReadAndComparedAsEachPixelsOwn)
+{
+    // Rows shorter than, as long as and past whole groups of the sixteen
+    // pixels read at once, with every alpha and colour bits around it.
+    for (const int32_t n : {0, 1, 15, 16, 17, 31, 32, 33, 47, 64, 70})
+    {
+        std::vector<CPixel> row;
+        for (int32_t x = 0; x < n; ++x)
+            row.emplace_back((uint32_t(x * 73 + n * 29) & 0xFFu) << 24 | (0x9E3779u * uint32_t(x + 1) & 0xFFFFFFu));
+        std::vector<uint8_t> alpha(size_t(n) + 1, 0xA5u);
+        effectdraw::AlphaRow(row.data(), n, alpha.data());
+        for (int32_t x = 0; x < n; ++x)
+            ASSERT_EQ(alpha[size_t(x)], row[size_t(x)].A()) << "row of " << n << ", pixel " << x;
+        EXPECT_EQ(alpha[size_t(n)], 0xA5u) << "row of " << n << ": nothing written past its end";
+        EXPECT_TRUE(effectdraw::SameAlphaRow(row.data(), n, alpha.data())) << n;
+        // One byte changed anywhere, by the lowest or the highest bit, is seen.
+        for (int32_t x = 0; x < n; ++x)
+            for (const uint8_t bit : {uint8_t(1), uint8_t(0x80)})
+            {
+                std::vector<uint8_t> other = alpha;
+                other[size_t(x)] ^= bit;
+                EXPECT_FALSE(effectdraw::SameAlphaRow(row.data(), n, other.data()))
+                    << "row of " << n << ", pixel " << x << ", bit " << int(bit);
+            }
+    }
+}
+
+TEST(CWidgetEffectShadow, AnOwnerWhosePictureChangesOnePixelCastsTheNewShape)
+{
+    // A single pixel turned opaque or clear, anywhere in a picture wider than
+    // two groups of sixteen, gives the shadow a fresh owner would cast.
+    constexpr int32_t kW = 37, kH = 3;
+    auto paint = [](CImage* picture, int32_t flipX, int32_t flipY)
+    {
+        CImNav nav(picture);
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x)
+                nav.Row(y)[x] = CPixel(((x / 5 + y) % 2 == 0) != (x == flipX && y == flipY) ? 0xFF336699u : 0x00336699u);
+    };
+    auto render = [](CWidgetEffectShadow* effect)
+    {
+        CEffectCanvas canvas(kW + 20, kH + 20, 10);
+        EXPECT_EQ(effect->RenderEffect(effect->Area(), canvas.Image(), 255), 0);
+        std::vector<uint32_t> pixels;
+        for (int32_t y = -10; y < kH + 10; ++y)
+            for (int32_t x = -10; x < kW + 10; ++x)
+                pixels.push_back(canvas.At(x, y));
+        return pixels;
+    };
+    CImage* picture = Solid(kW, kH, 0u);
+    paint(picture, -1, -1);
+    CImWidget owner;
+    ASSERT_EQ(owner.SetImage(picture, 1, 0), 0);
+    auto* shadow = new CWidgetEffectShadow;
+    ASSERT_EQ(shadow->SetRadius(1.0f, 0), 0);
+    ASSERT_EQ(owner.AddEffectU(shadow, 0, 0), 0);
+    const std::vector<uint32_t> plain = render(shadow);
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x)
+        {
+            paint(picture, x, y);
+            ASSERT_EQ(owner.AlphaChanged(0), 0);
+            CImage* freshPicture = Solid(kW, kH, 0u);
+            paint(freshPicture, x, y);
+            CImWidget freshOwner;
+            ASSERT_EQ(freshOwner.SetImage(freshPicture, 1, 0), 0);
+            auto* fresh = new CWidgetEffectShadow;
+            ASSERT_EQ(fresh->SetRadius(1.0f, 0), 0);
+            ASSERT_EQ(freshOwner.AddEffectU(fresh, 0, 0), 0);
+            const std::vector<uint32_t> wanted = render(fresh);
+            ASSERT_NE(wanted, plain) << x << ", " << y;
+            EXPECT_EQ(render(shadow), wanted) << "pixel " << x << ", " << y << " changed";
+            // And back, so that each change is of that one pixel alone.
+            paint(picture, -1, -1);
+            ASSERT_EQ(owner.AlphaChanged(0), 0);
+            EXPECT_EQ(render(shadow), plain) << "pixel " << x << ", " << y << " changed back";
+        }
 }
 
 } // namespace widgeteffectshadowtest
