@@ -203,12 +203,11 @@ long CWidgetEffectGradient::WidgetChanged(CImage* image)
     for (int32_t y = 0; y < h; ++y)
     {
         CPixel* d = out.Row(y);
-        for (int32_t x = 0; x < w; ++x)
-        {
-            // The owner's pixels that exist: its picture may be smaller.
-            const uint32_t a = x < shape.m_nWidth && y < shape.m_nHeight ? shape.Row(y)[x].A() : 0u;
-            d[x] = CPixel(a << 24);
-        }
+        // The owner's pixels that exist: its picture may be smaller.
+        const int32_t owned = y < shape.m_nHeight ? std::min(w, shape.m_nWidth) : 0;
+        effectdraw::AlphaOnlyRow(owned > 0 ? shape.Row(y) : nullptr, owned, d);
+        for (int32_t x = std::max(owned, 0); x < w; ++x)
+            d[x] = CPixel(0u);
     }
     m_fCacheColoured = false;
     return 0;

@@ -243,9 +243,8 @@ bool CWidgetEffectShadow::FillWork(CImage& work, const SMaskSource& source, cons
     CImNav to(&work, &inner);
     if (!to.IsLocked())
         return false;
-    for (int32_t y = 0; y < to.m_nHeight; ++y)
-        for (int32_t x = 0; x < to.m_nWidth; ++x)
-            to.Row(y)[x] = CPixel(uint32_t(*coverage++) * 257u);
+    for (int32_t y = 0; y < to.m_nHeight; ++y, coverage += to.m_nWidth)
+        effectdraw::CoverageRow(coverage, to.m_nWidth, to.Row(y));
     return true;
 }
 

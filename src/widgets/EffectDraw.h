@@ -1,9 +1,9 @@
 #pragma once
 // What the render effects share: the margin and fall-off of a blur radius,
-// the pixels of a drawing rectangle, the alpha of a row of pixels as bytes,
-// and the drawing loop over the process-wide blend procedure that lays a
-// colour over by its own alpha (CPixel::m_pBlendProc). Internal to the
-// widget library.
+// the pixels of a drawing rectangle, the alpha of a row of pixels as bytes
+// or alone in its pixels and bytes as a blur's values, and the drawing loop
+// over the process-wide blend procedure that lays a colour over by its own
+// alpha (CPixel::m_pBlendProc). Internal to the widget library.
 #include <cmath>
 #include <cstdint>
 #if defined(__SSE2__)
@@ -167,6 +167,43 @@ inline void AlphaRow(const CPixel* row, int32_t n, uint8_t* alpha)
 #endif
     for (; x < n; ++x)
         alpha[x] = uint8_t(row[x].A());
+}
+
+// The alpha of n pixels alone, their colour cleared.
+inline void AlphaOnlyRow(const CPixel* row, int32_t n, CPixel* shape)
+{
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+    for (; x + 4 <= n; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(shape + x),
+                         _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), alpha));
+#endif
+    for (; x < n; ++x)
+        shape[x] = CPixel(row[x].Value() & 0xFF000000u);
+}
+
+// n coverage bytes as the 16-bit values a blur works on, each byte doubled
+// into the pixel's low half (the value × 257).
+inline void CoverageRow(const uint8_t* coverage, int32_t n, CPixel* work)
+{
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= n; x += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + x));
+        const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
+        const __m128i lo16 = _mm_or_si128(lo, _mm_slli_epi16(lo, 8)), hi16 = _mm_or_si128(hi, _mm_slli_epi16(hi, 8));
+        auto* out = reinterpret_cast<__m128i*>(work + x);
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(lo16, zero));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(lo16, zero));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(hi16, zero));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(hi16, zero));
+    }
+#endif
+    for (; x < n; ++x)
+        work[x] = CPixel(uint32_t(coverage[x]) * 257u);
 }
 
 // Whether each of n pixels has the alpha of its byte.

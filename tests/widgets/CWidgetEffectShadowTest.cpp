@@ -436,10 +436,12 @@ TEST(CWidgetEffectShadow, RadiiBeyondUseStopAtTheirLimits)
     }
 }
 
-TEST(CWidgetEffectShadow, ARowsAlphaIsReadAndComparedAsEachPixelsOwn)
+TEST(CWidgetEffectShadow, ARowsAlphaIsReadComparedAndLaidAsEachPixelsOwn)
 {
     // Rows shorter than, as long as and past whole groups of the sixteen
-    // pixels read at once, with every alpha and colour bits around it.
+    // pixels read at once, with every alpha and colour bits around it: the
+    // alpha as bytes, compared with bytes, alone in its pixels, and bytes
+    // laid as a blur's 16-bit values.
     for (const int32_t n : {0, 1, 15, 16, 17, 31, 32, 33, 47, 64, 70})
     {
         std::vector<CPixel> row;
@@ -451,6 +453,17 @@ TEST(CWidgetEffectShadow, ARowsAlphaIsReadAndComparedAsEachPixelsOwn)
             ASSERT_EQ(alpha[size_t(x)], row[size_t(x)].A()) << "row of " << n << ", pixel " << x;
         EXPECT_EQ(alpha[size_t(n)], 0xA5u) << "row of " << n << ": nothing written past its end";
         EXPECT_TRUE(effectdraw::SameAlphaRow(row.data(), n, alpha.data())) << n;
+        std::vector<CPixel> shape(size_t(n) + 1, CPixel(0x12345678u));
+        effectdraw::AlphaOnlyRow(row.data(), n, shape.data());
+        std::vector<CPixel> work(size_t(n) + 1, CPixel(0x12345678u));
+        effectdraw::CoverageRow(alpha.data(), n, work.data());
+        for (int32_t x = 0; x < n; ++x)
+        {
+            ASSERT_EQ(shape[size_t(x)].Value(), row[size_t(x)].A() << 24) << "row of " << n << ", pixel " << x;
+            ASSERT_EQ(work[size_t(x)].Value(), uint32_t(alpha[size_t(x)]) * 257u) << "row of " << n << ", pixel " << x;
+        }
+        EXPECT_EQ(shape[size_t(n)].Value(), 0x12345678u) << "row of " << n << ": nothing laid past its end";
+        EXPECT_EQ(work[size_t(n)].Value(), 0x12345678u) << "row of " << n << ": nothing laid past its end";
         // One byte changed anywhere, by the lowest or the highest bit, is seen.
         for (int32_t x = 0; x < n; ++x)
             for (const uint8_t bit : {uint8_t(1), uint8_t(0x80)})
