@@ -70,6 +70,13 @@
 //                                -1: a click) and how far the pointer went
 //   notebox <x> <y>              a script's note was placed with its window's
 //                                content's top left there, on the screen
+//   cursor <id>                  the cursor manager chose another cursor
+//                                for the pointer: -1 the system arrow (the
+//                                pointer away from the canvas, nothing of
+//                                the program's drawn for it), -2 the brush
+//                                outline, 0 none, else a cursor picture's
+//                                id; told once what the old one drew is
+//                                erased and its redraw asked for
 //   ready                        the painting's window has drawn itself on
 //                                the screen once the interface was whole: a
 //                                stroke can start (once per process)

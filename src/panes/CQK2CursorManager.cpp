@@ -4,6 +4,7 @@
 #include "CQK2CursorManager.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "CPaintSymmetryManagerFace.h"
@@ -22,6 +23,7 @@
 #include "CQK3PersistencyManager.h"
 #include "CStartupUIManager.h"
 #include "CTabletServices.h"
+#include "CTestLog.h"
 #include "CToolBase.h"
 #include "CVTLApp.h"
 #include "CVTLBackboneFace.h"
@@ -411,6 +413,17 @@ void CQK2CursorManager::EraseOutline(const CTabletPoint* point, long redraw)
 }
 
 void CQK2CursorManager::Rollover(CWidget* widget, const CTabletPoint* point, long redraw)
+{
+    const int32_t before = m_nCurrentCursorID;
+    ChooseCursor(widget, point, redraw);
+    // Told once the old cursor's outline or picture is erased and its
+    // redraw asked for: a pointer that left the windows is known only at a
+    // beat, so a test that moved it away waits for this before it captures.
+    if (m_nCurrentCursorID != before && CTestLog::IsOn())
+        CTestLog::Line(("cursor " + std::to_string(m_nCurrentCursorID)).c_str());
+}
+
+void CQK2CursorManager::ChooseCursor(CWidget* widget, const CTabletPoint* point, long redraw)
 {
     m_nCustomCursorID = 0;
     CAppBase* app = CAppBase::m_pApp;

@@ -160,6 +160,9 @@ private:
     // The answers of the tool-cursor style and of the outline branch.
     int32_t ToolCursorFor(long type, long pressing) const;
     int32_t OutlineCursorFor(const CToolBase* tool, long pressing, long shift) const;
+    // Rollover's choice and the cursor's change, without telling the test
+    // log.
+    void ChooseCursor(CWidget* widget, const CTabletPoint* point, long redraw);
     // A forced outline update that erases what shows; clears the button
     // memory when nothing could be placed.
     void EraseOutline(const CTabletPoint* point, long redraw);

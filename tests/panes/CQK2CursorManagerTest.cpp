@@ -153,6 +153,31 @@ TEST_F(CCursorChoiceTest, TheRolloverShowsWhatWasAnswered)
     app.m_nModalDisplays = 0;
 }
 
+TEST_F(CCursorChoiceTest, EachNewCursorIsToldToTheTestLogOnce)
+{
+    CTempFolder temp;
+    const std::string log = temp.Root() + "/test.log";
+    CEnv logging{"PIGMORA_TEST_LOG", log};
+    const auto told = [&]
+    {
+        std::ifstream in(log);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    };
+    manager->Rollover(widget, nullptr, 0);
+    manager->Rollover(widget, nullptr, 0);
+    EXPECT_EQ(told(), std::vector<std::string>{"cursor -2"}) << "the outline, told once while it stays";
+    Tool().m_rDiameter = 15.8f;
+    manager->Rollover(widget, nullptr, 0);
+    // The pointer gone from the windows: the arrow, told with the outline
+    // and the software cursor already off the canvas.
+    manager->Rollover(nullptr, nullptr, 0);
+    EXPECT_EQ(told(), (std::vector<std::string>{"cursor -2", "cursor 34", "cursor -1"}));
+    EXPECT_EQ(backdrop->IsCursorVisible(), 0);
+}
+
 TEST_F(CCursorChoiceTest, ThePreciseCursorsOpacityIsHeldToAByte)
 {
     const std::pair<long, uint32_t> cases[] = {{300, 255}, {-5, 0}, {128, 128}};
