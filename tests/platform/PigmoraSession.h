@@ -707,6 +707,40 @@ public:
                WaitUntil([&] { return CommandCount(command) > before; });
     }
 
+    // The cursor the program chose last for the pointer (its log's "cursor"
+    // lines), looking only from the log's line `after` on: the system arrow
+    // it starts with (-1) when it chose none there.
+    int ChosenCursor(size_t after = 0) const
+    {
+        int chosen = -1;
+        const std::vector<std::string> lines = TestLogLines(Log());
+        for (size_t k = after; k < lines.size(); ++k)
+            if (lines[k].rfind("cursor ", 0) == 0)
+                chosen = std::stoi(lines[k].substr(7));
+        return chosen;
+    }
+    // Waits until the cursor chosen last from the log's line `after` on
+    // passes the check: false when it does not in time.
+    bool WaitForCursor(size_t after, const std::function<bool(int)>& check) const
+    {
+        return WaitUntil([&] { return check(ChosenCursor(after)); }, kXvfbPatienceMs, 20);
+    }
+    // Moves the pointer away from the windows (`away`, an xdotool line) at
+    // the end of a drag begun after the log's line `after`, and waits until
+    // the program has taken it in. The drag must end on the canvas in sight
+    // (under no pane), where the program shows a cursor of its own once the
+    // pointer rests: waited for first, so that the arrow told next is the
+    // leaving's, not one from before the drag. The program takes its
+    // outline or cursor picture off the canvas only at its next beat, which
+    // under load can come after a quiet while. False when a step fails or
+    // does not come.
+    bool LeaveAfterDrag(size_t after, const std::string& away) const
+    {
+        const auto arrow = [](int id) { return id == -1; };
+        return WaitForCursor(after, [&](int id) { return !arrow(id); }) && Run(away) &&
+               WaitForCursor(after, arrow);
+    }
+
     // The picture once it has stopped changing: two captures alike in a row,
     // and, when given, the check passing; the last capture when that does
     // not come in time.
