@@ -60,8 +60,10 @@ TEST(Pigmora, TheEraserTakesTheTopStickerOfAStickerLayerAndUndoBringsItBack)
     ASSERT_NE(window, XCB_WINDOW_NONE);
     ASSERT_TRUE(session.WaitForMenuBar(window));
     const std::string id = std::to_string(window);
-    // The pointer well away from the canvas, so no brush outline shows.
+    // The pointer well away from the canvas, so no brush outline shows once
+    // the program has taken in that it left.
     ASSERT_TRUE(session.Run("xdotool " + std::string("mousemove 5000 5000")));
+    ASSERT_TRUE(session.WaitForCursor(0, [](int id) { return id == -1; }));
     const QImage first =
         session.Settled(window, [&](const QImage& shot)
                         { return !Where(shot, 2).isEmpty() && !Where(shot, 0).isEmpty(); });
@@ -82,9 +84,12 @@ TEST(Pigmora, TheEraserTakesTheTopStickerOfAStickerLayerAndUndoBringsItBack)
         session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key e"));
     const QPoint at = Canvas(first).topLeft() + QPoint(int(kStickers[2].x), int(kStickers[2].y));
     EXPECT_TRUE(blue.contains(at));
+    const size_t beforeClick = LogSize(session);
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, at.x(), at.y()) +
                             " sleep 0.2 mousedown 1 sleep 0.1 mouseup 1"));
-    ASSERT_TRUE(session.Run("xdotool sleep 0.2 " + std::string("mousemove 5000 5000")));
+    // The eraser's outline over the stickers beside is no change of theirs.
+    ASSERT_TRUE(session.LeaveAfterDrag(beforeClick, "xdotool sleep 0.2 " + std::string("mousemove 5000 5000")))
+        << "the outline went with the pointer";
     const QImage erased =
         session.Settled(window, [&](const QImage& shot) { return Where(shot, 2).isEmpty(); });
     EXPECT_TRUE(Where(erased, 2).isEmpty()) << "the blue sticker went";
