@@ -1,5 +1,6 @@
 #include "CQtContentView.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -18,6 +19,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+#if __has_include(<xcb/xcb.h>) && defined(PIGMORA_HAVE_XCB)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#define PIGMORA_X11_ROUND_TRIP 1
+#endif
 
 #include "CAppQt.h"
 #include "CBackdropFace.h"
@@ -34,6 +42,19 @@ namespace
 {
 // The last finger-wheel value told to the application.
 float g_rLastWheel = -1.0f;
+
+// Everything this program has asked of the X server so far is done once a
+// question asked after it is answered: Qt's drawing sits in its connection's
+// buffer until its event loop next waits, so a drawing "sent" is not yet one
+// on the screen. Nothing to wait for on other platforms.
+void AwaitWindowServer()
+{
+#ifdef PIGMORA_X11_ROUND_TRIP
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr)
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+#endif
+}
 
 CAppQt* App()
 {
@@ -606,13 +627,23 @@ void CQtContentView::paintEvent(QPaintEvent* event)
     // The first drawing of the painting's window once the interface is
     // whole (the heartbeat starts then) is what a painter waits for before
     // a stroke: the start-up bench times it. Told once the drawing has gone
-    // to the screen, after this event.
+    // to the screen: after this event, once the server has drawn it and the
+    // places the closed splash bared, which the server tells of only then,
+    // are drawn again (a check that looked at the screen when told saw the
+    // splash's place black about one start in four).
     static bool s_fToldReady = false;
     if (!s_fToldReady && CTestLog::IsOn() && static_cast<CWindowBase*>(window) == CAppBase::m_pMainWnd)
         if (CAppBase* app = CAppBase::m_pApp; app && app->IsBeating())
         {
             s_fToldReady = true;
-            QTimer::singleShot(0, [] { CTestLog::Line("ready"); });
+            QTimer::singleShot(0,
+                               []
+                               {
+                                   AwaitWindowServer();
+                                   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                                   AwaitWindowServer();
+                                   CTestLog::Line("ready");
+                               });
         }
 }
 
