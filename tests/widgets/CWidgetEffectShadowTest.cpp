@@ -498,13 +498,19 @@ TEST(CWidgetEffectShadow, AnOwnerWhosePictureChangesOnePixelCastsTheNewShape)
                 pixels.push_back(canvas.At(x, y));
         return pixels;
     };
+    // A shadow of radius 1 cast by an owner of the picture.
+    auto shadowOf = [](CImWidget& owner, CImage* picture)
+    {
+        EXPECT_EQ(owner.SetImage(picture, 1, 0), 0);
+        auto* shadow = new CWidgetEffectShadow;
+        EXPECT_EQ(shadow->SetRadius(1.0f, 0), 0);
+        EXPECT_EQ(owner.AddEffectU(shadow, 0, 0), 0);
+        return shadow;
+    };
     CImage* picture = Solid(kW, kH, 0u);
     paint(picture, -1, -1);
     CImWidget owner;
-    ASSERT_EQ(owner.SetImage(picture, 1, 0), 0);
-    auto* shadow = new CWidgetEffectShadow;
-    ASSERT_EQ(shadow->SetRadius(1.0f, 0), 0);
-    ASSERT_EQ(owner.AddEffectU(shadow, 0, 0), 0);
+    CWidgetEffectShadow* shadow = shadowOf(owner, picture);
     const std::vector<uint32_t> plain = render(shadow);
     for (int32_t y = 0; y < kH; ++y)
         for (int32_t x = 0; x < kW; ++x)
@@ -514,11 +520,7 @@ TEST(CWidgetEffectShadow, AnOwnerWhosePictureChangesOnePixelCastsTheNewShape)
             CImage* freshPicture = Solid(kW, kH, 0u);
             paint(freshPicture, x, y);
             CImWidget freshOwner;
-            ASSERT_EQ(freshOwner.SetImage(freshPicture, 1, 0), 0);
-            auto* fresh = new CWidgetEffectShadow;
-            ASSERT_EQ(fresh->SetRadius(1.0f, 0), 0);
-            ASSERT_EQ(freshOwner.AddEffectU(fresh, 0, 0), 0);
-            const std::vector<uint32_t> wanted = render(fresh);
+            const std::vector<uint32_t> wanted = render(shadowOf(freshOwner, freshPicture));
             ASSERT_NE(wanted, plain) << x << ", " << y;
             EXPECT_EQ(render(shadow), wanted) << "pixel " << x << ", " << y << " changed";
             // And back, so that each change is of that one pixel alone.
