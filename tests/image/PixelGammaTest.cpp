@@ -1,6 +1,10 @@
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -45,5 +49,54 @@ TEST(PixelGamma, PermutesRowGivesTheSinglePixelsBytesForEveryChannelPairAndAlpha
                                 << ", source " << (first & 0xFF);
         }
     }
+}
+
+// Rows of every length up to 300, of random pixels of every alpha over bases
+// of every alpha (so that the general over-composite takes lanes of the
+// sixteen- and eight-pixel steps), each row's source and destination ending
+// just before an unreadable page: the same bytes as the single pixel's form,
+// and no read past a row's end.
+TEST(PixelGamma, PermutesRowOfEveryLengthOverAnyBaseEndsAtTheRowsEnd)
+{
+    if (!PixelGamma::HavePermutes())
+        GTEST_SKIP() << "the processor has no byte permutes";
+    constexpr int32_t kLongest = 300;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t room = (sizeof(CPixel) * kLongest + page - 1) / page * page;
+    char* block = static_cast<char*>(
+        mmap(nullptr, 2 * (room + page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(block, MAP_FAILED);
+    ASSERT_EQ(mprotect(block + room, page, PROT_NONE), 0);
+    ASSERT_EQ(mprotect(block + 2 * room + page, page, PROT_NONE), 0);
+    CPixel* const srcEnd = reinterpret_cast<CPixel*>(block + room);
+    CPixel* const destEnd = reinterpret_cast<CPixel*>(block + 2 * room + page);
+    std::mt19937 random(41);
+    // Alphas mostly at the ends, where the steps choose their forms.
+    const uint32_t alphas[] = {0, 0, 1, 128, 254, 255, 255, 255};
+    for (double gamma : {1.7, 0.3})
+    {
+        static CPixel::CGammaTable table;
+        table.SetGamma(gamma);
+        for (int32_t count = 1; count <= kLongest; ++count)
+        {
+            CPixel* const src = srcEnd - count;
+            CPixel* const dest = destEnd - count;
+            std::vector<uint32_t> want(static_cast<size_t>(count));
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const uint32_t a = random(), b = random();
+                const uint32_t as = (a & 0x100) ? (a >> 24) : alphas[(a >> 24) & 7];
+                const uint32_t ad = (b & 0x100) ? (b >> 24) : alphas[(b >> 24) & 7];
+                src[i] = CPixel(as << 24 | (a & 0xFFFFFF));
+                dest[i] = CPixel(ad << 24 | (b & 0xFFFFFF));
+                want[size_t(i)] = PixelGamma::AlphaBlend(dest[i], src[i], table).Value();
+            }
+            PixelGamma::AlphaBlendRowPermutes(dest, src, count, table);
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_EQ(dest[i].Value(), want[size_t(i)])
+                    << "gamma " << gamma << ", length " << count << ", pixel " << i;
+        }
+    }
+    munmap(block, 2 * (room + page));
 }
 } // namespace
