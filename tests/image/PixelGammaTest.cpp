@@ -3,11 +3,9 @@
 #include <random>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "CGuardedBlock.h"
 #include "CPixel.h"
 #include "PixelGamma.h"
 
@@ -61,15 +59,8 @@ TEST(PixelGamma, PermutesRowOfEveryLengthOverAnyBaseEndsAtTheRowsEnd)
     if (!PixelGamma::HavePermutes())
         GTEST_SKIP() << "the processor has no byte permutes";
     constexpr int32_t kLongest = 300;
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const size_t room = (sizeof(CPixel) * kLongest + page - 1) / page * page;
-    char* block = static_cast<char*>(
-        mmap(nullptr, 2 * (room + page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(block, MAP_FAILED);
-    ASSERT_EQ(mprotect(block + room, page, PROT_NONE), 0);
-    ASSERT_EQ(mprotect(block + 2 * room + page, page, PROT_NONE), 0);
-    CPixel* const srcEnd = reinterpret_cast<CPixel*>(block + room);
-    CPixel* const destEnd = reinterpret_cast<CPixel*>(block + 2 * room + page);
+    const CGuardedBlock source(sizeof(CPixel) * kLongest), destination(sizeof(CPixel) * kLongest);
+    ASSERT_TRUE(source.IsMade() && destination.IsMade());
     std::mt19937 random(41);
     // Alphas mostly at the ends, where the steps choose their forms.
     const uint32_t alphas[] = {0, 0, 1, 128, 254, 255, 255, 255};
@@ -79,8 +70,8 @@ TEST(PixelGamma, PermutesRowOfEveryLengthOverAnyBaseEndsAtTheRowsEnd)
         table.SetGamma(gamma);
         for (int32_t count = 1; count <= kLongest; ++count)
         {
-            CPixel* const src = srcEnd - count;
-            CPixel* const dest = destEnd - count;
+            CPixel* const src = source.Last<CPixel>(size_t(count));
+            CPixel* const dest = destination.Last<CPixel>(size_t(count));
             std::vector<uint32_t> want(static_cast<size_t>(count));
             for (int32_t i = 0; i < count; ++i)
             {
@@ -97,6 +88,5 @@ TEST(PixelGamma, PermutesRowOfEveryLengthOverAnyBaseEndsAtTheRowsEnd)
                     << "gamma " << gamma << ", length " << count << ", pixel " << i;
         }
     }
-    munmap(block, 2 * (room + page));
 }
 } // namespace

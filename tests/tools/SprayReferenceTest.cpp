@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
+#include "CGuardedBlock.h"
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
@@ -623,12 +621,9 @@ TEST(CSprayMaths, EightCellsTakingUpReadNoFurtherThanTheMapsLastValue)
 {
     if (!WaterColourRim::HaveAvx2())
         GTEST_SKIP() << "no AVX2";
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    char* block =
-        static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(block, MAP_FAILED);
-    ASSERT_EQ(mprotect(block + page, page, PROT_NONE), 0);
-    uint16_t* const map = reinterpret_cast<uint16_t*>(block + page) - 8;
+    const CGuardedBlock block(8 * sizeof(uint16_t));
+    ASSERT_TRUE(block.IsMade());
+    uint16_t* const map = block.Last<uint16_t>(8);
     CPaintCell cells[8], wells[8];
     for (int lane = 0; lane < 8; ++lane)
     {
@@ -648,7 +643,6 @@ TEST(CSprayMaths, EightCellsTakingUpReadNoFurtherThanTheMapsLastValue)
     for (int lane = 0; lane < 8; ++lane)
         EXPECT_EQ(alpha[lane], uint32_t(0x80 + ((int32_t(RoundFloatToLong(float(65535 - lane) * p.m)) * 0x7F + 127) >> 8)))
             << lane;
-    munmap(block, 2 * page);
 }
 
 // The threshold that stands for a root's comparison: reached at it, not
@@ -919,12 +913,8 @@ TEST(CSprayMaths, TheWellSoftenedInVectorLanesStaysInsideItsRows)
     if (!WaterColourRim::HaveAvx2())
         GTEST_SKIP() << "no AVX2";
     constexpr int32_t kSide = CWaterColour::kImageSide;
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const size_t room = (sizeof(CPaintCell) * kSide * kSide + page - 1) / page * page;
-    char* block = static_cast<char*>(mmap(nullptr, room + 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(block, MAP_FAILED);
-    ASSERT_EQ(mprotect(block, page, PROT_NONE), 0);
-    ASSERT_EQ(mprotect(block + page + room, page, PROT_NONE), 0);
+    const CGuardedBlock block(sizeof(CPaintCell) * kSide * kSide);
+    ASSERT_TRUE(block.IsMade());
     std::mt19937 random(29);
     CWaterColour tool;
     for (int32_t side : {6, 7, 8, 9, 10, 11, 13, 14, 54, 80})
@@ -932,8 +922,8 @@ TEST(CSprayMaths, TheWellSoftenedInVectorLanesStaysInsideItsRows)
         {
             // The rows one after another, the first at the block's start or
             // the last at its end.
-            CPaintCell* const cells = atStart ? reinterpret_cast<CPaintCell*>(block + page)
-                                              : reinterpret_cast<CPaintCell*>(block + page + room) - side * side;
+            CPaintCell* const cells = atStart ? reinterpret_cast<CPaintCell*>(block.Start())
+                                              : block.Last<CPaintCell>(size_t(side * side));
             CPaintCell* rows[kSide];
             for (int32_t y = 0; y < side; ++y)
                 rows[y] = cells + y * side;
@@ -957,7 +947,6 @@ TEST(CSprayMaths, TheWellSoftenedInVectorLanesStaysInsideItsRows)
                 for (int32_t x = 0; x < side; ++x)
                     ASSERT_EQ(rows[y][x].Bits(), well.Row(y)[x].Bits()) << "side " << side << ", cell " << x << ", " << y;
         }
-    munmap(block, room + 2 * page);
 }
 
 // The well softened in its vector form against the portable form, for
