@@ -227,12 +227,14 @@ inline bool PaneWindowOver(xcb_connection_t* c, const QRect& area, xcb_window_t 
 // carry no title of their own to look for), narrower than `widest` (the
 // splash screen, which may still be up, is wider than a dialog). None when
 // none is taller than `least` (the progress and busy panes' windows are low
-// strips).
+// strips). Menus are never panes: the menu whose item opened the pane stays
+// on the screen, taller than most panes, until a busy program takes the
+// click that closes it.
 inline xcb_window_t TallestPaneWindow(xcb_connection_t* c, int least, int widest, xcb_window_t except)
 {
     xcb_window_t found = XCB_WINDOW_NONE;
     int tallest = least;
-    for (const xcb_window_t window : ViewableTopWindows(c))
+    for (const xcb_window_t window : ViewableTopWindows(c, false))
     {
         if (window == except)
             continue;
