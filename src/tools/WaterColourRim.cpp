@@ -758,6 +758,22 @@ uint64_t WetPaintPortable(const CPaintCell* cells, int32_t count)
     const __m256i zero = _mm256_setzero_si256();
     uint64_t takers = 0;
     int32_t k = 0;
+    // Eight cells at a time: a cell's alpha and wet flag kept in its two
+    // halves, the lesser half is 0 where either is; the eight lessers
+    // gathered in cell order and compared at once.
+    const __m256i kept = _mm256_or_si256(alpha, wet);
+    for (; k + 8 <= count; k += 8)
+    {
+        const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + k)), kept);
+        const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + k + 4)), kept);
+        const __m256i la = _mm256_min_epu32(a, _mm256_srli_epi64(a, 32));
+        const __m256i lb = _mm256_min_epu32(b, _mm256_srli_epi64(b, 32));
+        const __m256i lesser = _mm256_permute4x64_epi64(
+            _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(la), _mm256_castsi256_ps(lb), _MM_SHUFFLE(2, 0, 2, 0))),
+            0xD8);
+        takers |= uint64_t(~uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(lesser, zero)))) & 0xFFu)
+                  << k;
+    }
     for (; k + 4 <= count; k += 4)
     {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + k));

@@ -440,6 +440,39 @@ TEST(CSprayMaths, TheWetPaintedCellsOfARunAreThoseWithAlphaAndWet)
     }
 }
 
+// A run picked out in vector lanes reads no cell past its last: runs of
+// every length up to 64 ending just before an unreadable page, their cells
+// wet and painted in turn with each cell apart, against the portable form.
+TEST(CSprayMaths, TheWetPaintedCellsOfARunAreReadNoFurtherThanItsLastCell)
+{
+    if (!WaterColourRim::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    char* block =
+        static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(block, MAP_FAILED);
+    ASSERT_EQ(mprotect(block + page, page, PROT_NONE), 0);
+    std::mt19937 random(23);
+    for (int32_t count = 1; count <= 64; ++count)
+    {
+        CPaintCell* const run = reinterpret_cast<CPaintCell*>(block + page) - count;
+        for (int32_t k = 0; k < count; ++k)
+        {
+            // Painted and wet, with one of the two taken away at random.
+            run[k] = CPaintCell();
+            run[k].m_pxColour = CPixel(0x01000000u << (random() % 8) | 0x00FFFFFFu);
+            run[k].m_nShine = uint8_t(1 | random() << 1);
+            if (random() % 3 == 0)
+                run[k].m_pxColour = CPixel(0x00FFFFFFu);
+            else if (random() % 3 == 0)
+                run[k].m_nShine = uint8_t(random() << 1);
+        }
+        EXPECT_EQ(WaterColourRim::WetPaintAvx2(run, count), WaterColourRim::WetPaintPortable(run, count)) << count;
+        EXPECT_EQ(WaterColourRim::WetCellsAvx2(run, count), WaterColourRim::WetCellsPortable(run, count)) << count;
+    }
+    munmap(block, 2 * page);
+}
+
 // Cells laid eight at a time where each written one takes the goal whole or
 // stays (a move of 1 or 0) against the same cells laid beside one that mixes:
 // the short way and the mixing give the same cells and the same changes,
