@@ -692,8 +692,13 @@ void MapAcrossPortable(const uint16_t* line, int32_t width, const int32_t* fixed
     // a position's two values are read at its column + 1 and + 2, and a
     // position outside the line reads 0s at index 0.
     alignas(32) int32_t wide[SMapLines::kRoom] = {};
-    for (int32_t x = 0; x < width; ++x)
-        wide[x + 1] = line[x];
+    int32_t column = 0;
+    // Eight values widened at a time while eight lie within the line.
+    for (; column + 8 <= width; column += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(wide + 1 + column),
+                            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + column))));
+    for (; column < width; ++column)
+        wide[column + 1] = line[column];
     const __m256i bytes = _mm256_set1_epi32(255), lowest = _mm256_set1_epi32(-65537);
     const __m256i widthLanes = _mm256_set1_epi32(width), one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
     int32_t i = 0;

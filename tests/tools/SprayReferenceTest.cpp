@@ -837,6 +837,37 @@ TEST(CSprayMaths, TheMapSteppedAcrossAndThenDownIsTheBlendOfItsFourValues)
     }
 }
 
+// A map line stepped across in vector lanes reads no value past its last:
+// lines of every width up to 80 ending just before an unreadable page,
+// positions over the whole line and either side of it, against the
+// portable form.
+TEST(CSprayMaths, TheMapSteppedAcrossReadsNoFurtherThanTheLinesLastValue)
+{
+    if (!WaterColourRim::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    char* block =
+        static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(block, MAP_FAILED);
+    ASSERT_EQ(mprotect(block + page, page, PROT_NONE), 0);
+    std::mt19937 random(31);
+    for (int32_t width = 1; width <= 80; ++width)
+    {
+        uint16_t* const line = reinterpret_cast<uint16_t*>(block + page) - width;
+        for (int32_t x = 0; x < width; ++x)
+            line[x] = uint16_t(random());
+        // From two columns before the line to two past it.
+        const int32_t count = 8 * (width + 4) / 3 + 5;
+        std::vector<int32_t> fixed(static_cast<size_t>(count)), vector(fixed.size()), portable(fixed.size());
+        for (int32_t i = 0; i < count; ++i)
+            fixed[size_t(i)] = -2 * 65536 + int32_t(int64_t(width + 4) * 65536 * i / count);
+        WaterColourRim::MapAcrossAvx2(line, width, fixed.data(), count, vector.data());
+        WaterColourRim::MapAcrossPortable(line, width, fixed.data(), count, portable.data());
+        EXPECT_EQ(vector, portable) << width;
+    }
+    munmap(block, 2 * page);
+}
+
 // The well's blend in its two steps, across each line and then down
 // between two, against the four cells of each position blended one by one:
 // random lines of even and uneven alphas, clear cells with colour, runs of
