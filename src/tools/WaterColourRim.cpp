@@ -135,6 +135,29 @@ PIGMORA_AVX2 __m256i StepLanes(__m256i a, __m256i b, __m256i w)
     return _mm256_blendv_epi8(_mm256_add_epi32(a, r), _mm256_sub_epi32(a, r), _mm256_cmpgt_epi32(a, b));
 }
 
+// StepLanes of each byte of eight colours, the cell's weight (0 .. 255) in
+// its lane: |a - b| · w + 127 stays below 2^16, so the bytes step in 16-bit
+// lanes, sixteen at a time, rather than one byte of every colour at a time.
+PIGMORA_AVX2 __m256i StepWords(__m256i a, __m256i b, __m256i w)
+{
+    const __m256i r = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_abs_epi16(_mm256_sub_epi16(a, b)), w), _mm256_set1_epi16(127)), 8);
+    return _mm256_blendv_epi8(_mm256_add_epi16(a, r), _mm256_sub_epi16(a, r), _mm256_cmpgt_epi16(a, b));
+}
+
+PIGMORA_AVX2 __m256i StepBytes(__m256i a, __m256i b, __m256i w)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    // The weight in both halves of its lane, then in the four words of
+    // each cell's bytes as the bytes are spread (two cells a half lane).
+    const __m256i w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    const __m256i low = StepWords(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero),
+                                  _mm256_unpacklo_epi32(w2, w2));
+    const __m256i high = StepWords(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
+                                   _mm256_unpackhi_epi32(w2, w2));
+    return _mm256_packus_epi16(low, high);
+}
+
 // The same, truncated (CPixel::StepTrunc).
 PIGMORA_AVX2 __m256i StepTruncLanes(__m256i a, __m256i b, __m256i w)
 {
@@ -465,14 +488,7 @@ void SWellLines::Load(const CPaintCell* top, const CPaintCell* bottom, int32_t w
         const __m256i sl = _mm256_i32gather_epi32(reinterpret_cast<const int*>(seconds), left, 4);
         const __m256i sr = _mm256_i32gather_epi32(reinterpret_cast<const int*>(seconds), right, 4);
         const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(x, 8), bytes);
-        __m256i even = _mm256_setzero_si256();
-        for (int shift = 0; shift < 32; shift += 8)
-            even = _mm256_or_si256(
-                even, _mm256_slli_epi32(_mm256_and_si256(StepLanes(_mm256_and_si256(_mm256_srli_epi32(pl, shift), bytes),
-                                                                   _mm256_and_si256(_mm256_srli_epi32(pr, shift), bytes), wx),
-                                                         bytes),
-                                        shift));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.m_pEven + i), even);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.m_pEven + i), StepBytes(pl, pr, wx));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.m_pMetal + i),
                             StepLanes(_mm256_srli_epi32(sl, 24), _mm256_srli_epi32(sr, 24), wx));
         const __m256i al = _mm256_srli_epi32(pl, 24), ar = _mm256_srli_epi32(pr, 24);
@@ -519,7 +535,7 @@ PIGMORA_AVX2 __m256 RealDown(const float* top, const float* bottom, __m256 v, __
         std::fill(sources, sources + 8, uint64_t(0));
         return;
     }
-    const __m256i bytes = _mm256_set1_epi32(255), wy = _mm256_set1_epi32(int32_t(fy));
+    const __m256i wy = _mm256_set1_epi32(int32_t(fy));
     // The four alphas are alike where both lines' pairs are and match.
     const __m256i at0 = LoadAt(top.m_pAlpha, at), at1 = LoadAt(bottom.m_pAlpha, at);
     const __m256i equal = _mm256_and_si256(_mm256_cmpeq_epi32(at0, at1),
@@ -528,13 +544,7 @@ PIGMORA_AVX2 __m256 RealDown(const float* top, const float* bottom, __m256 v, __
     __m256i even = _mm256_setzero_si256();
     if (equalLanes)
     {
-        const __m256i et = LoadAt(top.m_pEven, at), eb = LoadAt(bottom.m_pEven, at);
-        for (int shift = 0; shift < 32; shift += 8)
-        {
-            const __m256i blended = StepLanes(_mm256_and_si256(_mm256_srli_epi32(et, shift), bytes),
-                                              _mm256_and_si256(_mm256_srli_epi32(eb, shift), bytes), wy);
-            even = _mm256_or_si256(even, _mm256_slli_epi32(_mm256_and_si256(blended, bytes), shift));
-        }
+        even = StepBytes(LoadAt(top.m_pEven, at), LoadAt(bottom.m_pEven, at), wy);
         // All four alphas 0: transparent.
         even = _mm256_andnot_si256(_mm256_cmpeq_epi32(at0, zeroI), even);
     }
