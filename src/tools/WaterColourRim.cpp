@@ -138,31 +138,26 @@ PIGMORA_AVX2 __m256i StepLanes(__m256i a, __m256i b, __m256i w)
 // StepLanes of each byte of eight colours, the cell's weight (0 .. 255) in
 // its lane: |a - b| · w + 127 stays below 2^16, so the bytes step in 16-bit
 // lanes, sixteen at a time, rather than one byte of every colour at a time.
-PIGMORA_AVX2 __m256i StepWords(__m256i a, __m256i b, __m256i w)
+// Truncated (CPixel::StepTrunc) the weight may reach 256: |a - b| · 256
+// stays below 2^16 too.
+template <bool kRound> PIGMORA_AVX2 __m256i StepWords(__m256i a, __m256i b, __m256i w)
 {
-    const __m256i r = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_abs_epi16(_mm256_sub_epi16(a, b)), w), _mm256_set1_epi16(127)), 8);
+    const __m256i product = _mm256_mullo_epi16(_mm256_abs_epi16(_mm256_sub_epi16(a, b)), w);
+    const __m256i r = _mm256_srli_epi16(kRound ? _mm256_add_epi16(product, _mm256_set1_epi16(127)) : product, 8);
     return _mm256_blendv_epi8(_mm256_add_epi16(a, r), _mm256_sub_epi16(a, r), _mm256_cmpgt_epi16(a, b));
 }
 
-PIGMORA_AVX2 __m256i StepBytes(__m256i a, __m256i b, __m256i w)
+template <bool kRound = true> PIGMORA_AVX2 __m256i StepBytes(__m256i a, __m256i b, __m256i w)
 {
     const __m256i zero = _mm256_setzero_si256();
     // The weight in both halves of its lane, then in the four words of
     // each cell's bytes as the bytes are spread (two cells a half lane).
     const __m256i w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-    const __m256i low = StepWords(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero),
-                                  _mm256_unpacklo_epi32(w2, w2));
-    const __m256i high = StepWords(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
-                                   _mm256_unpackhi_epi32(w2, w2));
+    const __m256i low = StepWords<kRound>(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero),
+                                          _mm256_unpacklo_epi32(w2, w2));
+    const __m256i high = StepWords<kRound>(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
+                                           _mm256_unpackhi_epi32(w2, w2));
     return _mm256_packus_epi16(low, high);
-}
-
-// The same, truncated (CPixel::StepTrunc).
-PIGMORA_AVX2 __m256i StepTruncLanes(__m256i a, __m256i b, __m256i w)
-{
-    const __m256i r = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(_mm256_sub_epi32(a, b)), w), 8);
-    return _mm256_blendv_epi8(_mm256_add_epi32(a, r), _mm256_sub_epi32(a, r), _mm256_cmpgt_epi32(a, b));
 }
 
 // The blending's rounding of a real that is not negative: a half added,
@@ -275,13 +270,9 @@ PIGMORA_AVX2 void Join(void* eight, __m256i colour, __m256i second)
     const __m256 f = _mm256_add_ps(fc, _mm256_mul_ps(t, _mm256_sub_ps(fo, fc)));
     const __m256 share = _mm256_div_ps(_mm256_mul_ps(t, fo), f);
     const __m256i weight = HalfUpLanes(_mm256_mul_ps(_mm256_set1_ps(256.0f), share));
-    __m256i rgb = _mm256_setzero_si256();
-    for (int shift = 0; shift < 24; shift += 8)
-    {
-        const __m256i a = _mm256_and_si256(_mm256_srli_epi32(colour, shift), bytes);
-        const __m256i b = _mm256_and_si256(_mm256_srli_epi32(source, shift), bytes);
-        rgb = _mm256_or_si256(rgb, _mm256_slli_epi32(StepTruncLanes(a, b, weight), shift));
-    }
+    // The weight lies within 0 .. 256 wherever the mix is kept (both
+    // alphas above 0), and a lane with any other is replaced below.
+    const __m256i rgb = _mm256_and_si256(StepBytes<false>(colour, source, weight), rgbMask);
     const __m256i mixed = _mm256_or_si256(
         rgb, _mm256_slli_epi32(_mm256_and_si256(HalfUpLanes(_mm256_mul_ps(_mm256_set1_ps(255.0f), f)), bytes), 24));
     __m256i lerped = _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, towardClear, aoZero), ontoClear, acZero);
