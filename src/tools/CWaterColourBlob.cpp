@@ -412,10 +412,14 @@ private:
     // is apart.
     const WaterColourRim::SWellAcross& Line(int32_t row, int32_t at)
     {
+        // The run of `at` and the run of its eighth column: the same one
+        // where `at` starts a run, looked at again.
         const size_t base = size_t(row) * size_t(m_nBlocks);
-        for (int32_t block = at >> 3; block <= (at + 7) >> 3; ++block)
-            if (!m_Ready.Made(base + size_t(block)))
-                Make(row, block);
+        const int32_t first = at >> 3, last = (at + 7) >> 3;
+        if (!m_Ready.Made(base + size_t(first)))
+            Make(row, first);
+        if (!m_Ready.Made(base + size_t(last)))
+            Make(row, last);
         return m_aLines[size_t(row)];
     }
 
