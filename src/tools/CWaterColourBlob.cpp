@@ -405,6 +405,23 @@ public:
                                           at, uint32_t(y >> 8) & 0xFF, lanes, sources);
     }
 
+    // The same paint laid into the eight cells from `cells` on by the rim
+    // values from K, L, M and Ie, as LayPaintAvx2 lays what PaintEight
+    // gives: the bits of the cells that changed.
+    uint32_t LayEight(int32_t y, int32_t at, uint32_t lanes, CPaintCell* cells, const float* K, const float* L,
+                      const float* M, const float* Ie)
+    {
+        const int32_t height = m_pWell->m_nHeight, row = y >> 16;
+        if (!m_pWell->m_pPixels || y < -65536 || row >= height)
+        {
+            const uint64_t none[8] = {};
+            return WaterColourRim::LayPaintAvx2(cells, none, K, L, M, Ie, lanes);
+        }
+        return WaterColourRim::WellLayPaintAvx2(Line(row >= 0 ? row : height, at),
+                                                Line(row + 1 < height ? row + 1 : height, at), at,
+                                                uint32_t(y >> 8) & 0xFF, cells, K, L, M, Ie, lanes);
+    }
+
 private:
     // Line `row` (the line of zero cells for the well's height), stepped
     // across at least for the eight columns from `at`. Most calls find both
@@ -1740,17 +1757,22 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                     const uint32_t lanes = PaintingLanes(&state[i]);
                     if (!lanes)
                         continue;
-                    uint64_t sources[8] = {};
                     const size_t column = size_t(x - rect.left);
+                    uint32_t bits;
                     // At full scale the eight columns' well cells follow one
                     // another; the lanes that do not paint read theirs unused.
+                    // At a reduced scale the blend stays in registers.
                     if (fullScale)
+                    {
+                        uint64_t sources[8];
                         std::memcpy(sources, static_cast<const void*>(&wellLine[columns.m_anWhole[column]]),
                                     sizeof sources);
+                        bits = WaterColourRim::LayPaintAvx2(firstCell + (x - from), sources, &rimK[i], &rimL[i],
+                                                            &rimM[i], &rimIe[i], lanes);
+                    }
                     else
-                        wellAcross.PaintEight(my16, int32_t(column), lanes, sources);
-                    const uint32_t bits = WaterColourRim::LayPaintAvx2(firstCell + (x - from), sources, &rimK[i],
-                                                                       &rimL[i], &rimM[i], &rimIe[i], lanes);
+                        bits = wellAcross.LayEight(my16, int32_t(column), lanes, firstCell + (x - from), &rimK[i],
+                                                   &rimL[i], &rimM[i], &rimIe[i]);
                     if (bits)
                     {
                         changedLeft = std::min(changedLeft, x + __builtin_ctz(bits));

@@ -210,16 +210,16 @@ PIGMORA_AVX2 void Join(void* eight, __m256i colour, __m256i second)
     _mm256_storeu_si256(static_cast<__m256i*>(eight), _mm256_unpacklo_epi32(c, s));
     _mm256_storeu_si256(static_cast<__m256i*>(eight) + 1, _mm256_unpackhi_epi32(c, s));
 }
-} // namespace
 
-[[gnu::target("avx2")]] uint32_t LayPaintAvx2(CPaintCell* cells, const uint64_t* sources, const float* K, const float* L,
-                                              const float* M, const float* Ie, uint32_t lanes)
+// LayPaintAvx2 with the sources' colours and second words in lanes, in
+// cell order.
+PIGMORA_AVX2 uint32_t LayLanes(CPaintCell* cells, __m256i source, __m256i sourceSecond, const float* K, const float* L,
+                               const float* M, const float* Ie, uint32_t lanes)
 {
     const __m256i bytes = _mm256_set1_epi32(255), rgbMask = _mm256_set1_epi32(0x00FFFFFF);
     const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
-    __m256i colour, second, source, sourceSecond;
+    __m256i colour, second;
     Split(cells, colour, second);
-    Split(sources, source, sourceSecond);
     const __m256i active =
         _mm256_cmpgt_epi32(_mm256_and_si256(_mm256_set1_epi32(int32_t(lanes)), _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)),
                            _mm256_setzero_si256());
@@ -298,6 +298,15 @@ PIGMORA_AVX2 void Join(void* eight, __m256i colour, __m256i second)
     const __m256i changed = _mm256_andnot_si256(
         _mm256_and_si256(_mm256_cmpeq_epi32(outColour, colour), _mm256_cmpeq_epi32(outSecond, second)), write);
     return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(changed)));
+}
+} // namespace
+
+[[gnu::target("avx2")]] uint32_t LayPaintAvx2(CPaintCell* cells, const uint64_t* sources, const float* K, const float* L,
+                                              const float* M, const float* Ie, uint32_t lanes)
+{
+    __m256i source, sourceSecond;
+    Split(sources, source, sourceSecond);
+    return LayLanes(cells, source, sourceSecond, K, L, M, Ie, lanes);
 }
 
 void SWellLines::Load(const CPaintCell* top, const CPaintCell* bottom, int32_t width)
@@ -512,10 +521,11 @@ PIGMORA_AVX2 __m256 RealDown(const float* top, const float* bottom, __m256 v, __
 {
     return _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(top), v1), _mm256_mul_ps(_mm256_loadu_ps(bottom), v));
 }
-} // namespace
 
-[[gnu::target("avx2")]] void WellBlendDownAvx2(const SWellAcross& top, const SWellAcross& bottom, int32_t at, uint32_t fy,
-                                               uint32_t lanes, uint64_t* sources)
+// WellBlendDownAvx2's cells as their colours and second words in lanes, in
+// cell order.
+PIGMORA_AVX2 void BlendDownLanes(const SWellAcross& top, const SWellAcross& bottom, int32_t at, uint32_t fy,
+                                 uint32_t lanes, __m256i& colourOut, __m256i& secondOut)
 {
     const __m256i zeroI = _mm256_setzero_si256();
     const __m256i filled = _mm256_or_si256(LoadAt(top.m_pFilled, at), LoadAt(bottom.m_pFilled, at));
@@ -523,7 +533,7 @@ PIGMORA_AVX2 __m256 RealDown(const float* top, const float* bottom, __m256 v, __
         (uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(filled, zeroI)))) ^ 0xFFu) & lanes;
     if (!some)
     {
-        std::fill(sources, sources + 8, uint64_t(0));
+        colourOut = secondOut = zeroI;
         return;
     }
     const __m256i wy = _mm256_set1_epi32(int32_t(fy));
@@ -557,7 +567,26 @@ PIGMORA_AVX2 __m256 RealDown(const float* top, const float* bottom, __m256 v, __
     // and the lanes not asked for (or blending nothing) empty.
     const __m256i asked = _mm256_cmpgt_epi32(
         _mm256_and_si256(_mm256_set1_epi32(int32_t(some)), _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)), zeroI);
-    Join(sources, _mm256_and_si256(colour, asked), _mm256_and_si256(_mm256_slli_epi32(metals, 24), asked));
+    colourOut = _mm256_and_si256(colour, asked);
+    secondOut = _mm256_and_si256(_mm256_slli_epi32(metals, 24), asked);
+}
+} // namespace
+
+[[gnu::target("avx2")]] void WellBlendDownAvx2(const SWellAcross& top, const SWellAcross& bottom, int32_t at, uint32_t fy,
+                                               uint32_t lanes, uint64_t* sources)
+{
+    __m256i colour, second;
+    BlendDownLanes(top, bottom, at, fy, lanes, colour, second);
+    Join(sources, colour, second);
+}
+
+[[gnu::target("avx2")]] uint32_t WellLayPaintAvx2(const SWellAcross& top, const SWellAcross& bottom, int32_t at,
+                                                  uint32_t fy, CPaintCell* cells, const float* K, const float* L,
+                                                  const float* M, const float* Ie, uint32_t lanes)
+{
+    __m256i source, sourceSecond;
+    BlendDownLanes(top, bottom, at, fy, lanes, source, sourceSecond);
+    return LayLanes(cells, source, sourceSecond, K, L, M, Ie, lanes);
 }
 
 void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)

@@ -114,6 +114,12 @@ void WellAcrossAvx2(const uint32_t* colours, const uint32_t* seconds, int32_t wi
 // the lanes set in `lanes`, the others empty.
 void WellBlendDownAvx2(const SWellAcross& top, const SWellAcross& bottom, int32_t at, uint32_t fy, uint32_t lanes,
                        uint64_t* sources);
+// The same blend laid at once into the eight cells from `cells` on, as
+// LayPaintAvx2 lays the sources WellBlendDownAvx2 gives for `lanes`: the
+// bits of the cells that changed.
+uint32_t WellLayPaintAvx2(const SWellAcross& top, const SWellAcross& bottom, int32_t at, uint32_t fy,
+                          CPaintCell* cells, const float* K, const float* L, const float* M, const float* Ie,
+                          uint32_t lanes);
 
 // Two neighbouring lines of the diffuse map by column from -1 on, widened:
 // 0 at -1, at the width and past it, and for a missing line.

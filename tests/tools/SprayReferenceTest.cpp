@@ -872,7 +872,8 @@ TEST(CSprayMaths, TheMapSteppedAcrossReadsNoFurtherThanTheLinesLastValue)
 // between two, against the four cells of each position blended one by one:
 // random lines of even and uneven alphas, clear cells with colour, runs of
 // like cells, missing lines, positions anywhere from well before the line
-// to well past it, eight at a time from any column with any lanes asked.
+// to well past it, eight at a time from any column with any lanes asked;
+// and the blend laid into eight cells at once as its cells are laid.
 TEST(CSprayMaths, TheWellSteppedAcrossAndThenDownIsTheBlendOfItsFourCells)
 {
     if (!WaterColourRim::HaveAvx2())
@@ -941,6 +942,27 @@ TEST(CSprayMaths, TheWellSteppedAcrossAndThenDownIsTheBlendOfItsFourCells)
                 }
                 ASSERT_EQ(sources[lane], expected) << trial << ", column " << at << ", lane " << lane;
             }
+            // The blend laid at once, as the sources are laid: over clear
+            // and painted cells, by rim values that mix, take the goal
+            // whole or leave the cell.
+            CPaintCell laid[8], expectedCells[8];
+            float K[8], L[8], M[8], Ie[8];
+            for (int lane = 0; lane < 8; ++lane)
+            {
+                const uint64_t bits = below(4) == 0 ? 0 : uint64_t(random()) << 32 | random();
+                std::memcpy(static_cast<void*>(&laid[lane]), &bits, sizeof bits);
+                K[lane] = float(below(1000)) / 1000.0f;
+                L[lane] = below(2) ? 1.0f : float(below(1000)) / 1000.0f;
+                Ie[lane] = below(2) ? 1.0f : float(below(1000)) / 1000.0f;
+                M[lane] = below(4) == 0 ? 0.0f : below(3) == 0 ? 1.0f : float(below(1000)) / 1000.0f;
+            }
+            std::copy(laid, laid + 8, expectedCells);
+            const uint32_t expectedBits = WaterColourRim::LayPaintAvx2(expectedCells, sources, K, L, M, Ie, lanes);
+            ASSERT_EQ(WaterColourRim::WellLayPaintAvx2(across[0], across[1], at, fy, laid, K, L, M, Ie, lanes),
+                      expectedBits)
+                << trial << ", column " << at;
+            for (int lane = 0; lane < 8; ++lane)
+                ASSERT_EQ(laid[lane].Bits(), expectedCells[lane].Bits()) << trial << ", column " << at << ", lane " << lane;
         }
     }
 }
