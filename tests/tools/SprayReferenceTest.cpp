@@ -447,15 +447,12 @@ TEST(CSprayMaths, TheWetPaintedCellsOfARunAreReadNoFurtherThanItsLastCell)
 {
     if (!WaterColourRim::HaveAvx2())
         GTEST_SKIP() << "no AVX2";
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    char* block =
-        static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(block, MAP_FAILED);
-    ASSERT_EQ(mprotect(block + page, page, PROT_NONE), 0);
+    const CGuardedBlock block(64 * sizeof(CPaintCell));
+    ASSERT_TRUE(block.IsMade());
     std::mt19937 random(23);
     for (int32_t count = 1; count <= 64; ++count)
     {
-        CPaintCell* const run = reinterpret_cast<CPaintCell*>(block + page) - count;
+        CPaintCell* const run = block.Last<CPaintCell>(size_t(count));
         for (int32_t k = 0; k < count; ++k)
         {
             // Painted and wet, with one of the two taken away at random.
@@ -470,7 +467,6 @@ TEST(CSprayMaths, TheWetPaintedCellsOfARunAreReadNoFurtherThanItsLastCell)
         EXPECT_EQ(WaterColourRim::WetPaintAvx2(run, count), WaterColourRim::WetPaintPortable(run, count)) << count;
         EXPECT_EQ(WaterColourRim::WetCellsAvx2(run, count), WaterColourRim::WetCellsPortable(run, count)) << count;
     }
-    munmap(block, 2 * page);
 }
 
 // Cells laid eight at a time where each written one takes the goal whole or
@@ -845,15 +841,12 @@ TEST(CSprayMaths, TheMapSteppedAcrossReadsNoFurtherThanTheLinesLastValue)
 {
     if (!WaterColourRim::HaveAvx2())
         GTEST_SKIP() << "no AVX2";
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    char* block =
-        static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(block, MAP_FAILED);
-    ASSERT_EQ(mprotect(block + page, page, PROT_NONE), 0);
+    const CGuardedBlock block(80 * sizeof(uint16_t));
+    ASSERT_TRUE(block.IsMade());
     std::mt19937 random(31);
     for (int32_t width = 1; width <= 80; ++width)
     {
-        uint16_t* const line = reinterpret_cast<uint16_t*>(block + page) - width;
+        uint16_t* const line = block.Last<uint16_t>(size_t(width));
         for (int32_t x = 0; x < width; ++x)
             line[x] = uint16_t(random());
         // From two columns before the line to two past it.
@@ -865,7 +858,6 @@ TEST(CSprayMaths, TheMapSteppedAcrossReadsNoFurtherThanTheLinesLastValue)
         WaterColourRim::MapAcrossPortable(line, width, fixed.data(), count, portable.data());
         EXPECT_EQ(vector, portable) << width;
     }
-    munmap(block, 2 * page);
 }
 
 // The well's blend in its two steps, across each line and then down
