@@ -212,6 +212,10 @@ QRect ChangedArea(const QImage& before, const QImage& after, const QRect& ignore
                 area |= QRect(x, y, 1, 1);
     return area;
 }
+
+// Where the pointer is off the windows, and nothing of the program's is
+// drawn for it once the program has taken that in.
+constexpr const char* kOffTheWindows = "xdotool mousemove 1430 890";
 } // namespace
 
 // Whether the program has caught up with the pointer after its start (below).
@@ -1299,11 +1303,13 @@ TEST(Pigmora, TheScriptManagerTakesTheHeartbeatIdleWhileAStrokeIsPaintedAndEndsI
     ASSERT_TRUE(CaughtUp(session, window)) << "no outline came round the pointer and went when it left";
     ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
     const QImage before = session.Settled(window);
+    const size_t mark = LogSize(session);
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 300, 300) + " mousedown 1"));
     for (int step = 1; step <= 20; ++step)
         ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 300 + 15 * step, 300 + 5 * step)));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    // The outline left at the stroke's end would count as paint.
+    ASSERT_TRUE(session.LeaveAfterDrag(mark, kOffTheWindows)) << "the outline went with the pointer";
     const QImage after = session.Settled(window, [&](const QImage& shot) { return shot != before; });
     EXPECT_FALSE(ChangedArea(before, after).isEmpty()) << "the drag left no paint";
 
