@@ -216,6 +216,17 @@ QRect ChangedArea(const QImage& before, const QImage& after, const QRect& ignore
 // Where the pointer is off the windows, and nothing of the program's is
 // drawn for it once the program has taken that in.
 constexpr const char* kOffTheWindows = "xdotool mousemove 1430 890";
+
+// The pointer off the windows from where it rests at the start, over the
+// canvas in the screen's middle: the outline the program shows round it
+// there is waited for first, so that the arrow told next is the leaving's,
+// and then until it went, so that a picture taken next shows no cursor.
+bool OffTheWindows(CPigmoraSession& session)
+{
+    const auto arrow = [](int id) { return id == -1; };
+    return session.WaitForCursor(0, [&](int id) { return !arrow(id); }) && session.Run(kOffTheWindows) &&
+           session.WaitForCursor(0, arrow);
+}
 } // namespace
 
 // Whether the program has caught up with the pointer after its start (below).
@@ -814,6 +825,7 @@ TEST(Pigmora, ThePodsStandAtTheEdgesAndTheToolPodDragMakesTheNextStrokeWider)
     ASSERT_TRUE(session.Start({}, false, closed)) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(OffTheWindows(session));
     const QImage first = session.Settled(window, [](const QImage& shot)
                                          { return RimShows(shot, 10, 766, 130) && RimShows(shot, 10, 10, 90); });
     for (const SPodPlace& pod : kPodPlaces)
@@ -822,9 +834,13 @@ TEST(Pigmora, ThePodsStandAtTheEdgesAndTheToolPodDragMakesTheNextStrokeWider)
     // message would stop.
 
     // A stroke at the oil brush's first size, then the tool pod dragged 200
-    // pixels right, then the same stroke lower down.
+    // pixels right, then the same stroke lower down. The first is seen with
+    // the pointer gone, so that the outline at its end or the starting one
+    // is never read as paint.
+    const size_t mark = LogSize(session);
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 300, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    ASSERT_TRUE(session.LeaveAfterDrag(mark, kOffTheWindows)) << "the outline went with the pointer";
     const QImage one = session.Settled(window, [&](const QImage& shot) { return shot != first; });
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 70, 783, 270, 20));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
@@ -932,13 +948,18 @@ TEST(Pigmora, TheToolPickerPicksTheWatercolourAndTheMenuBarsUndoTakesTheStrokeBa
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
     const QRect oilButton(kOilButton.x() - 12, kOilButton.y() - 12, 24, 24);
+    ASSERT_TRUE(OffTheWindows(session));
     const QImage first = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, oilButton) > 50; });
     EXPECT_GT(Tinted(first, oilButton), 50) << "the oil brush is lit in the picker at the bottom left";
     EXPECT_GT(Tinted(first, QRect(12, 10, 300, 26)), 2000) << "the menu bar stands at the top left";
     EXPECT_FALSE(RimShows(first, 10, 766, 130)) << "the picker stands in the tool pod's place";
 
+    // The strokes are seen with the pointer gone: the outline at a stroke's
+    // end is no paint of its colour.
+    size_t mark = LogSize(session);
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 300, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    ASSERT_TRUE(session.LeaveAfterDrag(mark, kOffTheWindows)) << "the outline went with the pointer";
     const QImage oil = session.Settled(window, [&](const QImage& shot) { return shot != first; });
 
     ASSERT_NO_FATAL_FAILURE(Click(session, window, kWatercolourButton));
@@ -947,8 +968,10 @@ TEST(Pigmora, TheToolPickerPicksTheWatercolourAndTheMenuBarsUndoTakesTheStrokeBa
     EXPECT_GT(Tinted(picked, waterButton), 50) << "the watercolour button is lit";
     EXPECT_LT(Tinted(picked, oilButton), 20) << "and the oil brush no longer";
 
+    mark = LogSize(session);
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 500, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    ASSERT_TRUE(session.LeaveAfterDrag(mark, kOffTheWindows)) << "the outline went with the pointer";
     const QImage water = session.Settled(window, [&](const QImage& shot) { return shot != picked; });
     const QColor oilPaint = MeanChange(first, oil, 240, 360);
     const QColor waterPaint = MeanChange(picked, water, 440, 560);
@@ -1007,12 +1030,15 @@ TEST(Pigmora, AZoomTypedInTheMenuBarShowsItsPercentAndThePaintingAtThatScale)
     ASSERT_NE(window, XCB_WINDOW_NONE);
     const std::string id = std::to_string(window);
     const QRect oilButton(kOilButton.x() - 12, kOilButton.y() - 12, 24, 24);
-    // The pointer rests off the painting whenever the painting is compared,
-    // so that the brush outline is in none of the pictures.
-    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 5)));
+    // The pointer rests off the windows, or in the content's corner off the
+    // painting, whenever the painting is compared, so that the brush outline
+    // is in no compared part of the pictures.
+    ASSERT_TRUE(OffTheWindows(session));
     const QImage first = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, oilButton) > 50; });
+    const size_t mark = LogSize(session);
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 500, 380, 800, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    ASSERT_TRUE(session.LeaveAfterDrag(mark, kOffTheWindows)) << "the outline went with the pointer";
     const QImage one = session.Settled(window, [&](const QImage& shot) { return PaintHeight(first, shot, 650, 280, 480) > 0; });
     const int thickness = ThickestPaint(first, one, QRect(560, 280, 180, 200));
     ASSERT_GT(thickness, 0);
@@ -1050,9 +1076,14 @@ TEST(Pigmora, DraggingTheToolPickersPreviewRightWidensTheNextStrokeAndThePickerC
     xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
     const QRect oilButton(kOilButton.x() - 12, kOilButton.y() - 12, 24, 24);
+    ASSERT_TRUE(OffTheWindows(session));
     const QImage first = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, oilButton) > 50; });
+    const size_t mark = LogSize(session);
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 300, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    // The outline at the stroke's end reaches the column waited on: the
+    // stroke is seen with the pointer gone.
+    ASSERT_TRUE(session.LeaveAfterDrag(mark, kOffTheWindows)) << "the outline went with the pointer";
     // Waiting on the stroke itself, to its end, not on any change: a busy
     // machine can hold a frame still mid-drag.
     const QImage one = session.Settled(window, [&](const QImage& shot)
