@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "CAppBase.h"
 #include "CCanvasFace.h"
 #include "CCanvasInfo.h"
 #include "CColouredPaperInfo.h"
@@ -29,6 +30,19 @@ namespace
 constexpr int32_t kDefaultPaperGrainID = 80;
 // The first layer's name where new layers are named.
 constexpr uint32_t kFirstLayerNameID = 0xB2D05F24;
+
+// The default grain from the application's image pool, read and decoded
+// once for every project (the painting's and the tool picker's preview
+// each make one at the start) and only ever copied from; one of the
+// caller's own where there is no pool. Null without the resource.
+CImage8* DefaultGrain(std::unique_ptr<CImage8>& own)
+{
+    CAppBase* app = CAppBase::m_pApp;
+    if (app && app->GetPool(eResourcePoolImages))
+        return CImage8::CreateSharedFromRes(kDefaultPaperGrainID, nullptr, nullptr);
+    own.reset(CImage8::CreateFromRes(kDefaultPaperGrainID, nullptr, nullptr));
+    return own.get();
+}
 
 // The direction that undoes a quarter turn in `direction`.
 long Opposite(long direction)
@@ -117,9 +131,9 @@ long CLayerManager::CreateProject(CProjectInfo* project)
         if (long r = SetPaperTexture(info->m_imPaperTexture); r && !result)
             result = r;
     }
-    else if (std::unique_ptr<CImage8> grain{CImage8::CreateFromRes(kDefaultPaperGrainID, nullptr, nullptr)})
+    else if (std::unique_ptr<CImage8> own; CImage8* grain = DefaultGrain(own))
     {
-        if (long r = SetPaperTexture(grain.get()); r && !result)
+        if (long r = SetPaperTexture(grain); r && !result)
             result = r;
     }
     // Without the resource the grain stays as it was.

@@ -216,6 +216,33 @@ TEST_F(CLayerManagerProjectTest, AProjectWithoutCanvasInfoGetsTheDefaultPaperAnd
     EXPECT_TRUE(m_Alerts.Shown().empty());
 }
 
+// Every project without a grain of its own takes a copy of the one default
+// grain the application's image pool keeps: the resource is read and decoded
+// once however many projects are made (the painting's and the tool picker's
+// preview at every start).
+TEST_F(CLayerManagerProjectTest, EveryProjectCopiesTheOneDefaultGrainThePoolKeeps)
+{
+    InstallGrain();
+    auto expected = Grain(3, 2, 40);
+    CResourcePool* pool = m_App->GetPool(eResourcePoolImages);
+    ASSERT_NE(pool, nullptr);
+    for (int project = 0; project < 3; ++project)
+    {
+        SCOPED_TRACE(project);
+        CProjectInfo info{40, 30, nullptr};
+        ASSERT_EQ(m_Manager.CreateProject(&info), 0);
+        ASSERT_EQ(pool->GetSize(), 1);
+        auto* pooled = dynamic_cast<CImage8*>(pool->GetResourceAtIndex(0));
+        ASSERT_NE(pooled, nullptr);
+        EXPECT_EQ(pooled->GetResourceID(), 80);
+        ASSERT_NE(m_Manager.m_imPaperTexture, nullptr);
+        EXPECT_NE(m_Manager.m_imPaperTexture.get(), pooled);
+        EXPECT_EQ(Pixels(m_Manager.m_imPaperTexture.get()), Pixels(expected.get()));
+        EXPECT_EQ(Pixels(pooled), Pixels(expected.get()));
+    }
+    EXPECT_TRUE(m_Alerts.Shown().empty());
+}
+
 // Where new layers are named, a new painting's one layer is named too (the
 // system's text, or the one the resources ship with), and the layers added
 // after it take the layer name.
