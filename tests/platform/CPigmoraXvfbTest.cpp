@@ -837,15 +837,17 @@ TEST(Pigmora, ThePodsStandAtTheEdgesAndTheToolPodDragMakesTheNextStrokeWider)
     // pixels right, then the same stroke lower down. The first is seen with
     // the pointer gone, so that the outline at its end or the starting one
     // is never read as paint.
-    const size_t mark = LogSize(session);
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 300, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-    ASSERT_TRUE(session.LeaveAfterDrag(mark, kOffTheWindows)) << "the outline went with the pointer";
+    ASSERT_TRUE(session.LeaveAfterDrag(kOffTheWindows)) << "the outline went with the pointer";
     const QImage one = session.Settled(window, [&](const QImage& shot) { return shot != first; });
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 70, 783, 270, 20));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 480, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    // The stroke began with the outline up, the pod's drag having shown
+    // the brush's new size: the leave is awaited all the same.
+    ASSERT_TRUE(session.LeaveAfterDrag(kOffTheWindows)) << "the outline went with the pointer";
     const QImage two = session.Settled(window, [&](const QImage& shot)
                                        { return PaintHeight(one, shot, 600, 380, 620) > 0 && PaintHeight(one, shot, 680, 380, 620) > 0; });
     const int before = PaintHeight(first, one, 600, 200, 400);
@@ -956,10 +958,9 @@ TEST(Pigmora, TheToolPickerPicksTheWatercolourAndTheMenuBarsUndoTakesTheStrokeBa
 
     // The strokes are seen with the pointer gone: the outline at a stroke's
     // end is no paint of its colour.
-    size_t mark = LogSize(session);
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 300, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-    ASSERT_TRUE(session.LeaveAfterDrag(mark, kOffTheWindows)) << "the outline went with the pointer";
+    ASSERT_TRUE(session.LeaveAfterDrag(kOffTheWindows)) << "the outline went with the pointer";
     const QImage oil = session.Settled(window, [&](const QImage& shot) { return shot != first; });
 
     ASSERT_NO_FATAL_FAILURE(Click(session, window, kWatercolourButton));
@@ -968,10 +969,9 @@ TEST(Pigmora, TheToolPickerPicksTheWatercolourAndTheMenuBarsUndoTakesTheStrokeBa
     EXPECT_GT(Tinted(picked, waterButton), 50) << "the watercolour button is lit";
     EXPECT_LT(Tinted(picked, oilButton), 20) << "and the oil brush no longer";
 
-    mark = LogSize(session);
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 500, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-    ASSERT_TRUE(session.LeaveAfterDrag(mark, kOffTheWindows)) << "the outline went with the pointer";
+    ASSERT_TRUE(session.LeaveAfterDrag(kOffTheWindows)) << "the outline went with the pointer";
     const QImage water = session.Settled(window, [&](const QImage& shot) { return shot != picked; });
     const QColor oilPaint = MeanChange(first, oil, 240, 360);
     const QColor waterPaint = MeanChange(picked, water, 440, 560);
@@ -1035,10 +1035,9 @@ TEST(Pigmora, AZoomTypedInTheMenuBarShowsItsPercentAndThePaintingAtThatScale)
     // is in no compared part of the pictures.
     ASSERT_TRUE(OffTheWindows(session));
     const QImage first = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, oilButton) > 50; });
-    const size_t mark = LogSize(session);
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 500, 380, 800, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-    ASSERT_TRUE(session.LeaveAfterDrag(mark, kOffTheWindows)) << "the outline went with the pointer";
+    ASSERT_TRUE(session.LeaveAfterDrag(kOffTheWindows)) << "the outline went with the pointer";
     const QImage one = session.Settled(window, [&](const QImage& shot) { return PaintHeight(first, shot, 650, 280, 480) > 0; });
     const int thickness = ThickestPaint(first, one, QRect(560, 280, 180, 200));
     ASSERT_GT(thickness, 0);
@@ -1078,12 +1077,11 @@ TEST(Pigmora, DraggingTheToolPickersPreviewRightWidensTheNextStrokeAndThePickerC
     const QRect oilButton(kOilButton.x() - 12, kOilButton.y() - 12, 24, 24);
     ASSERT_TRUE(OffTheWindows(session));
     const QImage first = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, oilButton) > 50; });
-    const size_t mark = LogSize(session);
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 300, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     // The outline at the stroke's end reaches the column waited on: the
     // stroke is seen with the pointer gone.
-    ASSERT_TRUE(session.LeaveAfterDrag(mark, kOffTheWindows)) << "the outline went with the pointer";
+    ASSERT_TRUE(session.LeaveAfterDrag(kOffTheWindows)) << "the outline went with the pointer";
     // Waiting on the stroke itself, to its end, not on any change: a busy
     // machine can hold a frame still mid-drag.
     const QImage one = session.Settled(window, [&](const QImage& shot)
@@ -1093,6 +1091,7 @@ TEST(Pigmora, DraggingTheToolPickersPreviewRightWidensTheNextStrokeAndThePickerC
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 480, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    ASSERT_TRUE(session.LeaveAfterDrag(kOffTheWindows)) << "the outline went with the pointer";
     const QImage two = session.Settled(window, [&](const QImage& shot)
                                        { return PaintHeight(one, shot, 600, 380, 620) > 0 && PaintHeight(one, shot, 680, 380, 620) > 0; });
     const int before = PaintHeight(first, one, 600, 200, 400);
@@ -1334,13 +1333,12 @@ TEST(Pigmora, TheScriptManagerTakesTheHeartbeatIdleWhileAStrokeIsPaintedAndEndsI
     ASSERT_TRUE(CaughtUp(session, window)) << "no outline came round the pointer and went when it left";
     ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
     const QImage before = session.Settled(window);
-    const size_t mark = LogSize(session);
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 300, 300) + " mousedown 1"));
     for (int step = 1; step <= 20; ++step)
         ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 300 + 15 * step, 300 + 5 * step)));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     // The outline left at the stroke's end would count as paint.
-    ASSERT_TRUE(session.LeaveAfterDrag(mark, kOffTheWindows)) << "the outline went with the pointer";
+    ASSERT_TRUE(session.LeaveAfterDrag(kOffTheWindows)) << "the outline went with the pointer";
     const QImage after = session.Settled(window, [&](const QImage& shot) { return shot != before; });
     EXPECT_FALSE(ChangedArea(before, after).isEmpty()) << "the drag left no paint";
 

@@ -728,19 +728,30 @@ public:
         return WaitUntil([&] { return check(ChosenCursor(after)); }, kXvfbPatienceMs, 20);
     }
     // Moves the pointer away from the windows (`away`, an xdotool line) at
-    // the end of a drag begun after the log's line `after`, and waits until
-    // the program has taken it in. The drag must end on the canvas in sight
-    // (under no pane), where the program shows a cursor of its own once the
-    // pointer rests: waited for first, so that the arrow told next is the
-    // leaving's, not one from before the drag. The program takes its
-    // outline or cursor picture off the canvas only at its next beat, which
-    // under load can come after a quiet while. False when a step fails or
-    // does not come.
-    bool LeaveAfterDrag(size_t after, const std::string& away) const
+    // the end of a drag, and waits until the program has taken it in. The
+    // drag must end on the canvas in sight (under no pane), where the
+    // program shows a cursor of its own once the pointer rests: waited for
+    // first, whenever it was chosen (a drag that began with the outline
+    // already up, as after a drag on the tool pod, chooses none anew), and
+    // the arrow is then awaited among the lines told after the move, so that
+    // it is the leaving's. The program takes its outline or cursor picture
+    // off the canvas only at its next beat, which under load can come after
+    // a quiet while. False when a step fails or does not come.
+    bool LeaveAfterDrag(const std::string& away) const
     {
-        const auto arrow = [](int id) { return id == -1; };
-        return WaitForCursor(after, [&](int id) { return !arrow(id); }) && Run(away) &&
-               WaitForCursor(after, arrow);
+        if (!WaitForCursor(0, [](int id) { return id != -1; }))
+            return false;
+        const size_t leaving = TestLogLines(Log()).size();
+        return Run(away) && WaitUntil(
+                                [&]
+                                {
+                                    const std::vector<std::string> lines = TestLogLines(Log());
+                                    for (size_t k = lines.size(); k-- > leaving;)
+                                        if (lines[k].rfind("cursor ", 0) == 0)
+                                            return std::stoi(lines[k].substr(7)) == -1;
+                                    return false;
+                                },
+                                kXvfbPatienceMs, 20);
     }
 
     // The picture once it has stopped changing: two captures alike in a row,

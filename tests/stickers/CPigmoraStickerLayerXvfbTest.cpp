@@ -84,11 +84,10 @@ TEST(Pigmora, TheEraserTakesTheTopStickerOfAStickerLayerAndUndoBringsItBack)
         session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key e"));
     const QPoint at = Canvas(first).topLeft() + QPoint(int(kStickers[2].x), int(kStickers[2].y));
     EXPECT_TRUE(blue.contains(at));
-    const size_t beforeClick = LogSize(session);
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, at.x(), at.y()) +
                             " sleep 0.2 mousedown 1 sleep 0.1 mouseup 1"));
     // The eraser's outline over the stickers beside is no change of theirs.
-    ASSERT_TRUE(session.LeaveAfterDrag(beforeClick, "xdotool sleep 0.2 " + std::string("mousemove 5000 5000")))
+    ASSERT_TRUE(session.LeaveAfterDrag("xdotool sleep 0.2 " + std::string("mousemove 5000 5000")))
         << "the outline went with the pointer";
     const QImage erased =
         session.Settled(window, [&](const QImage& shot) { return Where(shot, 2).isEmpty(); });

@@ -68,14 +68,13 @@ TEST(Pigmora, TheStickerSprayLaysStickersAlongADragThatUndoRedoSaveAndTheMoveToo
     // The sticker spray (S), dragged across the canvas.
     ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key s"));
     const QPoint start = canvas.topLeft() + QPoint(kStartX, kPathY);
-    const size_t beforeStroke = LogSize(session);
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, start.x(), start.y()) + " sleep 0.2 mousedown 1"));
     for (int x = kStartX + 10; x <= kEndX; x += 10)
         ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, canvas.left() + x, canvas.top() + kPathY) +
                                 " sleep 0.02"));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     // The spray's outline at the stroke's end is no sticker.
-    ASSERT_TRUE(session.LeaveAfterDrag(beforeStroke, away)) << "the outline went with the pointer";
+    ASSERT_TRUE(session.LeaveAfterDrag(away)) << "the outline went with the pointer";
     const QImage sprayed = session.Settled(
         window, [&](const QImage& shot) { return picturechecks::Changed(first, shot, canvas, 0) > 400; });
     const QRect laid = Differing(first, sprayed);
@@ -144,13 +143,12 @@ TEST(Pigmora, TheStickerSprayLaysStickersAlongADragThatUndoRedoSaveAndTheMoveToo
         }
     ASSERT_LT(darkest, 3 * 128) << "a sticker lies at the stroke's start";
     ASSERT_TRUE(again.Run("xdotool " + again.MoveTo(reopened, 77, 780) + " sleep 0.2 click 1"));
-    const size_t beforeMove = LogSize(again);
     ASSERT_TRUE(again.Run("xdotool " + again.MoveTo(reopened, grip.x(), grip.y()) + " sleep 0.3 mousedown 1"));
     for (int step = 1; step <= 7; ++step)
         ASSERT_TRUE(again.Run("xdotool " + again.MoveTo(reopened, grip.x(), grip.y() + 10 * step) + " sleep 0.03"));
     ASSERT_TRUE(again.Run("xdotool sleep 0.1 mouseup 1"));
     // The move tool's cursor picture is no sticker either.
-    ASSERT_TRUE(again.LeaveAfterDrag(beforeMove, away)) << "the move tool's cursor went with the pointer";
+    ASSERT_TRUE(again.LeaveAfterDrag(away)) << "the move tool's cursor went with the pointer";
     const QImage moved = again.Settled(
         reopened, [&](const QImage& shot) { return picturechecks::Changed(back, shot, canvas, 0) > 0; });
     const QRect shifted = Differing(back, moved);
