@@ -552,20 +552,30 @@ uint32_t PaintingLanes(const int32_t* state)
 }
 
 // (values[i] · f) >> 16 for `count` values (f at most 65536): below 65536
-// it is the high half of the 16-bit product, eight at a time.
+// it is the high half of the 16-bit product, at 65536 the value itself (a
+// brush that has not begun to run dry), eight at a time. A count that is
+// not a multiple of eight ends with its last eight, some of them worked out
+// twice from the same values.
 void MapStrengths(const uint16_t* values, int32_t count, uint32_t f, int32_t* out)
 {
     int32_t i = 0;
 #if defined(__SSE2__)
-    if (f < 65536)
+    if (f <= 65536 && count >= 8)
     {
+        const bool whole = f == 65536;
         const __m128i k = _mm_set1_epi16(int16_t(f)), zero = _mm_setzero_si128();
-        for (; i + 8 <= count; i += 8)
+        auto eight = [&](int32_t at)
         {
-            const __m128i high = _mm_mulhi_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), k);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(high, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(high, zero));
-        }
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + at));
+            const __m128i high = whole ? v : _mm_mulhi_epu16(v, k);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi16(high, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 4), _mm_unpackhi_epi16(high, zero));
+        };
+        for (; i + 8 <= count; i += 8)
+            eight(i);
+        if (i < count)
+            eight(count - 8);
+        return;
     }
 #endif
     for (; i < count; ++i)
