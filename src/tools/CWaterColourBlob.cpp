@@ -1329,8 +1329,8 @@ void CWaterColour::NormalizeDiffuseMap(const SBlob& b)
         return;
     if (vector)
     {
-        for (int32_t y = 0; y < map.m_nHeight; ++y)
-            WaterColourRim::ScaleAvx2(map.Row(y), map.m_nWidth, M);
+        WaterColourRim::ScaleAvx2(map.Row(0), map.m_nHeight > 1 ? map.Row(1) - map.Row(0) : 0, map.m_nWidth,
+                                  map.m_nHeight, M);
         return;
     }
     // v * 65535 / M by a multiplication: with m = ceil(2^64 / M) the high

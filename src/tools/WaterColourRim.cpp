@@ -640,33 +640,37 @@ PIGMORA_AVX2 __m128i ScaledEight(__m128i values, __m256 scale, __m256i m, __m256
     return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
 }
 
-[[gnu::target("avx2")]] void ScaleAvx2(uint16_t* values, int32_t count, uint32_t most)
+[[gnu::target("avx2")]] void ScaleAvx2(uint16_t* values, ptrdiff_t stride, int32_t count, int32_t rows, uint32_t most)
 {
     // v · 65535 / most by a real estimate, one off at most (the quotient
     // stays below 2^16, the estimate's error far below 1), then settled by
     // the remainder, which lies within -most .. 2 · most and so is exact in
-    // wrapping 32-bit arithmetic.
+    // wrapping 32-bit arithmetic. The constants are set once for all the
+    // rows: a small map's rows are a couple of eights each.
     const __m256 scale = _mm256_set1_ps(65535.0f / float(most));
     const __m256i m = _mm256_set1_epi32(int32_t(most)), k = _mm256_set1_epi32(65535), zero = _mm256_setzero_si256();
     const __m256i mMinusOne = _mm256_set1_epi32(int32_t(most) - 1);
     // A count of 8 or more ends with its last eight, scaled from the values
     // as they were before: those scaled twice get the same value.
     const bool lastEight = count >= 8 && count % 8 != 0;
-    const __m128i last = lastEight ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + count - 8))
-                                   : _mm_setzero_si128();
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i),
-                         ScaledEight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), scale, m, k, zero,
-                                     mMinusOne));
-    if (lastEight)
+    for (int32_t y = 0; y < rows; ++y, values += stride)
     {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + count - 8),
-                         ScaledEight(last, scale, m, k, zero, mMinusOne));
-        return;
+        const __m128i last = lastEight ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + count - 8))
+                                       : _mm_setzero_si128();
+        int32_t i = 0;
+        for (; i + 8 <= count; i += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i),
+                             ScaledEight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), scale, m, k,
+                                         zero, mMinusOne));
+        if (lastEight)
+        {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(values + count - 8),
+                             ScaledEight(last, scale, m, k, zero, mMinusOne));
+            continue;
+        }
+        for (; i < count; ++i)
+            values[i] = uint16_t(uint64_t(values[i]) * 65535u / most);
     }
-    for (; i < count; ++i)
-        values[i] = uint16_t(uint64_t(values[i]) * 65535u / most);
 }
 
 [[gnu::target("avx2")]] int32_t MapStrengthsAvx2(const SMapLines& lines, int32_t width, uint32_t fy,

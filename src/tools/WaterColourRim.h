@@ -156,11 +156,11 @@ void MapDownPortable(const int32_t* top, const int32_t* bottom, int32_t count, u
 void MapDownAvx2(const int32_t* top, const int32_t* bottom, int32_t count, uint32_t fy, uint32_t F, int32_t* out);
 
 // The largest of `count` map values (count at least 8) in each of `rows`
-// rows `stride` values apart (0 without any), and the values scaled by
-// 65535 / most, rounded down (most at least 1), sixteen (or eight) and
-// eight at a time: the same values as the division.
+// rows `stride` values apart (0 without any), and the values of those rows
+// scaled by 65535 / most, rounded down (most at least 1), sixteen (or
+// eight) and eight at a time: the same values as the division.
 uint32_t MostAvx2(const uint16_t* values, ptrdiff_t stride, int32_t count, int32_t rows);
-void ScaleAvx2(uint16_t* values, int32_t count, uint32_t most);
+void ScaleAvx2(uint16_t* values, ptrdiff_t stride, int32_t count, int32_t rows, uint32_t most);
 
 // The cells among the first `count` (at most 64) that hold paint and are
 // wet (an alpha above 0 and the shine's wet flag), a bit for each from the

@@ -361,7 +361,8 @@ TEST(CSprayMaths, DivideSmallIsTheIntegerQuotientOverItsWholeRange)
 
 // The diffuse map's normalising in vector form, against the division, for
 // every value up to the largest of random largest values and the ends; and
-// the largest found over lines of any length from 8.
+// the largest found, and the values scaled, over blocks of lines of any
+// length from 8.
 TEST(CSprayMaths, TheMapIsScaledToItsLargestAsByDivision)
 {
     if (!WaterColourRim::HaveAvx2())
@@ -378,7 +379,7 @@ TEST(CSprayMaths, TheMapIsScaledToItsLargestAsByDivision)
             values[v] = uint16_t(v);
         // An odd count ends with its last eight again (below eight, one by
         // one).
-        WaterColourRim::ScaleAvx2(values.data(), int32_t(values.size()), most);
+        WaterColourRim::ScaleAvx2(values.data(), 0, int32_t(values.size()), 1, most);
         for (uint32_t v = 0; v <= most; ++v)
             if (values[v] != uint64_t(v) * 65535u / most)
                 FAIL() << v << " of " << most;
@@ -399,6 +400,16 @@ TEST(CSprayMaths, TheMapIsScaledToItsLargestAsByDivision)
             most = std::max<uint32_t>(most, largest);
             ASSERT_EQ(WaterColourRim::MostAvx2(values.data(), rows > 1 ? stride : 0, count, rows), most)
                 << count << " by " << rows;
+            // Scaled row by row in one call: every row's values as by the
+            // division, those between the rows as they were.
+            std::vector<uint16_t> scaled = values;
+            WaterColourRim::ScaleAvx2(scaled.data(), rows > 1 ? stride : 0, count, rows, most);
+            for (int32_t i = 0; i < stride * rows; ++i)
+            {
+                const uint16_t v = values[size_t(i)];
+                ASSERT_EQ(scaled[size_t(i)], i % stride < count ? uint64_t(v) * 65535u / most : v)
+                    << count << " by " << rows << " at " << i;
+            }
         }
 }
 
