@@ -2,6 +2,7 @@
 // the taking up of wet paint into the well and the laying of the blob.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -1377,7 +1378,8 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     // Mixes of the well's colour (always opaque, so never 0) and the
     // layer's met before: cells often mix the same two colours.
     // The table is the thread's, kept between calls; an entry counts only
-    // for the call whose number it bears, so each call starts empty.
+    // while the number it bears is the table's, which changes whenever what
+    // else the mix hangs on may have changed.
     struct SMix
     {
         uint64_t m_nKey = 0;
@@ -1387,11 +1389,25 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     constexpr int kMixBits = 10;
     thread_local std::vector<SMix> mixes(size_t(1) << kMixBits);
     thread_local uint32_t calls = 0;
-    if (++calls == 0)
+    // Without real pigment mixing a mix hangs on the two colours, the goal
+    // and the pick-up alone, so the entries of the thread's last call count
+    // for this one as well while those two are the same: the colours a
+    // stroke meets change little from one blob to the next. Real mixing
+    // reads the profile too, and its calls start empty as before.
+    thread_local uint64_t lastGoal = 0;
+    thread_local bool lastPlain = false;
+    const uint64_t goal = uint64_t(target.Value()) << 32 | std::bit_cast<uint32_t>(o);
+    const bool plain = !m_BlendProfile.m_fRealBlending;
+    if (!plain || !lastPlain || goal != lastGoal)
     {
-        std::fill(mixes.begin(), mixes.end(), SMix());
-        calls = 1;
+        if (++calls == 0)
+        {
+            std::fill(mixes.begin(), mixes.end(), SMix());
+            calls = 1;
+        }
     }
+    lastGoal = goal;
+    lastPlain = plain;
     const uint32_t call = calls;
     // The mix of a well colour made opaque and a layer's wash, from the
     // table where this call met the two before.

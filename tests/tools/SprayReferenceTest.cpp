@@ -1285,6 +1285,59 @@ TEST_F(CSprayReferenceTest, TheWatercolourLaysWhatItsFormerLoopsLaidForEveryWork
     navs.m_nPaperDepth = 0;
     navs.m_pLayer->SetLayerPreserveTransparency(0);
 }
+// A stroke over the same paint as a stroke before it on the same thread,
+// with the same brush colour, its mixes of the well's and the layer's
+// colours made toward another goal: another purity, or real pigment mixing
+// before and not now. Each of the two must lay what the former loops lay
+// for it alone, although the same colours meet again.
+TEST_F(CSprayReferenceTest, AStrokeMixesThePaintItTakesUpAsItsOwnAfterAStrokeThatMixedTheSameColoursOtherwise)
+{
+    struct SMixCase
+    {
+        const char* name;
+        float purity[2];
+        bool real[2];
+    };
+    const SMixCase cases[] = {
+        {"another purity", {0.2f, 0.7f}, {false, false}},
+        {"the same purity", {0.4f, 0.4f}, {false, false}},
+        {"real mixing before", {0.4f, 0.4f}, {true, false}},
+        {"real mixing after", {0.4f, 0.4f}, {false, true}},
+    };
+    CThreadSettings settings(1, 1);
+    auto run = [&](CWaterColour& water, float purity, bool real)
+    {
+        CToolBase::m_BlendProfile.m_fRealBlending = real ? 1 : 0;
+        Clear();
+        Underpaint(map, 7, kWidth, kHeight);
+        water.InitializeTool();
+        water.SetToolSize(0.3f);
+        water.m_rWellPickup = 1.0f - purity;
+        water.SetAutoClean(true);
+        water.m_segStart.m_nPaperMax = -1;
+        Between(water, Point(150, 100), Point(150, 100));
+        water.LoadToolHead();
+        // One blob each, in one place: the second stroke's blob meets the
+        // very colours the first one's met last.
+        water.m_nSegmentIndex = 1;
+        Between(water, Point(150, 100), Point(153, 102));
+        gCRect area;
+        SResult out = Snapshot({int32_t(water.StrokeMain(&navs, area))});
+        CToolBase::m_BlendProfile.m_fRealBlending = 0;
+        return out;
+    };
+    for (const SMixCase& c : cases)
+    {
+        CWaterColour water;
+        for (int stroke = 0; stroke < 2; ++stroke)
+        {
+            CReferenceWaterColour reference;
+            const SResult expected = run(reference, c.purity[stroke], c.real[stroke]);
+            EXPECT_TRUE(run(water, c.purity[stroke], c.real[stroke]) == expected) << c.name << ", stroke " << stroke;
+        }
+    }
+}
+
 // A stroke as a hand lays it: many short segments whose blobs overlap, over
 // a layer that is empty, or empty on its left half only, so most blobs seep
 // into and take up the paint of the blobs before them and the first ones
