@@ -46,7 +46,7 @@ using CWellNav = CPaintCellMap::CPaintCellTileNav;
 class CRunCells
 {
 public:
-    explicit CRunCells(CPaintCellMap* map) : m_aSlots{{{map, nullptr}}, {{map, nullptr}}, {{map, nullptr}}} {}
+    explicit CRunCells(CPaintCellMap* map) : m_pMap(map) {}
 
     // The cell (x, y) and the rest of its tile's row after it, null where
     // there is no tile and `noCreate` is set; else the tile is made.
@@ -57,11 +57,14 @@ public:
         SSlot& slot = m_aSlots[tx % 3];
         if (!slot.m_pFirst || slot.m_nTileX != tx || slot.m_nTileY != ty)
         {
-            slot.m_pFirst = slot.m_Cells.GetRandomCell(tx << kShift, ty << kShift);
+            // A slot's cursor is made when the slot is first used: a small
+            // blob's rows mostly meet one column of tiles.
+            CPaintCellNav& cells = slot.m_Cells ? *slot.m_Cells : slot.m_Cells.emplace(m_pMap, nullptr);
+            slot.m_pFirst = cells.GetRandomCell(tx << kShift, ty << kShift);
             if (!slot.m_pFirst && !noCreate)
             {
-                slot.m_Cells.StartAt(tx << kShift, ty << kShift);
-                slot.m_pFirst = slot.m_Cells.GetNext(0);
+                cells.StartAt(tx << kShift, ty << kShift);
+                slot.m_pFirst = cells.GetNext(0);
             }
             if (!slot.m_pFirst)
                 return nullptr;
@@ -74,11 +77,12 @@ public:
 private:
     struct SSlot
     {
-        CPaintCellNav m_Cells;
+        std::optional<CPaintCellNav> m_Cells;
         // The held tile's place and first cell, null while none is held.
         int32_t m_nTileX = -1, m_nTileY = -1;
         CPaintCell* m_pFirst = nullptr;
     };
+    CPaintCellMap* m_pMap;
     SSlot m_aSlots[3];
 };
 
@@ -776,20 +780,21 @@ void CWaterColour::EndAcrossLines()
     m_pAcross->m_Well.reset();
 }
 
-const CWaterColour::SRows& CWaterColour::RowsFor(const SBlob& b, const gCRect& rect, SRows& spare) const
+const CWaterColour::SRows& CWaterColour::RowsFor(const SBlob& b, const gCRect& rect, std::optional<SRows>& spare) const
 {
     if (m_Rows.Fits(b, rect))
         return m_Rows;
-    spare.Set(b, rect);
-    return spare;
+    spare.emplace().Set(b, rect);
+    return *spare;
 }
 
-const CWaterColour::SColumns& CWaterColour::ColumnsFor(const SBlob& b, const gCRect& rect, SColumns& spare) const
+const CWaterColour::SColumns& CWaterColour::ColumnsFor(const SBlob& b, const gCRect& rect,
+                                                       std::optional<SColumns>& spare) const
 {
     if (m_Columns.Fits(b, rect))
         return m_Columns;
-    spare.Set(b, rect);
-    return spare;
+    spare.emplace().Set(b, rect);
+    return *spare;
 }
 
 // Every cell of a line is blurred from the old values of its neighbours,
@@ -1366,7 +1371,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     CPixel target = CurrentColour();
     target.SetAlpha(255);
     const int32_t metal = int32_t(Nint(255.0f * CurrentMetallicity()));
-    SColumns spare;
+    std::optional<SColumns> spare;
     const SColumns& columns = ColumnsFor(b, rect, spare);
     const bool fullScale = b.D == b.u;
     // The well column of each canvas column.
@@ -1423,7 +1428,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
         }
         return memo.m_pxMixed;
     };
-    SRows spareRows;
+    std::optional<SRows> spareRows;
     const SRows& rows = RowsFor(b, rect, spareRows);
     const bool gathered = m_Takers.m_fReady && m_Takers.m_rcArea == rect;
     // The well row never falls from one canvas row to the next, so the
@@ -1639,7 +1644,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     const bool preserve = !m_fDryPaint && navs->m_pLayer && navs->m_pLayer->LayerPreserveTransparency();
     CLayerManager* manager = m_pCanvas ? m_pCanvas->LayerManager() : nullptr;
     const CPixel paper = manager ? manager->m_pxPaperColour : CPixel(0xFFFFFFFFu);
-    SColumns spare;
+    std::optional<SColumns> spare;
     const SColumns& columns = ColumnsFor(b, rect, spare);
     const bool fullScale = b.D == b.u;
     const bool masked = writer.Masked();
@@ -1692,7 +1697,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
         ownAcross.Start(map, columns.m_anFixed.data(), int32_t(columns.m_anFixed.size()), vector);
     if (!shared && !fullScale && eightAtOnce)
         ownWellAcross.Start(well, columns.m_anFixed.data(), int32_t(columns.m_anFixed.size()));
-    SRows spareRows;
+    std::optional<SRows> spareRows;
     const SRows& lines = RowsFor(b, rect, spareRows);
     for (int32_t y = rect.top + firstRow; y < rect.top + firstRow + rows; ++y)
     {
