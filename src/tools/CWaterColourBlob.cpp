@@ -561,7 +561,7 @@ uint32_t PaintingLanes(const int32_t* state)
 // brush that has not begun to run dry), eight at a time. A count that is
 // not a multiple of eight ends with its last eight, some of them worked out
 // twice from the same values.
-void MapStrengths(const uint16_t* values, int32_t count, uint32_t f, int32_t* out)
+[[gnu::always_inline]] inline void MapStrengths(const uint16_t* values, int32_t count, uint32_t f, int32_t* out)
 {
     int32_t i = 0;
 #if defined(__SSE2__)
@@ -1810,8 +1810,34 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                         changedRight = std::max(changedRight, x + 31 - __builtin_clz(bits));
                     }
                 }
-            // The run's last few cells as eight, through a copy: the cells
-            // past the run's end lie in another tile, or past the row's end.
+            // At full scale the run's last few cells, in a run of eight or
+            // more, as its last eight, the cells before them laid already
+            // and left as they are now (every lane not laid is written back
+            // unchanged, and the run is this band's alone).
+            if (eightAtOnce && fullScale && x < runEnd && runEnd - from >= 8)
+            {
+                const int32_t at = runEnd - 8;
+                const size_t i = size_t(at - x0);
+                const uint32_t lanes = PaintingLanes(&state[i]) & (0xFFu << (8 - (runEnd - x))) & 0xFFu;
+                if (lanes)
+                {
+                    uint64_t sources[8];
+                    std::memcpy(sources, static_cast<const void*>(&wellLine[columns.m_anWhole[size_t(at - rect.left)]]),
+                                sizeof sources);
+                    const uint32_t bits = WaterColourRim::LayPaintAvx2(firstCell + (at - from), sources, &rimK[i],
+                                                                       &rimL[i], &rimM[i], &rimIe[i], lanes);
+                    if (bits)
+                    {
+                        changedLeft = std::min(changedLeft, at + __builtin_ctz(bits));
+                        changedRight = std::max(changedRight, at + 31 - __builtin_clz(bits));
+                    }
+                }
+                x = runEnd;
+            }
+            // Else as eight through a copy: the cells past the run's end lie
+            // in another tile, or past the row's end (and at a reduced scale
+            // the blend of the few lanes alone is made and laid, for less
+            // than blending and laying all eight in registers).
             if (eightAtOnce && x < runEnd)
             {
                 const int32_t n = runEnd - x;
