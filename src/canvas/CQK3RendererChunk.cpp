@@ -118,6 +118,7 @@ public:
         m_fChecker = selector == -1;
         m_nSelector = selector;
         m_fLit = renderer.m_fLightingEnabled != 0;
+        m_fGrainRows = m_fGrain && m_Paper.HasGrain();
     }
 
     [[nodiscard]] long Prepare();
@@ -193,6 +194,9 @@ private:
     bool m_fLimited = false, m_fPaper = false, m_fFull = false, m_fGrain = false,
          m_fChecker = false;
     bool m_fLit = false;
+    // Whether the paper's grain adds to the relief; without, the normals
+    // take the paint's heights alone.
+    bool m_fGrainRows = false;
     long m_nSelector = -1, m_nFirstLayer = 0, m_nLastLayer = 0;
     // The height columns and the output columns of the row in hand.
     int32_t m_nX0 = 0, m_nX1 = -1;
@@ -433,9 +437,11 @@ long CRenderRowWalk::Row(int32_t y)
     {
         const size_t n = size_t(m_nX1 - m_nX0 + 1);
         std::memset(Heights(next) + m_nX0, 0, n * sizeof(uint32_t));
-        std::memset(Grain(next) + m_nX0, 0, n * sizeof(uint32_t));
-        if (m_fGrain)
+        if (m_fGrainRows)
+        {
+            std::memset(Grain(next) + m_nX0, 0, n * sizeof(uint32_t));
             m_Paper.GrainRow(Grain(next) + m_nX0, next, m_nX0, m_nX1);
+        }
     }
     if (m_pOut && m_fPaper)
     {
@@ -856,10 +862,12 @@ void CRenderRowWalk::Checker(int32_t y)
 }
 
 // The normals of columns x0..x1 from the summed relief of paint and grain
-// (rows above, at and below), into nx, ny and nz from index 0. Every column
-// computes the same doubles whichever path it takes; the inner columns go
-// without index clamps or branches so that the loop runs in vector lanes.
-// Heights as doubles: exact for every 32-bit value.
+// (rows above, at and below; the grain's null where there is none), into
+// nx, ny and nz from index 0. Every column computes the same doubles
+// whichever path it takes; the inner columns go without index clamps or
+// branches so that the loop runs in vector lanes. Heights as doubles:
+// exact for every 32-bit value, and so are their sums, so that the grain's
+// zeros left out of them change none.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256d Wide(const uint32_t* v)
 {
     const __m128i h = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)),
@@ -870,6 +878,7 @@ void CRenderRowWalk::Checker(int32_t y)
 // The normals of inner columns x.. (x - 1 and x + 1 inside the row) four at
 // a time with AVX2, the same doubles in the same order as Normals computes
 // them; returns the first column not done (at most last + 1).
+template <bool kGrain>
 [[gnu::target("avx2")]] static int32_t NormalsAvx2(const uint32_t* p0, const uint32_t* p1,
                                                    const uint32_t* p2, const uint32_t* g0,
                                                    const uint32_t* g1, const uint32_t* g2, int32_t x,
@@ -880,13 +889,20 @@ void CRenderRowWalk::Checker(int32_t y)
     for (; x + 3 <= last; x += 4, nx += 4, ny += 4, nz += 4)
     {
         const __m256d offset = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x - halfW), _mm_setr_epi32(0, 1, 2, 3)));
-        const __m256d dx = _mm256_sub_pd(
-            _mm256_sub_pd(_mm256_sub_pd(_mm256_add_pd(Wide(p1 + x - 1), Wide(g1 + x - 1)), Wide(p1 + x + 1)),
-                          Wide(g1 + x + 1)),
-            _mm256_mul_pd(offset, _mm256_set1_pd(kx)));
-        const __m256d dy = _mm256_sub_pd(
-            _mm256_sub_pd(_mm256_sub_pd(_mm256_add_pd(Wide(p0 + x), Wide(g0 + x)), Wide(p2 + x)), Wide(g2 + x)),
-            _mm256_set1_pd(tiltY));
+        __m256d sx, sy;
+        if constexpr (kGrain)
+        {
+            sx = _mm256_sub_pd(_mm256_sub_pd(_mm256_add_pd(Wide(p1 + x - 1), Wide(g1 + x - 1)), Wide(p1 + x + 1)),
+                               Wide(g1 + x + 1));
+            sy = _mm256_sub_pd(_mm256_sub_pd(_mm256_add_pd(Wide(p0 + x), Wide(g0 + x)), Wide(p2 + x)), Wide(g2 + x));
+        }
+        else
+        {
+            sx = _mm256_sub_pd(Wide(p1 + x - 1), Wide(p1 + x + 1));
+            sy = _mm256_sub_pd(Wide(p0 + x), Wide(p2 + x));
+        }
+        const __m256d dx = _mm256_sub_pd(sx, _mm256_mul_pd(offset, _mm256_set1_pd(kx)));
+        const __m256d dy = _mm256_sub_pd(sy, _mm256_set1_pd(tiltY));
         const __m256d rr = _mm256_div_pd(
             _mm256_set1_pd(1.0),
             _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)),
@@ -917,6 +933,7 @@ constexpr __mmask8 kAll8 = 0xFF;
 // returns the first column not done. The sums of four heights are whole
 // numbers under 2^34, which every step in doubles holds exactly: they are
 // summed in 64-bit integers and made doubles once.
+template <bool kGrain>
 [[gnu::target("avx2,avx512f,avx512dq,avx512vl")]] static int32_t NormalsWide(const uint32_t* p0, const uint32_t* p1,
                                                                    const uint32_t* p2, const uint32_t* g0,
                                                                    const uint32_t* g1, const uint32_t* g2, int32_t x,
@@ -928,11 +945,20 @@ constexpr __mmask8 kAll8 = 0xFF;
     {
         const __m512d offset = _mm512_maskz_cvtepi32_pd(kAll8, 
             _mm256_add_epi32(_mm256_set1_epi32(x - halfW), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-        const __m512i sx = _mm512_sub_epi64(
-            _mm512_sub_epi64(_mm512_add_epi64(Long8(p1 + x - 1), Long8(g1 + x - 1)), Long8(p1 + x + 1)),
-            Long8(g1 + x + 1));
-        const __m512i sy =
-            _mm512_sub_epi64(_mm512_sub_epi64(_mm512_add_epi64(Long8(p0 + x), Long8(g0 + x)), Long8(p2 + x)), Long8(g2 + x));
+        __m512i sx, sy;
+        if constexpr (kGrain)
+        {
+            sx = _mm512_sub_epi64(
+                _mm512_sub_epi64(_mm512_add_epi64(Long8(p1 + x - 1), Long8(g1 + x - 1)), Long8(p1 + x + 1)),
+                Long8(g1 + x + 1));
+            sy = _mm512_sub_epi64(_mm512_sub_epi64(_mm512_add_epi64(Long8(p0 + x), Long8(g0 + x)), Long8(p2 + x)),
+                                  Long8(g2 + x));
+        }
+        else
+        {
+            sx = _mm512_sub_epi64(Long8(p1 + x - 1), Long8(p1 + x + 1));
+            sy = _mm512_sub_epi64(Long8(p0 + x), Long8(p2 + x));
+        }
         const __m512d dx = _mm512_sub_pd(_mm512_maskz_cvtepi64_pd(kAll8, sx), _mm512_mul_pd(offset, _mm512_set1_pd(kx)));
         const __m512d dy = _mm512_sub_pd(_mm512_maskz_cvtepi64_pd(kAll8, sy), _mm512_set1_pd(tiltY));
         const __m512d rr = _mm512_div_pd(
@@ -956,11 +982,12 @@ static void Normals(const uint32_t* p0, const uint32_t* p1, const uint32_t* p2, 
                     double kx, double tiltY, float* nx, float* ny, float* nz)
 {
     const int32_t halfW = width / 2;
+    const bool grain = g0 != nullptr;
+    const auto at = [grain](const uint32_t* g, int32_t i) { return grain ? double(g[i]) : 0.0; };
     const auto one = [&](int32_t x, int32_t l, int32_t r, int32_t k)
     {
-        const double dx = double(p1[l]) + double(g1[l]) - double(p1[r]) - double(g1[r]) -
-                          double(x - halfW) * kx;
-        const double dy = double(p0[x]) + double(g0[x]) - double(p2[x]) - double(g2[x]) - tiltY;
+        const double dx = double(p1[l]) + at(g1, l) - double(p1[r]) - at(g1, r) - double(x - halfW) * kx;
+        const double dy = double(p0[x]) + at(g0, x) - double(p2[x]) - at(g2, x) - tiltY;
         const double rr = 1.0 / std::sqrt(dx * dx + dy * dy + kFlatSquared);
         const bool flat = dx == 0.0 && dy == 0.0;
         nx[k] = flat ? 0.0f : float(dx * rr);
@@ -974,11 +1001,11 @@ static void Normals(const uint32_t* p0, const uint32_t* p1, const uint32_t* p2, 
     const bool vector = CLayerBlend::m_fVectorRows.load(std::memory_order_relaxed) && RendererShading::HaveAvx2();
     if (x <= inner1 && vector && RendererShading::HaveWide() &&
         CLayerBlend::m_fWideVectors.load(std::memory_order_relaxed))
-        x = NormalsWide(p0, p1, p2, g0, g1, g2, x, inner1, halfW, kx, tiltY, nx + (x - x0), ny + (x - x0),
-                        nz + (x - x0));
+        x = (grain ? NormalsWide<true> : NormalsWide<false>)(p0, p1, p2, g0, g1, g2, x, inner1, halfW, kx, tiltY,
+                                                             nx + (x - x0), ny + (x - x0), nz + (x - x0));
     if (x <= inner1 && vector)
-        x = NormalsAvx2(p0, p1, p2, g0, g1, g2, x, inner1, halfW, kx, tiltY, nx + (x - x0),
-                        ny + (x - x0), nz + (x - x0));
+        x = (grain ? NormalsAvx2<true> : NormalsAvx2<false>)(p0, p1, p2, g0, g1, g2, x, inner1, halfW, kx, tiltY,
+                                                             nx + (x - x0), ny + (x - x0), nz + (x - x0));
     for (; x <= inner1; ++x)
         one(x, x - 1, x + 1, x - x0);
     for (; x <= x1; ++x)
@@ -1008,8 +1035,12 @@ void CRenderRowWalk::Light(const SOutRow& row, int32_t y)
         const int32_t n = c1 - c0 + 1;
         const uint32_t* gm = row.m_pGloss + (c0 - row.m_nX0);
         CPixel* out = row.m_pOut + (c0 - row.m_nX0);
-        Normals(Heights(up), Heights(y), Heights(down), Grain(up), Grain(y), Grain(down), c0, c1, m_nW, m_rKx,
-                tiltY, nx, ny, nz);
+        if (m_fGrainRows)
+            Normals(Heights(up), Heights(y), Heights(down), Grain(up), Grain(y), Grain(down), c0, c1, m_nW, m_rKx,
+                    tiltY, nx, ny, nz);
+        else
+            Normals(Heights(up), Heights(y), Heights(down), nullptr, nullptr, nullptr, c0, c1, m_nW, m_rKx, tiltY,
+                    nx, ny, nz);
         if (wide)
             RendererShading::ShadeRowWide(lights, lightCount, nx, ny, nz, gm, n, out, env, m_pQuads, glintRow, c0);
         else if (vector)
