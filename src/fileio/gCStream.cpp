@@ -178,8 +178,15 @@ void gCStream::ClampToLength(gCStream& source, uint64_t& start, uint64_t& count)
 long gCStream::ReadPairedLine(gCString& line)
 {
     const int64_t start = GetFilePos();
+    // The units of a chunk gather in `run` and join `text` only when the
+    // line goes on past the chunk: most lines end inside their first, and
+    // are copied once, into the line handed back.
     std::u16string text;
     unsigned char chunk[2048];
+    char16_t run[sizeof(chunk) / 2 + 1];
+    // Most lines are a few dozen units long: the first chunk is a small one,
+    // so that a short line does not copy a whole large chunk.
+    int64_t want = 256;
     int64_t offset = 0;
     char16_t previous = 0;
     // Whether the line has anything but byte-order marks: data that holds
@@ -188,10 +195,11 @@ long gCStream::ReadPairedLine(gCString& line)
     for (;;)
     {
         int64_t got = 0;
-        const long result = ReadChunk(chunk, int64_t(sizeof(chunk)), got);
+        const long result = ReadChunk(chunk, want, got);
         if (result != 0 && result != 2)
             return result;
         const int64_t units = got / 2;
+        int64_t kept = 0;
         for (int64_t i = 0; i < units; ++i)
         {
             char16_t unit = char16_t(chunk[2 * i] | chunk[2 * i + 1] << 8);
@@ -203,7 +211,9 @@ long gCStream::ReadPairedLine(gCString& line)
             int64_t end = -1;
             if (previous == stream::kCR)
             {
-                text.back() = stream::kLF;
+                // The CR is the last unit kept, in this chunk's run or, when
+                // it ended the previous chunk, in the text.
+                (kept > 0 ? run[kept - 1] : text.back()) = stream::kLF;
                 end = unit == stream::kLF ? i + 1 : i;
             }
             else if (previous == stream::kLF)
@@ -222,21 +232,32 @@ long gCStream::ReadPairedLine(gCString& line)
             }
             else
             {
-                text += unit;
+                run[kept++] = unit;
                 anything = true;
             }
             if (end >= 0)
             {
-                line = text.c_str();
+                if (text.empty())
+                {
+                    run[kept] = 0;
+                    line = run;
+                }
+                else
+                {
+                    text.append(run, size_t(kept));
+                    line = text.c_str();
+                }
                 return SetFilePos(start + offset + 2 * end);
             }
             previous = unit;
         }
+        text.append(run, size_t(kept));
         if (text.size() > stream::kMaxLineUnits)
             return 5;
         offset += got;
-        if (got < int64_t(sizeof(chunk)))
+        if (got < want)
             break;
+        want = int64_t(sizeof(chunk));
     }
     if (!anything)
         return 16;

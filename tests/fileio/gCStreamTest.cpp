@@ -23,12 +23,17 @@ enum class Kind
 class StreamTest : public ::testing::TestWithParam<Kind>
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Reopen("stream.bin"); }
+
+    // A new, empty stream of the kind under test; a disk one in a file of
+    // the given name.
+    void Reopen(const std::string& name)
     {
+        m_sName = name;
         if (GetParam() == Kind::Disk)
         {
             auto file = std::make_unique<gCFile>();
-            gCFRef ref(m_Folder.Path("stream.bin"));
+            gCFRef ref(m_Folder.Path(name));
             ASSERT_EQ(file->Open(&ref, 0), 0);
             m_pStream = std::move(file);
         }
@@ -45,7 +50,7 @@ protected:
         if (GetParam() == Kind::Disk)
         {
             EXPECT_EQ(static_cast<gCFile&>(*m_pStream).Flush(), 0);
-            return ReadFileBytes(m_Folder.Native("stream.bin"));
+            return ReadFileBytes(m_Folder.Native(m_sName));
         }
         return MemBytes(static_cast<gCMemFile&>(*m_pStream));
     }
@@ -58,6 +63,7 @@ protected:
     }
 
     CTempFolder m_Folder;
+    std::string m_sName;
     std::unique_ptr<gCStream> m_pStream;
 };
 
@@ -283,21 +289,150 @@ TEST_P(StreamTest, PairedLineReaderHandsBackOneLFForEachLineEnd)
 
 TEST_P(StreamTest, PairedLineReaderCarriesAPairAcrossItsChunks)
 {
-    // The CR is the last unit of the first 2048-byte chunk, its LF the first
-    // of the next; a lone CR ends the second line at the next boundary.
-    std::u16string first(1023, u'x');
-    std::u16string second(1023, u'y');
-    Load(Utf16Bytes(first + u"\r\n" + second + u"\rz"));
-    gCString text;
-    auto read = [&]
-    { return GetParam() == Kind::Disk ? S().ReadString(text) : S().ReadString2(text); };
-    EXPECT_EQ(read(), 0);
-    EXPECT_EQ(Units(text), first + u"\n");
-    EXPECT_EQ(S().GetFilePos(), 2050);
-    EXPECT_EQ(read(), 0);
-    EXPECT_EQ(Units(text), second + u"\n");
-    EXPECT_EQ(read(), 0);
-    EXPECT_EQ(Units(text), u"z");
+    // The reader takes a 256-byte chunk first, then 2048-byte ones: in each
+    // case the CR is the last unit of a chunk (the first, the second, or in
+    // the middle of the second), its LF the first of the next; a lone CR
+    // ends the second line at its own first chunk's boundary.
+    for (const size_t length : {size_t(127), size_t(1023), size_t(1151)})
+    {
+        SCOPED_TRACE(length);
+        Reopen("pair" + std::to_string(length) + ".bin");
+        std::u16string first(length, u'x');
+        std::u16string second(127, u'y');
+        Load(Utf16Bytes(first + u"\r\n" + second + u"\rz"));
+        gCString text;
+        auto read = [&]
+        { return GetParam() == Kind::Disk ? S().ReadString(text) : S().ReadString2(text); };
+        EXPECT_EQ(read(), 0);
+        EXPECT_EQ(Units(text), first + u"\n");
+        EXPECT_EQ(S().GetFilePos(), int64_t(2 * length + 4));
+        EXPECT_EQ(read(), 0);
+        EXPECT_EQ(Units(text), second + u"\n");
+        EXPECT_EQ(read(), 0);
+        EXPECT_EQ(Units(text), u"z");
+    }
+}
+
+// The paired reader's rules read over the whole data at once, one unit after
+// another, with no chunks: what each line read should hand back.
+struct SModelLine
+{
+    long result = 0;
+    std::u16string text;
+    int64_t position = 0;
+    int32_t flip = 0;
+};
+
+SModelLine ModelPairedLine(const Bytes& bytes, int64_t start, int32_t flip, const std::u16string& before)
+{
+    SModelLine out{0, before, start, flip};
+    std::u16string text;
+    char16_t previous = 0;
+    bool anything = false;
+    for (int64_t at = start; at + 1 < int64_t(bytes.size()); at += 2)
+    {
+        char16_t unit = char16_t(bytes[size_t(at)] | bytes[size_t(at) + 1] << 8);
+        if (out.flip)
+            unit = char16_t(unit << 8 | unit >> 8);
+        int64_t end = -1;
+        if (previous == u'\r')
+        {
+            text.back() = u'\n';
+            end = unit == u'\n' ? at + 2 : at;
+        }
+        else if (previous == u'\n')
+            end = unit == u'\r' ? at + 2 : at;
+        else if (unit == 0xFEFF)
+            continue;
+        else if (unit == 0)
+        {
+            end = at + 2;
+            anything = true;
+        }
+        else if (unit == 0xFFFE)
+        {
+            out.flip = out.flip ? 0 : 1;
+            continue;
+        }
+        else
+        {
+            text += unit;
+            anything = true;
+        }
+        if (end >= 0)
+        {
+            out.text = text;
+            out.position = end;
+            return out;
+        }
+        previous = unit;
+    }
+    out.position = int64_t(bytes.size());
+    if (!anything)
+    {
+        out.result = 16;
+        return out;
+    }
+    if (previous == u'\r')
+        text.back() = u'\n';
+    out.text = text;
+    return out;
+}
+
+TEST_P(StreamTest, PairedLineReaderMatchesTheRulesOnLinesOfEveryLengthAndEnd)
+{
+    // Lines of a few units to several chunks long, whose ends, marks and
+    // swapped runs fall anywhere against the reader's chunks, an odd byte
+    // left at the end now and then.
+    const char16_t alphabet[] = {u'a', u'b', u'\u00FF', u'\u0100', u'\r', u'\n', 0, 0xFEFF, 0xFFFE};
+    uint32_t seed = 12345;
+    auto next = [&seed]
+    {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 60; ++round)
+    {
+        SCOPED_TRACE(round);
+        Reopen("rules" + std::to_string(round) + ".bin");
+        std::u16string units;
+        const uint32_t lines = 1 + next() % 12;
+        for (uint32_t l = 0; l < lines; ++l)
+        {
+            // Mostly short lines, some past the first chunk, a few past the
+            // second.
+            const uint32_t kind = next() % 8;
+            const uint32_t length = kind < 5 ? next() % 40 : kind < 7 ? 100 + next() % 300 : 1000 + next() % 1500;
+            for (uint32_t k = 0; k < length; ++k)
+                units += next() % 16 == 0 ? alphabet[4 + next() % 5] : alphabet[next() % 4];
+            units += alphabet[4 + next() % 3];
+            if (next() % 3 == 0)
+                units += alphabet[4 + next() % 2];
+        }
+        Bytes bytes = Utf16Bytes(units);
+        if (next() % 4 == 0)
+            bytes.push_back(uint8_t('q'));
+        Load(bytes);
+        S().m_fFlipUnicode = 0;
+        gCString text(u"before");
+        std::u16string before = u"before";
+        int64_t position = 0;
+        int32_t flip = 0;
+        for (int read = 0; read < 10000 && position < int64_t(bytes.size()); ++read)
+        {
+            const SModelLine expected = ModelPairedLine(bytes, position, flip, before);
+            const long result = GetParam() == Kind::Disk ? S().ReadString(text) : S().ReadString2(text);
+            ASSERT_EQ(result, expected.result) << "read " << read;
+            ASSERT_EQ(Units(text), expected.text) << "read " << read;
+            ASSERT_EQ(S().GetFilePos(), expected.position) << "read " << read;
+            ASSERT_EQ(S().m_fFlipUnicode, expected.flip) << "read " << read;
+            if (result != 0)
+                break;
+            position = expected.position;
+            flip = expected.flip;
+            before = expected.text;
+        }
+    }
 }
 
 TEST_P(StreamTest, SwappedMarkSwapsTheRestUntilANativeMark)
