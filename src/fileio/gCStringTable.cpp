@@ -4,6 +4,8 @@
 #include "gCFileIO.h"
 #include "gCMemFile.h"
 
+#include <unordered_set>
+
 // Named, so that its helpers never meet another file's in a unity build.
 namespace stringtable
 {
@@ -126,6 +128,10 @@ long gCStringTable::AppendFromRes(gCFile* file, long replace)
     if (long r = gCFileIO::LoadMemFile(memory, file))
         return r;
     const int64_t limit = int64_t(memory.GetSize()) - 8;
+    // The ids the table may hold: an id not among them is new, and needs no
+    // search of the whole table, which made reading a file of n records
+    // take n * n / 2 comparisons. One among them is looked for as before.
+    std::unordered_set<uint32_t> held(m_aIDs.GetData(), m_aIDs.GetData() + m_aIDs.GetSize());
     while (memory.GetFilePos() < limit)
     {
         uint32_t id = 0;
@@ -137,7 +143,7 @@ long gCStringTable::AppendFromRes(gCFile* file, long replace)
         // Only the id makes two records one entry: matching names as well
         // would merge records of different ids (every record without a name,
         // for one) and lose all but one of them.
-        const long existing = FindID(id);
+        const long existing = held.insert(id).second ? -1 : FindID(id);
         if (existing >= 0)
         {
             if (!replace)
