@@ -48,7 +48,7 @@ long gCFont::PoolSubstitute(gCFont*& font, const gCString& face)
     if (!substitute)
         return 5;
     const gCString arial(u"Arial");
-    substitute->m_csFullName = arial;
+    substitute->SetFullName(arial);
     substitute->m_pFontRef = CFontService::Current()->MakeSystemFont(arial, CFontService::kDefaultSize);
     if (!substitute->m_pFontRef)
         return 24;
@@ -92,14 +92,28 @@ void gCFont::MakePlatformFont()
         m_pFontRef = twin->m_pFontRef->Copy(CFontService::kDefaultSize);
         if (m_pFontRef)
         {
-            m_csFullName = twin->m_csFullName;
+            SetFullName(twin->FullName());
             return;
         }
     }
     m_pFontRef =
         CFontService::Current()->MakeFontFromData(FontBytes(), FontByteCount(), CFontService::kDefaultSize);
     if (m_pFontRef)
+        m_fFullNameDue = true;
+}
+
+const gCString& gCFont::FullName() const
+{
+    if (m_fFullNameDue && m_pFontRef)
         m_csFullName = m_pFontRef->FullName();
+    m_fFullNameDue = false;
+    return m_csFullName;
+}
+
+void gCFont::SetFullName(const gCString& name)
+{
+    m_csFullName = name;
+    m_fFullNameDue = false;
 }
 
 const gCFont* gCFont::PooledTwin() const
@@ -302,6 +316,9 @@ const CTextFont* gCFont::DrawingFont()
 
 void gCFont::ResetFontData()
 {
+    // A name not yet asked for goes with the platform font it would have
+    // been asked of.
+    m_fFullNameDue = false;
     m_pDrawingFont.reset();
     m_pFontRef.reset();
     m_pFontData.reset();

@@ -140,10 +140,21 @@ public:
     double m_rAspect = 1.0;
     gCDictionary<CKerning*> m_aKerning;
     std::unique_ptr<CTextFont> m_pFontRef;
-    gCString m_csFullName;
     double m_rLineHeight = 0;
 
+    // The face's full name: the platform's for a face made from its bytes,
+    // asked of the platform font when first wanted (nothing drawn needs it,
+    // and the asking matches the face against the machine's fonts, which
+    // took a tenth of the start before the splash), else the name it was
+    // given; empty before either.
+    const gCString& FullName() const;
+    void SetFullName(const gCString& name);
+
 private:
+    mutable gCString m_csFullName;
+    // Set when a platform font was made from the bytes and its name was not
+    // asked for yet.
+    mutable bool m_fFullNameDue = false;
     template <class Key> [[nodiscard]] long Read(const Key& key, gCFile* file, gCResourceIndex* index);
     template <class Key>
     [[nodiscard]] static long Load(const Key& key, gCFile* file, gCResourceIndex* index);

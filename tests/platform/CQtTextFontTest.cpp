@@ -180,7 +180,7 @@ TEST_F(CQtTextTest, TheBaseFontLoadsFromTheBuiltFileAndDrawsLabels)
     renderer.m_pxColour = 0xFF0000FFu;
     CImage label(1, 1);
     ASSERT_EQ(renderer.RenderText(gCString(u"Pigmora"), &label, 1), 0);
-    EXPECT_EQ(renderer.m_pFont->m_csFullName, gCString(u"DejaVu Sans"));
+    EXPECT_EQ(renderer.m_pFont->FullName(), gCString(u"DejaVu Sans"));
     EXPECT_EQ(renderer.m_pFont->GetName(), gCString(u"QK3_BaseFont"));
     EXPECT_EQ(label.GetHeight(), long(std::floor(renderer.m_rLineHeight + 0.5)));
     EXPECT_GT(label.GetWidth(), 60);

@@ -59,7 +59,7 @@ TEST_F(gCFontTest, AFaceInNoResourceIsTheSystemsArialPooledUnderItsName)
     gCFont* font = nullptr;
     ASSERT_EQ(gCFont::UseFont(font, gCString(u"Futura Bold")), 0);
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->m_csFullName, gCString(u"Arial"));
+    EXPECT_EQ(font->FullName(), gCString(u"Arial"));
     EXPECT_NE(font->m_pFontRef, nullptr);
     EXPECT_EQ(font->IsPoolOwned(), 1);
     // The next use finds it: no second substitute, no second system font.
@@ -85,7 +85,7 @@ TEST_F(gCFontTest, AResourceFontIsLoadedOnceAndItsPlatformFontMadeOnce)
     EXPECT_EQ(font->GetResourceID(), 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(font->FontBytes()), font->FontByteCount()),
               kFontBytes);
-    EXPECT_EQ(font->m_csFullName, gCString(u"Synthetic"));
+    EXPECT_EQ(font->FullName(), gCString(u"Synthetic"));
     for (int k = 0; k < 3; ++k)
     {
         gCFont* again = nullptr;
@@ -207,7 +207,7 @@ TEST_F(gCFontTest, AFaceWithAPooledFontsBytesSharesThemAndItsPlatformFont)
         EXPECT_EQ(font->FontBytes() == base->FontBytes(), c.shared) << c.name;
         ASSERT_NE(font->m_pFontRef, nullptr) << c.name;
         EXPECT_NE(font->m_pFontRef.get(), base->m_pFontRef.get()) << c.name;
-        EXPECT_EQ(font->m_csFullName, gCString(u"Synthetic")) << c.name;
+        EXPECT_EQ(font->FullName(), gCString(u"Synthetic")) << c.name;
         made += c.shared ? 0 : 1;
         EXPECT_EQ(m_Fonts.MadeCount(), made) << c.name;
     }
