@@ -202,6 +202,27 @@ long gCStream::ReadPairedLine(gCString& line)
         int64_t kept = 0;
         for (int64_t i = 0; i < units; ++i)
         {
+            // Units that are neither a line end, a NUL nor a mark, read in
+            // the native order after anything but a line end, only join
+            // the line: they are taken in a loop of their own.
+            if (!m_fFlipUnicode && previous != stream::kCR && previous != stream::kLF)
+            {
+                const int64_t from = i;
+                for (; i < units; ++i)
+                {
+                    const char16_t plain = char16_t(chunk[2 * i] | chunk[2 * i + 1] << 8);
+                    if (plain <= stream::kCR || plain >= 0xFEFF)
+                        break;
+                    run[kept++] = plain;
+                }
+                if (i > from)
+                {
+                    previous = run[kept - 1];
+                    anything = true;
+                }
+                if (i == units)
+                    break;
+            }
             char16_t unit = char16_t(chunk[2 * i] | chunk[2 * i + 1] << 8);
             // Swapping every unit (marks included) keeps characters such as
             // U+00FF intact in swapped text; a mark then reads as 0xFEFF in
