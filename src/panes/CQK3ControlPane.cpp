@@ -1,5 +1,6 @@
 #include "CQK3ControlPane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -359,14 +360,22 @@ long CQK3ControlPane::FollowFrameStrip()
         if (beat)
             return beat;
         gCPoint at = app->CursorLoc();
-        if (std::abs(long(at.x) - long(pressed.x)) <= kFrameDragSlop &&
-            std::abs(long(at.y) - long(pressed.y)) <= kFrameDragSlop)
+        const long dx = long(at.x) - long(pressed.x);
+        const long dy = long(at.y) - long(pressed.y);
+        const long far = std::max(std::abs(dx), std::abs(dy));
+        if (far <= kFrameDragSlop)
             continue;
         if (!m_pPlatter)
             return 2;
+        // The pane follows from where the pointer crossed the slop on its
+        // way from the press: a busy program takes the moves of a whole
+        // drag as one sample far past it, and following from that sample
+        // would leave the pane where it was.
+        const gCPoint crossed(int32_t(long(pressed.x) + std::lround(double(dx) * (kFrameDragSlop + 1) / double(far))),
+                              int32_t(long(pressed.y) + std::lround(double(dy) * (kFrameDragSlop + 1) / double(far))));
         m_pPlatter->DesktopToLocal(at);
         CWidget* handled = nullptr;
-        (void)PlatterClick(this, m_pPlatter, handled, at);
+        (void)PlatterPress(m_pPlatter, handled, at, &crossed);
         return 2;
     }
     return 0;

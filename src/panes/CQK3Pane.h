@@ -197,6 +197,10 @@ public:
 
     // --- Presses (CQK3PaneInput.cpp) ---
     static long PlatterClick(void* pane, CWidget* widget, CWidget*& handled, gCPoint& point);
+    // The platter's press, with the pane following the pointer from
+    // `pressedAt` (on the desktop) when given: a press on a control that
+    // becomes the pane's drag only once the pointer has gone some way.
+    long PlatterPress(CWidget* widget, CWidget*& handled, gCPoint& point, const gCPoint* pressedAt);
     // The gesture form of the platter's press, for a control that stands in
     // for the platter: a pane floating in its own window moves the window
     // with the pointer, step by step (state 0 begins, 1 moves, 2 ends; the

@@ -41,7 +41,12 @@ long WhileHeld(CAppBase* app, const CQK3Pane& pane, const CLifeToken::CCheck& li
 
 long CQK3Pane::PlatterClick(void* context, CWidget* widget, CWidget*& handled, gCPoint& point)
 {
-    auto* pane = static_cast<CQK3Pane*>(context);
+    return static_cast<CQK3Pane*>(context)->PlatterPress(widget, handled, point, nullptr);
+}
+
+long CQK3Pane::PlatterPress(CWidget* widget, CWidget*& handled, gCPoint& point, const gCPoint* pressedAt)
+{
+    CQK3Pane* pane = this;
     handled = widget;
     if (!pane->m_fMovable || pane->m_fWorkbenchPopup)
         return 0;
@@ -81,9 +86,9 @@ long CQK3Pane::PlatterClick(void* context, CWidget* widget, CWidget*& handled, g
         // The window moves instead of the pane within it; its drag ends when
         // the pane goes or hides, and reports the window's place itself.
         return CPaletteWindow::DragHandler(pane, widget, handled, point,
-                                           [&] { return live() && pane->Visible() != 0; });
+                                           [&] { return live() && pane->Visible() != 0; }, pressedAt);
 
-    gCPoint last = app->CursorLoc();
+    gCPoint last = pressedAt ? *pressedAt : app->CursorLoc();
     long result = 0;
     switch (press)
     {

@@ -209,14 +209,14 @@ long CPaletteWindow::DragHandler(void* context, CWidget* widget, CWidget*& handl
 }
 
 long CPaletteWindow::DragHandler(void*, CWidget* widget, CWidget*& handled, gCPoint&,
-                                 const std::function<bool()>& going)
+                                 const std::function<bool()>& going, const gCPoint* pressedAt)
 {
     CAppBase* app = CAppBase::m_pApp;
     CWindowBase* window = WindowOf(widget);
     if (!app || !window)
         return 0;
     const CLifeToken::CCheck live = window->LiveCheck();
-    const gCPoint p0 = app->CursorLoc();
+    const gCPoint p0 = pressedAt ? *pressedAt : app->CursorLoc();
     const gCRect r0 = window->ClientArea();
     if (long r = Report(msgPaletteDragBegins, window, r0))
         return r;

@@ -54,9 +54,13 @@ public:
     // The same, also ending as soon as `going` answers false after a
     // heartbeat: the caller's own object (the pane the window shows) may be
     // hidden or deleted meanwhile. `going` is asked before anything of the
-    // widget is touched again.
+    // widget is touched again. The window follows the pointer from
+    // `pressedAt` (on the desktop) when given: a press that became a drag
+    // only once the pointer had gone some way, or whose moves were taken
+    // while the program was busy, keeps the way gone; else from where the
+    // pointer is as the drag begins.
     static long DragHandler(void* context, CWidget* widget, CWidget*& handled, gCPoint& point,
-                            const std::function<bool()>& going);
+                            const std::function<bool()>& going, const gCPoint* pressedAt = nullptr);
     // The same as a mouse-gesture handler, step by step with the phases.
     static long DragHandler(void* context, CWidget* widget, CWidget*& handled, gCPoint& point,
                             CWidget::EGestureState state);

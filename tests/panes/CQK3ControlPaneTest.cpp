@@ -251,6 +251,9 @@ TEST_F(CQK3ControlPaneTest, TheFrameStripDragsThePaneOnlyPastSixPixels)
         {"7 right, then on", {{7, 0}, {17, 0}}, {10, 0}, 0},
         {"7 down, then on", {{2, 3}, {0, 7}, {5, 12}}, {5, 5}, 0},
         {"7 up, then on", {{0, -7}, {-20, -17}}, {-20, -10}, 0},
+        // A busy program takes a whole drag's moves as one sample: the pane
+        // follows from where the way to it crossed the slop.
+        {"one sample far past", {{-180, 60}}, {-173, 58}, 0},
     };
     CTestControlPane* pane = MakeControlPane();
     for (const auto& c : cases)
@@ -481,10 +484,11 @@ TEST_F(CQK3ControlPaneTest, APaneClosedOrDeletedMidPressEndsThePressAtOnce)
 {
     // The grip has changed the height once when the pane goes; the strip is
     // still short of its slop, or has just handed the drag to the pane
-    // base's move, which has not moved the pane yet.
+    // base's move, which has not moved the pane yet (the pointer handing it
+    // on lies where it crossed the slop, where the move follows from).
     const std::vector<gCPoint> gripPath = {{0, 2}, {0, 30}, {0, 60}, {0, 90}, {0, 120}};
     const std::vector<gCPoint> stripPath = {{0, 1}, {0, 3}, {0, 5}, {0, 40}, {0, 80}};
-    const std::vector<gCPoint> handedPath = {{0, 2}, {0, 8}, {0, 20}, {0, 40}, {0, 60}};
+    const std::vector<gCPoint> handedPath = {{0, 2}, {0, 7}, {0, 20}, {0, 40}, {0, 60}};
     struct
     {
         const char* what;

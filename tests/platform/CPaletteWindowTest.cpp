@@ -108,6 +108,22 @@ TEST_F(CPaletteDragTest, ADragMovesTheWindowWithThePointer)
     EXPECT_EQ(CPaletteWindow::DragHandler(nullptr, handle, handled, point), 4);
 }
 
+// A press that became a drag only once the pointer had gone on (a control's
+// slop, or moves a busy program took all at once): the window follows from
+// the press, not from where the pointer was when the drag began.
+TEST_F(CPaletteDragTest, ADragGivenItsPressFollowsThePointerFromThere)
+{
+    app.m_ptCursor = gCPoint(340, 230);
+    app.m_aPointerScript = {{gCPoint(340, 230), 1}, {gCPoint(340, 230), 0}};
+    CWidget* handled = nullptr;
+    gCPoint point(40, 30);
+    const gCPoint pressed(320, 210);
+    ASSERT_EQ(CPaletteWindow::DragHandler(nullptr, handle, handled, point, [] { return true; }, &pressed), 0);
+    EXPECT_EQ(log.Ids(), (std::vector<uint32_t>{msgPaletteDragBegins, msgPaletteMoved, msgPaletteDragEnded}));
+    EXPECT_EQ(window->m_aBounds, std::vector<gCRect>{gCRect(320, 220, 420, 280)});
+    EXPECT_EQ(log.m_aRects[2], gCRect(320, 220, 420, 280));
+}
+
 // A command run from a heartbeat may hide or destroy the window being
 // dragged, or close what it shows: the drag ends on that beat. A destroyed
 // window is neither moved nor reported again; any other end is reported
