@@ -677,11 +677,41 @@ public:
     // Clicks the item of an open menu titled so: true when it is there and
     // xdotool clicked it. The menu logs its items as Qt shows it, before the
     // server maps its window; a click before that lands on what lies below.
+    // An enabled item's click is over once the program has told its menu
+    // closed (or a submenu opened) and the menu's window has left the
+    // screen: until then the menu holds the pointer, and a busy program's
+    // menu takes the next click (on the menu bar, say) and drops it.
     bool ClickMenuItem(const std::string& title) const
     {
         const std::optional<SMenuItem> item = OpenMenuItem(title);
-        return item && WaitUntil([&] { return MenuShowsAt(m_Connection.get(), item->place.center()); }) && Run("xdotool mousemove " + std::to_string(item->place.center().x()) + " " +
-                           std::to_string(item->place.center().y()) + " click 1");
+        if (!item || !WaitUntil([&] { return MenuShowsAt(m_Connection.get(), item->place.center()); }))
+            return false;
+        const std::vector<SOpenMenu> open = OpenMenus();
+        const size_t mark = TestLogLines(Log()).size();
+        if (!Run("xdotool mousemove " + std::to_string(item->place.center().x()) + " " +
+                 std::to_string(item->place.center().y()) + " click 1"))
+            return false;
+        if (!item->enabled || open.empty())
+            return true;
+        const std::string closed = "menuclosed " + std::to_string(open.back().id);
+        bool submenu = false;
+        (void)WaitUntil(
+            [&]
+            {
+                const std::vector<std::string> lines = TestLogLines(Log());
+                for (size_t k = mark; k < lines.size(); ++k)
+                {
+                    if (lines[k] == closed)
+                        return true;
+                    if (lines[k].rfind("menu ", 0) == 0)
+                        return submenu = true;
+                }
+                return false;
+            },
+            kXvfbPatienceMs, 20);
+        if (!submenu)
+            (void)WaitUntil([&] { return !MenuShowsAt(m_Connection.get(), item->place.center()); });
+        return true;
     }
     // The commands the program ran, in order, as it logged them.
     std::vector<uint32_t> Commands() const
