@@ -136,7 +136,9 @@ TEST(Pigmora, TheLayerPaneAddsHidesAndFadesALayerAndComesBackWhereItWas)
     ASSERT_NE(pane.window, XCB_WINDOW_NONE) << "the layer pane shows in a window of its own";
     const QRect painting = Geometry(session.Connection(), window);
     EXPECT_TRUE(painting.contains(pane.place)) << "the pane first opens wholly inside the painting's window";
-    const QImage one = PaneShot(session, pane);
+    // A busy program shows the pane's window before it has drawn its rows.
+    const QImage one =
+        PaneShot(session, pane, [&](const QImage& shot) { return picturechecks::Tinted(shot, RowArea(0)) > 500; });
     ASSERT_FALSE(one.isNull());
     EXPECT_GT(picturechecks::Tinted(one, RowArea(0)), 500) << "the one layer's row is highlighted";
 
