@@ -77,6 +77,10 @@
 //                                outline, 0 none, else a cursor picture's
 //                                id; told once what the old one drew is
 //                                erased and its redraw asked for
+//   palettedrag <x> <y> <w> <h>  a palette window's drag by the pointer
+//                                ended (its release taken and reported)
+//                                with the window's content there, on the
+//                                screen
 //   ready                        the painting's window has drawn itself on
 //                                the screen once the interface was whole: a
 //                                stroke can start (once per process)

@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <new>
+#include <string>
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
@@ -52,6 +53,17 @@ CWindowBase* WindowOf(CWidget* widget)
 {
     CBackdrop* backdrop = widget ? widget->Backdrop() : nullptr;
     return backdrop ? backdrop->m_pwndWindow : nullptr;
+}
+
+// Told once the release is taken and the drag's end reported (the pane
+// keeps its place then): a test that let go waits for it, not for the
+// window to look still a while.
+void LogDragEnd(const gCRect& place)
+{
+    if (CTestLog::IsOn())
+        CTestLog::Line(("palettedrag " + std::to_string(place.left) + " " + std::to_string(place.top) + " " +
+                        std::to_string(place.Width()) + " " + std::to_string(place.Height()))
+                           .c_str());
 }
 
 gCRect Moved(gCRect rect, const gCPoint& from, const gCPoint& to)
@@ -243,8 +255,10 @@ long CPaletteWindow::DragHandler(void*, CWidget* widget, CWidget*& handled, gCPo
     }
     // A hidden window still ends its drag where it lies, so that whoever
     // saw it begin sees it end.
-    if (long r = Report(msgPaletteDragEnded, window, window->ClientArea()))
+    const gCRect ended = window->ClientArea();
+    if (long r = Report(msgPaletteDragEnded, window, ended))
         return r;
+    LogDragEnd(ended);
     handled = widget;
     return 0;
 }
@@ -281,6 +295,7 @@ long CPaletteWindow::DragHandler(void*, CWidget* widget, CWidget*& handled, gCPo
     case CWidget::eGestureEnd:
         if (long r = Report(msgPaletteDragEnded, window, window->ClientArea()))
             return r;
+        LogDragEnd(window->ClientArea());
         break;
     default:
         break;

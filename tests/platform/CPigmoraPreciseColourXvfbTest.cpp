@@ -157,7 +157,14 @@ TEST(Pigmora, TheFloatingPreciseColourPaneMakesThePaintRedAndComesBackWhereItWas
 
     // The pane dragged by its frame strip to a place of its own.
     const QPoint strip(ContentsIn(place).x() + 60, ContentsIn(place).y() / 2);
+    const size_t dragging = LogSize(session);
     ASSERT_TRUE(DragIn(session, pane, strip, strip + QPoint(-90, 70)));
+    // Where the program left the pane once it took the release: the place
+    // it keeps for the next start.
+    const std::optional<QRect> ended = PaletteDragEnd(session, dragging);
+    ASSERT_TRUE(ended.has_value()) << "the drag ended";
+    EXPECT_TRUE(WaitUntil([&] { return Geometry(session.Connection(), pane).topLeft() == ended->topLeft(); }))
+        << "the pane lies where its drag ended";
     ASSERT_TRUE(WaitUntil([&] { return Geometry(session.Connection(), pane).topLeft() != place.topLeft(); }))
         << "the pane moved";
     ASSERT_TRUE(WaitUntil(

@@ -850,6 +850,31 @@ inline size_t LogSize(const CPigmoraSession& session)
     return TestLogLines(session.Log()).size();
 }
 
+// Where the program last told a palette window's drag by the pointer ended
+// (its window's content on the screen), since the log's line `after`, once
+// it has: none when it does not in time. A busy program takes the release
+// late, and a window that looks still meanwhile is not yet where it stays.
+inline std::optional<QRect> PaletteDragEnd(const CPigmoraSession& session, size_t after)
+{
+    std::optional<QRect> ended;
+    (void)WaitUntil(
+        [&]
+        {
+            const std::vector<std::string> lines = TestLogLines(session.Log());
+            for (size_t k = after; k < lines.size(); ++k)
+            {
+                std::istringstream words(lines[k]);
+                std::string word;
+                int x = 0, y = 0, w = 0, h = 0;
+                if (words >> word && word == "palettedrag" && words >> x >> y >> w >> h)
+                    ended = QRect(x, y, w, h);
+            }
+            return ended.has_value();
+        },
+        kXvfbPatienceMs, 50);
+    return ended;
+}
+
 // The buttons of the question of the id (as the log writes it) shown since
 // the log's line `after`, each with its place on the screen; none when it
 // does not show in time.
