@@ -1046,7 +1046,33 @@ struct CWaterColour::SGrowth
     // One side of the ring at offset o across it (-reach or reach): whether
     // it grows on.
     template <bool kRows> bool Side(int32_t o, SChord& chord);
+    // Whether each side of the ring at `reach`, its pixels all set
+    // already, grows on and sets nothing: its line and its offsets lie in
+    // the rectangle and the map, and the disc holds its middle offset, so
+    // the side looks at its pixels and finds each set.
+    bool Settled(int32_t reach) const;
 };
+
+bool CWaterColour::SGrowth::Settled(int32_t reach) const
+{
+    if (-reach < m_nFirstIn || reach > m_nLastIn)
+        return false;
+    for (const SAxis& a : m_aAxes)
+    {
+        // The other axis's lines are this one's offsets.
+        if (a.m_nCentre - reach < a.m_nLineLo || a.m_nCentre + reach >= a.m_nLineHi)
+            return false;
+        // The disc test of the side's offset 0, as the side makes it.
+        const float s = 0.0f + a.m_rAlong;
+        for (const int32_t o : {-reach, reach})
+        {
+            const float across2 = (float(o) + a.m_rAcross) * (float(o) + a.m_rAcross);
+            if (!(s * s + across2 < m_rR2))
+                return false;
+        }
+    }
+    return true;
+}
 
 template <bool kRows> bool CWaterColour::SGrowth::Side(int32_t o, SChord& chord)
 {
@@ -1226,11 +1252,15 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
         std::fill(bits.m_anRows, bits.m_anRows + map.m_nHeight, SGrowthBits::Bits(0));
         std::fill(bits.m_anColumns, bits.m_anColumns + w, SGrowthBits::Bits(0));
     }
+    // Each row's run of the core, lo > hi where it has none.
+    int32_t coreLo[kImageSide], coreHi[kImageSide];
     for (int32_t y = 0; y < map.m_nHeight; ++y)
     {
         const float dy = float(b.mapFirst + y) - cy;
         uint16_t* row = map.Row(y);
         std::fill(row, row + w, uint16_t(0));
+        coreLo[y] = w;
+        coreHi[y] = -1;
         auto inside = [&](int32_t x)
         {
             const float dx = float(b.mapFirst + x) - cx;
@@ -1246,6 +1276,8 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
         while (hi + 1 < w && inside(hi + 1))
             ++hi;
         std::fill(row + lo, row + hi + 1, uint16_t(65535));
+        coreLo[y] = lo;
+        coreHi[y] = hi;
         if (!reduced)
             continue;
         bits.m_anRows[y] = ((SGrowthBits::Bits(1) << (hi + 2)) - 1) & ~((SGrowthBits::Bits(1) << (lo + 1)) - 1);
@@ -1302,8 +1334,30 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
     const int32_t* firstOf = m_anGrowthFirst.data() - scaledTable.front();
     SGrowth growth(*this, layer, bits, b, rect, map, scaled, lastSame, firstOf, m_nGrowthFirstIn, m_nGrowthLastIn);
     bool top = true, bottom = true, left = true, right = true;
-    for (int32_t k = int32_t(b.r * 0.7071067811865475f * 0.5f) - 1; k < b.u / 2 && (top || bottom || left || right);
-         ++k)
+    int32_t first = int32_t(b.r * 0.7071067811865475f * 0.5f) - 1;
+    if (!reduced)
+    {
+        // The rings the core fills whole set nothing and grow on, as do
+        // those (reach 0) before them: the growth begins past them. The
+        // first rings lie inside the core, and each side of those looks
+        // only at its own pixels. At full scale offset j is map position
+        // kCentre + j.
+        auto filled = [&](int32_t reach)
+        {
+            const int32_t lo = kCentre - reach - b.mapFirst, hi = kCentre + reach - b.mapFirst;
+            if (lo < 0 || hi >= map.m_nHeight || hi >= w)
+                return false;
+            for (int32_t y = lo; y <= hi; ++y)
+                if (coreLo[y] > lo || coreHi[y] < hi)
+                    return false;
+            return true;
+        };
+        int32_t reach = 0;
+        while (reach < b.u / 2 && filled(reach) && growth.Settled(reach))
+            ++reach;
+        first = std::max(first, reach);
+    }
+    for (int32_t k = first; k < b.u / 2 && (top || bottom || left || right); ++k)
     {
         const int32_t reach = std::max(0, k);
         top = top && growth.Side<true>(-reach, growth.m_aChords[0]);
