@@ -1121,11 +1121,13 @@ template <bool kRows> bool CWaterColour::SGrowth::Side(int32_t o, SChord& chord)
             chord.m_nLo = jLo;
     }
     // Outside the disc a top or bottom side stays alive and nothing else
-    // happens.
+    // happens, at either end: a side known alive from the start reads the
+    // layer only where a pixel may be set, as its wetness elsewhere would
+    // keep it alive and nothing more.
     const int32_t from = std::max(jFirst, jLo), to = std::min(jEnd - 1, jHi);
-    bool alive = horizontal && jFirst < std::min(jEnd, jLo);
+    bool alive = horizontal && (jFirst < std::min(jEnd, jLo) || std::max(jFirst, jHi + 1) < jEnd);
     if (from > to)
-        return alive || (horizontal && std::max(jFirst, jHi + 1) < jEnd);
+        return alive;
     // The map pixels of the line, by map position along it.
     const ptrdiff_t step = kRows ? 1 : m_nStride, lineStep = kRows ? m_nStride : 1;
     uint16_t* const lineFirst = m_pMap + (line - mapLo) * lineStep;
@@ -1172,7 +1174,7 @@ template <bool kRows> bool CWaterColour::SGrowth::Side(int32_t o, SChord& chord)
             if (set >= 2)
                 *pixel = 65535;
         }
-        return alive || (horizontal && std::max(jFirst, jHi + 1) < jEnd);
+        return alive;
     }
     // The line's and the inner line's set pixels as bits (one before the
     // map's first is bit 0, and 0 as every bit past the map is). A pixel is
@@ -1229,7 +1231,7 @@ template <bool kRows> bool CWaterColour::SGrowth::Side(int32_t o, SChord& chord)
     lineBits |= taken;
     for (int32_t j = from; !alive && j <= to; ++j)
         alive = layerWet(j);
-    return alive || (horizontal && std::max(jFirst, jHi + 1) < jEnd);
+    return alive;
 }
 
 void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRect& rect, CImNav16& map)
