@@ -1003,6 +1003,18 @@ struct CWaterColour::SGrowth
         float m_rAlong = 0.0f, m_rAcross = 0.0f;
         int32_t m_nStart = 0, m_nCentre = 0;
         int32_t m_nAlongLo = 0, m_nAlongHi = 0, m_nLineLo = 0, m_nLineHi = 0;
+        // What the sides of every ring share: the offsets across whose
+        // lines lie in the rectangle and the map, and the offsets along
+        // within the rectangle and the map, from the first to the first
+        // past them.
+        int32_t m_nLo = 0, m_nHi = 0, m_nFirst = 0, m_nEnd = 0;
+        void Share(int32_t firstIn, int32_t lastIn)
+        {
+            m_nLo = std::max(firstIn, m_nLineLo - m_nCentre);
+            m_nHi = std::min(lastIn, m_nLineHi - 1 - m_nCentre);
+            m_nFirst = std::max(m_nAlongLo - m_nStart, firstIn);
+            m_nEnd = std::min(m_nAlongHi - m_nStart, lastIn + 1);
+        }
     };
     // A side's offsets inside the disc: the side moves out ring by ring,
     // its term across the disc never falls, and so its run inside never
@@ -1022,9 +1034,7 @@ struct CWaterColour::SGrowth
     // The map square's first pixel and the step from a row to the next.
     uint16_t* m_pMap;
     ptrdiff_t m_nStride;
-    int32_t m_nMapLo, m_nMapHi;
-    // The first and the last offset whose map position lies in the map.
-    int32_t m_nFirstIn, m_nLastIn;
+    int32_t m_nMapLo;
     float m_rR2;
     bool m_fFull;
     SAxis m_aAxes[2];
@@ -1034,13 +1044,14 @@ struct CWaterColour::SGrowth
             CImNav16& map, const int32_t* scaled, const int32_t* lastSame, const int32_t* firstOf, int32_t firstIn,
             int32_t lastIn)
         : m_Tool(tool), m_Layer(layer), m_Bits(bits), m_pScaled(scaled), m_pLastSame(lastSame), m_pFirstOf(firstOf),
-          m_pMap(map.Row(0)), m_nStride(map.Row(1) - map.Row(0)), m_nMapLo(b.mapFirst),
-          m_nMapHi(b.mapFirst + b.mapSide), m_nFirstIn(firstIn), m_nLastIn(lastIn), m_rR2(b.r * b.r),
+          m_pMap(map.Row(0)), m_nStride(map.Row(1) - map.Row(0)), m_nMapLo(b.mapFirst), m_rR2(b.r * b.r),
           m_fFull(b.D == b.u)
     {
         const float sx = b.X - float(b.rX), sy = b.Y - float(b.rY);
         m_aAxes[0] = SAxis{sx, sy, b.rX, b.rY, rect.left, rect.right, rect.top, rect.bottom};
         m_aAxes[1] = SAxis{sy, sx, b.rY, b.rX, rect.top, rect.bottom, rect.left, rect.right};
+        for (SAxis& a : m_aAxes)
+            a.Share(firstIn, lastIn);
     }
 
     // One side of the ring at offset o across it (-reach or reach): whether
@@ -1055,12 +1066,10 @@ struct CWaterColour::SGrowth
 
 bool CWaterColour::SGrowth::Settled(int32_t reach) const
 {
-    if (-reach < m_nFirstIn || reach > m_nLastIn)
-        return false;
     for (const SAxis& a : m_aAxes)
     {
         // The other axis's lines are this one's offsets.
-        if (a.m_nCentre - reach < a.m_nLineLo || a.m_nCentre + reach >= a.m_nLineHi)
+        if (-reach < a.m_nLo || reach > a.m_nHi)
             return false;
         // The disc test of the side's offset 0, as the side makes it.
         const float s = 0.0f + a.m_rAlong;
@@ -1079,19 +1088,22 @@ template <bool kRows> bool CWaterColour::SGrowth::Side(int32_t o, SChord& chord)
     constexpr bool horizontal = kRows;
     const SAxis& a = m_aAxes[kRows ? 0 : 1];
     const int32_t reach = o < 0 ? -o : o;
+    // The line and the inner line both lie in the map wherever the line
+    // does: the map square reaches past the centre line either way by more
+    // than one, and the inner line lies between the two (the map position
+    // rises with the offset, from kCentre at offset 0).
+    if (o < a.m_nLo || o > a.m_nHi || -reach >= a.m_nEnd)
+        return true; // left as it is
     const int32_t line = m_pScaled[o];
     const int32_t inner = line + (o < 0 ? 1 : o > 0 ? -1 : 0);
     const int32_t canvasLine = a.m_nCentre + o;
-    const int32_t mapLo = m_nMapLo, mapHi = m_nMapHi;
-    if (canvasLine < a.m_nLineLo || canvasLine >= a.m_nLineHi || line < mapLo || line >= mapHi || inner < mapLo ||
-        inner >= mapHi || a.m_nStart - reach >= a.m_nAlongHi)
-        return true; // left as it is
+    const int32_t mapLo = m_nMapLo;
     // The offsets looked at run from the first within the side, the
     // rectangle and the map to the first past any of them: the map
     // position rises with the offset.
     const int32_t canvasStart = a.m_nStart;
-    const int32_t jFirst = std::max({-reach, a.m_nAlongLo - canvasStart, m_nFirstIn});
-    const int32_t jEnd = std::min({reach + 1, a.m_nAlongHi - canvasStart, m_nLastIn + 1});
+    const int32_t jFirst = std::max(-reach, a.m_nFirst);
+    const int32_t jEnd = std::min(reach + 1, a.m_nEnd);
     if (jFirst >= jEnd)
         return false;
     // The offsets inside the disc, jLo .. jHi: |float(j) + m_rAlong| falls
