@@ -1366,7 +1366,7 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
                     return false;
             return true;
         };
-        int32_t reach = 0;
+        int32_t reach = std::max(0, first);
         while (reach < b.u / 2 && filled(reach) && growth.Settled(reach))
             ++reach;
         first = std::max(first, reach);
