@@ -1268,6 +1268,14 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
     }
     // Each row's run of the core, lo > hi where it has none.
     int32_t coreLo[kImageSide], coreHi[kImageSide];
+    // The last row's run, lo < 0 where it had none. A run holds the column
+    // of the least dx * dx unless it is empty, the same column in every
+    // row, and as dy * dy falls or rises from one row to the next the run
+    // holds the last one or lies within it: its ends are found from the
+    // last run's, where they moved by a column or two, not from the
+    // middle.
+    int32_t lo = -1, hi = -1;
+    const int32_t nearest = int32_t(std::clamp(std::floor(double(cx)) - double(b.mapFirst), 0.0, double(w - 1)));
     for (int32_t y = 0; y < map.m_nHeight; ++y)
     {
         const float dy = float(b.mapFirst + y) - cy;
@@ -1280,15 +1288,47 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
             const float dx = float(b.mapFirst + x) - cx;
             return dx * dx + dy * dy < reach2;
         };
-        const int32_t nearest = int32_t(std::clamp(std::floor(double(cx)) - double(b.mapFirst), 0.0, double(w - 1)));
-        int32_t lo = inside(nearest) ? nearest : nearest + 1 < w && inside(nearest + 1) ? nearest + 1 : -1;
+        if (lo >= 0)
+        {
+            if (inside(lo))
+            {
+                while (lo > 0 && inside(lo - 1))
+                    --lo;
+            }
+            else
+            {
+                do
+                    ++lo;
+                while (lo <= hi && !inside(lo));
+                if (lo > hi)
+                    lo = -1;
+            }
+            if (lo >= 0)
+            {
+                if (inside(hi))
+                {
+                    while (hi + 1 < w && inside(hi + 1))
+                        ++hi;
+                }
+                else
+                    while (!inside(hi))
+                        --hi;
+            }
+        }
+        else
+        {
+            lo = inside(nearest) ? nearest : nearest + 1 < w && inside(nearest + 1) ? nearest + 1 : -1;
+            hi = lo;
+            if (lo >= 0)
+            {
+                while (lo > 0 && inside(lo - 1))
+                    --lo;
+                while (hi + 1 < w && inside(hi + 1))
+                    ++hi;
+            }
+        }
         if (lo < 0)
             continue;
-        int32_t hi = lo;
-        while (lo > 0 && inside(lo - 1))
-            --lo;
-        while (hi + 1 < w && inside(hi + 1))
-            ++hi;
         std::fill(row + lo, row + hi + 1, uint16_t(65535));
         coreLo[y] = lo;
         coreHi[y] = hi;
