@@ -24,6 +24,7 @@
 #include "CLayer.h"
 #include "CLayerBlend.h"
 #include "CPaintCellNav.h"
+#include "CPaintCellTileRow.h"
 #include "CQK3Renderer.h"
 #include "CToolBaseFace.h"
 #include "CTransitCoverageWeight.h"
@@ -41,7 +42,6 @@ using RendererCellRuns::BumpRunFor;
 using RendererCellRuns::BumpRunProc;
 using RendererCellRuns::CellRun;
 using RendererCellRuns::CellRunAvx2;
-using RendererCellRuns::ForEachRun;
 using RendererCellRuns::PrefetchRun;
 using RendererCellRuns::TowardCell;
 using RendererSupport::Round;
@@ -129,6 +129,9 @@ private:
     {
         CLayer* m_pLayer = nullptr;
         std::unique_ptr<CPaintCellNav> m_pNav;
+        // The stored paint's runs, its tiles held a row of tiles at a time;
+        // it goes before the cursor it borrows from.
+        std::unique_ptr<CPaintCellTileRow> m_pRow;
         std::unique_ptr<CTransitCoverageWeight> m_Weight;
         bool m_fTransit = false;
         bool m_fBumpTransit = false;
@@ -174,7 +177,7 @@ private:
     void PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t y, CPixel* dest);
     void PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t row, CPixel* dest);
     void AskNextLayer(long i, int32_t row);
-    template <class F> void WalkRuns(CPaintCellNav& nav, int32_t x0, int32_t x1, int32_t row, F&& f);
+    template <class F> void WalkRuns(CPaintCellTileRow& tiles, int32_t x0, int32_t x1, int32_t row, F&& f);
     void CloseGroups(CPixel*& dest, float& factor);
     void Checker(int32_t y);
     void Light(const SOutRow& row, int32_t y);
@@ -364,6 +367,7 @@ long CRenderRowWalk::Prepare()
         SPaintLayer& paint = m_aPaint[size_t(i)];
         paint.m_pLayer = layer;
         paint.m_pNav = std::make_unique<CPaintCellNav>(&map, nullptr);
+        paint.m_pRow = std::make_unique<CPaintCellTileRow>(*paint.m_pNav);
         paint.m_fActive = i == active;
         paint.m_fTransit = map.m_fTransitUsed != 0 && map.m_rTransitOpacity > 0.0f;
         paint.m_fBumpTransit = paint.m_fTransit && layer->LayerBumpBlending() == 1;
@@ -563,7 +567,7 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
     {
         // The stored paint alone: runs of cells with the bump mode compiled.
         const BumpRunProc run = BumpRunFor(bump.m_pBumpBlendProc, VectorLoops());
-        WalkRuns(nav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n, const SRun* ahead) {
+        WalkRuns(*paint.m_pRow, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n, const SRun* ahead) {
             if (ahead)
                 PrefetchRun(ahead->m_pCells, ahead->m_nN);
             run(heights + m_nX0 + k, cells, n, o);
@@ -618,11 +622,11 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
 // the row), and the first two are asked for here. Rows of the tiles lie
 // 128 KB apart in memory and so crowd the same cache sets: a whole row
 // asked for ahead would be pushed out again before its turn.
-template <class F> void CRenderRowWalk::WalkRuns(CPaintCellNav& nav, int32_t x0, int32_t x1, int32_t row, F&& f)
+template <class F> void CRenderRowWalk::WalkRuns(CPaintCellTileRow& tiles, int32_t x0, int32_t x1, int32_t row, F&& f)
 {
     SRun* runs = m_aRuns.data();
     int32_t count = 0;
-    ForEachRun(nav, x0, x1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
+    tiles.ForEachRun(x0, x1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
         if (cells)
             runs[count++] = SRun{cells, k, n};
     });
@@ -641,7 +645,7 @@ void CRenderRowWalk::AskNextLayer(long i, int32_t row)
         if (SPaintLayer& paint = m_aPaint[size_t(j)]; paint.m_pLayer)
         {
             if (!paint.m_fTransit)
-                RendererCellRuns::PrefetchFirstRuns(*paint.m_pNav, m_nX0, m_nX1, row);
+                RendererCellRuns::PrefetchFirstRuns(*paint.m_pRow, m_nX0, m_nX1, row);
             return;
         }
 }
@@ -663,7 +667,7 @@ void CRenderRowWalk::PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t r
     const uint32_t seed = uint32_t(i) * kSeedStep + uint32_t(layer.Width()) * uint32_t(row);
     uint32_t* heights = Heights(row);
     CPixel* tops = m_Job.m_aTops.m_pData;
-    WalkRuns(*paint.m_pNav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n, const SRun* ahead) {
+    WalkRuns(*paint.m_pRow, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n, const SRun* ahead) {
         const int32_t x = m_nX0 + k;
         // The output columns are those of the heights or fewer.
         const int32_t c0 = std::max(x, m_nRowX0), c1 = std::min(x + n - 1, m_nRowX1);
@@ -712,7 +716,7 @@ void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t
         CPixel* tops = m_Job.m_aTops.m_pData;
         const bool vector = VectorLoops();
         // A missing tile moves no gloss or metal.
-        WalkRuns(nav, m_nRowX0, m_nRowX1, y, [&](int32_t k, const CPaintCell* cells, int32_t n, const SRun* ahead) {
+        WalkRuns(*paint.m_pRow, m_nRowX0, m_nRowX1, y, [&](int32_t k, const CPaintCell* cells, int32_t n, const SRun* ahead) {
             if (ahead)
                 PrefetchRun(ahead->m_pCells, ahead->m_nN);
             uint32_t* g = gm + k;

@@ -12,6 +12,7 @@
 #include "CLayerBlend.h"
 #include "CPaintCell.h"
 #include "CPaintCellNav.h"
+#include "CPaintCellTileRow.h"
 #include "CPixel.h"
 
 #define PIGMORA_RUNS_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
@@ -34,25 +35,6 @@ inline uint32_t TowardCell(uint32_t gm, uint32_t gloss, uint32_t metal, int32_t 
     m += ((int32_t(metal) - m) * wc) >> 8;
     return uint32_t(g) << 16 | uint32_t(m);
 }
-// Walks cells x0..x1 of row y a tile's run at a time: f(k, cells, n) for
-// the n cells from column x0 + k, cells null where the tile does not exist.
-// The navigator takes the steps a walk cell by cell would (each tile held
-// once, none created), without a call per cell.
-template <class F> inline void ForEachRun(CPaintCellNav& nav, int32_t x0, int32_t x1, int32_t y, F&& f)
-{
-    nav.StartAt(x0, y);
-    for (int32_t x = x0; x <= x1;)
-    {
-        const CPaintCell* first = nav.GetNext(1);
-        const int32_t n = std::min(nav.m_nCellsLeft + 2, x1 - x + 1);
-        nav.m_nCellsLeft -= n - 1;
-        if (nav.m_pCell)
-            nav.m_pCell += n - 1;
-        f(x - x0, first, n);
-        x += n;
-    }
-}
-
 // The cells of a run asked into the cache.
 inline void PrefetchRun(const CPaintCell* cells, int32_t n)
 {
@@ -65,26 +47,17 @@ inline void PrefetchRun(const CPaintCell* cells, int32_t n)
 // second cache, a layer's walk ahead of their turn: a walk asks for its
 // runs two ahead, and the first two of each layer's row, asked for only as
 // it starts, came from memory while it waited.
-inline void PrefetchFirstRuns(CPaintCellNav& nav, int32_t x0, int32_t x1, int32_t y)
+inline void PrefetchFirstRuns(CPaintCellTileRow& tiles, int32_t x0, int32_t x1, int32_t y)
 {
-    nav.StartAt(x0, y);
     int32_t found = 0;
-    for (int32_t x = x0, steps = 0; x <= x1 && found < 2 && steps < 4; ++steps)
-    {
-        const CPaintCell* first = nav.GetNext(1);
-        const int32_t n = std::min(nav.m_nCellsLeft + 2, x1 - x + 1);
-        nav.m_nCellsLeft -= n - 1;
-        if (nav.m_pCell)
-            nav.m_pCell += n - 1;
-        if (first)
+    for (int32_t x = x0, steps = 0, n = 0; x <= x1 && found < 2 && steps < 4; ++steps, x += n)
+        if (const CPaintCell* first = tiles.RunAt(x, x1, y, n))
         {
             const char* at = reinterpret_cast<const char*>(first);
             for (int32_t b = 0; b < n * int32_t(sizeof(CPaintCell)); b += 64)
                 __builtin_prefetch(at + b, 0, 2);
             ++found;
         }
-        x += n;
-    }
 }
 
 
