@@ -1,4 +1,6 @@
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -107,6 +109,43 @@ TEST(CPaintCellTileRowTest, ATileMadeMeanwhileIsRead)
     EXPECT_EQ(cells, CursorRow(nav, 0, 383, 6));
     ASSERT_NE(cells[200], nullptr);
     EXPECT_EQ(RunsRow(tiles, 0, 383, 100, 0)[200]->m_nHeight, 9);
+}
+
+// Concurrent: a worker makes tiles of a row of tiles (laying paint in its
+// last row) while a walk reads its other rows with the row of tiles held;
+// every tile the walk finds reads as made, and after the worker all are
+// found.
+TEST(CPaintCellTileRowTest, ConcurrentTilesMadeWhileARowOfTilesIsHeld)
+{
+    constexpr int32_t kColumns = 8;
+    CPaintCellMap map(kColumns * CPaintCellMap::kTileSize, 256);
+    CPaintCellNav nav(&map, nullptr);
+    CPaintCellTileRow tiles(nav);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        CPaintCellNav writer(&map, nullptr);
+        const CPaintCell cell = Cell(0xFF405060u, 9, 0, 0);
+        for (int32_t c = 0; c < kColumns; ++c)
+            writer.SetRandomCell(c * CPaintCellMap::kTileSize + 5, CPaintCellMap::kTileSize - 1, &cell);
+        done.store(true, std::memory_order_release);
+    });
+    int32_t found = 0;
+    for (int32_t pass = 0; found < kColumns; ++pass)
+    {
+        const bool last = done.load(std::memory_order_acquire);
+        found = 0;
+        tiles.ForEachRun(0, kColumns * CPaintCellMap::kTileSize - 1, pass % 127, [&](int32_t, const CPaintCell* cells, int32_t n) {
+            if (!cells)
+                return;
+            ++found;
+            for (int32_t i = 0; i < n; ++i)
+                EXPECT_EQ(cells[i].m_pxColour.Value(), 0u);
+        });
+        if (last)
+            break;
+    }
+    worker.join();
+    EXPECT_EQ(found, kColumns);
 }
 
 // A cursor that sees no tiles (its map stayed spilled) lends that view.
