@@ -177,7 +177,23 @@ private:
     void PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t y, CPixel* dest);
     void PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t row, CPixel* dest);
     void AskNextLayer(long i, int32_t row);
-    template <class F> void WalkRuns(CPaintCellTileRow& tiles, int32_t x0, int32_t x1, int32_t row, F&& f);
+    template <class F>
+    void WalkRuns(CPaintCellTileRow& tiles, int32_t x0, int32_t x1, int32_t row, F&& f, uint32_t* gaps = nullptr);
+    // Whether the row of heights in hand was left uncleared for the first
+    // relief laid over it, which then lays it from 0 and clears it where it
+    // has no cells; it is not so afterwards. ClearFreshHeights clears such
+    // a row for a step that reads it.
+    bool TakeFreshHeights()
+    {
+        const bool fresh = m_fFreshHeights;
+        m_fFreshHeights = false;
+        return fresh;
+    }
+    void ClearFreshHeights(int32_t row)
+    {
+        if (TakeFreshHeights())
+            std::memset(Heights(row) + m_nX0, 0, size_t(m_nX1 - m_nX0 + 1) * sizeof(uint32_t));
+    }
     void CloseGroups(CPixel*& dest, float& factor);
     void Checker(int32_t y);
     void Light(const SOutRow& row, int32_t y);
@@ -200,6 +216,9 @@ private:
     // Whether the paper's grain adds to the relief; without, the normals
     // take the paint's heights alone.
     bool m_fGrainRows = false;
+    // The heights of the row in hand still hold an earlier row's: no relief
+    // has been laid over them yet, nor were they cleared.
+    bool m_fFreshHeights = false;
     long m_nSelector = -1, m_nFirstLayer = 0, m_nLastLayer = 0;
     // The height columns and the output columns of the row in hand.
     int32_t m_nX0 = 0, m_nX1 = -1;
@@ -439,8 +458,10 @@ long CRenderRowWalk::Row(int32_t y)
     const bool heights = m_fLit && next <= m_nH - 1 && m_nX0 <= m_nX1;
     if (heights)
     {
+        // The first layer's relief lays them from 0; a row without one is
+        // cleared after the layers.
         const size_t n = size_t(m_nX1 - m_nX0 + 1);
-        std::memset(Heights(next) + m_nX0, 0, n * sizeof(uint32_t));
+        m_fFreshHeights = true;
         if (m_fGrainRows)
         {
             std::memset(Grain(next) + m_nX0, 0, n * sizeof(uint32_t));
@@ -467,6 +488,8 @@ long CRenderRowWalk::Row(int32_t y)
         if (long r = Layer(i, y, dest, factor))
             return r;
     }
+    if (heights)
+        ClearFreshHeights(next);
 
     if (m_pOut && m_fChecker)
         Checker(colour);
@@ -566,14 +589,16 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
     if (!withTransit)
     {
         // The stored paint alone: runs of cells with the bump mode compiled.
-        const BumpRunProc run = BumpRunFor(bump.m_pBumpBlendProc, VectorLoops());
+        const bool fresh = TakeFreshHeights();
+        const BumpRunProc run = BumpRunFor(bump.m_pBumpBlendProc, VectorLoops(), fresh);
         WalkRuns(*paint.m_pRow, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n, const SRun* ahead) {
             if (ahead)
                 PrefetchRun(ahead->m_pCells, ahead->m_nN);
             run(heights + m_nX0 + k, cells, n, o);
-        });
+        }, fresh ? heights + m_nX0 : nullptr);
         return;
     }
+    ClearFreshHeights(row);
     if (withTransit)
         nav.StartTransitAt(m_nX0, row);
     else
@@ -621,14 +646,19 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
 // cache two runs ahead of its turn: f asks for `ahead` (null at the end of
 // the row), and the first two are asked for here. Rows of the tiles lie
 // 128 KB apart in memory and so crowd the same cache sets: a whole row
-// asked for ahead would be pushed out again before its turn.
-template <class F> void CRenderRowWalk::WalkRuns(CPaintCellTileRow& tiles, int32_t x0, int32_t x1, int32_t row, F&& f)
+// asked for ahead would be pushed out again before its turn. Given gaps
+// (heights from column x0), the heights of the runs without cells are
+// cleared: the first relief of a row lays the others from 0.
+template <class F>
+void CRenderRowWalk::WalkRuns(CPaintCellTileRow& tiles, int32_t x0, int32_t x1, int32_t row, F&& f, uint32_t* gaps)
 {
     SRun* runs = m_aRuns.data();
     int32_t count = 0;
     tiles.ForEachRun(x0, x1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
         if (cells)
             runs[count++] = SRun{cells, k, n};
+        else if (gaps)
+            std::memset(gaps + k, 0, size_t(n) * sizeof(uint32_t));
     });
     constexpr int32_t kAhead = 2;
     for (int32_t r = 0; r < std::min(kAhead, count); ++r)
@@ -659,9 +689,10 @@ void CRenderRowWalk::PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t r
     CLayerBlend bump;
     bump.SetBumpBlendProc(layer.LayerBumpBlending());
     const bool vector = VectorLoops();
-    const BumpRunProc heightsRun = BumpRunFor(bump.m_pBumpBlendProc, vector);
+    const bool fresh = TakeFreshHeights();
+    const BumpRunProc heightsRun = BumpRunFor(bump.m_pBumpBlendProc, vector, fresh);
     const bool wide = vector && RendererShading::HaveWide() && CLayerBlend::m_fWideVectors.load(std::memory_order_relaxed);
-    const BumpCellRunProc jointRun = BumpCellRunFor(bump.m_pBumpBlendProc, wide);
+    const BumpCellRunProc jointRun = BumpCellRunFor(bump.m_pBumpBlendProc, wide, fresh);
     const CLayerBlend::RowBlendProc proc =
         CLayerBlend::RowProc(layer.LayerBlendMode(), CLayerBlend::kFinalGammaAlphaBlend);
     const uint32_t seed = uint32_t(i) * kSeedStep + uint32_t(layer.Width()) * uint32_t(row);
@@ -691,7 +722,7 @@ void CRenderRowWalk::PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t r
         }
         if (any)
             proc(dest + (c0 - m_nRowX0), tops, m, m_Gamma, seed + uint32_t(c0));
-    });
+    }, fresh ? heights + m_nX0 : nullptr);
 }
 
 void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t y, CPixel* dest)

@@ -140,21 +140,23 @@ PIGMORA_RUNS_AVX2 __m256i Cell8(__m256i colour, __m256i second, __m256i weight, 
 }
 
 // One layer's relief over a run of heights, the bump mode compiled in. An
-// empty cell (weight 0) leaves a height as it is in every mode.
-template <long (*kBump)(long, long, long)>
+// empty cell (weight 0) leaves a height as it is in every mode. The fresh
+// forms (kFresh) lay the first relief of a row whose heights were never
+// cleared: each step of the mode from a height of 0, which they do not read.
+template <long (*kBump)(long, long, long), bool kFresh = false>
 void BumpRun(uint32_t* heights, const CPaintCell* cells, int32_t j0, int32_t n, uint32_t o)
 {
     for (int32_t j = j0; j < n; ++j)
     {
         const long wh = long((cells[j].m_pxColour.A() * o) >> 8);
-        heights[j] = uint32_t(kBump(long(heights[j]), long(cells[j].m_nHeight) * wh, wh));
+        heights[j] = uint32_t(kBump(kFresh ? 0 : long(heights[j]), long(cells[j].m_nHeight) * wh, wh));
     }
 }
 
-template <long (*kBump)(long, long, long)>
+template <long (*kBump)(long, long, long), bool kFresh = false>
 void BumpRunAll(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o)
 {
-    BumpRun<kBump>(heights, cells, 0, n, o);
+    BumpRun<kBump, kFresh>(heights, cells, 0, n, o);
 }
 
 // Which vector form a bump procedure takes. Told by specialisation rather
@@ -175,12 +177,13 @@ template <> inline constexpr EBumpVector kBumpVector<&CLayerBlend::BumpBlendAdd>
 // bits once layers added below pass 2^24, but the step itself never passes
 // |below - layer|: made from the difference's two halves, its 32 bits are
 // the whole of it.
-template <long (*kBump)(long, long, long)>
+template <long (*kBump)(long, long, long), bool kFresh = false>
 PIGMORA_RUNS_AVX2 void Bump8(__m256i colour, __m256i second, __m256i weight, uint32_t* heights)
 {
     const __m256i wh = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_srli_epi32(colour, 24), weight), 8);
     const __m256i layer = _mm256_mullo_epi32(_mm256_and_si256(second, _mm256_set1_epi32(0xFFFF)), wh);
-    const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(heights));
+    const __m256i below =
+        kFresh ? _mm256_setzero_si256() : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(heights));
     __m256i result;
     if constexpr (kBumpVector<kBump> == EBumpVector::kMax)
         result = _mm256_max_epu32(below, layer);
@@ -204,7 +207,7 @@ PIGMORA_RUNS_AVX2 void Bump8(__m256i colour, __m256i second, __m256i weight, uin
 }
 
 // BumpRun eight cells at a time with AVX2.
-template <long (*kBump)(long, long, long)>
+template <long (*kBump)(long, long, long), bool kFresh = false>
 [[gnu::target("avx2")]] void BumpRunAvx2(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o)
 {
     const __m256i weight = _mm256_set1_epi32(int(o));
@@ -213,16 +216,16 @@ template <long (*kBump)(long, long, long)>
     {
         __m256i colour, second;
         LoadCells8(cells + j, colour, second);
-        Bump8<kBump>(colour, second, weight, heights + j);
+        Bump8<kBump, kFresh>(colour, second, weight, heights + j);
     }
-    BumpRun<kBump>(heights, cells, j, n, o);
+    BumpRun<kBump, kFresh>(heights, cells, j, n, o);
 }
 
 // BumpRun and CellRun over the same cells, each eight read once. The cells
 // of a run to come (ahead, aheadN of them) are asked into the cache a line
 // for every eight done, rather than all at once, which would stall on the
 // processor's queue of misses.
-template <long (*kBump)(long, long, long)>
+template <long (*kBump)(long, long, long), bool kFresh = false>
 [[gnu::target("avx2")]] bool BumpCellRunAvx2(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o,
                                              uint32_t* g, CPixel* tops, const CPaintCell* ahead, int32_t aheadN)
 {
@@ -235,7 +238,7 @@ template <long (*kBump)(long, long, long)>
             __builtin_prefetch(ahead + j, 0, 3);
         __m256i colour, second;
         LoadCells8(cells + j, colour, second);
-        Bump8<kBump>(colour, second, weight, heights + j);
+        Bump8<kBump, kFresh>(colour, second, weight, heights + j);
         any = _mm256_or_si256(any, Cell8(colour, second, weight, g + j, tops + j));
     }
     // The rest of the run to come, and its last line, which a run not
@@ -245,7 +248,7 @@ template <long (*kBump)(long, long, long)>
         __builtin_prefetch(ahead + a, 0, 3);
     if (aheadN > 0)
         __builtin_prefetch(ahead + aheadN - 1, 0, 3);
-    BumpRun<kBump>(heights, cells, j, n, o);
+    BumpRun<kBump, kFresh>(heights, cells, j, n, o);
     const bool rest = CellRun(cells, j, n, o, g, tops);
     return rest || !_mm256_testz_si256(any, any);
 }
@@ -264,12 +267,12 @@ PIGMORA_RUNS_WIDE void LoadCells16(const CPaintCell* cells, __m512i& colour, __m
 }
 
 // Bump8 for sixteen cells.
-template <long (*kBump)(long, long, long)>
+template <long (*kBump)(long, long, long), bool kFresh = false>
 PIGMORA_RUNS_WIDE void Bump16(__m512i colour, __m512i second, __m512i weight, uint32_t* heights)
 {
     const __m512i wh = _mm512_maskz_srli_epi32(kAll16, _mm512_madd_epi16(_mm512_maskz_srli_epi32(kAll16, colour, 24), weight), 8);
     const __m512i layer = _mm512_mullo_epi32(_mm512_and_si512(second, _mm512_set1_epi32(0xFFFF)), wh);
-    const __m512i below = _mm512_loadu_si512(heights);
+    const __m512i below = kFresh ? _mm512_setzero_si512() : _mm512_loadu_si512(heights);
     __m512i result;
     if constexpr (kBumpVector<kBump> == EBumpVector::kMax)
         result = _mm512_maskz_max_epu32(kAll16, below, layer);
@@ -322,7 +325,7 @@ PIGMORA_RUNS_WIDE __mmask16 Cell16(__m512i colour, __m512i second, __m512i weigh
 
 // BumpCellRunAvx2 sixteen cells at a time, the last fewer than sixteen by
 // it; the run to come is asked for two lines for every sixteen done.
-template <long (*kBump)(long, long, long)>
+template <long (*kBump)(long, long, long), bool kFresh = false>
 [[gnu::target(PIGMORA_RUNS_WIDE_TARGET)]] bool BumpCellRunWide(uint32_t* heights, const CPaintCell* cells, int32_t n,
                                                              uint32_t o, uint32_t* g, CPixel* tops,
                                                              const CPaintCell* ahead, int32_t aheadN)
@@ -338,10 +341,10 @@ template <long (*kBump)(long, long, long)>
             __builtin_prefetch(ahead + j + 8, 0, 3);
         __m512i colour, second;
         LoadCells16(cells + j, colour, second);
-        Bump16<kBump>(colour, second, weight, heights + j);
+        Bump16<kBump, kFresh>(colour, second, weight, heights + j);
         any = __mmask16(any | Cell16(colour, second, weight, g + j, tops + j));
     }
-    const bool rest = BumpCellRunAvx2<kBump>(heights + j, cells + j, n - j, o, g + j, tops + j,
+    const bool rest = BumpCellRunAvx2<kBump, kFresh>(heights + j, cells + j, n - j, o, g + j, tops + j,
                                              aheadN > j ? ahead + j : nullptr, std::max(aheadN - j, 0));
     if (aheadN > 0)
         __builtin_prefetch(ahead + aheadN - 1, 0, 3);
@@ -353,24 +356,37 @@ using BumpCellRunProc = bool (*)(uint32_t* heights, const CPaintCell* cells, int
                                  CPixel* tops, const CPaintCell* ahead, int32_t aheadN);
 
 // The joint run of a bump procedure, in its vector forms only: sixteen
-// lanes where the processor has them (wide), else eight.
-inline BumpCellRunProc BumpCellRunFor(CLayerBlend::BumpBlendProc bump, bool wide)
+// lanes where the processor has them (wide), else eight; fresh, the first
+// relief of a row of heights not cleared.
+template <long (*kBump)(long, long, long)> BumpCellRunProc BumpCellRunOf(bool wide, bool fresh)
+{
+    if (fresh)
+        return wide ? &BumpCellRunWide<kBump, true> : &BumpCellRunAvx2<kBump, true>;
+    return wide ? &BumpCellRunWide<kBump> : &BumpCellRunAvx2<kBump>;
+}
+inline BumpCellRunProc BumpCellRunFor(CLayerBlend::BumpBlendProc bump, bool wide, bool fresh = false)
 {
     if (bump == &CLayerBlend::BumpBlendReplace)
-        return wide ? &BumpCellRunWide<&CLayerBlend::BumpBlendReplace> : &BumpCellRunAvx2<&CLayerBlend::BumpBlendReplace>;
+        return BumpCellRunOf<&CLayerBlend::BumpBlendReplace>(wide, fresh);
     if (bump == &CLayerBlend::BumpBlendAdd)
-        return wide ? &BumpCellRunWide<&CLayerBlend::BumpBlendAdd> : &BumpCellRunAvx2<&CLayerBlend::BumpBlendAdd>;
-    return wide ? &BumpCellRunWide<&CLayerBlend::BumpBlendMax> : &BumpCellRunAvx2<&CLayerBlend::BumpBlendMax>;
+        return BumpCellRunOf<&CLayerBlend::BumpBlendAdd>(wide, fresh);
+    return BumpCellRunOf<&CLayerBlend::BumpBlendMax>(wide, fresh);
 }
 
 // The run of a bump procedure, in its vector form or its portable one.
-inline BumpRunProc BumpRunFor(CLayerBlend::BumpBlendProc bump, bool vector)
+template <long (*kBump)(long, long, long)> BumpRunProc BumpRunOf(bool vector, bool fresh)
+{
+    if (fresh)
+        return vector ? &BumpRunAvx2<kBump, true> : &BumpRunAll<kBump, true>;
+    return vector ? &BumpRunAvx2<kBump> : &BumpRunAll<kBump>;
+}
+inline BumpRunProc BumpRunFor(CLayerBlend::BumpBlendProc bump, bool vector, bool fresh = false)
 {
     if (bump == &CLayerBlend::BumpBlendReplace)
-        return vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendReplace> : &BumpRunAll<&CLayerBlend::BumpBlendReplace>;
+        return BumpRunOf<&CLayerBlend::BumpBlendReplace>(vector, fresh);
     if (bump == &CLayerBlend::BumpBlendAdd)
-        return vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendAdd> : &BumpRunAll<&CLayerBlend::BumpBlendAdd>;
-    return vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendMax> : &BumpRunAll<&CLayerBlend::BumpBlendMax>;
+        return BumpRunOf<&CLayerBlend::BumpBlendAdd>(vector, fresh);
+    return BumpRunOf<&CLayerBlend::BumpBlendMax>(vector, fresh);
 }
 } // namespace RendererCellRuns
 

@@ -350,6 +350,21 @@ TEST_F(CRendererReferenceTest, PaperGrainUnderPaintGivesTheBytesOfBefore)
 // leaves behind must not carry into the next one: a painting rendered again,
 // on any number of workers, whole or over a dirty area, gives the bytes of
 // its first render, and a dirty area redrawn again the bytes it had.
+// A lit render in which no layer lays relief on a row (every layer hidden),
+// after renders with relief on every row: the paper is lit flat, whatever
+// heights the renderer's rows held before.
+TEST_F(CRendererReferenceTest, RowsWithoutReliefAfterRowsWithItGiveTheBytesOfBefore)
+{
+    Build({{0, 0, 1.0f}, {3, 1, 0.8f}, {7, 2, 0.6f}}, 4243u);
+    Compare(-1, 0, 0, true, "every layer shown");
+    // Hidden, each stays in memory: the test's layers have no file to go to.
+    for (long i = 0; i < 3; ++i)
+        (void)Paint(i).SetLayerVisible(0);
+    Regroup();
+    ASSERT_EQ(canvas.m_LayerManager.m_aLayers[1]->GroupLayerVisibility(), 0);
+    Compare(-1, 0, 0, true, "every layer hidden");
+}
+
 TEST_F(CRendererReferenceTest, GlintOfARenderDoesNotCarryIntoTheNext)
 {
     CLeastCells least;
