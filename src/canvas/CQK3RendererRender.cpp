@@ -217,8 +217,12 @@ void CQK3Renderer::ClearGlintRow(CImNav& glint, int32_t y) const
         left = std::max(left, span.m_nLo);
         right = std::min(right, span.Empty() ? left : span.m_nHi + 1);
     }
+    // Four pixels to a store: a quarter of the painting's pixels every
+    // whole render, which a plain fill leaves a pixel at a time.
+    static_assert(sizeof(CPixel) == sizeof(uint32_t), "a pixel is one word");
     if (left < right)
-        std::fill_n(glint.Row(y) + left, right - left, CPixel(0xFF000000u));
+        RendererSupport::FillWords(reinterpret_cast<uint32_t*>(glint.Row(y) + left), size_t(right - left),
+                                   CPixel(0xFF000000u).Value());
 }
 
 void CQK3Renderer::RenderChunkThreadEntry(void* data)
