@@ -78,7 +78,11 @@ QRect PaintIn(const QImage& shot, const QRect& area)
 }
 
 // A stroke from one point to another in steps, the window shown with it.
-QImage Drag(CPigmoraSession& session, xcb_window_t window, QPoint from, QPoint to, int steps = 12)
+// A stroke's drag (`stroke`) ends with the brush's outline at its end, which
+// the program takes off only once it has taken in the pointer's leaving: the
+// picture waits for that, so that the outline is not seen as paint.
+QImage Drag(CPigmoraSession& session, xcb_window_t window, QPoint from, QPoint to, int steps = 12,
+            bool stroke = false)
 {
     const QImage before = session.Settled(window);
     EXPECT_TRUE(session.Run("xdotool " + session.MoveTo(window, from.x(), from.y()) + " mousedown 1"));
@@ -91,7 +95,10 @@ QImage Drag(CPigmoraSession& session, xcb_window_t window, QPoint from, QPoint t
     // milliseconds apart, its copies every one: a pause before the release
     // lets the stroke reach its end as its copies do.
     EXPECT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
-    EXPECT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    if (stroke)
+        EXPECT_TRUE(session.LeaveAfterDrag("xdotool mousemove 1430 890")) << "the outline went with the pointer";
+    else
+        EXPECT_TRUE(session.Run("xdotool mousemove 1430 890"));
     return session.Settled(window, [&](const QImage& now) { return now != before; });
 }
 
@@ -368,7 +375,7 @@ TEST(Pigmora, AnInvertedSelectAllShowsItsAntsAndKeepsPaintOffUntilDeselected)
     ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
     const QImage none = session.Settled(window);
     const QRect strokeArea(300, 200, 400, 200);
-    (void)Drag(session, window, QPoint(350, 250), QPoint(600, 330));
+    (void)Drag(session, window, QPoint(350, 250), QPoint(600, 330), 12, true);
     const QImage after = session.Settled(window);
     EXPECT_EQ(ChangedIn(none, after, strokeArea), QRect()) << "paint went where nothing is selected";
 
@@ -376,7 +383,7 @@ TEST(Pigmora, AnInvertedSelectAllShowsItsAntsAndKeepsPaintOffUntilDeselected)
     ASSERT_TRUE(session.ClickBarItem(window, "Edit") && session.ClickMenuItem("Deselect All"));
     ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
     const QImage free = session.Settled(window);
-    const QImage painted = Drag(session, window, QPoint(350, 250), QPoint(600, 330));
+    const QImage painted = Drag(session, window, QPoint(350, 250), QPoint(600, 330), 12, true);
     EXPECT_FALSE(ChangedIn(free, painted, strokeArea).isEmpty()) << "the stroke paints again";
 }
 
