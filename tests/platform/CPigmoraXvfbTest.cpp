@@ -965,7 +965,10 @@ TEST(Pigmora, TheToolPickerPicksTheWatercolourAndTheMenuBarsUndoTakesTheStrokeBa
 
     ASSERT_NO_FATAL_FAILURE(Click(session, window, kWatercolourButton));
     const QRect waterButton(kWatercolourButton.x() - 12, kWatercolourButton.y() - 12, 24, 24);
-    const QImage picked = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, waterButton) > 50; });
+    // A busy program can light the new button a while before it puts out
+    // the old one.
+    const QImage picked = session.Settled(
+        window, [&](const QImage& shot) { return Tinted(shot, waterButton) > 50 && Tinted(shot, oilButton) < 20; });
     EXPECT_GT(Tinted(picked, waterButton), 50) << "the watercolour button is lit";
     EXPECT_LT(Tinted(picked, oilButton), 20) << "and the oil brush no longer";
 
