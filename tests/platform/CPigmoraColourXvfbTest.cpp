@@ -62,8 +62,11 @@ TEST(Pigmora, TheCornerPickerChoosesThePaintColourAndItsMetalSliderMakesThePaint
     ASSERT_TRUE(Drag(session, window, {Quarter(origin, 150, 0.6), Quarter(origin, 170, 0.6), Quarter(origin, 185, 0.6)}));
     ASSERT_TRUE(Rest(session, window, 700));
     QColor expected = QColor::fromHslF(QColor(0xC6, 0xFF, 0x00).hslHueF(), (185.0 - 96.0) / 109.0, 0.6);
+    // A busy program can show the first drag's colour a while before the
+    // second's.
     const QImage picked = session.Settled(window, [&](const QImage& shot)
-                                          { return Difference(shot.pixel(sample), blank.pixel(sample)) > 20; });
+                                          { return Difference(shot.pixel(sample), blank.pixel(sample)) > 20 &&
+                                                   Difference(shot.pixel(sample), expected.rgb()) <= 12; });
     const QRgb chosen = picked.pixel(sample);
     EXPECT_LE(Difference(chosen, expected.rgb()), 12)
         << "the sample shows " << Hex(chosen) << ", the drag's end picks " << Hex(expected.rgb());
