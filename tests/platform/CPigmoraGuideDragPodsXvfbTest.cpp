@@ -116,12 +116,18 @@ TEST(Pigmora, AStencilDraggedAcrossAPodHasItStepAsideUntilTheDragEnds)
     ASSERT_TRUE(CreateRuler(session, window));
     ASSERT_EQ(Stencils(session, 1).size(), 1u) << "the ruler is made";
     ASSERT_TRUE(rest());
-    // The pods as they stand for the drag, in a picture that shows them.
-    const QImage ruled =
-        session.Settled(window, [](const QImage& shot) { return !RightPods(shot).empty(); });
-    // Where the ruler lies once it shows: a new ruler is told where it
-    // lands and again where it is moved to keep it in the window.
-    const std::vector<SStencil> made = Stencils(session, 1);
+    // The pods as they stand for the drag, in a picture that shows them,
+    // and where the ruler lies once it shows: a new ruler is told where it
+    // lands and again where it is moved to keep it in the window, and a
+    // busy program can show it a while after it told.
+    std::vector<SStencil> made;
+    const QImage ruled = session.Settled(window,
+                                         [&](const QImage& shot)
+                                         {
+                                             made = Stencils(session, 1);
+                                             return !RightPods(shot).empty() && made.size() == 1 &&
+                                                    Reachable(made[0], bare, shot);
+                                         });
     ASSERT_EQ(made.size(), 1u);
     const std::vector<QRect> pods = RightPods(ruled);
     ASSERT_FALSE(pods.empty()) << "the pods stand at the window's right edge";

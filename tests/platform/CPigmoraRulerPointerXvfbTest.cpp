@@ -134,11 +134,22 @@ TEST(Pigmora, RulersAreLengthenedMovedFramedRemovedAndBroughtBackByHand)
     ASSERT_TRUE(CreateRuler(session, window));
     std::vector<SStencil> now = Stencils(session, 1);
     ASSERT_EQ(now.size(), 1u) << "the ruler is made";
-    const SStencil first = now[0];
+    SStencil first = now[0];
     EXPECT_EQ(first.type, 1);
     ASSERT_GT(first.Length(), 90.0);
     Rest(session, window);
-    ASSERT_TRUE(Shows(bare, session.Settled(window), first.Along(12.0)))
+    // A new ruler is told where it lands and again where it is moved to
+    // keep it in the window, and a busy program can show it a while after
+    // it told.
+    const QImage made = session.Settled(window,
+                                        [&](const QImage& shot)
+                                        {
+                                            now = Stencils(session, 1);
+                                            if (now.size() == 1)
+                                                first = now[0];
+                                            return Shows(bare, shot, first.Along(12.0));
+                                        });
+    ASSERT_TRUE(Shows(bare, made, first.Along(12.0)))
         << "no pane hides the grip" << Told({first});
 
     // The end grip at a (new rulers lie right of the middle, a nearer it),
