@@ -411,7 +411,9 @@ long CQK3FrisketManager::FriskMoveProc(void* context, CWidget* widget, CWidget*&
     self->BeginDrag(drag);
     drag.m_Notices.Begin();
     const frisketpointer::SView view = frisketpointer::ViewOf(self->m_pCanvas);
-    // The grabbed end of a ruler keeps its distance from the pointer.
+    // The grabbed end of a ruler keeps its distance from the pointer as it
+    // was at the press: a busy program's first sample can lie well along
+    // the drag already.
     bool endTaken = false;
     gCRPoint endOffset;
     while (frisketpointer::App() && frisketpointer::App()->LButtonStillDown())
@@ -452,7 +454,8 @@ long CQK3FrisketManager::FriskMoveProc(void* context, CWidget* widget, CWidget*&
             {
                 const gCRPoint grabbed = self->TranslateCanvasToFrisket(
                     gCRPoint(centre.x - k * length * dir.x, centre.y - k * length * dir.y));
-                endOffset = gCRPoint(grabbed.x - float(at.x), grabbed.y - float(at.y));
+                endOffset = gCRPoint(grabbed.x - float(drag.m_ptStart.x),
+                                     grabbed.y - float(drag.m_ptStart.y));
                 endTaken = true;
             }
             const gCRPoint fixedInView = self->TranslateCanvasToFrisket(fixedEnd);

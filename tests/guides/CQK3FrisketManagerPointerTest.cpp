@@ -282,7 +282,8 @@ TEST_F(CFrisketPointerTest, DraggingARulersEndKeepsTheOtherEnd)
 {
     // The ruler lies across the view's middle, its ends at x 25 and 375.
     // The grabbed end keeps its distance from the pointer as it was at the
-    // first step (x 380, 5 beyond the end).
+    // press (x 370, 5 short of the end), however far the first step the
+    // drag takes lies from it (x 380).
     struct SCase
     {
         const char* name;
@@ -293,12 +294,12 @@ TEST_F(CFrisketPointerTest, DraggingARulersEndKeepsTheOtherEnd)
     };
     const float off = std::atan2(20.0f, 190.0f) / 6.2831855f;
     const SCase cases[] = {
-        {"along the ruler", {}, {390, 150}, 0.0f, 360.0f, true},
+        {"along the ruler", {}, {390, 150}, 0.0f, 370.0f, true},
         {"alt: only the length",
          {kAlt},
          {390, 170},
          0.0f,
-         std::sqrt(360.0f * 360.0f + 400.0f),
+         std::sqrt(370.0f * 370.0f + 400.0f),
          true},
         {"ctrl: only the angle", {kCtrl}, {390, 170}, off, 350.0f, false},
         {"both", {}, {390, 170}, off, 0.0f, false},
