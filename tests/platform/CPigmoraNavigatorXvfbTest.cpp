@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -182,8 +183,11 @@ TEST(Pigmora, TheNavigatorTurnsAndZoomsTheViewAndKeepsItsPlace)
     const QImage upright0 = session.CaptureArea(pane.window, whole);
     ASSERT_TRUE(ClickOnScreen(session, pane.place.topLeft() + *button + QPoint(10, 10)));
     ASSERT_TRUE(Rest(session, window, 300));
+    // A busy program can hold the turned view part drawn a while: the
+    // picture waits for the stroke standing about as long as it lay.
+    const int standing = std::max(80, flat.width() * 9 / 10);
     const QImage turned = session.Settled(window, [&](const QImage& shot)
-                                          { return Paint(paper, shot, around).height() > 80; });
+                                          { return Paint(paper, shot, around).height() > standing; });
     const QRect upright = Paint(paper, turned, around);
     EXPECT_GT(upright.height(), 80);
     EXPECT_LT(upright.width(), upright.height() / 2) << "the stroke stands upright";
