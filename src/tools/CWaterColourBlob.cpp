@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -1545,136 +1546,215 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     const size_t rowFirst = size_t(std::lower_bound(wellRowOf.begin(), wellRowOf.end(), firstWellRow) - wellRowOf.begin());
     const size_t rowEnd =
         size_t(std::lower_bound(wellRowOf.begin(), wellRowOf.end(), firstWellRow + wellRows) - wellRowOf.begin());
-    for (size_t row = rowFirst; row < rowEnd; ++row)
+    // At a reduced scale the canvas rows over one well row meet the same
+    // well cells, and a well cell that took up paint for the first of them
+    // takes nothing more: the columns (from the rectangle's left) whose
+    // well cell in the current well row took up paint, a bit each, so the
+    // rows after it leave those columns without reading the layer or the
+    // well there. The last word is a margin. Each column's well cell sets
+    // the bits of all its columns, which lie in two words (its first
+    // column's and the next) unless it spans more than 64 columns (a blob
+    // over 64 times the well's side), where no bits are kept. The
+    // thread's, kept for its next band.
+    struct SMark
     {
-        const int32_t y = rect.top + int32_t(row);
-        const int32_t wy = wellRowOf[row];
-        const CMapRow mapRow(map, rows.m_Lines.m_anFixed[row]);
-        const float dy = float(y) - b.Y;
-        const int32_t x0 = rows.m_anFrom[row], x1 = rows.m_anTo[row];
-        if (x0 >= x1)
-            continue;
-        // At full scale the map row is the canvas row's offset from the
-        // centre's, within the map.
-        const uint16_t* const mapLine = fullScale ? map.Row(rows.m_Lines.m_anWhole[row]) : nullptr;
-        CPaintCell* const wellLine = well.Row(wy);
-        const float dy2 = dy * dy;
-        const WaterColourRim::STakeUp takeUp{X, dy2, r2, uint32_t(F), m_fFlatWash != 0, m, metal};
-        // The eight canvas columns from any of the row's lie over eight
-        // well columns, and eight map columns, side by side.
-        const bool eightAtFullScale =
-            vector && fullScale && wellColumns[size_t(x1 - 1 - left)] - wellColumns[size_t(x0 - left)] == x1 - 1 - x0 &&
-            columns.m_anWhole[size_t(x1 - 1 - left)] - columns.m_anWhole[size_t(x0 - left)] == x1 - 1 - x0;
-        // A tile's run of the row at a time: without a tile no cell of the
-        // run is there, with one the run's cells follow its first.
-        for (int32_t runStart = x0; runStart < x1;)
+        size_t m_nWord;
+        uint64_t m_anBits[2];
+    };
+    thread_local std::vector<uint64_t> tookUp;
+    thread_local std::vector<SMark> marks;
+    int32_t tookUpRow = -1;
+    bool marked = !fullScale;
+    if (marked)
+    {
+        tookUp.assign((wellColumns.size() >> 6) + 2, 0);
+        marks.resize(wellColumns.size());
+        for (size_t c = 0; c < wellColumns.size() && marked; ++c)
         {
-            const int32_t from = runStart;
-            const int32_t runEnd = std::min(x1, ((from >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift);
-            runStart = runEnd;
-            CPaintCell* const first = runCells.At(from, y, 1);
-            if (!first)
-                continue;
-            // Only a wet layer cell with paint takes anything up, and the
-            // layer is only read here: its cells that can are picked out 64
-            // at a time without a branch, and only those are visited, in
-            // order. Each test only leaves the cell, so their order changes
-            // nothing.
-            for (int32_t base = from; base < runEnd; base += 64)
+            if (c > 0 && wellColumns[c - 1] == wellColumns[c])
             {
-                const int32_t n = std::min(64, runEnd - base);
-                const CPaintCell* const run = first + (base - from);
-                uint64_t takers = gathered ? m_Takers.At(base, y, n)
-                                  : vector ? WaterColourRim::WetPaintAvx2(run, n)
-                                           : WaterColourRim::WetPaintPortable(run, n);
-                // At full scale each layer cell has a well cell of its own,
-                // the next column's the next well cell: eight are taken up
-                // at a time, and only the colours' mix is met cell by cell.
-                if (eightAtFullScale)
-                {
-                    for (int32_t k = 0; k < n; k += 8)
-                    {
-                        const uint32_t lanes = uint32_t(takers >> k) & 0xFFu;
-                        if (!lanes)
-                            continue;
-                        const int32_t x = base + k;
-                        const size_t c = size_t(x - left);
-                        const int32_t wellColumn = wellColumns[c];
-                        alignas(32) uint32_t opaque[8], wash[8], alpha[8], metals[8];
-                        uint32_t taken =
-                            WaterColourRim::TakeUpEightAvx2(first + (x - from), wellLine + wellColumn,
-                                                            mapLine ? mapLine + columns.m_anWhole[c] : nullptr, x,
-                                                            takeUp, lanes, opaque, wash, alpha, metals);
-                        while (taken)
-                        {
-                            const int32_t lane = __builtin_ctz(taken);
-                            taken &= taken - 1;
-                            CPixel mixed = mixOf(opaque[lane], wash[lane]);
-                            mixed.SetAlpha(alpha[lane]);
-                            CPaintCell& source = wellLine[wellColumn + lane];
-                            source.m_pxColour = mixed;
-                            source.m_nMetal = uint8_t(metals[lane]);
-                            source.m_nShine = 1;
-                        }
-                    }
+                marks[c] = marks[c - 1];
+                continue;
+            }
+            const int32_t count = columns.m_anWellLast[c] - int32_t(c) + 1;
+            marked = count <= 64;
+            const unsigned __int128 bits = ((static_cast<unsigned __int128>(1) << std::min(count, 64)) - 1)
+                                           << (c & 63);
+            marks[c] = SMark{c >> 6, {uint64_t(bits), uint64_t(bits >> 64)}};
+        }
+    }
+    auto markTookUp = [&](int32_t c)
+    {
+        const SMark& mark = marks[size_t(c)];
+        tookUp[mark.m_nWord] |= mark.m_anBits[0];
+        tookUp[mark.m_nWord + 1] |= mark.m_anBits[1];
+    };
+    // The rows with the marks, and without them at full scale (or over
+    // well cells too wide for them).
+    auto takeUpRows = [&](auto scale)
+    {
+        constexpr bool reduced = decltype(scale)::value;
+        for (size_t row = rowFirst; row < rowEnd; ++row)
+        {
+            const int32_t y = rect.top + int32_t(row);
+            const int32_t wy = wellRowOf[row];
+            if (reduced && wy != tookUpRow)
+            {
+                std::fill(tookUp.begin(), tookUp.end(), 0);
+                tookUpRow = wy;
+            }
+            const CMapRow mapRow(map, rows.m_Lines.m_anFixed[row]);
+            const float dy = float(y) - b.Y;
+            const int32_t x0 = rows.m_anFrom[row], x1 = rows.m_anTo[row];
+            if (x0 >= x1)
+                continue;
+            // At full scale the map row is the canvas row's offset from the
+            // centre's, within the map.
+            const uint16_t* const mapLine = fullScale ? map.Row(rows.m_Lines.m_anWhole[row]) : nullptr;
+            CPaintCell* const wellLine = well.Row(wy);
+            const float dy2 = dy * dy;
+            const WaterColourRim::STakeUp takeUp{X, dy2, r2, uint32_t(F), m_fFlatWash != 0, m, metal};
+            // The eight canvas columns from any of the row's lie over eight
+            // well columns, and eight map columns, side by side.
+            const bool eightAtFullScale =
+                vector && fullScale &&
+                wellColumns[size_t(x1 - 1 - left)] - wellColumns[size_t(x0 - left)] == x1 - 1 - x0 &&
+                columns.m_anWhole[size_t(x1 - 1 - left)] - columns.m_anWhole[size_t(x0 - left)] == x1 - 1 - x0;
+            // A tile's run of the row at a time: without a tile no cell of the
+            // run is there, with one the run's cells follow its first.
+            for (int32_t runStart = x0; runStart < x1;)
+            {
+                const int32_t from = runStart;
+                const int32_t runEnd =
+                    std::min(x1, ((from >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift);
+                runStart = runEnd;
+                CPaintCell* const first = runCells.At(from, y, 1);
+                if (!first)
                     continue;
-                }
-                // Once a well cell has taken up paint, the cells of this row
-                // that share it (side by side, at a reduced scale) are passed
-                // over with it.
-                auto passShared = [&](int32_t x)
+                // Only a wet layer cell with paint takes anything up, and the
+                // layer is only read here: its cells that can are picked out 64
+                // at a time without a branch, and only those are visited, in
+                // order. Each test only leaves the cell, so their order changes
+                // nothing.
+                for (int32_t base = from; base < runEnd; base += 64)
                 {
-                    const int32_t last = left + columns.m_anWellLast[size_t(x - left)] - base;
-                    takers &= last >= 63 ? uint64_t(0) : ~uint64_t(0) << (last + 1);
-                };
-                while (takers)
-                {
-                    const int32_t x = base + __builtin_ctzll(takers);
-                    takers &= takers - 1;
-                    // Most cells share their well cell with others, which took
-                    // up paint first.
-                    CPaintCell& source = wellLine[wellColumns[size_t(x - left)]];
-                    if (source.m_nShine != 0)
+                    const int32_t n = std::min(64, runEnd - base);
+                    const CPaintCell* const run = first + (base - from);
+                    auto wetPaint = [&]
                     {
+                        return gathered ? m_Takers.At(base, y, n)
+                               : vector ? WaterColourRim::WetPaintAvx2(run, n)
+                                        : WaterColourRim::WetPaintPortable(run, n);
+                    };
+                    // At full scale each layer cell has a well cell of its own,
+                    // the next column's the next well cell: eight are taken up
+                    // at a time, and only the colours' mix is met cell by cell.
+                    if (eightAtFullScale)
+                    {
+                        const uint64_t takers = wetPaint();
+                        for (int32_t k = 0; k < n; k += 8)
+                        {
+                            const uint32_t lanes = uint32_t(takers >> k) & 0xFFu;
+                            if (!lanes)
+                                continue;
+                            const int32_t x = base + k;
+                            const size_t c = size_t(x - left);
+                            const int32_t wellColumn = wellColumns[c];
+                            alignas(32) uint32_t opaque[8], wash[8], alpha[8], metals[8];
+                            uint32_t taken =
+                                WaterColourRim::TakeUpEightAvx2(first + (x - from), wellLine + wellColumn,
+                                                                mapLine ? mapLine + columns.m_anWhole[c] : nullptr, x,
+                                                                takeUp, lanes, opaque, wash, alpha, metals);
+                            while (taken)
+                            {
+                                const int32_t lane = __builtin_ctz(taken);
+                                taken &= taken - 1;
+                                CPixel mixed = mixOf(opaque[lane], wash[lane]);
+                                mixed.SetAlpha(alpha[lane]);
+                                CPaintCell& source = wellLine[wellColumn + lane];
+                                source.m_pxColour = mixed;
+                                source.m_nMetal = uint8_t(metals[lane]);
+                                source.m_nShine = 1;
+                            }
+                        }
+                        continue;
+                    }
+                    uint64_t open = ~uint64_t(0);
+                    if constexpr (reduced)
+                    {
+                        const int32_t o = base - left, shift = o & 63;
+                        const uint64_t* word = &tookUp[size_t(o >> 6)];
+                        const uint64_t done = shift ? word[0] >> shift | word[1] << (64 - shift) : word[0];
+                        open = ~done & (n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1);
+                        if (!open)
+                            continue;
+                    }
+                    uint64_t takers = wetPaint() & open;
+                    // Once a well cell has taken up paint, the cells of this row
+                    // that share it (side by side, at a reduced scale) are passed
+                    // over with it.
+                    auto passShared = [&](int32_t x)
+                    {
+                        const int32_t last = left + columns.m_anWellLast[size_t(x - left)] - base;
+                        takers &= last >= 63 ? uint64_t(0) : ~uint64_t(0) << (last + 1);
+                    };
+                    while (takers)
+                    {
+                        const int32_t x = base + __builtin_ctzll(takers);
+                        takers &= takers - 1;
+                        // Most cells share their well cell with others, which took
+                        // up paint first.
+                        CPaintCell& source = wellLine[wellColumns[size_t(x - left)]];
+                        if (source.m_nShine != 0)
+                        {
+                            if (!fullScale)
+                                passShared(x);
+                            continue;
+                        }
+                        const float dx = float(x) - X;
+                        if (!(dx * dx + dy2 < r2))
+                            continue;
+                        CPaintCell* cell = first + (x - from);
+                        const CPixel layer = cell->m_pxColour;
+                        long a = 65536;
+                        if (!m_fFlatWash)
+                        {
+                            const long v = fullScale ? mapLine[columns.m_anWhole[size_t(x - left)]]
+                                                     : mapRow.At(columns.m_anFixed[size_t(x - left)]);
+                            a = (v * F) >> 16;
+                            if (a == 0)
+                                continue;
+                        }
+                        CPixel opaque = source.m_pxColour;
+                        opaque.SetAlpha(255);
+                        CPixel wash = layer;
+                        wash.SetAlpha(layer.A() / 3);
+                        CPixel mixed = mixOf(opaque.Value(), wash.Value());
+                        const int32_t wellAlpha = int32_t(source.m_pxColour.A()), layerAlpha = int32_t(layer.A());
+                        // Nint of the float, without a branch on its fraction.
+                        mixed.SetAlpha(
+                            uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(RoundFloatToLong(float(a) * m)))));
+                        const int32_t v =
+                            int32_t(DivideSmall(uint32_t(int32_t(cell->m_nMetal) * layerAlpha +
+                                                         int32_t(source.m_nMetal) * wellAlpha),
+                                                uint32_t(wellAlpha + layerAlpha)));
+                        source.m_pxColour = mixed;
+                        source.m_nMetal = uint8_t(std::clamp(v + ((metal - v) >> 5), 0, 255));
+                        // A well cell takes up paint once per segment.
+                        source.m_nShine = 1;
                         if (!fullScale)
                             passShared(x);
-                        continue;
+                        if constexpr (reduced)
+                            markTookUp(x - left);
                     }
-                    const float dx = float(x) - X;
-                    if (!(dx * dx + dy2 < r2))
-                        continue;
-                    CPaintCell* cell = first + (x - from);
-                    const CPixel layer = cell->m_pxColour;
-                    long a = 65536;
-                    if (!m_fFlatWash)
-                    {
-                        const long v = fullScale ? mapLine[columns.m_anWhole[size_t(x - left)]]
-                                                 : mapRow.At(columns.m_anFixed[size_t(x - left)]);
-                        a = (v * F) >> 16;
-                        if (a == 0)
-                            continue;
-                    }
-                    CPixel opaque = source.m_pxColour;
-                    opaque.SetAlpha(255);
-                    CPixel wash = layer;
-                    wash.SetAlpha(layer.A() / 3);
-                    CPixel mixed = mixOf(opaque.Value(), wash.Value());
-                    const int32_t wellAlpha = int32_t(source.m_pxColour.A()), layerAlpha = int32_t(layer.A());
-                    // Nint of the float, without a branch on its fraction.
-                    mixed.SetAlpha(uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(RoundFloatToLong(float(a) * m)))));
-                    const int32_t v =
-                        int32_t(DivideSmall(uint32_t(int32_t(cell->m_nMetal) * layerAlpha + int32_t(source.m_nMetal) * wellAlpha),
-                                            uint32_t(wellAlpha + layerAlpha)));
-                    source.m_pxColour = mixed;
-                    source.m_nMetal = uint8_t(std::clamp(v + ((metal - v) >> 5), 0, 255));
-                    // A well cell takes up paint once per segment.
-                    source.m_nShine = 1;
-                    if (!fullScale)
-                        passShared(x);
                 }
             }
         }
-    }
+    };
+    if (!marked)
+        takeUpRows(std::false_type());
+    else
+        takeUpRows(std::true_type());
     return 0;
 }
 
