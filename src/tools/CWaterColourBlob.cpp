@@ -1492,6 +1492,9 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     CPixel target = CurrentColour();
     target.SetAlpha(255);
     const int32_t metal = int32_t(Nint(255.0f * CurrentMetallicity()));
+    // A metallicity within a byte moves a cell's (a byte too) no further
+    // than to itself, so the step needs no clamp.
+    const bool metalByte = metal >= 0 && metal <= 255;
     std::optional<SColumns> spare;
     const SColumns& columns = ColumnsFor(b, rect, spare);
     const bool fullScale = b.D == b.u;
@@ -1549,6 +1552,9 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
         }
         return memo.m_pxMixed;
     };
+    // With m not negative (nor too large), a · m for an a up to 65536 rounds
+    // to nearest as a plain half added.
+    const bool plainRound = m >= 0.0f && m < 1.0e13f;
     std::optional<SRows> spareRows;
     const SRows& rows = RowsFor(b, rect, spareRows);
     const bool gathered = m_Takers.m_fReady && m_Takers.m_rcArea == rect;
@@ -1744,14 +1750,16 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                         CPixel mixed = mixOf(opaque.Value(), wash.Value());
                         const int32_t wellAlpha = int32_t(source.m_pxColour.A()), layerAlpha = int32_t(layer.A());
                         // Nint of the float, without a branch on its fraction.
-                        mixed.SetAlpha(
-                            uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(RoundFloatToLong(float(a) * m)))));
+                        const float toward = float(a) * m;
+                        const long w = plainRound ? long(double(toward) + 0.5) : RoundFloatToLong(toward);
+                        mixed.SetAlpha(uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(w))));
                         const int32_t v =
                             int32_t(DivideSmall(uint32_t(int32_t(cell->m_nMetal) * layerAlpha +
                                                          int32_t(source.m_nMetal) * wellAlpha),
                                                 uint32_t(wellAlpha + layerAlpha)));
                         source.m_pxColour = mixed;
-                        source.m_nMetal = uint8_t(std::clamp(v + ((metal - v) >> 5), 0, 255));
+                        source.m_nMetal =
+                            uint8_t(metalByte ? v + ((metal - v) >> 5) : std::clamp(v + ((metal - v) >> 5), 0, 255));
                         // A well cell takes up paint once per segment.
                         source.m_nShine = 1;
                         if (!fullScale)
