@@ -136,15 +136,15 @@ public:
             return;
         m_pTop = row >= 0 ? map.Row(row) : nullptr;
         m_pBottom = row + 1 < map.m_nHeight ? map.Row(row + 1) : nullptr;
-        m_fBoth = m_pTop && m_pBottom;
     }
 
     [[gnu::always_inline]] uint16_t At(int32_t x) const
     {
         // Most positions lie between two columns of two lines, all four
-        // read as they are: the blend of four 0s is 0.
+        // read as they are: the blend of four 0s is 0. (A row outside the
+        // map has neither line.)
         const int32_t inner = x >> 16;
-        if (m_fBoth && inner >= 0 && inner < m_nWidth - 1)
+        if (inner >= 0 && inner < m_nWidth - 1 && m_pTop && m_pBottom)
         {
             const uint32_t fx = uint32_t(x >> 8) & 255;
             return uint16_t(CPixel::Step(CPixel::Step(m_pTop[inner], m_pTop[inner + 1], fx),
@@ -184,8 +184,6 @@ private:
     int32_t m_nWidth;
     uint32_t m_nFy;
     bool m_fOutside;
-    // Both lines are in the map.
-    bool m_fBoth = false;
     int32_t m_nRow = 0;
     const uint16_t* m_pTop = nullptr;
     const uint16_t* m_pBottom = nullptr;
