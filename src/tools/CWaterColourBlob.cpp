@@ -1605,6 +1605,13 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
         tookUp[mark.m_nWord] |= mark.m_anBits[0];
         tookUp[mark.m_nWord + 1] |= mark.m_anBits[1];
     };
+    // The columns' positions as plain arrays: a byte stored (the well's
+    // metallicity and shine) may lie anywhere as far as the compiler knows,
+    // and the vectors' arrays were looked up again after each.
+    const int32_t* const wellOf = wellColumns.data();
+    const int32_t* const lastOf = columns.m_anWellLast.data();
+    const int32_t* const wholeOf = columns.m_anWhole.data();
+    const int32_t* const fixedOf = columns.m_anFixed.data();
     // The rows with the marks, and without them at full scale (or over
     // well cells too wide for them).
     auto takeUpRows = [&](auto scale)
@@ -1711,7 +1718,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                     // over with it.
                     auto passShared = [&](int32_t x)
                     {
-                        const int32_t last = left + columns.m_anWellLast[size_t(x - left)] - base;
+                        const int32_t last = left + lastOf[x - left] - base;
                         takers &= last >= 63 ? uint64_t(0) : ~uint64_t(0) << (last + 1);
                     };
                     while (takers)
@@ -1720,7 +1727,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                         takers &= takers - 1;
                         // Most cells share their well cell with others, which took
                         // up paint first.
-                        CPaintCell& source = wellLine[wellColumns[size_t(x - left)]];
+                        CPaintCell& source = wellLine[wellOf[x - left]];
                         if (source.m_nShine != 0)
                         {
                             if (!fullScale)
@@ -1735,8 +1742,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                         long a = 65536;
                         if (!m_fFlatWash)
                         {
-                            const long v = fullScale ? mapLine[columns.m_anWhole[size_t(x - left)]]
-                                                     : mapRow.At(columns.m_anFixed[size_t(x - left)]);
+                            const long v = fullScale ? mapLine[wholeOf[x - left]] : mapRow.At(fixedOf[x - left]);
                             a = (v * F) >> 16;
                             if (a == 0)
                                 continue;
