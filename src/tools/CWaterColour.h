@@ -283,6 +283,12 @@ private:
         int32_t m_nTableU = 0, m_nTableD = 0, m_nTableLo = 0;
         std::vector<float> m_arOffsetPos;
         std::vector<int32_t> m_anOffsetFixed, m_anOffsetWhole, m_anOffsetWell, m_anOffsetLast;
+        // The table index of the first offset and the count the line's
+        // values were last copied for from these tables (a count of -1
+        // when none were): a blob's rectangle mostly reaches the same
+        // offsets from its centre as the last blob's, and its line is then
+        // the one held already.
+        int32_t m_nCopiedFirst = 0, m_nCopiedCount = -1;
         // The tables for the offsets lo .. hi.
         void SetTables(const SBlob& b, int32_t lo, int32_t hi);
 

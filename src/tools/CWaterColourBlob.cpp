@@ -604,6 +604,7 @@ void CWaterColour::SColumns::SetTables(const SBlob& b, int32_t lo, int32_t hi)
     m_nTableU = b.u;
     m_nTableD = b.D;
     m_nTableLo = lo;
+    m_nCopiedCount = -1;
     const size_t n = size_t(hi - lo + 1);
     m_arOffsetPos.resize(n);
     m_anOffsetFixed.resize(n);
@@ -642,6 +643,10 @@ void CWaterColour::SColumns::SetLine(const SBlob& b, int32_t start, int32_t end,
         SetTables(b, lo, hi);
     // The table index of the line's first position.
     const int32_t first = start - centre - m_nTableLo;
+    if (first == m_nCopiedFirst && count == m_nCopiedCount)
+        return;
+    m_nCopiedFirst = first;
+    m_nCopiedCount = count;
     auto from = [first, count](const auto& table, auto& to)
     { to.assign(table.begin() + first, table.begin() + first + count); };
     from(m_arOffsetPos, m_arPos);
@@ -675,10 +680,18 @@ void CWaterColour::SPaperColumns::Set(const CPaperGrain& grain, const gCRect& re
     m_nLeft = rect.left;
     m_nRight = rect.right;
     m_anX.clear();
-    if (grain.Flat())
+    if (grain.Flat() || rect.right <= rect.left)
         return;
-    for (int32_t x = rect.left; x < rect.right; ++x)
-        m_anX.push_back(grain.PositionX(x));
+    // Each column's position a step on from the last's, as the paper
+    // extents step along a row, where each was wrapped into the paper
+    // anew by a division.
+    m_anX.resize(size_t(rect.right - rect.left));
+    int64_t px = grain.PositionX(rect.left);
+    for (int64_t& x : m_anX)
+    {
+        x = px;
+        px = grain.StepX(px);
+    }
 }
 
 void CWaterColour::STakers::Start(const gCRect& rect, int32_t bandRows)

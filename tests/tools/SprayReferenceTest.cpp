@@ -1349,15 +1349,25 @@ TEST_F(CSprayReferenceTest, TheWatercolourLaysWhatItsFormerLoopsLaidAlongAPathOv
         const char* name;
         float size;
         bool flatWash, dryPaint, paper, halfPainted;
+        // The path: 0 a wave across the layer; 1 from one edge of the
+        // layer to the other and back, each blob cut off by the edge it
+        // lies on by as much as the last one was by the other, so their
+        // rectangles are as wide or high and reach other offsets from their
+        // centres; 2 creeping a pixel a blob into the corner of the right
+        // and bottom edges and back, growing as it goes, so blobs a size
+        // apart are cut off to rectangles as wide or high.
+        int path;
     };
     const SPathCase cases[] = {
-        {"small", 0.05f, false, false, false, false},
-        {"medium on paper", 0.4f, false, false, true, false},
-        {"reduced scale", 0.9f, false, false, true, false},
-        {"reduced scale into paint", 1.2f, false, false, false, true},
-        {"medium into paint", 0.3f, false, false, true, true},
-        {"flat wash", 0.8f, true, false, false, false},
-        {"dry paint", 0.7f, false, true, true, false},
+        {"small", 0.05f, false, false, false, false, 0},
+        {"medium on paper", 0.4f, false, false, true, false, 0},
+        {"reduced scale", 0.9f, false, false, true, false, 0},
+        {"reduced scale into paint", 1.2f, false, false, false, true, 0},
+        {"medium into paint", 0.3f, false, false, true, true, 0},
+        {"flat wash", 0.8f, true, false, false, false, 0},
+        {"dry paint", 0.7f, false, true, true, false, 0},
+        {"from edge to edge", 0.4f, false, false, true, false, 1},
+        {"into a corner, growing", 0.1f, false, false, true, false, 2},
     };
     uint32_t seed = 300;
     for (const SPathCase& c : cases)
@@ -1388,8 +1398,17 @@ TEST_F(CSprayReferenceTest, TheWatercolourLaysWhatItsFormerLoopsLaidAlongAPathOv
             for (int i = 1; i <= 40; ++i)
             {
                 const float t = float(i);
+                // A blob at 1.6 lies as far over the left or top edge as
+                // one at the width or height less 1.6 lies over the other.
+                const float edgeX = i % 2 ? 1.6f : float(kWidth) - 1.6f;
+                const float edgeY = (i / 2) % 2 ? 1.6f : float(kHeight) - 1.6f;
+                const float creep = float(i % 24 < 12 ? i % 24 : 24 - i % 24);
                 const CToolBase::CStrokePoint to =
-                    Point(20.0f + 6.5f * t, 100.0f + 60.0f * std::sin(0.15f * t), 0.6f + 0.4f * std::cos(0.2f * t));
+                    c.path == 1   ? Point(edgeX, edgeY, 0.8f)
+                    : c.path == 2 ? Point(float(kWidth) - 12.0f + creep, float(kHeight) - 12.0f + creep,
+                                          0.2f + 0.02f * t)
+                                  : Point(20.0f + 6.5f * t, 100.0f + 60.0f * std::sin(0.15f * t),
+                                          0.6f + 0.4f * std::cos(0.2f * t));
                 water.m_nSegmentIndex = i;
                 Between(water, from, to);
                 gCRect area;
@@ -1401,10 +1420,11 @@ TEST_F(CSprayReferenceTest, TheWatercolourLaysWhatItsFormerLoopsLaidAlongAPathOv
         };
         CReferenceWaterColour reference;
         const SResult expected = run(reference, 1);
-        // Paint laid on the left half, which starts empty either way.
+        // Paint laid on the left half, which starts empty either way (or
+        // anywhere, along the edges of an empty layer).
         long painted = 0;
         for (size_t i = 0; i < expected.cells.size(); ++i)
-            painted += i % size_t(kWidth) < size_t(kWidth / 2) && expected.cells[i] != 0;
+            painted += (c.path != 0 || i % size_t(kWidth) < size_t(kWidth / 2)) && expected.cells[i] != 0;
         ASSERT_GT(c.dryPaint ? Covered(expected.transit) : painted, 100) << c.name;
         ExpectEveryWorkerCountGives<CWaterColour>(expected, WaterColourRim::m_fVectorRows, run, c.name);
         ++seed;
