@@ -597,6 +597,49 @@ uint32_t PaintingLanes(const int32_t* state)
     for (; i < count; ++i)
         out[i] = int32_t((uint32_t(values[i]) * f) >> 16);
 }
+
+// Row values 0 .. w - 1 set to 65535 from lo to hi and to 0 elsewhere (lo >
+// hi for a row of 0s), eight at a time where SSE2 is: a map row is a
+// couple of eights, which the two fills took a call each for.
+[[gnu::always_inline]] inline void CoreRow(uint16_t* row, int32_t w, int32_t lo, int32_t hi)
+{
+#if defined(__SSE2__)
+    if (w >= 8)
+    {
+        // Lane i of the eight from `at` on lies in the run when at + i - lo
+        // lies in 0 .. hi - lo, as unsigned 16-bit values (w is below 2^15).
+        const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m128i bias = _mm_set1_epi16(int16_t(0x8000));
+        const __m128i span = _mm_set1_epi16(int16_t(uint16_t(hi - lo) ^ 0x8000u));
+        auto eight = [&](int32_t at)
+        {
+            const __m128i offset = _mm_add_epi16(lanes, _mm_set1_epi16(int16_t(at - lo)));
+            // Past the run where the offset, as unsigned, exceeds hi - lo.
+            const __m128i past = _mm_cmpgt_epi16(_mm_xor_si128(offset, bias), span);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at), _mm_andnot_si128(past, _mm_set1_epi16(-1)));
+        };
+        if (lo > hi)
+        {
+            const __m128i zero = _mm_setzero_si128();
+            int32_t at = 0;
+            for (; at + 8 <= w; at += 8)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at), zero);
+            if (at < w)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + w - 8), zero);
+            return;
+        }
+        int32_t at = 0;
+        for (; at + 8 <= w; at += 8)
+            eight(at);
+        if (at < w)
+            eight(w - 8);
+        return;
+    }
+#endif
+    std::fill(row, row + w, uint16_t(0));
+    if (lo <= hi)
+        std::fill(row + lo, row + hi + 1, uint16_t(65535));
+}
 } // namespace
 
 void CWaterColour::SColumns::SetTables(const SBlob& b, int32_t lo, int32_t hi)
@@ -1300,13 +1343,21 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
     // middle.
     int32_t lo = -1, hi = -1;
     const int32_t nearest = int32_t(std::clamp(std::floor(double(cx)) - double(b.mapFirst), 0.0, double(w - 1)));
+    // The rows with a run are one run of rows: dy * dy falls and then
+    // rises, and whether a row has a run is the test at the same one or
+    // two columns. The rows past it are 0s.
+    bool ended = false;
     for (int32_t y = 0; y < map.m_nHeight; ++y)
     {
         const float dy = float(b.mapFirst + y) - cy;
         uint16_t* row = map.Row(y);
-        std::fill(row, row + w, uint16_t(0));
         coreLo[y] = w;
         coreHi[y] = -1;
+        if (ended)
+        {
+            CoreRow(row, w, 0, -1);
+            continue;
+        }
         auto inside = [&](int32_t x)
         {
             const float dx = float(b.mapFirst + x) - cx;
@@ -1352,8 +1403,12 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
             }
         }
         if (lo < 0)
+        {
+            ended = y > 0 && coreHi[y - 1] >= 0;
+            CoreRow(row, w, 0, -1);
             continue;
-        std::fill(row + lo, row + hi + 1, uint16_t(65535));
+        }
+        CoreRow(row, w, lo, hi);
         coreLo[y] = lo;
         coreHi[y] = hi;
         if (!reduced)
