@@ -251,15 +251,15 @@ long CWaterColour::PaintSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
 long CWaterColour::MakeDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRect& rect)
 {
     const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
-    {
-        CImNav16 diffuse(&m_imDiffuseMap, &square);
-        if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
-            return 5;
-        if (!m_fFlatWash)
-            BuildDiffuseMap(navs, b, rect, diffuse);
-    }
+    CImNav16 diffuse(&m_imDiffuseMap, &square);
+    if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
+        return 5;
+    // Built and normalised through the one navigator.
     if (!m_fFlatWash)
-        NormalizeDiffuseMap(b);
+    {
+        BuildDiffuseMap(navs, b, rect, diffuse);
+        NormalizeMap(diffuse);
+    }
     return 0;
 }
 

@@ -1507,6 +1507,11 @@ void CWaterColour::NormalizeDiffuseMap(const SBlob& b)
 {
     const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
     CImNav16 map(&m_imDiffuseMap, &square);
+    NormalizeMap(map);
+}
+
+void CWaterColour::NormalizeMap(CImNav16& map)
+{
     if (!map.IsLocked())
         return;
     const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2() && map.m_nWidth >= 8;
