@@ -1917,7 +1917,10 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     CWellNav well(&m_tileWell, nullptr);
     if (!Whole(map) || !Whole(well) || !navs || !navs->m_pLayerCells)
         return 5;
-    CPaintCellNav cells(navs->m_pLayerCells->m_pMap, nullptr);
+    // The transit's cursor only where the blob goes into the coverage.
+    std::optional<CPaintCellNav> transit;
+    if (m_fDryPaint)
+        transit.emplace(navs->m_pLayerCells->m_pMap, nullptr);
     CRunCells runCells(navs->m_pLayerCells->m_pMap);
     CTransitWriter writer(*this, navs);
     writer.Reserve(rows);
@@ -1988,7 +1991,9 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     {
         const size_t row = size_t(y - rect.top);
         const int32_t my16 = lines.m_Lines.m_anFixed[row];
-        const CWellRow wellRow(well, my16);
+        // The blends' rows are read at a reduced scale alone: at full scale
+        // they are made outside, which reads no line.
+        const CWellRow wellRow(well, fullScale ? std::numeric_limits<int32_t>::min() : my16);
         // At full scale the well row is the canvas row's offset from the
         // centre's, within the well.
         const int32_t whole = lines.m_Lines.m_anWhole[row];
@@ -2001,9 +2006,12 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
         {
             // The map's strength at each column, less the paper height:
             // raised paper needs more of the map.
-            const CMapRow mapRow(map, my16);
+            const CMapRow mapRow(map, fullScale ? std::numeric_limits<int32_t>::min() : my16);
             const uint16_t* const mapLine = fullScale ? map.Row(whole) : nullptr;
-            const CPaperGrain::CRow paperRow(grain, rough ? grain.PositionY(y) : 0);
+            // The paper's row only where its grain is read.
+            std::optional<CPaperGrain::CRow> paperRow;
+            if (rough)
+                paperRow.emplace(grain, grain.PositionY(y));
             int32_t x = x0;
             if (fullScale && !rough)
             {
@@ -2021,7 +2029,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 if (rough)
                     for (int32_t at = x0; at < x1; ++at)
                         strength[size_t(at - x0)] -=
-                            std::clamp((paperRow.At(paperX[size_t(at - rect.left)]) >> 8) - paperMin, 0, paperMax - paperMin);
+                            std::clamp((paperRow->At(paperX[size_t(at - rect.left)]) >> 8) - paperMin, 0, paperMax - paperMin);
                 x = x1;
             }
             for (; x < x1; ++x)
@@ -2030,7 +2038,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 const uint32_t v = fullScale ? mapLine[columns.m_anWhole[column]] : mapRow.At(columns.m_anFixed[column]);
                 int32_t H = 0;
                 if (rough)
-                    H = std::clamp((paperRow.At(paperX[column]) >> 8) - paperMin, 0, paperMax - paperMin);
+                    H = std::clamp((paperRow->At(paperX[column]) >> 8) - paperMin, 0, paperMax - paperMin);
                 // v · F is below 2^32.
                 strength[size_t(x - x0)] = int32_t((uint64_t(v) * uint64_t(F)) >> 16) - H;
             }
@@ -2052,8 +2060,8 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
             CPaintCell* firstCell = nullptr;
             if (m_fDryPaint)
             {
-                cells.StartTransitAt(from, y);
-                firstCoverage = cells.GetNextTransit(noCreate);
+                transit->StartTransitAt(from, y);
+                firstCoverage = transit->GetNextTransit(noCreate);
             }
             else
             {
