@@ -1024,9 +1024,17 @@ struct CWaterColour::SGrowthCells
     explicit SGrowthCells(CPaintCellMap* map) : m_pMap(map) {}
     bool Wet(int32_t x, int32_t y)
     {
+        const CPaintCell* const cell = At(x, y);
+        return cell && cell->IsWet();
+    }
+    // The cell (x, y), the rest of its tile's row after it and the rest of
+    // its column below it a tile's row apart; null for a tile without
+    // cells.
+    const CPaintCell* At(int32_t x, int32_t y)
+    {
         if ((x >> kShift) != m_nLastX || (y >> kShift) != m_nLastY)
             Find(x >> kShift, y >> kShift);
-        return m_pLast && m_pLast[((y & kMask) << kShift) + (x & kMask)].IsWet();
+        return m_pLast ? m_pLast + ((y & kMask) << kShift) + (x & kMask) : nullptr;
     }
     [[gnu::noinline]] void Find(int32_t tx, int32_t ty)
     {
@@ -1235,6 +1243,30 @@ template <bool kRows> bool CWaterColour::SGrowth::Side(int32_t o, SChord& chord)
         // step along the side steps one map pixel.
         const uint16_t* at = m_pMap + (inner - mapLo) * lineStep + (kCentre + from - mapLo) * step;
         uint16_t* pixel = lineFirst + (kCentre + from - mapLo) * step;
+        // A side read here that lies in one tile of the layer, as nearly
+        // every side does, finds the tile once, at its first read, and
+        // steps along its cells from the first offset's.
+        constexpr int32_t kShift = SGrowthCells::kShift;
+        const int32_t firstX = horizontal ? canvasStart + from : canvasLine;
+        const int32_t firstY = horizontal ? canvasLine : canvasStart + from;
+        const int32_t lastX = horizontal ? canvasStart + to : canvasLine;
+        const int32_t lastY = horizontal ? canvasLine : canvasStart + to;
+        const bool oneTile = !gathered && !dry && (firstX >> kShift) == (lastX >> kShift) &&
+                             (firstY >> kShift) == (lastY >> kShift);
+        const ptrdiff_t cellStep = horizontal ? 1 : ptrdiff_t(1) << kShift;
+        const CPaintCell* sideCells = nullptr;
+        bool found = false;
+        auto wet = [&](int32_t j)
+        {
+            if (!oneTile)
+                return layerWet(j);
+            if (!found)
+            {
+                found = true;
+                sideCells = m_Layer.At(firstX, firstY);
+            }
+            return sideCells && sideCells[(j - from) * cellStep].IsWet();
+        };
         for (int32_t j = from; j <= to; ++j, pixel += step, at += step)
         {
             if (*pixel)
@@ -1247,7 +1279,7 @@ template <bool kRows> bool CWaterColour::SGrowth::Side(int32_t o, SChord& chord)
             // something: the pixel set, or the side kept alive.
             if (set < 2 && alive)
                 continue;
-            if (!layerWet(j))
+            if (!wet(j))
                 continue;
             alive = true;
             if (set >= 2)
