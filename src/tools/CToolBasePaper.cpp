@@ -104,6 +104,10 @@ long CToolBase::CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float siz
         hi = seen ? std::max(hi, rowHi) : rowHi;
         lo = seen ? std::min(lo, rowLo) : rowLo;
         seen = true;
+        // Paper that gives no grain at this depth makes every row's
+        // extremes 0: once a row counts, the rest change nothing.
+        if (top == 0)
+            break;
     }
     if (!seen)
         return 0;
