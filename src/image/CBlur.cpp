@@ -1059,12 +1059,14 @@ template <class Pass> void EachPass(uint32_t length, uint32_t step, uint32_t fra
 // The 8 × 8 block from row r and column c turned over into dst. The loops
 // are unrolled and the block inlined into Turn's, so the sixteen rows and
 // their halves stay in registers rather than going through the stack.
-[[gnu::always_inline]] inline void TurnEight(const uint16_t* const* rowStarts, int32_t r, int32_t c, uint16_t* dst, size_t dstStep)
+[[gnu::always_inline]] inline void TurnEight(const uint16_t* first, ptrdiff_t rowStep, int32_t r, int32_t c,
+                                             uint16_t* dst, size_t dstStep)
 {
     __m128i a[8], t[8], u[8];
+    const uint16_t* const block = first + ptrdiff_t(r) * rowStep + c;
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
-        a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowStarts[r + i] + c));
+        a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + ptrdiff_t(i) * rowStep));
     // Pairs of rows, then fours, then all eight: column by column.
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
@@ -1091,10 +1093,12 @@ template <class Pass> void EachPass(uint32_t length, uint32_t step, uint32_t fra
 }
 #endif
 
-// dst[c · dstStep + r] = row r's value c, for `rows` rows of `cols` values
-// (dst apart from the rows); eight by eight in registers where SSE2 is,
-// the last blocks overlapping those before them.
-void Turn(const uint16_t* const* rowStarts, int32_t rows, int32_t cols, uint16_t* dst, size_t dstStep)
+// dst[c · dstStep + r] = row r's value c, for `rows` rows of `cols` values,
+// row r from first + r · rowStep on (dst apart from the rows); eight by
+// eight in registers where SSE2 is, the last blocks overlapping those
+// before them. Both images' rows lie a step apart, so no table of the rows'
+// starts is made for each turn.
+void Turn(const uint16_t* first, ptrdiff_t rowStep, int32_t rows, int32_t cols, uint16_t* dst, size_t dstStep)
 {
 #if defined(__SSE2__)
     if (rows >= 8 && cols >= 8)
@@ -1103,7 +1107,7 @@ void Turn(const uint16_t* const* rowStarts, int32_t rows, int32_t cols, uint16_t
         {
             for (int32_t c = 0;; c = std::min(c + 8, cols - 8))
             {
-                TurnEight(rowStarts, r, c, dst, dstStep);
+                TurnEight(first, rowStep, r, c, dst, dstStep);
                 if (c == cols - 8)
                     break;
             }
@@ -1115,7 +1119,7 @@ void Turn(const uint16_t* const* rowStarts, int32_t rows, int32_t cols, uint16_t
 #endif
     for (int32_t r = 0; r < rows; ++r)
         for (int32_t c = 0; c < cols; ++c)
-            dst[size_t(c) * dstStep + size_t(r)] = rowStarts[r][c];
+            dst[size_t(c) * dstStep + size_t(r)] = first[ptrdiff_t(r) * rowStep + c];
 }
 
 // The widest distance the passes of Side over `lines` lines go, as
@@ -1189,16 +1193,11 @@ long CBlur::GaussianBlurSmall(CImNav16& nav, float radius)
         if (buffer.size() < (std::max(w, h) + 2 * pad) * std::max(w, h))
             buffer.resize((std::max(w, h) + 2 * pad) * std::max(w, h));
     // Turned over, line x holding column x.
-    thread_local std::vector<const uint16_t*> starts;
-    starts.resize(std::max(w, h));
-    for (int32_t y = 0; y < height; ++y)
-        starts[size_t(y)] = nav.Row(y);
-    Turn(starts.data(), height, width, buffers[0].data() + alongStart, h);
+    const ptrdiff_t rowStep = height > 1 ? nav.Row(1) - nav.Row(0) : 0;
+    Turn(nav.Row(0), rowStep, height, width, buffers[0].data() + alongStart, h);
     // The later passes along rows round by 2, those down columns not at all.
     const int along = DownLines(buffers, 0, width, height, step, fraction, 2, pad);
-    for (size_t x = 0; x < w; ++x)
-        starts[x] = buffers[along].data() + alongStart + x * h;
-    Turn(starts.data(), width, height, buffers[1 - along].data() + downStart, w);
+    Turn(buffers[along].data() + alongStart, ptrdiff_t(h), width, height, buffers[1 - along].data() + downStart, w);
     const int down = DownLines(buffers, 1 - along, height, width, step, fraction, 0, pad);
     const uint16_t* const result = buffers[down].data() + downStart;
     for (int32_t y = 0; y < height; ++y)
