@@ -1122,6 +1122,25 @@ void Turn(const uint16_t* first, ptrdiff_t rowStep, int32_t rows, int32_t cols, 
             dst[size_t(c) * dstStep + size_t(r)] = first[ptrdiff_t(r) * rowStep + c];
 }
 
+// n values copied to dst, apart from them, eight at a time where SSE2 is,
+// a line of 8 or more ending with its last eight: the blur's lines are a
+// couple of eights, where a call to copy each cost more than the copy.
+[[gnu::always_inline]] inline void CopyLine(const uint16_t* src, uint16_t* dst, size_t n)
+{
+#if defined(__SSE2__)
+    if (n >= 8)
+    {
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), Load8(src + i));
+        if (i < n)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 8), Load8(src + n - 8));
+        return;
+    }
+#endif
+    std::copy(src, src + n, dst);
+}
+
 // The widest distance the passes of Side over `lines` lines go, as
 // EachPass takes them: the lines a pass may read past either end.
 uint32_t Reach(uint32_t lines, uint32_t step)
@@ -1153,8 +1172,8 @@ int DownLines(std::vector<uint16_t>* buffers, int from, int32_t lines, int32_t l
         uint16_t* const data = buffers[side].data() + start;
         for (size_t k = 1; k <= pad; ++k)
         {
-            std::copy(values, values + n, data - k * n);
-            std::copy(values + all - n, values + all, data + all + (k - 1) * n);
+            CopyLine(values, data - k * n, n);
+            CopyLine(values + all - n, data + all + (k - 1) * n, n);
         }
     }
     EachPass(uint32_t(lines), step, fraction,
@@ -1201,7 +1220,7 @@ long CBlur::GaussianBlurSmall(CImNav16& nav, float radius)
     const int down = DownLines(buffers, 1 - along, height, width, step, fraction, 0, pad);
     const uint16_t* const result = buffers[down].data() + downStart;
     for (int32_t y = 0; y < height; ++y)
-        std::copy(result + size_t(y) * w, result + size_t(y + 1) * w, nav.Row(y));
+        CopyLine(result + size_t(y) * w, nav.Row(y), w);
     return 1;
 }
 
