@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -398,6 +399,11 @@ private:
     int32_t m_nGrowthU = 0, m_nGrowthD = 0;
     std::vector<int32_t> m_anGrowthScaled, m_anGrowthLastSame, m_anGrowthFirst;
     SGrowthBits::Bits m_nGrowthSingle = 0;
+    // The core's radius the least square reaching it was last found for
+    // (none at first: no radius equals it), and that square: it hangs on
+    // the radius alone, which a stroke at an even pressure keeps.
+    float m_rCoreRadius = std::numeric_limits<float>::quiet_NaN();
+    float m_rCoreReach2 = 0.0f;
     // The first and the last offset whose map position lies in the map
     // square.
     int32_t m_nGrowthFirstIn = 0, m_nGrowthLastIn = 0;

@@ -1351,7 +1351,12 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
     const float cx = float(kCentre) + b.X - float(b.rX), cy = float(kCentre) + b.Y - float(b.rY);
     const float core = std::min(b.px / 4.0f, 20.0f);
     // sqrt(d2) < core, without the roots.
-    const float reach2 = LeastSquareReaching(core);
+    if (!(core == m_rCoreRadius))
+    {
+        m_rCoreRadius = core;
+        m_rCoreReach2 = LeastSquareReaching(core);
+    }
+    const float reach2 = m_rCoreReach2;
     // Along a row |dx| falls to its least at the column nearest cx and
     // rises either way, and the rounded test follows it: the disc's part of
     // the row is one run, grown from that column.
