@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <vector>
 #if defined(__SSE2__)
@@ -1195,9 +1196,18 @@ long CBlur::GaussianBlurSmall(CImNav16& nav, float radius)
         return 0;
     if (SmallRadius(radius))
         return 1;
-    uint32_t step, fraction;
-    float real;
-    LevelSteps(Level(radius), step, real, fraction);
+    // The steps hang on the radius alone, which the thread's last blur
+    // mostly had too (the blobs of a stroke at an even pressure): they are
+    // kept for it, where each blur took a logarithm.
+    thread_local float lastRadius = std::numeric_limits<float>::quiet_NaN();
+    thread_local uint32_t lastStep = 0, lastFraction = 0;
+    if (!(radius == lastRadius))
+    {
+        float real;
+        LevelSteps(Level(radius), lastStep, real, lastFraction);
+        lastRadius = radius;
+    }
+    const uint32_t step = lastStep, fraction = lastFraction;
     const int32_t width = nav.m_nWidth, height = nav.m_nHeight;
     const size_t w = size_t(width), h = size_t(height);
     // The passes along rows are those down the columns of the image turned
