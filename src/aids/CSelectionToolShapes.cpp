@@ -356,6 +356,7 @@ long CSelectionTool::SetEllipseSelection(const gCRPoint& centre, float a, float 
     const float a2 = a * a, b2 = b * b;
     const float outerA = (a + 5.0f) * (a + 5.0f), outerB = (b + 5.0f) * (b + 5.0f);
     CShapeWriter out(*this, target, intoTemporary, false);
+    const SSinCos* lut = SinCosLut();
     for (int32_t y = 0; y < h; ++y)
     {
         out.BeginRow(y);
@@ -385,8 +386,8 @@ long CSelectionTool::SetEllipseSelection(const gCRPoint& centre, float a, float 
                 f = 7999.0f;
             const int i = int(f);
             const float frac = f - float(i);
-            const SSinCos& e0 = g_SinCosLut[i];
-            const SSinCos& e1 = g_SinCosLut[i + 1];
+            const SSinCos& e0 = lut[i];
+            const SSinCos& e1 = lut[i + 1];
             const float sine = e0.rSin + (e1.rSin - e0.rSin) * frac;
             const float cosine = e0.rCos + (e1.rCos - e0.rCos) * frac;
             const float E = (b * sine) * (b * sine);

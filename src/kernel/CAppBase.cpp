@@ -4,7 +4,6 @@
 #include "CScreenService.h"
 
 #include <cstdio>
-#include <mutex>
 #include <new>
 
 #include "CBackdropFace.h"
@@ -30,9 +29,6 @@ constexpr unsigned long kThreadPoolLimit = 20;
 CAppBase::CAppBase()
 {
     m_pApp = this;
-    // The table is read from worker threads: fill it once, not under them.
-    static std::once_flag sinCosFilled;
-    std::call_once(sinCosFilled, InitSinCosLut);
     // The font manager and the text gamma table (gamma 1.3) belong to the
     // rich-text library, which builds on this one: the platform's
     // application class (CAppQt) starts them.

@@ -10,8 +10,6 @@
 #include "CClockService.h"
 #include "gCString.h"
 
-SSinCos g_SinCosLut[kSinCosLutSize];
-
 namespace
 {
 // 2π as the table was built with it: in single precision.
@@ -29,14 +27,19 @@ float Length(float dx, float dy)
 }
 } // namespace
 
-void InitSinCosLut()
+SSinCosTable::SSinCosTable()
 {
     for (int i = 0; i < kSinCosLutSize; ++i)
     {
         const float angle = float(i) * kTwoPi / 7999.0f;
-        g_SinCosLut[i].rSin = float(std::sin(double(angle)));
-        g_SinCosLut[i].rCos = float(std::cos(double(angle)));
+        aEntries[i].rSin = float(std::sin(double(angle)));
+        aEntries[i].rCos = float(std::cos(double(angle)));
     }
+}
+
+void InitSinCosLut()
+{
+    (void)SinCosLut();
 }
 
 void LutSinCos(float angle, float& sine, float& cosine)
@@ -55,8 +58,9 @@ void LutSinCos(float angle, float& sine, float& cosine)
         f = 7999.0f;
     const int i = int(f);
     const float frac = f - float(i);
-    const SSinCos& a = g_SinCosLut[i];
-    const SSinCos& b = g_SinCosLut[i + 1];
+    const SSinCos* lut = SinCosLut();
+    const SSinCos& a = lut[i];
+    const SSinCos& b = lut[i + 1];
     sine = a.rSin + (b.rSin - a.rSin) * frac;
     cosine = a.rCos + (b.rCos - a.rCos) * frac;
 }

@@ -12,9 +12,10 @@ class gCString;
 // --- The sine and cosine table ---
 // 8001 pairs: entry i holds the sine and cosine of i × 2π / 7999 (2π in single
 // precision), so entry 7999 is the full turn and entry 8000 lies one step
-// beyond it for the interpolation that starts at the last step. Filled once
-// by InitSinCosLut before any user (the application object does it); only read
-// afterwards, from any thread.
+// beyond it for the interpolation that starts at the last step. Made when it
+// is first asked for, from whichever thread asks (the language makes the
+// making race-free): a start that draws nothing turned pays nothing for it.
+// Only read afterwards, from any thread.
 struct SSinCos
 {
     float rSin;
@@ -24,7 +25,17 @@ enum
 {
     kSinCosLutSize = 8001
 };
-extern SSinCos g_SinCosLut[kSinCosLutSize];
+struct SSinCosTable
+{
+    SSinCosTable();
+    SSinCos aEntries[kSinCosLutSize];
+};
+inline const SSinCos* SinCosLut()
+{
+    static const SSinCosTable table;
+    return table.aEntries;
+}
+// Makes the table now, unless it is made.
 void InitSinCosLut();
 
 // Sine and cosine of an angle in radians, interpolated from the table. An

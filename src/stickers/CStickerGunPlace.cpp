@@ -31,8 +31,9 @@ void GunSinCos(double turn, float& s, float& c)
     const double at = turn * double(kSinCosLutSize - 2);
     const long i = std::clamp<long>(long(at), 0, kSinCosLutSize - 2);
     const float f = float(at - double(i));
-    s = g_SinCosLut[i].rSin + (g_SinCosLut[i + 1].rSin - g_SinCosLut[i].rSin) * f;
-    c = g_SinCosLut[i].rCos + (g_SinCosLut[i + 1].rCos - g_SinCosLut[i].rCos) * f;
+    const SSinCos* lut = SinCosLut();
+    s = lut[i].rSin + (lut[i + 1].rSin - lut[i].rSin) * f;
+    c = lut[i].rCos + (lut[i + 1].rCos - lut[i].rCos) * f;
 }
 
 template <class T> int64_t PlaceRecord(T* record)

@@ -430,9 +430,9 @@ long CStickerInstance::BlitToWorking(CImageBase* target, CSticker* sticker, long
     const float p = std::clamp(angle * 63992.0f / 50.265484f, 0.0f, float(kSinCosLutSize - 2));
     const int32_t i = int32_t(p);
     const float frac = p - float(i);
-    const float sine = g_SinCosLut[i].rSin + (g_SinCosLut[i + 1].rSin - g_SinCosLut[i].rSin) * frac;
-    const float cosine =
-        g_SinCosLut[i].rCos + (g_SinCosLut[i + 1].rCos - g_SinCosLut[i].rCos) * frac;
+    const SSinCos* lut = SinCosLut();
+    const float sine = lut[i].rSin + (lut[i + 1].rSin - lut[i].rSin) * frac;
+    const float cosine = lut[i].rCos + (lut[i + 1].rCos - lut[i].rCos) * frac;
     double sx = W / double(size.x), sy = H / double(size.y);
     if (m_Variation.m_fMirrorHoriz)
         sx = -sx;

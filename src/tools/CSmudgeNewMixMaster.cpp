@@ -36,8 +36,9 @@ void TableSinCos(float angle, float& sine, float& cosine)
     long k = long(t);
     k = std::clamp(k, 0L, long(kSinCosLutSize - 2));
     const float f = t - float(k);
-    const SSinCos& a = g_SinCosLut[k];
-    const SSinCos& b = g_SinCosLut[k + 1];
+    const SSinCos* lut = SinCosLut();
+    const SSinCos& a = lut[k];
+    const SSinCos& b = lut[k + 1];
     sine = a.rSin + (b.rSin - a.rSin) * f;
     cosine = a.rCos + (b.rCos - a.rCos) * f;
 }

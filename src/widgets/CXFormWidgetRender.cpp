@@ -287,8 +287,9 @@ long CXFormWidget::DrawSlices(const gCRPoint* outline, float ratio)
     const float m = a * 63992.0f / 50.265484f;
     const int32_t i = std::clamp(int32_t(m), 0, int32_t(kSinCosLutSize) - 2);
     const float f = m - float(i);
-    const float C = g_SinCosLut[i].rCos + (g_SinCosLut[i + 1].rCos - g_SinCosLut[i].rCos) * f;
-    const float S = g_SinCosLut[i].rSin + (g_SinCosLut[i + 1].rSin - g_SinCosLut[i].rSin) * f;
+    const SSinCos* lut = SinCosLut();
+    const float C = lut[i].rCos + (lut[i + 1].rCos - lut[i].rCos) * f;
+    const float S = lut[i].rSin + (lut[i + 1].rSin - lut[i].rSin) * f;
 
     gCRPoint o = LocalOrigin();
     const float ws = float(m_Container.m_rcClient.Width()) * m_rScale;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -8,6 +9,7 @@
 #include <numeric>
 #include <pthread.h>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "CHeadlessClockService.h"
@@ -22,6 +24,29 @@ namespace mathstest
 {
 constexpr double kPi = 3.14159265358979323846;
 
+// Before the suite below makes the table: here threads are its first users.
+TEST(SinCosTable, EveryEntryIsItsAnglesSineAndCosineWhicheverThreadsAskFirst)
+{
+    std::vector<const SSinCos*> seen(4, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t k = 0; k < seen.size(); ++k)
+        threads.emplace_back([&seen, k] { seen[k] = SinCosLut(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const SSinCos* lut : seen)
+        ASSERT_EQ(lut, seen[0]);
+    InitSinCosLut();
+    ASSERT_EQ(SinCosLut(), seen[0]);
+    for (int i = 0; i < kSinCosLutSize; ++i)
+    {
+        const float angle = float(i) * 6.2831855f / 7999.0f;
+        ASSERT_EQ(std::bit_cast<uint32_t>(seen[0][i].rSin), std::bit_cast<uint32_t>(float(std::sin(double(angle)))))
+            << i;
+        ASSERT_EQ(std::bit_cast<uint32_t>(seen[0][i].rCos), std::bit_cast<uint32_t>(float(std::cos(double(angle)))))
+            << i;
+    }
+}
+
 class LutSinCosTest : public ::testing::Test
 {
 protected:
@@ -30,12 +55,12 @@ protected:
 
 TEST_F(LutSinCosTest, TheTableCoversOneTurnInSteps)
 {
-    EXPECT_EQ(g_SinCosLut[0].rSin, 0.0f);
-    EXPECT_EQ(g_SinCosLut[0].rCos, 1.0f);
-    EXPECT_NEAR(g_SinCosLut[7999].rSin, 0.0f, 1e-6);
-    EXPECT_NEAR(g_SinCosLut[7999].rCos, 1.0f, 1e-6);
+    EXPECT_EQ(SinCosLut()[0].rSin, 0.0f);
+    EXPECT_EQ(SinCosLut()[0].rCos, 1.0f);
+    EXPECT_NEAR(SinCosLut()[7999].rSin, 0.0f, 1e-6);
+    EXPECT_NEAR(SinCosLut()[7999].rCos, 1.0f, 1e-6);
     const float a = 8000.0f * 6.2831855f / 7999.0f; // one step beyond the turn
-    EXPECT_EQ(g_SinCosLut[8000].rSin, float(std::sin(double(a))));
+    EXPECT_EQ(SinCosLut()[8000].rSin, float(std::sin(double(a))));
 }
 
 TEST_F(LutSinCosTest, KnownAnglesAndAnyAngleWithinTheTablesPrecision)
@@ -82,8 +107,8 @@ TEST_F(LutSinCosTest, FollowsTheTableLookupBitForBit)
         const float f = h * 63992.0f / 50.265484f;
         const int i = int(f);
         const float frac = f - float(i);
-        s = g_SinCosLut[i].rSin + (g_SinCosLut[i + 1].rSin - g_SinCosLut[i].rSin) * frac;
-        c = g_SinCosLut[i].rCos + (g_SinCosLut[i + 1].rCos - g_SinCosLut[i].rCos) * frac;
+        s = SinCosLut()[i].rSin + (SinCosLut()[i + 1].rSin - SinCosLut()[i].rSin) * frac;
+        c = SinCosLut()[i].rCos + (SinCosLut()[i + 1].rCos - SinCosLut()[i].rCos) * frac;
     };
     std::mt19937 random(11);
     std::uniform_real_distribution<float> angles(-30.0f, 30.0f);
