@@ -491,7 +491,7 @@ void CFillTool::GradientTextureFillChunk(CLayerNavs* navs, const gCRect& band, c
         if (blendRow)
         {
             CLayerBlend::m_nRndSeed = seed;
-            blendRow(below.data(), paint.data(), n, m_gtGammaTable, seed);
+            blendRow(below.data(), paint.data(), n, GammaTable(), seed);
         }
         else
         {
@@ -499,7 +499,7 @@ void CFillTool::GradientTextureFillChunk(CLayerNavs* navs, const gCRect& band, c
                 if (paint[size_t(i)].A() != 0)
                 {
                     CLayerBlend::m_nRndSeed = seed + uint32_t(i);
-                    below[size_t(i)] = blend.Blend(below[size_t(i)], paint[size_t(i)], m_gtGammaTable);
+                    below[size_t(i)] = blend.Blend(below[size_t(i)], paint[size_t(i)], GammaTable());
                 }
         }
 

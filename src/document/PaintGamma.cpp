@@ -5,15 +5,9 @@ namespace
 constexpr double kPaintGamma = 1.7;
 }
 
-const CPixel::CGammaTable& PaintGammaTable()
+CPixel::CGammaTable MakePaintGammaTable()
 {
-    // A function-local static: the language makes its first construction
-    // race-free, and workers compositing rows may be the first to ask.
-    static const CPixel::CGammaTable table = []
-    {
-        CPixel::CGammaTable t{};
-        t.SetGamma(kPaintGamma);
-        return t;
-    }();
+    CPixel::CGammaTable table{};
+    table.SetGamma(kPaintGamma);
     return table;
 }

@@ -105,7 +105,7 @@ long CStickerGun::PlaceStickerChunk(CStickerInstance& instance, CLayerNavs* navs
     const bool preserve = navs->m_pLayer && navs->m_pLayer->LayerPreserveTransparency();
     CPaintCellMap* saved = navs->m_pScratchCells && navs->m_pMask ? navs->m_pScratchCells->m_pMap : nullptr;
     CImNav16* mask = saved ? navs->m_pMask : nullptr;
-    const CPixel::CGammaTable& gamma = m_gtGammaTable;
+    const CPixel::CGammaTable& gamma = GammaTable();
     CCanvasFace* canvas = m_pCanvas;
     CPaintCellNav nav(map, &place);
     long lastSaved = -1;

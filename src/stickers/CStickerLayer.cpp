@@ -337,7 +337,7 @@ long CStickerLayer::ChunkAddStickerIntoLayer(CStickerInstance& instance, const g
             return 5;
     }
     CCanvasFace* canvas = Canvas();
-    const CPixel::CGammaTable& gamma = CToolBase::m_gtGammaTable;
+    const CPixel::CGammaTable& gamma = CToolBase::GammaTable();
     CPaintCellNav nav(&m_mapPaintCells, &rect);
     int32_t top = INT32_MAX, bottom = INT32_MIN, left = INT32_MAX, right = INT32_MIN;
     for (long y = firstRow; y < endRow; ++y)

@@ -92,7 +92,7 @@ int64_t PlaneHeight(const int64_t (&H)[4], float U, float W, float r)
 template <class Spray, class Height> void LayCell(CPaintCell& cell, CPixel colour, int32_t a, const Spray& spray, Height height)
 {
     const uint32_t keptAlpha = cell.m_pxColour.A();
-    cell.GammaAlphaBlend(AlphaScaled(colour, uint32_t(a + 1)), 255, spray.metal, CToolBase::m_gtGammaTable);
+    cell.GammaAlphaBlend(AlphaScaled(colour, uint32_t(a + 1)), 255, spray.metal, CToolBase::GammaTable());
     int64_t weight = a;
     if (spray.preserve)
     {

@@ -418,7 +418,7 @@ long CPencilNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& positio
     const float M = K + S * ((Fp - (H - 0.9f * o) / Fp) * K - K);
     const long N = std::clamp<long>(Nint(M), 0, 255);
     if (N > 0)
-        pencilnew::LayGraphite(C, hc, uint32_t(N), ((mv * 105) >> 8) + 150, mv, m_gtGammaTable);
+        pencilnew::LayGraphite(C, hc, uint32_t(N), ((mv * 105) >> 8) + 150, mv, GammaTable());
     return 0;
 }
 
@@ -510,7 +510,7 @@ void CPencilNew::PutCellRun(const CCellRun& run)
             CPaintCell& C = *run.m_pCells[i + j];
             C.m_nHeight = uint16_t(h[j]);
             if (N[j] > 0)
-                pencilnew::LayGraphite(C, hc, uint32_t(N[j]), shine, mv, m_gtGammaTable);
+                pencilnew::LayGraphite(C, hc, uint32_t(N[j]), shine, mv, GammaTable());
         }
     }
 }

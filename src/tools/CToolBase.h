@@ -584,8 +584,9 @@ public:
     gCArray<CStylusInputEffect> m_aInputEffects[kInputTypeCount];
 
     // --- Shared by all tools ---
-    // Gamma 1.7, handed to the colour blend procedures; the document's.
-    static inline const CPixel::CGammaTable& m_gtGammaTable = PaintGammaTable();
+    // Gamma 1.7, handed to the colour blend procedures; the document's,
+    // made when paint is first blended rather than as the program starts.
+    static const CPixel::CGammaTable& GammaTable() { return PaintGammaTable(); }
     static inline CBlendingProfile m_BlendProfile;
     // The tool copies painting a stroke: 1 without symmetry.
     static inline int32_t m_nMultiToolCount = 1;

@@ -268,7 +268,7 @@ long CTubeNew::PutToSurface(CPaintCell& cell, long grain, const gCRPoint& positi
     }
     if (alpha > 0)
         cell.GammaAlphaBlend(WithAlpha(colour, uint32_t(std::min<int64_t>(alpha, 255))), 252, m_nSegMetal,
-                             m_gtGammaTable);
+                             GammaTable());
     return 0;
 }
 

@@ -306,7 +306,7 @@ inline uint32_t CellDraw(const CRandom& random, int32_t x, int32_t y)
 inline void LaySpeckled(CPaintCell& cell, CPixel colour, long I, uint32_t r, int32_t metal)
 {
     cell.GammaAlphaBlend(WithAlpha(colour, uint32_t(I)), int32_t((uint32_t(I) * r) >> 16), metal,
-                         CToolBase::m_gtGammaTable);
+                         CToolBase::GammaTable());
     cell.m_nShine &= 0xFE;
 }
 

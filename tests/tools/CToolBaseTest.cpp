@@ -226,7 +226,7 @@ TEST(CToolBaseTables, TheGaussianTableFallsFromOneToNothing)
     EXPECT_NEAR(CToolBase::m_rGaussLut[100], (std::exp(-0.35 * 0.35 / 2) - 0.0021888309) / 0.9978112, 1e-6);
     // The names the tools use are the tables the lower libraries read.
     EXPECT_EQ(&CToolBase::m_rGaussLut[0], &CToolBaseFace::m_rGaussLut[0]);
-    EXPECT_EQ(&CToolBase::m_gtGammaTable, &PaintGammaTable());
+    EXPECT_EQ(&CToolBase::GammaTable(), &PaintGammaTable());
     EXPECT_EQ(CToolBase::m_nMultiToolCount, 1);
     EXPECT_EQ(CToolBase::m_fUseWatchdog, 0);
 }
