@@ -149,6 +149,9 @@ long CQK3MenuManager::SetupMenuBar(CTextList* list, gCCmdTarget* target)
     if (!Menus().MenuBar())
         return 6;
     m_pMenuBarTarget = target;
+    // Each item the bar gains would have the window measure the whole bar
+    // again for its height; it is measured once, filled.
+    CMenuService::CBarChangesHeld held(Menus());
     return CreateOSMenu(list, nullptr, nullptr, target, 1, 0, nullptr) ? 0 : 24;
 }
 

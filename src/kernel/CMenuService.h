@@ -59,6 +59,24 @@ public:
     // Removes every item (their submenus with them).
     virtual void RemoveAllItems(void* menu) = 0;
 
+    // Between a hold and its release the bar's changes reach its window as
+    // one, at the last release: a bar filled item by item is measured and
+    // given its room once it is whole, not once for every item. Holds nest.
+    virtual void HoldBarChanges() {}
+    virtual void ReleaseBarChanges() {}
+    // A hold for the time of a scope.
+    class CBarChangesHeld
+    {
+    public:
+        explicit CBarChangesHeld(CMenuService& menus) : m_Menus(menus) { m_Menus.HoldBarChanges(); }
+        ~CBarChangesHeld() { m_Menus.ReleaseBarChanges(); }
+        CBarChangesHeld(const CBarChangesHeld&) = delete;
+        CBarChangesHeld& operator=(const CBarChangesHeld&) = delete;
+
+    private:
+        CMenuService& m_Menus;
+    };
+
     // Shows the menu at the pointer over the application's main window and
     // returns when it has closed: a chosen item has by then reached the
     // menu manager. 0; 6 without a menu or a window to show it in.

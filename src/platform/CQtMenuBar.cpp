@@ -43,9 +43,30 @@ bool CQtMenuBar::eventFilter(QObject* watched, QEvent* event)
 void CQtMenuBar::actionEvent(QActionEvent* event)
 {
     QMenuBar::actionEvent(event);
+    if (m_nHeld > 0)
+        m_fChangedWhileHeld = true;
+    else
+        TellWindow();
+}
+
+void CQtMenuBar::TellWindow()
+{
     // The bar takes room once it has items, and gives it back without them.
     if (auto* window = dynamic_cast<CQtWindowController*>(parentWidget()))
         window->MenuBarChanged();
+}
+
+void CQtMenuBar::HoldChanges()
+{
+    ++m_nHeld;
+}
+
+void CQtMenuBar::ReleaseChanges()
+{
+    if (m_nHeld == 0 || --m_nHeld > 0 || !m_fChangedWhileHeld)
+        return;
+    m_fChangedWhileHeld = false;
+    TellWindow();
 }
 
 void CQtMenuBar::mousePressEvent(QMouseEvent* event)

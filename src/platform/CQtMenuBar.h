@@ -18,6 +18,10 @@ public:
     // it is on and they changed since the last time); after the bar has laid
     // itself out.
     void LogItemsLater();
+    // While held, a change of the items is kept back from the window, which
+    // hears of all of them at the last release (CMenuService::HoldBarChanges).
+    void HoldChanges();
+    void ReleaseChanges();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -26,7 +30,10 @@ protected:
 
 private:
     void LogItems();
+    void TellWindow();
 
     QString m_sLogged;
     bool m_fLogPending = false;
+    int m_nHeld = 0;
+    bool m_fChangedWhileHeld = false;
 };

@@ -243,6 +243,23 @@ void CQtMenuService::RemoveAllItems(void* menu)
         Discard(widget, item);
 }
 
+void CQtMenuService::HoldBarChanges()
+{
+    if (m_pBar)
+        m_pBar->HoldChanges();
+    m_aHeld.push_back(m_pBar);
+}
+
+void CQtMenuService::ReleaseBarChanges()
+{
+    if (m_aHeld.empty())
+        return;
+    const QPointer<CQtMenuBar> bar = m_aHeld.back();
+    m_aHeld.pop_back();
+    if (bar)
+        bar->ReleaseChanges();
+}
+
 long CQtMenuService::PopUp(void* menu)
 {
     QWidget* widget = Widget(menu);

@@ -1,6 +1,8 @@
 #pragma once
 #include <QPointer>
 
+#include <vector>
+
 #include "CMenuService.h"
 
 class CQtMenu;
@@ -46,6 +48,8 @@ public:
     void SetItemChecked(void* menu, long index, bool checked) override;
     bool IsItemChecked(void* menu, long index) override;
     void RemoveAllItems(void* menu) override;
+    void HoldBarChanges() override;
+    void ReleaseBarChanges() override;
     // QMenu::exec at the pointer; the glue has run the chosen item by the
     // time it returns. 6 without a menu (the bar is none) or a main window.
     long PopUp(void* menu) override;
@@ -58,4 +62,7 @@ private:
     static void Discard(QWidget* owner, QAction* action);
 
     QPointer<CQtMenuBar> m_pBar;
+    // The bar each hold held (none while there was no bar), released in
+    // turn even if the bar went or was made meanwhile.
+    std::vector<QPointer<CQtMenuBar>> m_aHeld;
 };

@@ -296,6 +296,77 @@ TEST_F(CQtMenuServiceTest, TheBarStandsAboveTheClientAreaWhichKeepsItsSize)
     EXPECT_EQ(window->ClientArea().Height(), 150);
 }
 
+// A bar filled while its changes are held gets its room once, at the last
+// release, and then stands exactly as one filled change by change: the
+// same height, frame, client area, view and visibility. A release that
+// forgot the held changes leaves the filled bar without room.
+TEST_F(CQtMenuServiceTest, ABarFilledWhileHeldTakesItsRoomAtTheLastRelease)
+{
+    struct SStanding
+    {
+        int bar;
+        QRect frame;
+        gCRect client;
+        QRect view;
+        bool visible;
+    };
+    auto standing = [](CAppWindow* window)
+    {
+        CQtWindowController* controller = window->m_pController;
+        return SStanding{controller->MenuBarHeight(), controller->geometry(), window->ClientArea(),
+                         controller->View()->geometry(), controller->MenuBar()->isVisible()};
+    };
+    CAppWindow* window = MakeMainWindow();
+    FillBar();
+    const SStanding plain = standing(window);
+    ASSERT_GT(plain.bar, 0);
+
+    struct SCase
+    {
+        const char* name;
+        int holds; // nested holds around the filling
+    };
+    for (const SCase& c : {SCase{"one hold", 1}, SCase{"nested holds", 3}})
+    {
+        SCOPED_TRACE(c.name);
+        service.RemoveAllItems(service.MenuBar());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(window->m_pController->MenuBarHeight(), 0);
+        for (int k = 0; k < c.holds; ++k)
+            service.HoldBarChanges();
+        FillBar();
+        EXPECT_EQ(window->m_pController->MenuBarHeight(), 0) << "held: the window has not heard yet";
+        for (int k = 0; k < c.holds; ++k)
+        {
+            service.ReleaseBarChanges();
+            if (k + 1 < c.holds)
+            {
+                EXPECT_EQ(window->m_pController->MenuBarHeight(), 0) << "an inner release tells nothing";
+            }
+        }
+        const SStanding held = standing(window);
+        EXPECT_EQ(held.bar, plain.bar);
+        EXPECT_EQ(held.frame, plain.frame);
+        EXPECT_EQ(held.client, plain.client);
+        EXPECT_EQ(held.view, plain.view);
+        EXPECT_EQ(held.visible, plain.visible);
+    }
+
+    // A hold over no change, or a release without a hold, leaves the bar
+    // as it stands; a scope's hold is released with it.
+    service.HoldBarChanges();
+    service.ReleaseBarChanges();
+    service.ReleaseBarChanges();
+    EXPECT_EQ(window->m_pController->MenuBarHeight(), plain.bar);
+    {
+        CMenuService::CBarChangesHeld held(service);
+        service.RemoveAllItems(service.MenuBar());
+        EXPECT_EQ(window->m_pController->MenuBarHeight(), plain.bar);
+    }
+    EXPECT_EQ(window->m_pController->MenuBarHeight(), 0) << "emptied: the room goes at the release";
+    EXPECT_FALSE(window->m_pController->MenuBar()->isVisible());
+}
+
 // A frameless window covering its screen keeps covering it: the bar takes
 // the top of it.
 TEST_F(CQtMenuServiceTest, AFullScreenWindowGivesTheBarTheTopOfTheScreen)
