@@ -92,7 +92,13 @@ void gCFont::MakePlatformFont()
         m_pFontRef = twin->m_pFontRef->Copy(CFontService::kDefaultSize);
         if (m_pFontRef)
         {
-            SetFullName(twin->FullName());
+            // The copy is the twin's face at the twin's size: a name the
+            // twin has not asked the platform for yet is asked of the copy
+            // only when it is wanted, and is the same.
+            if (twin->m_fFullNameDue)
+                m_fFullNameDue = true;
+            else
+                SetFullName(twin->m_csFullName);
             return;
         }
     }

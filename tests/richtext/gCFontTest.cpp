@@ -226,6 +226,57 @@ TEST_F(gCFontTest, AFaceWithAPooledFontsBytesSharesThemAndItsPlatformFont)
     EXPECT_TRUE(m_Alerts.Shown().empty());
 }
 
+// A twin's name is its pooled font's: the name that font was told, or
+// the one its platform font gives when nobody asked it yet, which is then
+// asked of the twin's own copy only once the name is wanted.
+TEST_F(gCFontTest, ATwinIsNamedAsTheFontWhoseBytesItShares)
+{
+    struct SCase
+    {
+        const char* name;
+        const char16_t* told; // the name the first font is told, if any
+        bool asked;           // the first font's name asked before the twin is made
+        const char16_t* expected;
+    };
+    const SCase cases[] = {{"Told", u"Told Face", false, u"Told Face"},
+                           {"Asked", nullptr, true, u"Synthetic"},
+                           {"Unasked", nullptr, false, u"Synthetic"}};
+    // Each case's pair of one face of its own, so that no other case's font
+    // is its twin.
+    std::string script = "vers 1\n";
+    int id = 1;
+    for (const SCase& c : cases)
+    {
+        const std::string path = restest::TempPath(std::string(c.name) + ".ttf");
+        std::ofstream(path, std::ios::binary) << kFontBytes + c.name;
+        for (const char* suffix : {"", "Twin"})
+            script += "font " + std::to_string(id++) + " " + c.name + suffix + " " + path + "\n";
+    }
+    const std::string grf = restest::TempPath("named.grf");
+    ASSERT_TRUE(restest::Compile(script, grf));
+    ASSERT_EQ(m_App.Open(grf), 0);
+
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gCFont* first = nullptr;
+        ASSERT_EQ(gCFont::UseFont(first, gCString(c.name)), 0);
+        if (c.told)
+            first->SetFullName(gCString(c.told));
+        if (c.asked)
+        {
+            EXPECT_EQ(first->FullName(), gCString(u"Synthetic"));
+        }
+        gCFont* twin = nullptr;
+        ASSERT_EQ(gCFont::UseFont(twin, gCString(c.name) + gCString(u"Twin")), 0);
+        ASSERT_NE(twin, first);
+        ASSERT_EQ(twin->FontBytes(), first->FontBytes()) << "the same bytes, shared";
+        ASSERT_NE(twin->m_pFontRef, nullptr);
+        EXPECT_EQ(twin->FullName(), gCString(c.expected));
+        EXPECT_EQ(first->FullName(), gCString(c.told ? c.told : u"Synthetic"));
+    }
+}
+
 TEST(gCFontKerning, PairsRoundToMultiplesOf64AndKeepTheLastValue)
 {
     gCFont font;
