@@ -63,16 +63,42 @@ void CQuarterRing::Prepare(long width, long height, double inner, double outer, 
     m_rInner = inner, m_rOuter = outer, m_rStart = start, m_rSpan = span;
     m_aPixels.clear();
     const CQuarterGeometry quarter(width, height);
+    if (quarter.Degenerate())
+        return; // nothing lies in its ring
+    // The first column from `from` on at which `holds` stops being false,
+    // or the row's end: along a row the distance from the corner never
+    // grows from one column to the next (the corner is the right column's),
+    // so each of the ring's two bounds holds over one run of columns.
+    auto firstHolding = [&](long from, auto holds)
+    {
+        long low = from, high = quarter.Width();
+        while (low < high)
+        {
+            const long middle = low + (high - low) / 2;
+            if (holds(middle))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
     for (long row = 0; row < quarter.Height(); ++row)
     {
         // A row whose nearest pixel (the right column) lies past the ring
         // holds none of it.
         if (quarter.Y(double(row)) > outer)
             continue;
-        for (long column = 0; column < quarter.Width(); ++column)
-            if (quarter.InRing(double(column), double(row), inner, outer))
-                m_aPixels.push_back(
-                    {int32_t(column), int32_t(row), quarter.Angle(double(column), double(row)),
-                     quarter.RadialFraction(double(column), double(row), start, span)});
+        // The ring's pixels of the row are the run within the outer bound
+        // up to the first column inside the inner one, tested as InRing
+        // tests them.
+        const auto within = [&](long column)
+        { return quarter.RadiusSquared(double(column), double(row)) <= outer * outer; };
+        const auto inside = [&](long column)
+        { return !(quarter.RadiusSquared(double(column), double(row)) >= inner * inner); };
+        const long first = firstHolding(0, within);
+        const long end = firstHolding(first, inside);
+        for (long column = first; column < end; ++column)
+            m_aPixels.push_back({int32_t(column), int32_t(row), quarter.Angle(double(column), double(row)),
+                                 quarter.RadialFraction(double(column), double(row), start, span)});
     }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "CQuarterGeometry.h"
 
 // Places measured from the bottom-right pixel of a 200 x 200 quarter.
@@ -52,6 +55,48 @@ TEST(CQuarterGeometry, ARingHoldsTheSamePixelsAndValuesAsTheQuarterItIsTakenFrom
     }
     ring.Prepare(1, 1, 0, 45, 22, 23);
     EXPECT_TRUE(ring.Pixels().empty()) << "a degenerate widget has no ring";
+}
+
+// A ring holds exactly the pixels of its quarter that InRing puts in it, row
+// by row from the top and each row from the left, with their values: rings
+// that take in the corner pixel or the whole quarter, none of it, a circle
+// of one radius, bounds that are not whole, a negative or crossed pair, and
+// bounds no pixel can meet.
+TEST(CQuarterGeometry, ARingHoldsTheQuartersPixelsInItInRowOrder)
+{
+    struct SCase
+    {
+        long w, h;
+        double inner, outer;
+    };
+    const double nan = std::nan("");
+    const SCase cases[] = {{60, 40, 20, 45},      {200, 200, 0, 300},   {305, 305, 150, 232.5},
+                           {50, 80, 10, 10},      {2, 2, 0, 1},         {100, 30, -5, 40},
+                           {40, 40, 30, 20},      {40, 40, 0, 0},       {90, 7, 3.25, 88.75},
+                           {7, 90, 0.5, 1e300},   {40, 40, nan, 30},    {40, 40, 10, nan},
+                           {300, 300, 1e6, 2e6},  {1, 300, 0, 1000},    {300, 2, 0.99, 1.01}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.inner << ".." << c.outer);
+        const CQuarterGeometry quarter(c.w, c.h);
+        std::vector<CQuarterRing::SPixel> expected;
+        for (long row = 0; row < c.h; ++row)
+            for (long column = 0; column < c.w; ++column)
+                if (quarter.InRing(double(column), double(row), c.inner, c.outer))
+                    expected.push_back({int32_t(column), int32_t(row), quarter.Angle(double(column), double(row)),
+                                        quarter.RadialFraction(double(column), double(row), c.inner, 17)});
+        CQuarterRing ring;
+        ring.Prepare(c.w, c.h, c.inner, c.outer, c.inner, 17);
+        const std::vector<CQuarterRing::SPixel>& got = ring.Pixels();
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t k = 0; k < got.size(); ++k)
+        {
+            ASSERT_EQ(got[k].m_nColumn, expected[k].m_nColumn) << k;
+            ASSERT_EQ(got[k].m_nRow, expected[k].m_nRow) << k;
+            EXPECT_EQ(got[k].m_rAngle, expected[k].m_rAngle) << k;
+            EXPECT_EQ(got[k].m_rRadial, expected[k].m_rRadial) << k;
+        }
+    }
 }
 
 TEST(CQuarterGeometry, AWidgetOfOnePixelOrNoneHasNothingInside)
