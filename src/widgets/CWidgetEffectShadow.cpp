@@ -5,6 +5,9 @@
 #include "CWidgetEffectShadow.h"
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
+#include <mutex>
 
 #include "CBlur.h"
 #include "CImNav.h"
@@ -286,6 +289,65 @@ long CWidgetEffectShadow::MaskFromWork(CImage& work, const SMaskSource& source, 
     return 0;
 }
 
+namespace
+{
+// A mask's block, size and form in a mask of its own, read from its start.
+std::unique_ptr<CRLE8> CopyOfMask(const CRLE8& mask)
+{
+    auto copy = std::make_unique<CRLE8>();
+    if (!copy->Resize(mask.m_nCount, 0) || (mask.m_nCount && !copy->m_pData))
+        return nullptr;
+    if (mask.m_nCount)
+        std::memcpy(copy->m_pData, mask.m_pData, mask.m_nCount);
+    copy->m_nWidth = mask.m_nWidth;
+    copy->m_nHeight = mask.m_nHeight;
+    copy->m_fCompressed = mask.m_fCompressed;
+    if (copy->CheckBlock())
+        return nullptr;
+    return copy;
+}
+
+// Enough for the few kinds of like owners a pane is built of.
+constexpr size_t kMadeMasksKept = 4;
+std::mutex s_MadeMasksLock;
+} // namespace
+
+struct CWidgetEffectShadow::SMadeMask
+{
+    SMaskSource source;
+    std::vector<uint8_t> coverage;
+    std::unique_ptr<CRLE8> mask;
+};
+
+std::deque<CWidgetEffectShadow::SMadeMask>& CWidgetEffectShadow::MadeMasks()
+{
+    static std::deque<SMadeMask> s_aMade;
+    return s_aMade;
+}
+
+std::unique_ptr<CRLE8> CWidgetEffectShadow::MadeMaskCopy(const SMaskSource& source,
+                                                         const std::vector<uint8_t>& coverage)
+{
+    const std::lock_guard<std::mutex> hold(s_MadeMasksLock);
+    for (const SMadeMask& made : MadeMasks())
+        if (made.source == source && made.coverage == coverage)
+            return CopyOfMask(*made.mask);
+    return nullptr;
+}
+
+void CWidgetEffectShadow::KeepMadeMask(const SMaskSource& source, const std::vector<uint8_t>& coverage,
+                                       const CRLE8& mask)
+{
+    std::unique_ptr<CRLE8> copy = CopyOfMask(mask);
+    if (!copy)
+        return; // the next owner like this one blurs its own
+    const std::lock_guard<std::mutex> hold(s_MadeMasksLock);
+    std::deque<SMadeMask>& made = MadeMasks();
+    made.push_front(SMadeMask{source, coverage, std::move(copy)});
+    if (made.size() > kMadeMasksKept)
+        made.pop_back();
+}
+
 long CWidgetEffectShadow::MakePendingMask()
 {
     if (!m_fMaskPending)
@@ -293,11 +355,20 @@ long CWidgetEffectShadow::MakePendingMask()
     const SMaskSource& source = m_MaskSource;
     if (m_aMaskCoverage.size() != size_t(source.owned.Width()) * size_t(source.owned.Height()))
         return 5;
+    // The mask is the blur of the source's coverage alone: one made from
+    // the same is the same.
+    if (std::unique_ptr<CRLE8> made = MadeMaskCopy(source, m_aMaskCoverage))
+    {
+        m_pMask = std::move(made);
+        m_fMaskPending = 0;
+        return 0;
+    }
     CImage work(source.w + 2 * source.margin, source.h + 2 * source.margin);
     if (!FillWork(work, source, m_aMaskCoverage.data()))
         return 5;
     if (long r = MaskFromWork(work, source, m_aMaskCoverage.data()))
         return r;
+    KeepMadeMask(source, m_aMaskCoverage, *m_pMask);
     m_fMaskPending = 0;
     return 0;
 }

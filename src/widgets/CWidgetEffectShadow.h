@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -147,6 +148,15 @@ private:
     // The work picture blurred, knocked out by the coverage when asked, and
     // kept as the mask.
     long MaskFromWork(CImage& work, const SMaskSource& source, const uint8_t* coverage);
+    // The few masks made last, each with the source and coverage it was
+    // blurred from (CWidgetEffectShadow.cpp).
+    struct SMadeMask;
+    static std::deque<SMadeMask>& MadeMasks();
+    // A copy of a mask made lately from this source and coverage (owners
+    // drawn from one picture, a row of like buttons, share both), or null.
+    static std::unique_ptr<CRLE8> MadeMaskCopy(const SMaskSource& source, const std::vector<uint8_t>& coverage);
+    // The mask just made from them, kept for the next owner like it.
+    static void KeepMadeMask(const SMaskSource& source, const std::vector<uint8_t>& coverage, const CRLE8& mask);
     SMaskSource m_MaskSource;
     std::vector<uint8_t> m_aMaskCoverage;
     // m_aMaskCoverage and m_MaskSource describe a mask not made yet.

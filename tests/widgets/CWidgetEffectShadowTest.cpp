@@ -530,4 +530,76 @@ TEST(CWidgetEffectShadow, AnOwnerWhosePictureChangesOnePixelCastsTheNewShape)
         }
 }
 
+// Owners drawn from like pictures cast like shadows, and one whose picture
+// or shadow differs in anything casts its own: each owner of a variation
+// casts, after an owner of the base picture, the shadow an owner of that
+// variation cast when it was the first of its kind.
+TEST(CWidgetEffectShadow, AnOwnerLikeAnEarlierOneCastsTheShadowItsOwnPictureCasts)
+{
+    // A picture of a size no other test paints, so that its shadows are the
+    // first of their kind here.
+    constexpr int32_t kW = 29, kH = 11;
+    auto paint = [](CImage* picture, int32_t flipX)
+    {
+        CImNav nav(picture);
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x)
+            {
+                const uint32_t alpha = (x * 7 + y * 13) % 5 == 0 ? 0u : 0x30u + uint32_t(x + y) * 5u;
+                nav.Row(y)[x] = CPixel((x == flipX ? alpha ^ 0x80u : alpha) << 24 | 0x336699u);
+            }
+    };
+    auto render = [](CWidgetEffectShadow* effect)
+    {
+        CEffectCanvas canvas(kW + 30, kH + 30, 10);
+        EXPECT_EQ(effect->RenderEffect(effect->Area(), canvas.Image(), 255), 0);
+        std::vector<uint32_t> pixels;
+        for (int32_t y = -10; y < kH + 20; ++y)
+            for (int32_t x = -10; x < kW + 20; ++x)
+                pixels.push_back(canvas.At(x, y));
+        return pixels;
+    };
+    struct SVariation
+    {
+        const char* name;
+        int32_t flipX; // a column whose alpha differs, or -1
+        float radius;
+        long knockout;
+        gCPoint offset;
+    };
+    const SVariation base{"base", -1, 2.0f, 0, gCPoint(3, 2)};
+    const SVariation variations[] = {{"the same", -1, 2.0f, 0, gCPoint(3, 2)},
+                                     {"one column's alpha", 17, 2.0f, 0, gCPoint(3, 2)},
+                                     {"the radius", -1, 3.0f, 0, gCPoint(3, 2)},
+                                     {"knocked out", -1, 2.0f, 1, gCPoint(3, 2)},
+                                     {"the offset", -1, 2.0f, 0, gCPoint(2, 3)}};
+    // An owner of the variation's picture with its shadow, drawn at once.
+    auto cast = [&](const SVariation& v)
+    {
+        CImage* picture = Solid(kW, kH, 0u);
+        paint(picture, v.flipX);
+        CImWidget owner;
+        EXPECT_EQ(owner.SetImage(picture, 1, 0), 0);
+        auto* shadow = new CWidgetEffectShadow;
+        EXPECT_EQ(shadow->SetRadius(v.radius, 0), 0);
+        EXPECT_EQ(shadow->SetKnockout(v.knockout, 0), 0);
+        EXPECT_EQ(shadow->ShadowOffset(v.offset, 0), 0);
+        EXPECT_EQ(owner.AddEffectU(shadow, 0, 0), 0);
+        std::vector<uint32_t> pixels = render(shadow);
+        EXPECT_EQ(render(shadow), pixels) << "drawn again from the same mask";
+        return pixels;
+    };
+    std::vector<std::vector<uint32_t>> first;
+    for (const SVariation& v : variations)
+        first.push_back(cast(v));
+    const std::vector<uint32_t> plain = cast(base);
+    for (size_t k = 0; k < std::size(variations); ++k)
+    {
+        SCOPED_TRACE(variations[k].name);
+        EXPECT_EQ(first[k] == plain, k == 0) << "only the same picture and shadow cast the base's shadow";
+        (void)cast(base);
+        EXPECT_EQ(cast(variations[k]), first[k]);
+    }
+}
+
 } // namespace widgeteffectshadowtest
