@@ -1188,6 +1188,189 @@ int DownLines(std::vector<uint16_t>* buffers, int from, int32_t lines, int32_t l
              });
     return from;
 }
+
+#if defined(__SSE2__)
+// --- The blur of an image of 8 to 16 values either way, in registers ---
+// Each row is one vector of sixteen lanes, so the passes along a row are
+// shifts of the vector and those down the columns sums of whole rows, and
+// the image is never turned over. The lanes past a row's last value hold
+// that value as it was before the first pass, which is what the passes read
+// past the end; the lanes before the first read the first value likewise.
+
+// FirstSixteen and LaterSixteenHalves on values held in registers.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i FirstMix(__m256i b, __m256i s, __m256i a, __m256i kc,
+                                                                   __m256i kw)
+{
+    __m256i sLo, sHi, bLo, bHi, aLo, aHi;
+    Times16(s, kc, sLo, sHi);
+    Times16(b, kw, bLo, bHi);
+    Times16(a, kw, aLo, aHi);
+    const __m256i lo = _mm256_srli_epi32(_mm256_add_epi32(sLo, _mm256_add_epi32(bLo, aLo)), 16);
+    const __m256i hi = _mm256_srli_epi32(_mm256_add_epi32(sHi, _mm256_add_epi32(bHi, aHi)), 16);
+    return _mm256_packus_epi32(lo, hi);
+}
+
+template <bool Rounded>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i LaterMix(__m256i b, __m256i s, __m256i a)
+{
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i h = _mm256_sub_epi16(_mm256_avg_epu16(b, a), _mm256_and_si256(_mm256_xor_si256(b, a), one));
+    __m256i mix = _mm256_avg_epu16(h, s);
+    if constexpr (!Rounded)
+        mix = _mm256_sub_epi16(mix, _mm256_and_si256(_mm256_xor_si256(h, s), one));
+    return mix;
+}
+
+// Lane i of the row D lanes before it, first standing for the lanes before
+// lane 0; and D lanes after it, last for those past lane 15.
+template <int D> [[gnu::target("avx2"), gnu::always_inline]] inline __m256i Before(__m256i x, __m256i first)
+{
+    if constexpr (D >= 16)
+        return first;
+    else
+    {
+        const __m256i low = _mm256_permute2x128_si256(x, first, 0x02); // first's low half, then x's
+        if constexpr (D == 8)
+            return low;
+        else
+            return _mm256_alignr_epi8(x, low, 16 - 2 * D);
+    }
+}
+
+template <int D> [[gnu::target("avx2"), gnu::always_inline]] inline __m256i After(__m256i x, __m256i last)
+{
+    if constexpr (D >= 16)
+        return last;
+    else
+    {
+        const __m256i high = _mm256_permute2x128_si256(x, last, 0x21); // x's high half, then last's
+        if constexpr (D == 8)
+            return high;
+        else
+            return _mm256_alignr_epi8(high, x, 2 * D);
+    }
+}
+
+// The later passes along a row from distance D down to 1, the lanes past
+// the row's end set back to its last value after each pass but the last.
+template <int D>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i LaterAlong(__m256i x, __m256i first, __m256i last,
+                                                                     __m256i tail)
+{
+    if constexpr (D >= 1)
+    {
+        x = LaterMix<true>(Before<D>(x, first), x, After<D>(x, last));
+        if constexpr (D > 1)
+            x = _mm256_blendv_epi8(x, last, tail);
+        return LaterAlong<D / 2>(x, first, last, tail);
+    }
+    else
+        return x;
+}
+
+// Byte picks that move the eight values from a row's 8th last on into lanes
+// 16 - width on, for widths 8 to 16, the lanes past the end taking the last.
+struct SRowPicks
+{
+    alignas(16) uint8_t pick[17][16];
+    SRowPicks()
+    {
+        for (int width = 8; width <= 16; ++width)
+            for (int k = 0; k < 8; ++k)
+            {
+                const int from = k < width - 8 ? k + 16 - width : 7;
+                pick[width][2 * k] = uint8_t(2 * from);
+                pick[width][2 * k + 1] = uint8_t(2 * from + 1);
+            }
+    }
+};
+const SRowPicks kRowPicks;
+
+// The along passes of the blur (the widest at N) over every row of the
+// image into rows[0 ..), sixteen lanes a row.
+template <int N>
+[[gnu::target("avx2")]] void AlongRows(const CImNav16& nav, int32_t width, int32_t height, uint32_t fraction,
+                                       __m256i* rows)
+{
+    const uint32_t w = fraction >> 2, c = 65536 - 2 * w;
+    const __m256i kc = _mm256_set1_epi16(int16_t(c)), kw = _mm256_set1_epi16(int16_t(w));
+    const __m128i pick = _mm_load_si128(reinterpret_cast<const __m128i*>(kRowPicks.pick[width]));
+    const __m256i index = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i tail = _mm256_cmpgt_epi16(index, _mm256_set1_epi16(int16_t(width - 1)));
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const uint16_t* const row = nav.Row(y);
+        const __m128i low = Load8(row), high = _mm_shuffle_epi8(Load8(row + width - 8), pick);
+        __m256i x = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+        const __m256i first = _mm256_set1_epi16(int16_t(row[0])), last = _mm256_set1_epi16(int16_t(row[width - 1]));
+        if (w != 0)
+        {
+            x = FirstMix(Before<N>(x, first), x, After<N>(x, last), kc, kw);
+            x = _mm256_blendv_epi8(x, last, tail);
+        }
+        rows[y] = LaterAlong<N / 2>(x, first, last, tail);
+    }
+}
+
+// The passes down the columns of `height` rows held from rows[0] on, with
+// `reach` rows before and after them in both buffers; the buffer left
+// holding the result.
+[[gnu::target("avx2")]] __m256i* DownRows(__m256i* from, __m256i* to, int32_t height, uint32_t reach,
+                                          uint32_t fraction)
+{
+    for (uint32_t k = 1; k <= reach; ++k)
+    {
+        from[-ptrdiff_t(k)] = to[-ptrdiff_t(k)] = from[0];
+        from[height - 1 + ptrdiff_t(k)] = to[height - 1 + ptrdiff_t(k)] = from[height - 1];
+    }
+    const uint32_t w = fraction >> 2, c = 65536 - 2 * w;
+    if (w != 0)
+    {
+        const __m256i kc = _mm256_set1_epi16(int16_t(c)), kw = _mm256_set1_epi16(int16_t(w));
+        const ptrdiff_t d = reach;
+        for (int32_t y = 0; y < height; ++y)
+            to[y] = FirstMix(from[y - d], from[y], from[y + d], kc, kw);
+        std::swap(from, to);
+    }
+    for (ptrdiff_t d = reach >> 1; d >= 1; d >>= 1)
+    {
+        for (int32_t y = 0; y < height; ++y)
+            to[y] = LaterMix<false>(from[y - d], from[y], from[y + d]);
+        std::swap(from, to);
+    }
+    return from;
+}
+
+// GaussianBlurSmall of an image of 8 to 16 values either way, with the
+// steps of its radius.
+[[gnu::target("avx2")]] void BlurSixteen(CImNav16& nav, uint32_t step, uint32_t fraction)
+{
+    const int32_t width = nav.m_nWidth, height = nav.m_nHeight;
+    // A pass as wide as the lines or wider reads only the lines' ends: the
+    // passes then start from the widest within them at full weight.
+    const uint32_t alongReach = Reach(uint32_t(width), step), downReach = Reach(uint32_t(height), step);
+    const uint32_t alongFraction = step > uint32_t(width) ? 65536 : fraction;
+    const uint32_t downFraction = step > uint32_t(height) ? 65536 : fraction;
+    __m256i buffers[2][48];
+    __m256i* const rows = buffers[0] + 16;
+    switch (alongReach)
+    {
+    case 1: AlongRows<1>(nav, width, height, alongFraction, rows); break;
+    case 2: AlongRows<2>(nav, width, height, alongFraction, rows); break;
+    case 4: AlongRows<4>(nav, width, height, alongFraction, rows); break;
+    case 8: AlongRows<8>(nav, width, height, alongFraction, rows); break;
+    default: AlongRows<16>(nav, width, height, alongFraction, rows); break;
+    }
+    const __m256i* const result = DownRows(rows, buffers[1] + 16, height, downReach, downFraction);
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const uint16_t* const values = reinterpret_cast<const uint16_t*>(result + y);
+        uint16_t* const row = nav.Row(y);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row), Load8(values));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + width - 8), Load8(values + width - 8));
+    }
+}
+#endif
 } // namespace
 
 long CBlur::GaussianBlurSmall(CImNav16& nav, float radius)
@@ -1209,6 +1392,13 @@ long CBlur::GaussianBlurSmall(CImNav16& nav, float radius)
     }
     const uint32_t step = lastStep, fraction = lastFraction;
     const int32_t width = nav.m_nWidth, height = nav.m_nHeight;
+#if defined(__SSE2__)
+    if (width >= 8 && width <= 16 && height >= 8 && height <= 16 && kMixHasAvx2 && m_fWideSmallLanes)
+    {
+        BlurSixteen(nav, step, fraction);
+        return 1;
+    }
+#endif
     const size_t w = size_t(width), h = size_t(height);
     // The passes along rows are those down the columns of the image turned
     // over, so both go down lines, and each pass is one run over the whole

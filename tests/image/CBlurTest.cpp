@@ -329,9 +329,17 @@ TEST(CBlur, SmallFormGivesTheGeneralBytes)
         int32_t w, h;
         float radius;
     };
-    const SCase cases[] = {{1, 1, 3.0f},   {1, 9, 2.5f},   {9, 1, 2.5f},  {2, 2, 0.3f},    {7, 5, 1.0f},
-                           {54, 54, 8.8f}, {80, 80, 6.6f}, {80, 80, 4.0f}, {33, 17, 40.0f}, {17, 33, 16.0f},
-                           {64, 3, 11.3f}, {3, 64, 0.75f}, {100, 90, 2.01f}};
+    std::vector<SCase> cases = {{1, 1, 3.0f},   {1, 9, 2.5f},   {9, 1, 2.5f},  {2, 2, 0.3f},    {7, 5, 1.0f},
+                                {54, 54, 8.8f}, {80, 80, 6.6f}, {80, 80, 4.0f}, {33, 17, 40.0f}, {17, 33, 16.0f},
+                                {64, 3, 11.3f}, {3, 64, 0.75f}, {100, 90, 2.01f}};
+    // Images of 8 to 16 values either way, a row to a vector, at radii whose
+    // widest pass is each of the distances, weighted or not, and wider than
+    // the image.
+    for (const int32_t w : {8, 9, 14, 16})
+        for (const int32_t h : {8, 13, 14, 16})
+            for (const float radius : {0.3f, 0.6f, 0.75f, 1.0f, 1.3f, 1.7f, 2.0f, 2.01f, 2.5f, 3.0f, 3.3f, 4.0f, 5.0f,
+                                       6.6f, 8.0f, 8.8f, 11.3f, 16.0f, 23.0f, 40.0f})
+                cases.push_back({w, h, radius});
     uint32_t seed = 1;
     for (const SCase& c : cases)
         for (int sparse = 0; sparse < 2; ++sparse)
