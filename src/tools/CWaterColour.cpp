@@ -242,10 +242,12 @@ long CWaterColour::PaintSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
     SetBlobLines(navs, b, rect);
     // Found by the sampling as it goes.
     m_Takers.m_fReady = false;
+    CImNav16 map(&m_imDiffuseMap);
+    CPaintCellMap::CPaintCellTileNav well(&m_tileWell, nullptr);
     if (!m_fDryPaint)
-        if (long failed = SampleBlob(navs, b, rect, b.blobFirst, b.D))
+        if (long failed = SampleBlob(navs, b, rect, b.blobFirst, b.D, map, well))
             return failed;
-    return DiffuseBlob(navs, b, rect, 0, rect.bottom - rect.top);
+    return DiffuseBlob(navs, b, rect, 0, rect.bottom - rect.top, map, well);
 }
 
 long CWaterColour::MakeDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRect& rect)

@@ -140,6 +140,12 @@ public:
     // The blob laid into rows firstRow .. + rows of the rectangle.
     [[nodiscard]] long DiffuseBlob(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, int32_t firstRow,
                                    int32_t rows);
+    // The two through the caller's navigators of the whole diffuse map and
+    // well, which one thread laying a blob makes once for both.
+    [[nodiscard]] long SampleBlob(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, int32_t firstWellRow,
+                                  int32_t wellRows, const CImNav16& map, CPaintCellMap::CPaintCellTileNav& well);
+    [[nodiscard]] long DiffuseBlob(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, int32_t firstRow,
+                                   int32_t rows, const CImNav16& map, CPaintCellMap::CPaintCellTileNav& well);
     // The pick-up factor of the segment, 0 .. 65536: the brush runs dry.
     long PickUpFactor() const;
     // The rim constants of the thinning: E1, E2 and Z.

@@ -1585,6 +1585,12 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
 {
     CImNav16 map(&m_imDiffuseMap);
     CWellNav well(&m_tileWell, nullptr);
+    return SampleBlob(navs, b, rect, firstWellRow, wellRows, map, well);
+}
+
+long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& rect, int32_t firstWellRow,
+                              int32_t wellRows, const CImNav16& map, CWellNav& well)
+{
     if (!Whole(map) || !Whole(well) || !navs || !navs->m_pLayerCells)
         return 5;
     CRunCells runCells(navs->m_pLayerCells->m_pMap);
@@ -1952,6 +1958,12 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
 {
     CImNav16 map(&m_imDiffuseMap);
     CWellNav well(&m_tileWell, nullptr);
+    return DiffuseBlob(navs, b, rect, firstRow, rows, map, well);
+}
+
+long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& rect, int32_t firstRow, int32_t rows,
+                               const CImNav16& map, CWellNav& well)
+{
     if (!Whole(map) || !Whole(well) || !navs || !navs->m_pLayerCells)
         return 5;
     // The transit's cursor only where the blob goes into the coverage.
