@@ -84,6 +84,8 @@ void CTransitWriter::RowChanged(int32_t y, int32_t left, int32_t right)
 {
     if (right < left)
         return;
+    if (y <= m_nBottom)
+        m_fDownwards = false;
     m_nTop = std::min(m_nTop, y);
     m_nBottom = std::max(m_nBottom, y);
     if (m_Tool.m_pCanvas)
@@ -101,11 +103,20 @@ void CTransitWriter::Finish()
         // a band of held spots gives each row once for every spot over it,
         // and each handing over is a call under the tool mutex. Rows far
         // apart with few spans between them are handed over as they are.
+        // Spans given one a row, each row below the last, as a blob gives
+        // them, are their rows folded already, in the same order.
         const size_t rows = size_t(int64_t(m_nBottom) - m_nTop + 1);
         int32_t left = INT32_MAX, right = INT32_MIN;
         std::vector<SSpan>& fold = FoldedRows();
         const bool folded = rows < 2 * m_aSpans.size();
-        if (folded)
+        const bool asFolded = folded && m_fDownwards;
+        if (asFolded)
+            for (const SSpan& s : m_aSpans)
+            {
+                left = std::min(left, s.left);
+                right = std::max(right, s.right);
+            }
+        else if (folded)
         {
             fold.assign(rows, SSpan{0, INT32_MAX, INT32_MIN});
             for (const SSpan& s : m_aSpans)
@@ -118,7 +129,13 @@ void CTransitWriter::Finish()
             }
         }
         std::lock_guard<CMutex> lock(m_Tool.m_mutex);
-        if (folded)
+        if (asFolded)
+        {
+            for (const SSpan& s : m_aSpans)
+                canvas->AddRowExtent(s.y, s.left, s.right);
+            canvas->AddMinMaxX(left, right);
+        }
+        else if (folded)
         {
             for (size_t k = 0; k < rows; ++k)
                 if (fold[k].left <= fold[k].right)
@@ -137,4 +154,5 @@ void CTransitWriter::Finish()
     m_aSpans.clear();
     m_nTop = INT32_MAX;
     m_nBottom = -1;
+    m_fDownwards = true;
 }

@@ -63,4 +63,6 @@ private:
     static std::vector<SSpan>& FoldedRows();
     int32_t m_nTop = INT32_MAX;
     int32_t m_nBottom = -1;
+    // Whether every span given lies below those before it.
+    bool m_fDownwards = true;
 };
