@@ -242,12 +242,7 @@ long CWaterColour::PaintSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
     SetBlobLines(navs, b, rect);
     // Found by the sampling as it goes.
     m_Takers.m_fReady = false;
-    CImNav16 map(&m_imDiffuseMap);
-    CPaintCellMap::CPaintCellTileNav well(&m_tileWell, nullptr);
-    if (!m_fDryPaint)
-        if (long failed = SampleBlob(navs, b, rect, b.blobFirst, b.D, map, well))
-            return failed;
-    return DiffuseBlob(navs, b, rect, 0, rect.bottom - rect.top, map, well);
+    return SampleAndDiffuseBlob(navs, b, rect);
 }
 
 long CWaterColour::MakeDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRect& rect)

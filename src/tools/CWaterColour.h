@@ -13,6 +13,10 @@
 #include "CToolBase.h"
 
 class CImNav16;
+namespace watercolourblob
+{
+class CRunCells;
+}
 class CPaintCellNav;
 class CPaperGrain;
 
@@ -140,12 +144,18 @@ public:
     // The blob laid into rows firstRow .. + rows of the rectangle.
     [[nodiscard]] long DiffuseBlob(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, int32_t firstRow,
                                    int32_t rows);
+    // The blob's take-up (none for dry paint) and laying, every row on this
+    // thread.
+    [[nodiscard]] long SampleAndDiffuseBlob(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
     // The two through the caller's navigators of the whole diffuse map and
-    // well, which one thread laying a blob makes once for both.
+    // well and its cursors of the layer's cells (of navs' layer), which one
+    // thread laying a blob makes once for both.
     [[nodiscard]] long SampleBlob(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, int32_t firstWellRow,
-                                  int32_t wellRows, const CImNav16& map, CPaintCellMap::CPaintCellTileNav& well);
+                                  int32_t wellRows, const CImNav16& map, CPaintCellMap::CPaintCellTileNav& well,
+                                  watercolourblob::CRunCells& runCells);
     [[nodiscard]] long DiffuseBlob(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, int32_t firstRow,
-                                   int32_t rows, const CImNav16& map, CPaintCellMap::CPaintCellTileNav& well);
+                                   int32_t rows, const CImNav16& map, CPaintCellMap::CPaintCellTileNav& well,
+                                   watercolourblob::CRunCells& runCells);
     // The pick-up factor of the segment, 0 .. 65536: the brush runs dry.
     long PickUpFactor() const;
     // The rim constants of the thinning: E1, E2 and Z.

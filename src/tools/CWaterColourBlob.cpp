@@ -37,7 +37,10 @@ using namespace HeadTool;
 namespace
 {
 using CWellNav = CPaintCellMap::CPaintCellTileNav;
+} // namespace
 
+namespace watercolourblob
+{
 // The layer's cells a blob's rows read, one cursor for each column of tiles
 // the blob's rectangle meets (it is narrower than three tiles): a cursor
 // holds its tile, and a tile's cells are read in place from its first from
@@ -86,6 +89,11 @@ private:
     CPaintCellMap* m_pMap;
     SSlot m_aSlots[3];
 };
+} // namespace watercolourblob
+
+namespace
+{
+using watercolourblob::CRunCells;
 
 // A navigator over the whole of a well or map image, as the blob reads it.
 bool Whole(const CImNavBase& nav)
@@ -1580,20 +1588,37 @@ void CWaterColour::NormalizeMap(CImNav16& map)
     }
 }
 
+long CWaterColour::SampleAndDiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& rect)
+{
+    // One navigator of each image and one set of the layer's cursors for
+    // both: the laying finds held the tiles the take-up found.
+    CImNav16 map(&m_imDiffuseMap);
+    CWellNav well(&m_tileWell, nullptr);
+    if (!navs || !navs->m_pLayerCells)
+        return 5;
+    CRunCells runCells(navs->m_pLayerCells->m_pMap);
+    if (!m_fDryPaint)
+        if (long failed = SampleBlob(navs, b, rect, b.blobFirst, b.D, map, well, runCells))
+            return failed;
+    return DiffuseBlob(navs, b, rect, 0, rect.bottom - rect.top, map, well, runCells);
+}
+
 long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& rect, int32_t firstWellRow,
                               int32_t wellRows)
 {
     CImNav16 map(&m_imDiffuseMap);
     CWellNav well(&m_tileWell, nullptr);
-    return SampleBlob(navs, b, rect, firstWellRow, wellRows, map, well);
+    if (!navs || !navs->m_pLayerCells)
+        return 5;
+    CRunCells runCells(navs->m_pLayerCells->m_pMap);
+    return SampleBlob(navs, b, rect, firstWellRow, wellRows, map, well, runCells);
 }
 
 long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& rect, int32_t firstWellRow,
-                              int32_t wellRows, const CImNav16& map, CWellNav& well)
+                              int32_t wellRows, const CImNav16& map, CWellNav& well, CRunCells& runCells)
 {
     if (!Whole(map) || !Whole(well) || !navs || !navs->m_pLayerCells)
         return 5;
-    CRunCells runCells(navs->m_pLayerCells->m_pMap);
     const long F = PickUpFactor();
     const float w = m_rSegPickup;
     float m = (w * w * 160.0f + 20.0f) / 65535.0f, o = (1.0f - w) * 10.0f / 255.0f;
@@ -1958,11 +1983,14 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
 {
     CImNav16 map(&m_imDiffuseMap);
     CWellNav well(&m_tileWell, nullptr);
-    return DiffuseBlob(navs, b, rect, firstRow, rows, map, well);
+    if (!navs || !navs->m_pLayerCells)
+        return 5;
+    CRunCells runCells(navs->m_pLayerCells->m_pMap);
+    return DiffuseBlob(navs, b, rect, firstRow, rows, map, well, runCells);
 }
 
 long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& rect, int32_t firstRow, int32_t rows,
-                               const CImNav16& map, CWellNav& well)
+                               const CImNav16& map, CWellNav& well, CRunCells& runCells)
 {
     if (!Whole(map) || !Whole(well) || !navs || !navs->m_pLayerCells)
         return 5;
@@ -1970,7 +1998,6 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     std::optional<CPaintCellNav> transit;
     if (m_fDryPaint)
         transit.emplace(navs->m_pLayerCells->m_pMap, nullptr);
-    CRunCells runCells(navs->m_pLayerCells->m_pMap);
     CTransitWriter writer(*this, navs);
     writer.Reserve(rows);
     float E1, E2, Z;
