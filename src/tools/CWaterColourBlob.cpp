@@ -429,24 +429,71 @@ public:
                                           at, uint32_t(y >> 8) & 0xFF, lanes, sources);
     }
 
-    // The same paint laid into the eight cells from `cells` on by the rim
-    // values from K, L, M and Ie, as LayPaintAvx2 lays what PaintEight
-    // gives: the bits of the cells that changed.
-    uint32_t LayEight(int32_t y, int32_t at, uint32_t lanes, CPaintCell* cells, const float* K, const float* L,
-                      const float* M, const float* Ie)
+    // The paint of the row at the 16.16 position y laid into eight cells
+    // at a time, from left to right, by the rim values from K, L, M and Ie,
+    // as LayPaintAvx2 lays what PaintEight gives: the row's two lines are
+    // found once, and a run of eight found made for one call is not looked
+    // at again for the next, whose first run it is.
+    // Started for each row it lays.
+    class CLayRow
     {
-        const int32_t height = m_pWell->m_nHeight, row = y >> 16;
-        if (!m_pWell->m_pPixels || y < -65536 || row >= height)
+    public:
+        void Start(CWellAcross& across, int32_t y)
         {
-            const uint64_t none[8] = {};
-            return WaterColourRim::LayPaintAvx2(cells, none, K, L, M, Ie, lanes);
+            m_pAcross = &across;
+            m_nKnown = -1;
+            const int32_t height = across.m_pWell->m_nHeight, row = y >> 16;
+            m_fOutside = !across.m_pWell->m_pPixels || y < -65536 || row >= height;
+            if (m_fOutside)
+                return;
+            m_nTop = row >= 0 ? row : height;
+            m_nBottom = row + 1 < height ? row + 1 : height;
+            m_pTop = &across.m_aLines[size_t(m_nTop)];
+            m_pBottom = &across.m_aLines[size_t(m_nBottom)];
+            m_nFy = uint32_t(y >> 8) & 0xFF;
         }
-        return WaterColourRim::WellLayPaintAvx2(Line(row >= 0 ? row : height, at),
-                                                Line(row + 1 < height ? row + 1 : height, at), at,
-                                                uint32_t(y >> 8) & 0xFF, cells, K, L, M, Ie, lanes);
-    }
+
+        uint32_t LayEight(int32_t at, uint32_t lanes, CPaintCell* cells, const float* K, const float* L,
+                          const float* M, const float* Ie)
+        {
+            if (m_fOutside)
+            {
+                const uint64_t none[8] = {};
+                return WaterColourRim::LayPaintAvx2(cells, none, K, L, M, Ie, lanes);
+            }
+            const int32_t first = at >> 3, last = (at + 7) >> 3;
+            if (first != m_nKnown)
+            {
+                m_pAcross->Ready(m_nTop, first);
+                m_pAcross->Ready(m_nBottom, first);
+            }
+            if (last != first)
+            {
+                m_pAcross->Ready(m_nTop, last);
+                m_pAcross->Ready(m_nBottom, last);
+            }
+            m_nKnown = last;
+            return WaterColourRim::WellLayPaintAvx2(*m_pTop, *m_pBottom, at, m_nFy, cells, K, L, M, Ie, lanes);
+        }
+
+    private:
+        CWellAcross* m_pAcross = nullptr;
+        bool m_fOutside = true;
+        int32_t m_nTop = 0, m_nBottom = 0;
+        const WaterColourRim::SWellAcross* m_pTop = nullptr;
+        const WaterColourRim::SWellAcross* m_pBottom = nullptr;
+        uint32_t m_nFy = 0;
+        int32_t m_nKnown = -1;
+    };
 
 private:
+    // Run `block` of line `row` made.
+    void Ready(int32_t row, int32_t block)
+    {
+        if (!m_Ready.Made(size_t(row) * size_t(m_nBlocks) + size_t(block)))
+            Make(row, block);
+    }
+
     // Line `row` (the line of zero cells for the well's height), stepped
     // across at least for the eight columns from `at`. Most calls find both
     // of their runs of eight made, so that test comes first and the making
@@ -2063,6 +2110,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
         ownWellAcross.Start(well, columns.m_anFixed.data(), int32_t(columns.m_anFixed.size()));
     std::optional<SRows> spareRows;
     const SRows& lines = RowsFor(b, rect, spareRows);
+    watercolourblob::CWellAcross::CLayRow layRow;
     for (int32_t y = rect.top + firstRow; y < rect.top + firstRow + rows; ++y)
     {
         const size_t row = size_t(y - rect.top);
@@ -2078,6 +2126,10 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
         const int32_t x0 = lines.m_anFrom[row], x1 = lines.m_anTo[row];
         if (x0 >= x1)
             continue;
+        // At a reduced scale the row's runs of eight are laid from the
+        // well's lines stepped across, left to right.
+        if (!fullScale && eightAtOnce)
+            layRow.Start(wellAcross, my16);
         if (!m_fFlatWash)
         {
             // The map's strength at each column, less the paper height:
@@ -2171,8 +2223,8 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                                                             &rimM[i], &rimIe[i], lanes);
                     }
                     else
-                        bits = wellAcross.LayEight(my16, int32_t(column), lanes, firstCell + (x - from), &rimK[i],
-                                                   &rimL[i], &rimM[i], &rimIe[i]);
+                        bits = layRow.LayEight(int32_t(column), lanes, firstCell + (x - from), &rimK[i], &rimL[i],
+                                               &rimM[i], &rimIe[i]);
                     if (bits)
                     {
                         changedLeft = std::min(changedLeft, x + __builtin_ctz(bits));
