@@ -467,26 +467,53 @@ void SWellLines::Load(const CPaintCell* top, const CPaintCell* bottom, int32_t w
         sources[lane] = some >> lane & 1u ? uint64_t(colours[lane]) | uint64_t(metalOut[lane]) << 56 : 0;
 }
 
+namespace
+{
+PIGMORA_AVX2 __m256i LoadWords(const uint32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+} // namespace
+
 [[gnu::target("avx2")]] void WellAcrossAvx2(const uint32_t* colours, const uint32_t* seconds, int32_t width,
                                             const int32_t* fixed, int32_t count, const SWellAcross& out)
 {
     // A position's two cells are read at its column + 1 and + 2, and a
     // position outside the line reads the zero cell at index 0.
     const __m256i bytes = _mm256_set1_epi32(255), lowest = _mm256_set1_epi32(-65537);
-    const __m256i widthLanes = _mm256_set1_epi32(width), one = _mm256_set1_epi32(1);
+    const __m256i widthLanes = _mm256_set1_epi32(width), one = _mm256_set1_epi32(1), seven = _mm256_set1_epi32(7);
     const __m256 oneReal = _mm256_set1_ps(1.0f);
     for (int32_t i = 0; i < count; i += 8)
     {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fixed + i));
         const __m256i col = _mm256_srai_epi32(x, 16);
-        // x >= -65536 and col < width.
-        const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(lowest, x), _mm256_cmpgt_epi32(widthLanes, col));
-        const __m256i left = _mm256_and_si256(_mm256_add_epi32(col, one), inside);
-        const __m256i right = _mm256_and_si256(_mm256_add_epi32(left, one), inside);
-        const __m256i pl = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), left, 4);
-        const __m256i pr = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), right, 4);
-        const __m256i sl = _mm256_i32gather_epi32(reinterpret_cast<const int*>(seconds), left, 4);
-        const __m256i sr = _mm256_i32gather_epi32(reinterpret_cast<const int*>(seconds), right, 4);
+        __m256i pl, pr, sl, sr;
+        // Positions less than a column apart (a row's at a reduced scale)
+        // from column -1 on lie over the nine cells from the first's: each
+        // lane's two are picked from the eight at the first's left cell and
+        // the eight after it. A column at the width or past it reads the
+        // zeros there, as the zero cell.
+        const int32_t first = fixed[i] >> 16;
+        const __m256i rel = _mm256_sub_epi32(col, _mm256_set1_epi32(first));
+        if (first >= -1 && first + 10 <= SWellLines::kRoom &&
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(rel, seven), seven)) == -1)
+        {
+            pl = _mm256_permutevar8x32_epi32(LoadWords(colours + first + 1), rel);
+            pr = _mm256_permutevar8x32_epi32(LoadWords(colours + first + 2), rel);
+            sl = _mm256_permutevar8x32_epi32(LoadWords(seconds + first + 1), rel);
+            sr = _mm256_permutevar8x32_epi32(LoadWords(seconds + first + 2), rel);
+        }
+        else
+        {
+            // x >= -65536 and col < width.
+            const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(lowest, x), _mm256_cmpgt_epi32(widthLanes, col));
+            const __m256i left = _mm256_and_si256(_mm256_add_epi32(col, one), inside);
+            const __m256i right = _mm256_and_si256(_mm256_add_epi32(left, one), inside);
+            pl = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), left, 4);
+            pr = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), right, 4);
+            sl = _mm256_i32gather_epi32(reinterpret_cast<const int*>(seconds), left, 4);
+            sr = _mm256_i32gather_epi32(reinterpret_cast<const int*>(seconds), right, 4);
+        }
         const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(x, 8), bytes);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.m_pEven + i), StepBytes(pl, pr, wx));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.m_pMetal + i),

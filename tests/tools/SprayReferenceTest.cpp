@@ -876,15 +876,18 @@ TEST(CSprayMaths, TheMapSteppedAcrossReadsNoFurtherThanTheLinesLastValue)
 // random lines of even and uneven alphas, clear cells with colour, runs of
 // like cells, missing lines, positions anywhere from well before the line
 // to well past it, eight at a time from any column with any lanes asked;
-// and the blend laid into eight cells at once as its cells are laid.
+// and the blend laid into eight cells at once as its cells are laid. The
+// positions lie anywhere in order, or evenly less than a column apart as a
+// row's do at a reduced scale, from anywhere before the line to past it.
 TEST(CSprayMaths, TheWellSteppedAcrossAndThenDownIsTheBlendOfItsFourCells)
 {
     if (!WaterColourRim::HaveAvx2())
         GTEST_SKIP() << "no AVX2";
     std::mt19937 random(17);
     auto below = [&](uint32_t n) { return uint32_t(random() % n); };
-    for (int trial = 0; trial < 3000; ++trial)
+    for (int trial = 0; trial < 6000; ++trial)
     {
+        const bool even = trial >= 3000;
         const int32_t width = 1 + int32_t(below(80)), count = 1 + int32_t(below(40));
         const bool missing[2] = {below(8) == 0, below(8) == 0};
         CPaintCell cells[2][80];
@@ -896,9 +899,19 @@ TEST(CSprayMaths, TheWellSteppedAcrossAndThenDownIsTheBlendOfItsFourCells)
         const CPaintCell* lines[2] = {missing[0] ? nullptr : cells[0], missing[1] ? nullptr : cells[1]};
         // Rising positions, as a row's columns are, some outside the line.
         std::vector<int32_t> fixed(static_cast<size_t>(count));
-        for (int32_t& x : fixed)
-            x = int32_t(below(uint32_t(width + 6) * 65536)) - 3 * 65536;
-        std::sort(fixed.begin(), fixed.end());
+        if (even)
+        {
+            const int32_t start = int32_t(below(uint32_t(width + 6) * 65536)) - 3 * 65536;
+            const int32_t step = 1 + int32_t(below(65535));
+            for (size_t i = 0; i < fixed.size(); ++i)
+                fixed[i] = start + int32_t(i) * step;
+        }
+        else
+        {
+            for (int32_t& x : fixed)
+                x = int32_t(below(uint32_t(width + 6) * 65536)) - 3 * 65536;
+            std::sort(fixed.begin(), fixed.end());
+        }
         const size_t room = size_t((count + 7) / 8 * 8 + 8);
         std::vector<int32_t> padded(fixed);
         padded.resize(room, fixed.back());
