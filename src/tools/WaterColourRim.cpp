@@ -762,6 +762,7 @@ void MapAcrossPortable(const uint16_t* line, int32_t width, const int32_t* fixed
         wide[column + 1] = line[column];
     const __m256i bytes = _mm256_set1_epi32(255), lowest = _mm256_set1_epi32(-65537);
     const __m256i widthLanes = _mm256_set1_epi32(width), one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
+    const __m256i seven = _mm256_set1_epi32(7);
     int32_t i = 0;
     for (; i + 8 <= count; i += 8)
     {
@@ -769,9 +770,25 @@ void MapAcrossPortable(const uint16_t* line, int32_t width, const int32_t* fixed
         const __m256i col = _mm256_srai_epi32(x, 16);
         // x >= -65536 and col < width.
         const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(lowest, x), _mm256_cmpgt_epi32(widthLanes, col));
-        const __m256i index = _mm256_and_si256(_mm256_add_epi32(col, one), inside);
-        const __m256i a = _mm256_i32gather_epi32(wide, index, 4);
-        const __m256i b = _mm256_and_si256(_mm256_i32gather_epi32(wide + 1, index, 4), inside);
+        __m256i a, b;
+        // Positions less than a column apart from column -1 on, as in
+        // WellAcrossAvx2: each lane's two values picked from two loads.
+        const int32_t first = fixed[i] >> 16;
+        const __m256i rel = _mm256_sub_epi32(col, _mm256_set1_epi32(first));
+        if (first >= -1 && first + 10 <= SMapLines::kRoom &&
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(rel, seven), seven)) == -1)
+        {
+            a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(wide + first + 1)), rel);
+            b = _mm256_and_si256(
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(wide + first + 2)), rel),
+                inside);
+        }
+        else
+        {
+            const __m256i index = _mm256_and_si256(_mm256_add_epi32(col, one), inside);
+            a = _mm256_i32gather_epi32(wide, index, 4);
+            b = _mm256_and_si256(_mm256_i32gather_epi32(wide + 1, index, 4), inside);
+        }
         const __m256i w = _mm256_and_si256(_mm256_srli_epi32(x, 8), bytes);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_blendv_epi8(zero, StepLanes(a, b, w), inside));
     }
