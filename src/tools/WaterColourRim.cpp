@@ -925,18 +925,20 @@ PIGMORA_AVX2 void LoadLanes(const CPaintCell* eight, __m256i low, __m256i high, 
     __m256i a = _mm256_set1_epi32(65536);
     if (!p.flat)
     {
-        // Each value is read from the aligned word that holds it, and only
-        // in the lanes taken: a word read at the value itself would reach
-        // two bytes past the map's last one. v · F stays below 2^32.
+        // The values are read in the aligned words that hold them, only
+        // the words holding a value of a lane taken: a read from the first
+        // value on would reach past the map's last one. The values begin
+        // one into the first word where the map does not begin a word.
+        // v · F stays below 2^32.
         const uintptr_t at = reinterpret_cast<uintptr_t>(map);
         const int* words = reinterpret_cast<const int*>(at & ~uintptr_t(3));
-        const __m256i offsets =
-            _mm256_add_epi32(_mm256_set1_epi32(int32_t(at & 3)), _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14));
-        const __m256i word =
-            _mm256_mask_i32gather_epi32(zero, words, _mm256_andnot_si256(_mm256_set1_epi32(3), offsets), take, 1);
-        const __m256i v = _mm256_and_si256(
-            _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(offsets, _mm256_set1_epi32(2)), 3)),
-            _mm256_set1_epi32(0xFFFF));
+        const int32_t skipped = int32_t(at & 3) >> 1;
+        const uint32_t slots = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(take))) << skipped;
+        const __m256i needed = _mm256_cmpgt_epi32(
+            _mm256_and_si256(_mm256_set1_epi32(int32_t(slots)), _mm256_setr_epi32(3, 12, 48, 192, 768, 0, 0, 0)), zero);
+        const __m256i read = _mm256_maskload_epi32(words, needed);
+        const __m128i low = _mm256_castsi256_si128(read);
+        const __m256i v = _mm256_cvtepu16_epi32(skipped ? _mm_alignr_epi8(_mm256_extracti128_si256(read, 1), low, 2) : low);
         a = _mm256_srli_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(int32_t(p.F))), 16);
         take = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), take);
     }

@@ -655,34 +655,42 @@ TEST(CSprayMaths, EightCellsTakeUpPaintAsEachCellAloneDoes)
         }
 }
 
-// Eight cells whose map values are the last before unreadable memory, every
-// lane taken: each value is read, and nothing past the last one.
+// Eight cells whose map values end at unreadable memory, as many lanes
+// taken as values lie before it (the map then starting within an aligned
+// word or at one): each value is read, and nothing past the last one.
 TEST(CSprayMaths, EightCellsTakingUpReadNoFurtherThanTheMapsLastValue)
 {
     if (!WaterColourRim::HaveAvx2())
         GTEST_SKIP() << "no AVX2";
     const CGuardedBlock block(8 * sizeof(uint16_t));
     ASSERT_TRUE(block.IsMade());
-    uint16_t* const map = block.Last<uint16_t>(8);
-    CPaintCell cells[8], wells[8];
-    for (int lane = 0; lane < 8; ++lane)
+    for (const int values : {8, 7, 6, 5, 2, 1})
     {
-        map[lane] = uint16_t(65535 - lane);
-        cells[lane].m_pxColour = CPixel(0xFF204060u);
-        wells[lane].m_pxColour = CPixel(0x80A0C0E0u);
+        std::fill(block.Last<uint16_t>(8), block.Last<uint16_t>(0), uint16_t(0));
+        uint16_t* const map = block.Last<uint16_t>(size_t(values));
+        CPaintCell cells[8], wells[8];
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            if (lane < values)
+                map[lane] = uint16_t(65535 - 7000 * lane);
+            cells[lane].m_pxColour = CPixel(0xFF204060u);
+            wells[lane].m_pxColour = CPixel(0x80A0C0E0u);
+        }
+        WaterColourRim::STakeUp p;
+        p.X = 3.5f;
+        p.r2 = 100.0f;
+        p.F = 65536;
+        p.m = 0.001f;
+        const uint32_t lanes = (1u << values) - 1u;
+        alignas(32) uint32_t opaque[8], wash[8], alpha[8], metals[8];
+        const uint32_t taken =
+            WaterColourRim::TakeUpEightAvx2(cells, wells, map, 0, p, lanes, opaque, wash, alpha, metals);
+        EXPECT_EQ(taken, lanes) << values;
+        for (int lane = 0; lane < values; ++lane)
+            EXPECT_EQ(alpha[lane],
+                      uint32_t(0x80 + ((int32_t(RoundFloatToLong(float(65535 - 7000 * lane) * p.m)) * 0x7F + 127) >> 8)))
+                << values << " " << lane;
     }
-    WaterColourRim::STakeUp p;
-    p.X = 3.5f;
-    p.r2 = 100.0f;
-    p.F = 65536;
-    p.m = 0.001f;
-    alignas(32) uint32_t opaque[8], wash[8], alpha[8], metals[8];
-    const uint32_t taken =
-        WaterColourRim::TakeUpEightAvx2(cells, wells, map, 0, p, 0xFFu, opaque, wash, alpha, metals);
-    EXPECT_EQ(taken, 0xFFu);
-    for (int lane = 0; lane < 8; ++lane)
-        EXPECT_EQ(alpha[lane], uint32_t(0x80 + ((int32_t(RoundFloatToLong(float(65535 - lane) * p.m)) * 0x7F + 127) >> 8)))
-            << lane;
 }
 
 // The threshold that stands for a root's comparison: reached at it, not
