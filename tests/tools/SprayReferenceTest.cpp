@@ -359,6 +359,52 @@ TEST(CSprayMaths, DivideSmallIsTheIntegerQuotientOverItsWholeRange)
                 FAIL() << n << " / " << d;
 }
 
+// A watercolour row's rim in vector form, against the portable form, for
+// every strength that paints, at the disc's middle and its rim: each
+// painting column's values the same bits.
+TEST(CSprayMaths, ARowsRimInVectorLanesIsThePortableFormForEveryPaintingStrength)
+{
+    if (!WaterColourRim::HaveAvx2())
+        GTEST_SKIP();
+    struct SCase
+    {
+        float r, dy, E1, E2;
+    };
+    const SCase cases[] = {{40.0f, 0.0f, 0.3f, 0.6f}, {40.0f, 33.5f, 0.3f, 0.6f}, {7.5f, 2.0f, 0.05f, 1.4f}};
+    constexpr int32_t kCount = 64;
+    for (const SCase& c : cases)
+    {
+        WaterColourRim::SRow p;
+        p.X = 20.25f;
+        p.r = c.r;
+        p.E1 = c.E1;
+        p.E2 = c.E2;
+        const int32_t x0 = int32_t(p.X) - kCount / 2;
+        for (int32_t from = 32768 - 8; from <= 65535; from += kCount)
+        {
+            int32_t strength[kCount + 8] = {};
+            for (int32_t i = 0; i < kCount; ++i)
+                strength[i] = std::min(from + i, 65535);
+            int32_t state[2][kCount + 8];
+            float values[2][4][kCount + 8];
+            for (int k = 0; k < 2; ++k)
+            {
+                const WaterColourRim::SOut out{state[k], values[k][0], values[k][1], values[k][2], values[k][3]};
+                (k ? WaterColourRim::RowAvx2 : WaterColourRim::RowPortable)(p, c.dy, x0, x0 + kCount, strength, out);
+            }
+            for (int32_t i = 0; i < kCount; ++i)
+            {
+                ASSERT_EQ(state[1][i], state[0][i]) << c.r << " " << c.dy << " " << strength[i];
+                if (state[0][i] != WaterColourRim::kPaints)
+                    continue;
+                for (int v = 0; v < 4; ++v)
+                    ASSERT_EQ(std::memcmp(&values[1][v][i], &values[0][v][i], sizeof(float)), 0)
+                        << c.r << " " << c.dy << " " << strength[i] << " value " << v;
+            }
+        }
+    }
+}
+
 // The diffuse map's normalising in vector form, against the division, for
 // every value up to the largest of random largest values and the ends; and
 // the largest found, and the values scaled, over blocks of lines of any
