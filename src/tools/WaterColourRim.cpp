@@ -549,6 +549,14 @@ PIGMORA_AVX2 __m256 RealDown(const float* top, const float* bottom, __m256 v, __
     return _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(top), v1), _mm256_mul_ps(_mm256_loadu_ps(bottom), v));
 }
 
+// Real k (a channel) stepped down and divided by the blended alpha, as
+// SafeBlerp's byte.
+PIGMORA_AVX2 __m256i ChannelDown(const SWellAcross& top, const SWellAcross& bottom, int k, int32_t at, __m256 v,
+                                 __m256 v1, __m256 alpha)
+{
+    return ByteLanes(_mm256_div_ps(RealDown(top.m_pReal[k] + at, bottom.m_pReal[k] + at, v, v1), alpha));
+}
+
 // WellBlendDownAvx2's cells as their colours and second words in lanes, in
 // cell order.
 PIGMORA_AVX2 void BlendDownLanes(const SWellAcross& top, const SWellAcross& bottom, int32_t at, uint32_t fy,
@@ -582,9 +590,13 @@ PIGMORA_AVX2 void BlendDownLanes(const SWellAcross& top, const SWellAcross& bott
         const float vs = float(fy) / 255.0f;
         const __m256 kv = _mm256_set1_ps(vs), kv1 = _mm256_set1_ps(1.0f - vs);
         const __m256 alpha = RealDown(top.m_pReal[0] + at, bottom.m_pReal[0] + at, kv, kv1);
-        uneven = _mm256_slli_epi32(ByteLanes(alpha), 24);
-        for (int k = 0; k < 3; ++k)
-            uneven = _mm256_or_si256(uneven, _mm256_slli_epi32(ByteLanes(_mm256_div_ps(RealDown(top.m_pReal[k + 1] + at, bottom.m_pReal[k + 1] + at, kv, kv1), alpha)), 8 * k));
+        // The three channels written out: as a loop the compiler kept the
+        // loop and shifted by a register, the divisions waiting on it.
+        const __m256i c0 = ChannelDown(top, bottom, 1, at, kv, kv1, alpha);
+        const __m256i c1 = ChannelDown(top, bottom, 2, at, kv, kv1, alpha);
+        const __m256i c2 = ChannelDown(top, bottom, 3, at, kv, kv1, alpha);
+        uneven = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(ByteLanes(alpha), 24), c0),
+                                 _mm256_or_si256(_mm256_slli_epi32(c1, 8), _mm256_slli_epi32(c2, 16)));
         // Below half an alpha the blend is transparent.
         uneven = _mm256_andnot_si256(_mm256_castps_si256(_mm256_cmp_ps(alpha, _mm256_set1_ps(0.5f), _CMP_LT_OQ)), uneven);
     }
