@@ -498,10 +498,10 @@ PIGMORA_AVX2 __m256i LoadWords(const uint32_t* p)
         if (first >= -1 && first + 10 <= SWellLines::kRoom &&
             _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(rel, seven), seven)) == -1)
         {
-            pl = _mm256_permutevar8x32_epi32(LoadWords(colours + first + 1), rel);
-            pr = _mm256_permutevar8x32_epi32(LoadWords(colours + first + 2), rel);
-            sl = _mm256_permutevar8x32_epi32(LoadWords(seconds + first + 1), rel);
-            sr = _mm256_permutevar8x32_epi32(LoadWords(seconds + first + 2), rel);
+            pl = _mm256_permutevar8x32_epi32(LoadWords(colours + (first + 1)), rel);
+            pr = _mm256_permutevar8x32_epi32(LoadWords(colours + (first + 2)), rel);
+            sl = _mm256_permutevar8x32_epi32(LoadWords(seconds + (first + 1)), rel);
+            sr = _mm256_permutevar8x32_epi32(LoadWords(seconds + (first + 2)), rel);
         }
         else
         {
@@ -790,9 +790,9 @@ void MapAcrossPortable(const uint16_t* line, int32_t width, const int32_t* fixed
         if (first >= -1 && first + 10 <= SMapLines::kRoom &&
             _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(rel, seven), seven)) == -1)
         {
-            a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(wide + first + 1)), rel);
+            a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(wide + (first + 1))), rel);
             b = _mm256_and_si256(
-                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(wide + first + 2)), rel),
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(wide + (first + 2))), rel),
                 inside);
         }
         else
