@@ -47,6 +47,20 @@ struct CShadowed
     CWidgetEffectShadow* shadow;
 };
 
+// The pixels an effect renders whole onto a white canvas of w × h with
+// `margin` around it, row by row from (-margin, -margin) to (toX, toY).
+std::vector<uint32_t> RenderedPixels(CWidgetEffectShadow* effect, int32_t w, int32_t h, int32_t margin, int32_t toX,
+                                     int32_t toY)
+{
+    CEffectCanvas canvas(w, h, margin);
+    EXPECT_EQ(effect->RenderEffect(effect->Area(), canvas.Image(), 255), 0);
+    std::vector<uint32_t> pixels;
+    for (int32_t y = -margin; y < toY; ++y)
+        for (int32_t x = -margin; x < toX; ++x)
+            pixels.push_back(canvas.At(x, y));
+    return pixels;
+}
+
 TEST(CWidgetEffectShadow, RectangularOwnerGeometryAsWorkedByHand)
 {
     // Radius 7: g = 15; tables of 100 + 30 and 40 + 30 entries; n = 24.5
@@ -244,16 +258,7 @@ TEST(CWidgetEffectShadow, TheShadowDrawnIsOfTheCoverageAtTheLastChangeHoweverLat
             for (int32_t x = 0; x < 20; ++x)
                 nav.Row(y)[x] = CPixel(x >= from && x < to ? (0x40u + uint32_t(y) * 9u) << 24 | 0x336699u : 0u);
     };
-    auto render = [](CWidgetEffectShadow* effect)
-    {
-        CEffectCanvas canvas(40, 40, 10);
-        EXPECT_EQ(effect->RenderEffect(effect->Area(), canvas.Image(), 255), 0);
-        std::vector<uint32_t> pixels;
-        for (int32_t y = -10; y < 50; ++y)
-            for (int32_t x = -10; x < 50; ++x)
-                pixels.push_back(canvas.At(x, y));
-        return pixels;
-    };
+    auto render = [](CWidgetEffectShadow* effect) { return RenderedPixels(effect, 40, 40, 10, 50, 50); };
     const struct
     {
         bool glow;
@@ -489,15 +494,7 @@ TEST(CWidgetEffectShadow, AnOwnerWhosePictureChangesOnePixelCastsTheNewShape)
                 nav.Row(y)[x] = CPixel(((x / 5 + y) % 2 == 0) != (x == flipX && y == flipY) ? 0xFF336699u : 0x00336699u);
     };
     auto render = [](CWidgetEffectShadow* effect)
-    {
-        CEffectCanvas canvas(kW + 20, kH + 20, 10);
-        EXPECT_EQ(effect->RenderEffect(effect->Area(), canvas.Image(), 255), 0);
-        std::vector<uint32_t> pixels;
-        for (int32_t y = -10; y < kH + 10; ++y)
-            for (int32_t x = -10; x < kW + 10; ++x)
-                pixels.push_back(canvas.At(x, y));
-        return pixels;
-    };
+    { return RenderedPixels(effect, kW + 20, kH + 20, 10, kW + 10, kH + 10); };
     // A shadow of radius 1 cast by an owner of the picture.
     auto shadowOf = [](CImWidget& owner, CImage* picture)
     {
@@ -550,15 +547,7 @@ TEST(CWidgetEffectShadow, AnOwnerLikeAnEarlierOneCastsTheShadowItsOwnPictureCast
             }
     };
     auto render = [](CWidgetEffectShadow* effect)
-    {
-        CEffectCanvas canvas(kW + 30, kH + 30, 10);
-        EXPECT_EQ(effect->RenderEffect(effect->Area(), canvas.Image(), 255), 0);
-        std::vector<uint32_t> pixels;
-        for (int32_t y = -10; y < kH + 20; ++y)
-            for (int32_t x = -10; x < kW + 20; ++x)
-                pixels.push_back(canvas.At(x, y));
-        return pixels;
-    };
+    { return RenderedPixels(effect, kW + 30, kH + 30, 10, kW + 20, kH + 20); };
     struct SVariation
     {
         const char* name;
