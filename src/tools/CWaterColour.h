@@ -131,8 +131,7 @@ public:
     // The diffuse map over the map square (the map locked by the caller):
     // core, growth through wet paint, blur. The normalisation is apart.
     void BuildDiffuseMap(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, CImNav16& map);
-    void NormalizeDiffuseMap(const SBlob& blob);
-    // The same over the map square's navigator.
+    // The map square's values scaled so that its largest is 65535.
     static void NormalizeMap(CImNav16& map);
     // The segment's diffusion map built and normalised (left empty for a
     // flat wash): 0, or 5 when its image cannot be had at the blob's size.

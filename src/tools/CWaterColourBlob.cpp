@@ -1595,13 +1595,6 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
     (void)CBlur::GaussianBlurSmall(map, radius); // a blur that cannot run leaves the map sharp
 }
 
-void CWaterColour::NormalizeDiffuseMap(const SBlob& b)
-{
-    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
-    CImNav16 map(&m_imDiffuseMap, &square);
-    NormalizeMap(map);
-}
-
 void CWaterColour::NormalizeMap(CImNav16& map)
 {
     if (!map.IsLocked())
