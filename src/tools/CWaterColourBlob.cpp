@@ -110,24 +110,6 @@ int32_t ByteLerp(int32_t a, int32_t b, int32_t w)
     return a > b ? a - step : a + step;
 }
 
-// The columns x0 .. x1 - 1 (within left .. right) of the row dy below the
-// centre X that may hold cells of the disc of radius r, where the loops test
-// dx * dx + dy * dy < r * r in floats: solved in doubles with a margin that
-// float rounding cannot cross. Columns outside are outside the disc, where
-// the loops neither read nor write.
-void DiscColumns(float X, float dy, float r, int32_t left, int32_t right, int32_t& x0, int32_t& x1)
-{
-    const double reach2 = double(r) * double(r) * 1.0001 + 1.0 - double(dy) * double(dy);
-    if (!(reach2 >= 0.0))
-    {
-        x0 = x1 = left;
-        return;
-    }
-    const double reach = std::sqrt(reach2) + 2.0;
-    x0 = int32_t(std::clamp(std::floor(double(X) - reach), double(left), double(right)));
-    x1 = int32_t(std::clamp(std::ceil(double(X) + reach) + 1.0, double(left), double(right)));
-}
-
 // CImNav16::SubSample of a locked map along one row of 16.16 positions,
 // inline: the blend of the four pixels around the position, those outside
 // the map counting as 0. The row's two lines are found once.
@@ -769,8 +751,11 @@ void CWaterColour::SRows::Set(const SBlob& b, const gCRect& rect)
     const size_t n = m_Lines.m_arPos.size();
     m_anFrom.resize(n);
     m_anTo.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        DiscColumns(b.X, float(rect.top + int32_t(i)) - b.Y, b.r, rect.left, rect.right, m_anFrom[i], m_anTo[i]);
+    // Columns outside a row's run are outside the disc, where the loops
+    // neither read nor write.
+    const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2();
+    (vector ? WaterColourRim::DiscRowsAvx2 : WaterColourRim::DiscRowsPortable)(
+        b.X, b.Y, b.r, rect.top, int32_t(n), rect.left, rect.right, m_anFrom.data(), m_anTo.data());
 }
 
 void CWaterColour::SPaperColumns::Set(const CPaperGrain& grain, const gCRect& rect)

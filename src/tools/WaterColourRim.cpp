@@ -1103,6 +1103,66 @@ PIGMORA_AVX2 void WellDownBytes(CPaintCell* row, int32_t n, const uint64_t* abov
     WellDownBytes<false>(rows[n - 1], n, above, below, self);
 }
 
+void DiscRowsPortable(float X, float Y, float r, int32_t top, int32_t count, int32_t left, int32_t right,
+                      int32_t* from, int32_t* to)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const double dy = double(float(top + i) - Y);
+        const double reach2 = double(r) * double(r) * 1.0001 + 1.0 - dy * dy;
+        if (!(reach2 >= 0.0))
+        {
+            from[i] = to[i] = left;
+            continue;
+        }
+        const double reach = std::sqrt(reach2) + 2.0;
+        from[i] = int32_t(std::clamp(std::floor(double(X) - reach), double(left), double(right)));
+        to[i] = int32_t(std::clamp(std::ceil(double(X) + reach) + 1.0, double(left), double(right)));
+    }
+}
+
+namespace
+{
+// Four rows' runs, top's and the three after it: c is r * r * 1.0001 + 1,
+// lo and hi the bounds.
+PIGMORA_AVX2 void DiscFour(__m256d c, __m256d x, __m128 y, __m256d lo, __m256d hi, int32_t top, int32_t* from,
+                           int32_t* to)
+{
+    const __m128 rows = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(top), _mm_setr_epi32(0, 1, 2, 3)));
+    const __m256d dy = _mm256_cvtps_pd(_mm_sub_ps(rows, y));
+    const __m256d reach2 = _mm256_sub_pd(c, _mm256_mul_pd(dy, dy));
+    const __m256d in = _mm256_cmp_pd(reach2, _mm256_setzero_pd(), _CMP_GE_OQ);
+    const __m256d reach = _mm256_add_pd(_mm256_sqrt_pd(reach2), _mm256_set1_pd(2.0));
+    const __m256d x0 = _mm256_min_pd(_mm256_max_pd(_mm256_floor_pd(_mm256_sub_pd(x, reach)), lo), hi);
+    const __m256d x1 = _mm256_min_pd(
+        _mm256_max_pd(_mm256_add_pd(_mm256_ceil_pd(_mm256_add_pd(x, reach)), _mm256_set1_pd(1.0)), lo), hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(from), _mm256_cvttpd_epi32(_mm256_blendv_pd(lo, x0, in)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(_mm256_blendv_pd(lo, x1, in)));
+}
+} // namespace
+
+[[gnu::target("avx2")]] void DiscRowsAvx2(float X, float Y, float r, int32_t top, int32_t count, int32_t left,
+                                          int32_t right, int32_t* from, int32_t* to)
+{
+    if (count < 4)
+    {
+        DiscRowsPortable(X, Y, r, top, count, left, right, from, to);
+        return;
+    }
+    // The bounds are whole, so the clamps are the largest and least of
+    // two: their values are std::clamp's. A row the disc misses takes the
+    // left column for both ends (its square is below 0, or not a number).
+    const __m256d c = _mm256_set1_pd(double(r) * double(r) * 1.0001 + 1.0), x = _mm256_set1_pd(double(X));
+    const __m256d lo = _mm256_set1_pd(double(left)), hi = _mm256_set1_pd(double(right));
+    const __m128 y = _mm_set1_ps(Y);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        DiscFour(c, x, y, lo, hi, top + i, from + i, to + i);
+    // The last four again, some of them solved before to the same columns.
+    if (i < count)
+        DiscFour(c, x, y, lo, hi, top + (count - 4), from + (count - 4), to + (count - 4));
+}
+
 bool HaveAvx2()
 {
     static const bool have = []

@@ -205,6 +205,18 @@ uint32_t TakeUpEightAvx2(const CPaintCell* cells, const CPaintCell* wells, const
 constexpr int32_t kWellSide = 80;
 void WellBlurAvx2(CPaintCell* const* rows, int32_t n);
 
+// The columns from[i] .. to[i] - 1 (within left .. right) of row top + i,
+// for `count` rows, that may hold cells of the disc of radius r about
+// (X, Y), where the loops test dx * dx + dy * dy < r * r in floats (dy the
+// row less Y, in floats): solved in doubles with a margin that float
+// rounding cannot cross, from = to = left for a row the disc misses. The
+// vector form solves four rows at a time with the same double operations,
+// lane by lane.
+void DiscRowsPortable(float X, float Y, float r, int32_t top, int32_t count, int32_t left, int32_t right,
+                      int32_t* from, int32_t* to);
+void DiscRowsAvx2(float X, float Y, float r, int32_t top, int32_t count, int32_t left, int32_t right, int32_t* from,
+                  int32_t* to);
+
 // The vector form is used where the processor has it unless a test clears
 // this to run the portable form.
 inline bool m_fVectorRows = true;

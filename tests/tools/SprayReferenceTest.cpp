@@ -759,6 +759,68 @@ TEST(CSprayMaths, LeastSquareReachingIsTheFirstSquareWhoseRootReaches)
     }
 }
 
+// The runs of a blob's rows that may hold disc cells: each holds every
+// column the float test puts inside the disc, and the vector form gives
+// the portable form's runs, writing no further than the last row's, for
+// rows across the disc, beyond it, clamped at either bound, in counts that
+// end on four rows or between, blob sizes from none to the largest.
+TEST(CSprayMaths, ABlobsRowRunsHoldTheDiscAndTheVectorFormGivesThePortableRuns)
+{
+    struct SCase
+    {
+        float X, Y, r;
+        int32_t top, count, left, right;
+    };
+    const SCase cases[] = {
+        {100.3f, 50.7f, 5.0f, 44, 13, 94, 107},     // a 10-pixel blob, rows past both ends
+        {100.5f, 50.5f, 4.99f, 46, 9, 96, 106},     // halves, a count between fours
+        {-7.25f, -3.6f, 11.0f, -16, 26, -20, 6},    // left of and above the origin
+        {300.0f, 200.0f, 39.0f, 160, 81, 260, 341}, // the widest at full scale
+        {300.0f, 200.0f, 39.0f, 150, 12, 280, 290}, // clamped both ways
+        {12.9f, 12.1f, 0.0f, 10, 5, 10, 16},        // no radius
+        {12.9f, 12.1f, 1.5f, 11, 3, 10, 16},        // fewer than four rows
+        {12.9f, 12.1f, 1.5f, 11, 4, 10, 16},        // four rows
+        {12.9f, 12.1f, 1.5f, 11, 0, 10, 16},        // none
+        {5000.75f, 3000.125f, 60.0f, 2930, 141, 4930, 5071},
+    };
+    for (const SCase& c : cases)
+    {
+        const std::string name = std::to_string(c.X) + "," + std::to_string(c.Y) + " r " + std::to_string(c.r) +
+                                 " rows " + std::to_string(c.top) + "+" + std::to_string(c.count);
+        std::vector<int32_t> from(size_t(c.count) + 1, -1), to(size_t(c.count) + 1, -1);
+        WaterColourRim::DiscRowsPortable(c.X, c.Y, c.r, c.top, c.count, c.left, c.right, from.data(), to.data());
+        for (int32_t i = 0; i < c.count; ++i)
+        {
+            ASSERT_LE(c.left, from[size_t(i)]) << name << " row " << i;
+            ASSERT_LE(from[size_t(i)], to[size_t(i)]) << name << " row " << i;
+            ASSERT_LE(to[size_t(i)], c.right) << name << " row " << i;
+            const float dy = float(c.top + i) - c.Y;
+            for (int32_t x = c.left; x < c.right; ++x)
+            {
+                const float dx = float(x) - c.X;
+                if (dx * dx + dy * dy < c.r * c.r)
+                {
+                    ASSERT_TRUE(x >= from[size_t(i)] && x < to[size_t(i)]) << name << " row " << i << " x " << x;
+                }
+            }
+        }
+        ASSERT_EQ(from.back(), -1) << name;
+        if (!WaterColourRim::HaveAvx2())
+            continue;
+        const CGuardedBlock fromBlock(size_t(c.count) * sizeof(int32_t) + 1),
+            toBlock(size_t(c.count) * sizeof(int32_t) + 1);
+        ASSERT_TRUE(fromBlock.IsMade() && toBlock.IsMade());
+        int32_t* const vectorFrom = fromBlock.Last<int32_t>(size_t(c.count));
+        int32_t* const vectorTo = toBlock.Last<int32_t>(size_t(c.count));
+        WaterColourRim::DiscRowsAvx2(c.X, c.Y, c.r, c.top, c.count, c.left, c.right, vectorFrom, vectorTo);
+        for (int32_t i = 0; i < c.count; ++i)
+        {
+            EXPECT_EQ(vectorFrom[i], from[size_t(i)]) << name << " row " << i;
+            EXPECT_EQ(vectorTo[i], to[size_t(i)]) << name << " row " << i;
+        }
+    }
+}
+
 // A cell of one of two well lines for the blend checks, of a kind drawn at
 // random: the one before it or above it again, a colour of the alpha
 // before it, a clear cell with colour, any colour, or empty; metallicity,
