@@ -643,6 +643,12 @@ uint32_t PaintingLanes(const int32_t* state)
 #if defined(__SSE2__)
     if (w >= 8)
     {
+        // A row of 0s is a run of one column at w, past the row's end:
+        // every offset lies below 0, past the run. Its eights stored as
+        // 0s were taken for a fill and made a call to the library's, for
+        // most of a blob's rows.
+        if (lo > hi)
+            lo = hi = w;
         // Lane i of the eight from `at` on lies in the run when at + i - lo
         // lies in 0 .. hi - lo, as unsigned 16-bit values (w is below 2^15).
         const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
@@ -655,16 +661,6 @@ uint32_t PaintingLanes(const int32_t* state)
             const __m128i past = _mm_cmpgt_epi16(_mm_xor_si128(offset, bias), span);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at), _mm_andnot_si128(past, _mm_set1_epi16(-1)));
         };
-        if (lo > hi)
-        {
-            const __m128i zero = _mm_setzero_si128();
-            int32_t at = 0;
-            for (; at + 8 <= w; at += 8)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at), zero);
-            if (at < w)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + w - 8), zero);
-            return;
-        }
         int32_t at = 0;
         for (; at + 8 <= w; at += 8)
             eight(at);
