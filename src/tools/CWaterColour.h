@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -350,6 +351,10 @@ private:
         int32_t m_nLeft = 0, m_nRight = 0;
         std::vector<int64_t> m_anX;
         void Set(const CPaperGrain& grain, const gCRect& rect);
+        // The paper's terms m_anX was worked out for, and the room the next
+        // columns are worked out in.
+        std::array<int32_t, 3> m_anTerms{};
+        std::vector<int64_t> m_anSpare;
         bool Fits(const gCRect& rect) const
         {
             return m_nLeft == rect.left && m_nRight == rect.right && !m_anX.empty() &&

@@ -756,21 +756,45 @@ void CWaterColour::SRows::Set(const SBlob& b, const gCRect& rect)
 
 void CWaterColour::SPaperColumns::Set(const CPaperGrain& grain, const gCRect& rect)
 {
+    if (grain.Flat() || rect.right <= rect.left)
+    {
+        m_nLeft = rect.left;
+        m_nRight = rect.right;
+        m_anX.clear();
+        return;
+    }
+    // A column's position hangs on the column and the paper's terms alone:
+    // those of the last rectangle's columns that this one shares are kept
+    // (a blob's rectangle mostly lies a column or none from the last
+    // blob's), and the rest are each a step on from the column before, as
+    // the paper extents step along a row, where each was wrapped into the
+    // paper anew by a division.
+    const std::array<int32_t, 3> terms = grain.ColumnTerms();
+    const bool kept = !m_anX.empty() && terms == m_anTerms && rect.left < m_nRight && m_nLeft < rect.right;
+    if (kept && rect.left == m_nLeft && rect.right == m_nRight)
+        return;
+    const int32_t keptFrom = kept ? std::max(rect.left, m_nLeft) : rect.right;
+    const int32_t keptEnd = kept ? std::min(rect.right, m_nRight) : rect.right;
+    m_anSpare.resize(size_t(rect.right - rect.left));
+    int64_t* const to = m_anSpare.data();
+    int32_t x = rect.left;
+    int64_t px = 0;
+    if (x < keptFrom)
+        for (px = grain.PositionX(x); x < keptFrom; ++x, px = grain.StepX(px))
+            to[x - rect.left] = px;
+    if (keptFrom < keptEnd)
+    {
+        const int64_t* const from = m_anX.data();
+        std::copy(from + (keptFrom - m_nLeft), from + (keptEnd - m_nLeft), to + (keptFrom - rect.left));
+        px = grain.StepX(from[keptEnd - 1 - m_nLeft]);
+        x = keptEnd;
+    }
+    for (; x < rect.right; ++x, px = grain.StepX(px))
+        to[x - rect.left] = px;
+    m_anX.swap(m_anSpare);
     m_nLeft = rect.left;
     m_nRight = rect.right;
-    m_anX.clear();
-    if (grain.Flat() || rect.right <= rect.left)
-        return;
-    // Each column's position a step on from the last's, as the paper
-    // extents step along a row, where each was wrapped into the paper
-    // anew by a division.
-    m_anX.resize(size_t(rect.right - rect.left));
-    int64_t px = grain.PositionX(rect.left);
-    for (int64_t& x : m_anX)
-    {
-        x = px;
-        px = grain.StepX(px);
-    }
+    m_anTerms = terms;
 }
 
 void CWaterColour::STakers::Start(const gCRect& rect, int32_t bandRows)

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <immintrin.h>
 
@@ -44,6 +45,9 @@ public:
     // The 16.16 position of a column or row in the paper, wrapped into it.
     int64_t PositionX(int32_t x) const { return Wrap((int64_t(x) + m_nOffsetX) * m_nStep, m_nWidth); }
     int64_t PositionY(int32_t y) const { return Wrap((int64_t(y) + m_nOffsetY) * m_nStep, m_nHeight); }
+    // What the columns' positions hang on: grains alike in these place
+    // every column alike.
+    std::array<int32_t, 3> ColumnTerms() const { return {m_nOffsetX, m_nStep, m_nWidth}; }
     // The next column's position.
     int64_t StepX(int64_t px) const
     {
