@@ -1304,7 +1304,7 @@ template <bool kRows> bool CWaterColour::SGrowth::Side(int32_t o, SChord& chord)
         const uint16_t* at = m_pMap + (inner - mapLo) * lineStep + (kCentre + from - mapLo) * step;
         uint16_t* pixel = lineFirst + (kCentre + from - mapLo) * step;
         // A side read here that lies in one tile of the layer, as nearly
-        // every side does, finds the tile once, at its first read, and
+        // every side does, finds the tile once, before its first read, and
         // steps along its cells from the first offset's.
         constexpr int32_t kShift = SGrowthCells::kShift;
         const int32_t firstX = horizontal ? canvasStart + from : canvasLine;
@@ -1314,38 +1314,36 @@ template <bool kRows> bool CWaterColour::SGrowth::Side(int32_t o, SChord& chord)
         const bool oneTile = !gathered && !dry && (firstX >> kShift) == (lastX >> kShift) &&
                              (firstY >> kShift) == (lastY >> kShift);
         const ptrdiff_t cellStep = horizontal ? 1 : ptrdiff_t(1) << kShift;
-        const CPaintCell* sideCells = nullptr;
-        bool found = false;
-        auto wet = [&](int32_t j)
+        auto grow = [&](auto wet)
         {
-            if (!oneTile)
-                return layerWet(j);
-            if (!found)
+            for (int32_t j = from; j <= to; ++j, pixel += step, at += step)
             {
-                found = true;
-                sideCells = m_Layer.At(firstX, firstY);
-            }
-            return sideCells && sideCells[(j - from) * cellStep].IsWet();
-        };
-        for (int32_t j = from; j <= to; ++j, pixel += step, at += step)
-        {
-            if (*pixel)
-            {
+                if (*pixel)
+                {
+                    alive = true;
+                    continue;
+                }
+                const int set = (at[-step] != 0) + (at[0] != 0) + (at[step] != 0);
+                // The layer is looked at only where its wetness changes
+                // something: the pixel set, or the side kept alive.
+                if (set < 2 && alive)
+                    continue;
+                if (!wet(j))
+                    continue;
                 alive = true;
-                continue;
+                if (set >= 2)
+                    *pixel = 65535;
             }
-            const int set = (at[-step] != 0) + (at[0] != 0) + (at[step] != 0);
-            // The layer is looked at only where its wetness changes
-            // something: the pixel set, or the side kept alive.
-            if (set < 2 && alive)
-                continue;
-            if (!wet(j))
-                continue;
-            alive = true;
-            if (set >= 2)
-                *pixel = 65535;
-        }
-        return alive;
+            return alive;
+        };
+        if (!oneTile)
+            return grow(layerWet);
+        // Nearly every side reads its tile, so it is found before the loop,
+        // which then asks at no read whether it was found or has cells.
+        const CPaintCell* const sideCells = m_Layer.At(firstX, firstY);
+        if (!sideCells)
+            return grow([](int32_t) { return false; });
+        return grow([&](int32_t j) { return sideCells[(j - from) * cellStep].IsWet(); });
     }
     // The line's and the inner line's set pixels as bits (one before the
     // map's first is bit 0, and 0 as every bit past the map is). A pixel is
