@@ -1,5 +1,7 @@
 #include "CQtFontFilter.h"
 
+#include "CThreadAffinity.h"
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -92,7 +94,15 @@ void CQtFontFilter::Prepare()
     SEntries fc;
     if (s_pInstalled || s_Prepared.valid() || std::getenv("DESKTOP_STARTUP_ID") || !fc.Find())
         return;
-    s_Prepared = std::async(std::launch::async, [fc] { return fc.Build(); });
+    // The building leaves the main thread's processor to the Qt application,
+    // where another is free: started beside it, the two took turns at each
+    // tick while the application was made, and the application, which
+    // waits on the X server between its own steps, was done ~5 ms later
+    // than on its own.
+    s_Prepared = std::async(std::launch::async, [fc, starter = CThreadAffinity::CurrentProcessor()] {
+        (void)CThreadAffinity::Leave(starter);
+        return fc.Build();
+    });
 }
 
 bool CQtFontFilter::Install()
