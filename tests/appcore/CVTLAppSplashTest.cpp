@@ -2,7 +2,9 @@
 
 #include "BackdropTestSupport.h"
 #include "CBackdrop.h"
+#include "CImNav.h"
 #include "CImWidget.h"
+#include "CImage.h"
 #include "CPaletteWindow.h"
 #include "CTxWidget.h"
 
@@ -78,4 +80,29 @@ TEST_F(CVTLAppSplashTest, TheSplashShowsTheVersionTheCreditOnItsLinesAndNoLogoWi
     EXPECT_EQ(m_pApp->SplashStatus(), nullptr);
     // Without a splash only the events run.
     EXPECT_EQ(m_pApp->SetSplashString(3000000208), 0);
+}
+
+TEST_F(CVTLAppSplashTest, TheSplashPictureKeepsItsPixelsHoweverItsFileIsEncoded)
+{
+    ASSERT_EQ(m_pApp->CVTLApp::DoSplash(), 0);
+    auto* picture = dynamic_cast<CImWidget*>(Splash());
+    ASSERT_NE(picture, nullptr);
+    CImage* image = picture->Image();
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->GetWidth(), 480);
+    ASSERT_EQ(image->GetHeight(), 260);
+    // FNV-1a over every pixel, row by row: one value off anywhere shows.
+    uint64_t digest = 14695981039346656037ull;
+    {
+        CImNav nav(image); // unlocked before the splash takes the picture away
+        for (int32_t y = 0; y < image->GetHeight(); ++y)
+            for (int32_t x = 0; x < image->GetWidth(); ++x)
+            {
+                const uint32_t value = nav.Row(y)[x].Value();
+                for (int shift = 0; shift < 32; shift += 8)
+                    digest = (digest ^ ((value >> shift) & 255u)) * 1099511628211ull;
+            }
+    }
+    EXPECT_EQ(digest, 14715638433678991829ull);
+    ASSERT_EQ(m_pApp->CVTLApp::EndSplash(), 0);
 }
