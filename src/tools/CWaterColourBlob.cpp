@@ -1720,20 +1720,21 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     lastGoal = goal;
     lastPlain = plain;
     const uint32_t call = calls;
-    // The mix of a well colour made opaque and a layer's wash, from the
-    // table where this call met the two before.
-    auto mixOf = [&](uint32_t opaque, uint32_t wash)
+    // The mix of a well colour made opaque and a layer's wash (the pair's
+    // high and low words), from the table where this call met the two
+    // before.
+    auto mixOfPair = [&](uint64_t key)
     {
-        const uint64_t key = uint64_t(opaque) << 32 | wash;
         SMix& memo = mixes[size_t((key * 0x9E3779B97F4A7C15u) >> (64 - kMixBits))];
         if (memo.m_nKey != key || memo.m_nCall != call)
         {
             memo.m_nKey = key;
             memo.m_nCall = call;
-            memo.m_pxMixed = m_BlendProfile.WaterBlend(CPixel(opaque), CPixel(wash), target, o);
+            memo.m_pxMixed = m_BlendProfile.WaterBlend(CPixel(uint32_t(key >> 32)), CPixel(uint32_t(key)), target, o);
         }
         return memo.m_pxMixed;
     };
+    auto mixOf = [&](uint32_t opaque, uint32_t wash) { return mixOfPair(uint64_t(opaque) << 32 | wash); };
     // With m not negative (nor too large), a · m for an a up to 65536 rounds
     // to nearest as a plain half added.
     const bool plainRound = m >= 0.0f && m < 1.0e13f;
@@ -1867,21 +1868,19 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                             const int32_t x = base + k;
                             const size_t c = size_t(x - left);
                             const int32_t wellColumn = wellColumns[c];
-                            alignas(32) uint32_t opaque[8], wash[8], alpha[8], metals[8];
+                            alignas(32) uint64_t pairs[8], leftWells[8];
                             uint32_t taken =
                                 WaterColourRim::TakeUpEightAvx2(first + (x - from), wellLine + wellColumn,
                                                                 mapLine ? mapLine + columns.m_anWhole[c] : nullptr, x,
-                                                                takeUp, lanes, opaque, wash, alpha, metals);
+                                                                takeUp, lanes, pairs, leftWells);
+                            // Each well cell taken up is stored whole, its
+                            // colour's red, green and blue the mix's.
                             while (taken)
                             {
                                 const int32_t lane = __builtin_ctz(taken);
                                 taken &= taken - 1;
-                                CPixel mixed = mixOf(opaque[lane], wash[lane]);
-                                mixed.SetAlpha(alpha[lane]);
-                                CPaintCell& source = wellLine[wellColumn + lane];
-                                source.m_pxColour = mixed;
-                                source.m_nMetal = uint8_t(metals[lane]);
-                                source.m_nShine = 1;
+                                const uint64_t bits = leftWells[lane] | (mixOfPair(pairs[lane]).Value() & 0x00FFFFFFu);
+                                std::memcpy(static_cast<void*>(&wellLine[wellColumn + lane]), &bits, sizeof bits);
                             }
                         }
                         continue;

@@ -916,9 +916,20 @@ PIGMORA_AVX2 void LoadLanes(const CPaintCell* eight, __m256i low, __m256i high, 
 }
 } // namespace
 
+namespace
+{
+// Eight pairs of words, low and high, as eight 64-bit words in lane order.
+PIGMORA_AVX2 void StorePairs(uint64_t* to, __m256i low, __m256i high)
+{
+    const __m256i first = _mm256_unpacklo_epi32(low, high), second = _mm256_unpackhi_epi32(low, high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 4), _mm256_permute2x128_si256(first, second, 0x31));
+}
+} // namespace
+
 [[gnu::target("avx2")]] uint32_t TakeUpEightAvx2(const CPaintCell* cells, const CPaintCell* wells, const uint16_t* map,
-                                                 int32_t x, const STakeUp& p, uint32_t lanes, uint32_t* opaque,
-                                                 uint32_t* wash, uint32_t* alpha, uint32_t* metal)
+                                                 int32_t x, const STakeUp& p, uint32_t lanes, uint64_t* pairs,
+                                                 uint64_t* taken)
 {
     const __m256i zero = _mm256_setzero_si256(), bytes = _mm256_set1_epi32(255);
     const __m256i set = _mm256_set1_epi32(int32_t(lanes));
@@ -954,18 +965,18 @@ PIGMORA_AVX2 void LoadLanes(const CPaintCell* eight, __m256i low, __m256i high, 
         a = _mm256_srli_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(int32_t(p.F))), 16);
         take = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), take);
     }
-    const uint32_t taken = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(take)));
-    if (!taken)
+    const uint32_t bits = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(take)));
+    if (!bits)
         return 0;
     const __m256i layerAlpha = _mm256_srli_epi32(colour, 24), wellAlpha = _mm256_srli_epi32(well, 24);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(opaque), _mm256_or_si256(well, _mm256_set1_epi32(int32_t(0xFF000000u))));
+    const __m256i opaque = _mm256_or_si256(well, _mm256_set1_epi32(int32_t(0xFF000000u)));
     // A third of an alpha (at most 255) as (a · 171) >> 9.
     const __m256i third = _mm256_srli_epi32(_mm256_mullo_epi32(layerAlpha, _mm256_set1_epi32(171)), 9);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(wash),
-                        _mm256_or_si256(_mm256_and_si256(colour, _mm256_set1_epi32(0x00FFFFFF)), _mm256_slli_epi32(third, 24)));
+    const __m256i wash = _mm256_or_si256(_mm256_and_si256(colour, _mm256_set1_epi32(0x00FFFFFF)), _mm256_slli_epi32(third, 24));
+    StorePairs(pairs, wash, opaque);
     // The alpha moves toward the layer's by a · m (never negative) rounded.
     const __m256i w = RoundLanes(_mm256_mul_ps(_mm256_cvtepi32_ps(a), _mm256_set1_ps(p.m)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(alpha), _mm256_and_si256(StepLanes(wellAlpha, layerAlpha, w), bytes));
+    const __m256i alpha = _mm256_slli_epi32(StepLanes(wellAlpha, layerAlpha, w), 24);
     // The metallicities weighed by the alphas: the quotient estimated in
     // reals (it lies within 0 .. 255, far from rounding across a whole
     // number) and settled by the remainder. The layer's alpha is above 0
@@ -978,8 +989,13 @@ PIGMORA_AVX2 void LoadLanes(const CPaintCell* eight, __m256i low, __m256i high, 
     q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r));
     q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, _mm256_sub_epi32(d, _mm256_set1_epi32(1))));
     const __m256i moved = _mm256_add_epi32(q, _mm256_srai_epi32(_mm256_sub_epi32(_mm256_set1_epi32(p.metal), q), 5));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(metal), _mm256_max_epi32(zero, _mm256_min_epi32(bytes, moved)));
-    return taken;
+    const __m256i metal = _mm256_max_epi32(zero, _mm256_min_epi32(bytes, moved));
+    // The well cell's second word: its height kept, the shine 1 (taken up
+    // this segment), the metallicity moved.
+    const __m256i left = _mm256_or_si256(_mm256_and_si256(wellSecond, _mm256_set1_epi32(0xFFFF)),
+                                         _mm256_or_si256(_mm256_set1_epi32(0x10000), _mm256_slli_epi32(metal, 24)));
+    StorePairs(taken, alpha, left);
+    return bits;
 }
 
 namespace

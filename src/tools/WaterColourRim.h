@@ -188,13 +188,14 @@ struct STakeUp
 // paint; the others are not read, nor their well cells and map values):
 // those whose well cell has not taken up paint yet, inside the disc, where
 // the map's strength (map[i] · F) >> 16 is above 0, as bits. For each of
-// them, what taking up needs besides the mix of colours: the well's colour
-// made opaque and the layer's at a third of its alpha (the colours mixed),
-// and the well cell's new alpha and metallicity, as the cell by cell
-// taking up works them out.
+// them, what taking up needs besides the mix of colours: in `pairs` the
+// colours mixed, the well's colour made opaque (high word) and the layer's
+// at a third of its alpha (low word); in `taken` the well cell as the cell
+// by cell taking up leaves it but for the mixed colour's red, green and
+// blue, which are 0: its new alpha and metallicity, its height, a shine
+// of 1.
 uint32_t TakeUpEightAvx2(const CPaintCell* cells, const CPaintCell* wells, const uint16_t* map, int32_t x,
-                         const STakeUp& p, uint32_t lanes, uint32_t* opaque, uint32_t* wash, uint32_t* alpha,
-                         uint32_t* metal);
+                         const STakeUp& p, uint32_t lanes, uint64_t* pairs, uint64_t* taken);
 
 // The well's softening where the processor has AVX2, giving the bits of
 // the portable form: the n rows of n cells (n from 6 to kWellSide) each

@@ -599,7 +599,8 @@ TEST(CSprayMaths, CellsTakingTheGoalWholeOrStayingAreLaidAsTheMixingLaysThem)
 // against the cell by cell taking up: every alpha from 0 to 255 on both
 // sides (a third of each, the weighed metallicity's quotient), well cells
 // that took up paint already, cells outside the disc, map values too weak
-// to take anything, and the pick-up rates and factors at their ends.
+// to take anything, and the pick-up rates and factors at their ends; each
+// well cell left with its height and a shine of 1.
 TEST(CSprayMaths, EightCellsTakeUpPaintAsEachCellAloneDoes)
 {
     if (!WaterColourRim::HaveAvx2())
@@ -686,17 +687,21 @@ TEST(CSprayMaths, EightCellsTakeUpPaintAsEachCellAloneDoes)
                                                       uint32_t(wellAlpha + layerAlpha)));
                 metals[lane] = uint32_t(std::clamp(v + ((c.metal - v) >> 5), 0, 255));
             }
-            alignas(32) uint32_t gotOpaque[8], gotWash[8], gotAlpha[8], gotMetals[8];
-            const uint32_t taken = WaterColourRim::TakeUpEightAvx2(cells, wells, map, x, p, lanes, gotOpaque, gotWash,
-                                                                   gotAlpha, gotMetals);
+            alignas(32) uint64_t gotPairs[8], gotWells[8];
+            const uint32_t taken =
+                WaterColourRim::TakeUpEightAvx2(cells, wells, map, x, p, lanes, gotPairs, gotWells);
             ASSERT_EQ(taken, expected) << c.name << " " << trial;
             for (int lane = 0; lane < 8; ++lane)
                 if (expected >> lane & 1u)
                 {
-                    ASSERT_EQ(gotOpaque[lane], opaque[lane]) << c.name << " " << trial << " " << lane;
-                    ASSERT_EQ(gotWash[lane], wash[lane]) << c.name << " " << trial << " " << lane;
-                    ASSERT_EQ(gotAlpha[lane], alpha[lane]) << c.name << " " << trial << " " << lane;
-                    ASSERT_EQ(gotMetals[lane], metals[lane]) << c.name << " " << trial << " " << lane;
+                    const uint64_t got = gotWells[lane];
+                    ASSERT_EQ(uint32_t(gotPairs[lane] >> 32), opaque[lane]) << c.name << " " << trial << " " << lane;
+                    ASSERT_EQ(uint32_t(gotPairs[lane]), wash[lane]) << c.name << " " << trial << " " << lane;
+                    ASSERT_EQ(uint32_t(got & 0xFFFFFFu), 0u) << c.name << " " << trial << " " << lane;
+                    ASSERT_EQ(uint32_t(got >> 24 & 0xFFu), alpha[lane]) << c.name << " " << trial << " " << lane;
+                    ASSERT_EQ(uint32_t(got >> 32 & 0xFFFFu), wells[lane].m_nHeight) << c.name << " " << trial << " " << lane;
+                    ASSERT_EQ(uint32_t(got >> 48 & 0xFFu), 1u) << c.name << " " << trial << " " << lane;
+                    ASSERT_EQ(uint32_t(got >> 56), metals[lane]) << c.name << " " << trial << " " << lane;
                 }
         }
 }
@@ -728,12 +733,11 @@ TEST(CSprayMaths, EightCellsTakingUpReadNoFurtherThanTheMapsLastValue)
         p.F = 65536;
         p.m = 0.001f;
         const uint32_t lanes = (1u << values) - 1u;
-        alignas(32) uint32_t opaque[8], wash[8], alpha[8], metals[8];
-        const uint32_t taken =
-            WaterColourRim::TakeUpEightAvx2(cells, wells, map, 0, p, lanes, opaque, wash, alpha, metals);
-        EXPECT_EQ(taken, lanes) << values;
+        alignas(32) uint64_t pairs[8], taken[8];
+        const uint32_t bits = WaterColourRim::TakeUpEightAvx2(cells, wells, map, 0, p, lanes, pairs, taken);
+        EXPECT_EQ(bits, lanes) << values;
         for (int lane = 0; lane < values; ++lane)
-            EXPECT_EQ(alpha[lane],
+            EXPECT_EQ(uint32_t(taken[lane] >> 24 & 0xFFu),
                       uint32_t(0x80 + ((int32_t(RoundFloatToLong(float(65535 - 7000 * lane) * p.m)) * 0x7F + 127) >> 8)))
                 << values << " " << lane;
     }
