@@ -1797,11 +1797,21 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     const int32_t* const lastOf = columns.m_anWellLast.data();
     const int32_t* const wholeOf = columns.m_anWhole.data();
     const int32_t* const fixedOf = columns.m_anFixed.data();
+    // Where each column's well and map columns are one past the column
+    // before's, the eight from any column lie side by side in every row, and
+    // the rows are taken up with no look at their ends.
+    bool eachSideBySide = vector && fullScale;
+    for (size_t c = 1; c < wellColumns.size() && eachSideBySide; ++c)
+        eachSideBySide = wellOf[c] == wellOf[c - 1] + 1 && wholeOf[c] == wholeOf[c - 1] + 1;
     // The rows with the marks, and without them at full scale (or over
     // well cells too wide for them).
-    auto takeUpRows = [&](auto scale)
+    auto takeUpRows = [&](auto scale, auto sideBySide)
     {
         constexpr bool reduced = decltype(scale)::value;
+        constexpr bool eachEight = decltype(sideBySide)::value;
+        // The marks are kept at a reduced scale only.
+        if (reduced && fullScale)
+            __builtin_unreachable();
         for (size_t row = rowFirst; row < rowEnd; ++row)
         {
             const int32_t y = rect.top + int32_t(row);
@@ -1825,9 +1835,10 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
             // The eight canvas columns from any of the row's lie over eight
             // well columns, and eight map columns, side by side.
             const bool eightAtFullScale =
-                vector && fullScale &&
-                wellColumns[size_t(x1 - 1 - left)] - wellColumns[size_t(x0 - left)] == x1 - 1 - x0 &&
-                columns.m_anWhole[size_t(x1 - 1 - left)] - columns.m_anWhole[size_t(x0 - left)] == x1 - 1 - x0;
+                eachEight ||
+                (vector && fullScale &&
+                 wellColumns[size_t(x1 - 1 - left)] - wellColumns[size_t(x0 - left)] == x1 - 1 - x0 &&
+                 columns.m_anWhole[size_t(x1 - 1 - left)] - columns.m_anWhole[size_t(x0 - left)] == x1 - 1 - x0);
             // A tile's run of the row at a time: without a tile no cell of the
             // run is there, with one the run's cells follow its first.
             for (int32_t runStart = x0; runStart < x1;)
@@ -1958,10 +1969,12 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
             }
         }
     };
-    if (!marked)
-        takeUpRows(std::false_type());
+    if (marked)
+        takeUpRows(std::true_type(), std::false_type());
+    else if (eachSideBySide)
+        takeUpRows(std::false_type(), std::true_type());
     else
-        takeUpRows(std::true_type());
+        takeUpRows(std::false_type(), std::false_type());
     return 0;
 }
 
