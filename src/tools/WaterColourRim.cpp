@@ -1053,11 +1053,16 @@ PIGMORA_AVX2 void AlongFour(const CPaintCell* at, uint64_t* to, __m256i metalDow
 PIGMORA_AVX2 void WellAlongBytes(const CPaintCell* row, int32_t n, uint64_t* out)
 {
     const __m256i metalDown = _mm256_set1_epi64x(int64_t(0x0100000000000000));
-    const CPaintCell* const last = row + n - 5;
-    uint64_t* to = out + 1;
-    for (const CPaintCell* at = row + 1; at < last; at += 4, to += 4)
-        AlongFour(at, to, metalDown);
-    AlongFour(last, out + n - 5, metalDown);
+    // Two fours a turn, the loop's own steps halved: the same fours.
+    int32_t x = 1;
+    for (; x + 4 < n - 5; x += 8)
+    {
+        AlongFour(row + x, out + x, metalDown);
+        AlongFour(row + (x + 4), out + (x + 4), metalDown);
+    }
+    if (x < n - 5)
+        AlongFour(row + x, out + x, metalDown);
+    AlongFour(row + (n - 5), out + (n - 5), metalDown);
     uint64_t ends[2], next[2];
     std::memcpy(&ends[0], &row[0], 8);
     std::memcpy(&ends[1], &row[n - 1], 8);
@@ -1096,7 +1101,13 @@ template <bool Inner>
 PIGMORA_AVX2 void WellDownBytes(CPaintCell* row, int32_t n, const uint64_t* above, const uint64_t* self,
                                 const uint64_t* below)
 {
-    for (int32_t x = 0; x < n - 4; x += 4)
+    int32_t x = 0;
+    for (; x + 4 < n - 4; x += 8)
+    {
+        DownFour<Inner>(row + x, above + x, self + x, below + x);
+        DownFour<Inner>(row + (x + 4), above + (x + 4), self + (x + 4), below + (x + 4));
+    }
+    if (x < n - 4)
         DownFour<Inner>(row + x, above + x, self + x, below + x);
     DownFour<Inner>(row + n - 4, above + n - 4, self + n - 4, below + n - 4);
 }
