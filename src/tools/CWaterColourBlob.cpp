@@ -1812,6 +1812,8 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
         // The marks are kept at a reduced scale only.
         if (reduced && fullScale)
             __builtin_unreachable();
+        // All but the row's distance fixed for the blob.
+        WaterColourRim::STakeUp takeUp{X, 0.0f, r2, uint32_t(F), m_fFlatWash != 0, m, metal};
         for (size_t row = rowFirst; row < rowEnd; ++row)
         {
             const int32_t y = rect.top + int32_t(row);
@@ -1831,7 +1833,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
             const uint16_t* const mapLine = fullScale ? map.Row(rows.m_Lines.m_anWhole[row]) : nullptr;
             CPaintCell* const wellLine = well.Row(wy);
             const float dy2 = dy * dy;
-            const WaterColourRim::STakeUp takeUp{X, dy2, r2, uint32_t(F), m_fFlatWash != 0, m, metal};
+            takeUp.dy2 = dy2;
             // The eight canvas columns from any of the row's lie over eight
             // well columns, and eight map columns, side by side.
             const bool eightAtFullScale =
