@@ -432,7 +432,7 @@ public:
             m_nBottom = row + 1 < height ? row + 1 : height;
             m_pTop = &across.m_aLines[size_t(m_nTop)];
             m_pBottom = &across.m_aLines[size_t(m_nBottom)];
-            m_nFy = uint32_t(y >> 8) & 0xFF;
+            m_Down = WaterColourRim::WellDownOf(uint32_t(y >> 8) & 0xFF);
         }
 
         uint32_t LayEight(int32_t at, uint32_t lanes, CPaintCell* cells, const float* K, const float* L,
@@ -455,7 +455,7 @@ public:
                 m_pAcross->Ready(m_nBottom, last);
             }
             m_nKnown = last;
-            return WaterColourRim::WellLayPaintAvx2(*m_pTop, *m_pBottom, at, m_nFy, cells, K, L, M, Ie, lanes);
+            return WaterColourRim::WellLayPaintAvx2(*m_pTop, *m_pBottom, at, m_Down, cells, K, L, M, Ie, lanes);
         }
 
     private:
@@ -464,7 +464,7 @@ public:
         int32_t m_nTop = 0, m_nBottom = 0;
         const WaterColourRim::SWellAcross* m_pTop = nullptr;
         const WaterColourRim::SWellAcross* m_pBottom = nullptr;
-        uint32_t m_nFy = 0;
+        WaterColourRim::SWellDown m_Down;
         int32_t m_nKnown = -1;
     };
 

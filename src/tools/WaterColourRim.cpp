@@ -559,9 +559,10 @@ PIGMORA_AVX2 __m256i ChannelDown(const SWellAcross& top, const SWellAcross& bott
 
 // WellBlendDownAvx2's cells as their colours and second words in lanes, in
 // cell order.
-PIGMORA_AVX2 void BlendDownLanes(const SWellAcross& top, const SWellAcross& bottom, int32_t at, uint32_t fy,
+PIGMORA_AVX2 void BlendDownLanes(const SWellAcross& top, const SWellAcross& bottom, int32_t at, const SWellDown& down,
                                  uint32_t lanes, __m256i& colourOut, __m256i& secondOut)
 {
+    const uint32_t fy = down.fy;
     const __m256i zeroI = _mm256_setzero_si256();
     const __m256i filled = _mm256_or_si256(LoadAt(top.m_pFilled, at), LoadAt(bottom.m_pFilled, at));
     const uint32_t some =
@@ -587,8 +588,9 @@ PIGMORA_AVX2 void BlendDownLanes(const SWellAcross& top, const SWellAcross& bott
     __m256i uneven = _mm256_setzero_si256();
     if (equalLanes != some)
     {
-        const float vs = float(fy) / 255.0f;
-        const __m256 kv = _mm256_set1_ps(vs), kv1 = _mm256_set1_ps(1.0f - vs);
+        // The row's reals, made once for it: worked out here, their scalar
+        // division began the longest chain of the call.
+        const __m256 kv = _mm256_set1_ps(down.v), kv1 = _mm256_set1_ps(down.v1);
         const __m256 alpha = RealDown(top.m_pReal[0] + at, bottom.m_pReal[0] + at, kv, kv1);
         // The three channels written out: as a loop the compiler kept the
         // loop and shifted by a register, the divisions waiting on it.
@@ -615,17 +617,24 @@ PIGMORA_AVX2 void BlendDownLanes(const SWellAcross& top, const SWellAcross& bott
                                                uint32_t lanes, uint64_t* sources)
 {
     __m256i colour, second;
-    BlendDownLanes(top, bottom, at, fy, lanes, colour, second);
+    BlendDownLanes(top, bottom, at, WellDownOf(fy), lanes, colour, second);
     Join(sources, colour, second);
 }
 
 [[gnu::target("avx2")]] uint32_t WellLayPaintAvx2(const SWellAcross& top, const SWellAcross& bottom, int32_t at,
-                                                  uint32_t fy, CPaintCell* cells, const float* K, const float* L,
-                                                  const float* M, const float* Ie, uint32_t lanes)
+                                                  const SWellDown& down, CPaintCell* cells, const float* K,
+                                                  const float* L, const float* M, const float* Ie, uint32_t lanes)
 {
     __m256i source, sourceSecond;
-    BlendDownLanes(top, bottom, at, fy, lanes, source, sourceSecond);
+    BlendDownLanes(top, bottom, at, down, lanes, source, sourceSecond);
     return LayLanes(cells, source, sourceSecond, K, L, M, Ie, lanes);
+}
+
+uint32_t WellLayPaintAvx2(const SWellAcross& top, const SWellAcross& bottom, int32_t at, uint32_t fy,
+                          CPaintCell* cells, const float* K, const float* L, const float* M, const float* Ie,
+                          uint32_t lanes)
+{
+    return WellLayPaintAvx2(top, bottom, at, WellDownOf(fy), cells, K, L, M, Ie, lanes);
 }
 
 void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)

@@ -109,6 +109,20 @@ struct SWellAcross
 // eight, and `fixed` is read as far.
 void WellAcrossAvx2(const uint32_t* colours, const uint32_t* seconds, int32_t width, const int32_t* fixed,
                     int32_t count, const SWellAcross& out);
+// A row's step down between its two lines, the same for each eight
+// columns of the row: the weight fy of the bottom line, and the reals the
+// blend in reals steps down by (fy / 255, and 1 less it).
+struct SWellDown
+{
+    uint32_t fy = 0;
+    float v = 0.0f;
+    float v1 = 1.0f;
+};
+inline SWellDown WellDownOf(uint32_t fy)
+{
+    const float v = float(fy) / 255.0f;
+    return SWellDown{fy, v, 1.0f - v};
+}
 // The blend of eight columns from `at` on stepped down by fy between two
 // lines stepped across: the same cells' bits as WellPaintAvx2 gives for
 // the lanes set in `lanes`, the others empty.
@@ -118,6 +132,10 @@ void WellBlendDownAvx2(const SWellAcross& top, const SWellAcross& bottom, int32_
 // LayPaintAvx2 lays the sources WellBlendDownAvx2 gives for `lanes`: the
 // bits of the cells that changed.
 uint32_t WellLayPaintAvx2(const SWellAcross& top, const SWellAcross& bottom, int32_t at, uint32_t fy,
+                          CPaintCell* cells, const float* K, const float* L, const float* M, const float* Ie,
+                          uint32_t lanes);
+// The same with the row's step down made once for the row's calls.
+uint32_t WellLayPaintAvx2(const SWellAcross& top, const SWellAcross& bottom, int32_t at, const SWellDown& down,
                           CPaintCell* cells, const float* K, const float* L, const float* M, const float* Ie,
                           uint32_t lanes);
 
