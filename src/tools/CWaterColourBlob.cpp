@@ -432,6 +432,8 @@ public:
             m_nBottom = row + 1 < height ? row + 1 : height;
             m_pTop = &across.m_aLines[size_t(m_nTop)];
             m_pBottom = &across.m_aLines[size_t(m_nBottom)];
+            m_nTopRuns = size_t(m_nTop) * size_t(across.m_nBlocks);
+            m_nBottomRuns = size_t(m_nBottom) * size_t(across.m_nBlocks);
             m_Down = WaterColourRim::WellDownOf(uint32_t(y >> 8) & 0xFF);
         }
 
@@ -446,13 +448,13 @@ public:
             const int32_t first = at >> 3, last = (at + 7) >> 3;
             if (first != m_nKnown)
             {
-                m_pAcross->Ready(m_nTop, first);
-                m_pAcross->Ready(m_nBottom, first);
+                m_pAcross->Ready(m_nTop, m_nTopRuns, first);
+                m_pAcross->Ready(m_nBottom, m_nBottomRuns, first);
             }
             if (last != first)
             {
-                m_pAcross->Ready(m_nTop, last);
-                m_pAcross->Ready(m_nBottom, last);
+                m_pAcross->Ready(m_nTop, m_nTopRuns, last);
+                m_pAcross->Ready(m_nBottom, m_nBottomRuns, last);
             }
             m_nKnown = last;
             return WaterColourRim::WellLayPaintAvx2(*m_pTop, *m_pBottom, at, m_Down, cells, K, L, M, Ie, lanes);
@@ -462,6 +464,8 @@ public:
         CWellAcross* m_pAcross = nullptr;
         bool m_fOutside = true;
         int32_t m_nTop = 0, m_nBottom = 0;
+        // Where the two lines' runs' flags start, found once for the row.
+        size_t m_nTopRuns = 0, m_nBottomRuns = 0;
         const WaterColourRim::SWellAcross* m_pTop = nullptr;
         const WaterColourRim::SWellAcross* m_pBottom = nullptr;
         WaterColourRim::SWellDown m_Down;
@@ -469,10 +473,11 @@ public:
     };
 
 private:
-    // Run `block` of line `row` made.
-    void Ready(int32_t row, int32_t block)
+    // Run `block` of line `row` made, the line's runs' flags from `runs`
+    // on.
+    void Ready(int32_t row, size_t runs, int32_t block)
     {
-        if (!m_Ready.Made(size_t(row) * size_t(m_nBlocks) + size_t(block)))
+        if (!m_Ready.Made(runs + size_t(block)))
             Make(row, block);
     }
 
