@@ -1,10 +1,14 @@
 #include "CQtWindowController.h"
 
 #include <QAction>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPalette>
 #include <QResizeEvent>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +64,8 @@ CQtWindowController::CQtWindowController(CQtWindow* window, int style)
 CQtWindowController::~CQtWindowController()
 {
     ReleaseMenuBar();
+    if (m_thPrefault.joinable())
+        m_thPrefault.join();
 }
 
 void CQtWindowController::Dispose()
@@ -174,7 +180,41 @@ void CQtWindowController::ShowAtSetGeometry()
         SetWindowRect(m_rcSet);
         LayOut();
     }
+    const bool shown = isVisible();
     show();
+    if (!shown)
+        PrefaultBackingStore();
+}
+
+void CQtWindowController::PrefaultBackingStore()
+{
+#ifdef MADV_POPULATE_WRITE
+    // A thread costs about as much as faulting in a few hundred kilobytes:
+    // only a store larger than a megabyte is worth one.
+    constexpr qsizetype kWorthIt = qsizetype(1) << 20;
+    QBackingStore* store = backingStore();
+    if (!store || m_thPrefault.joinable() || qsizetype(width()) * height() * 4 < kWorthIt)
+        return;
+    if (store->size() != size())
+    {
+        store->resize(size());
+        // Qt draws a store it sized itself whole at its first drawing.
+        update();
+    }
+    QPaintDevice* device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const QImage* image = static_cast<const QImage*>(device);
+    if (image->sizeInBytes() < kWorthIt)
+        return;
+    // Populating writes no byte: what the store holds is the same whenever
+    // the thread runs, and the main thread need not wait for it.
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = uintptr_t(image->constBits()) & ~(page - 1);
+    const uintptr_t end = uintptr_t(image->constBits()) + uintptr_t(image->sizeInBytes());
+    m_thPrefault = std::thread([start, end]
+                               { (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE); });
+#endif
 }
 
 QRect CQtWindowController::ContentRect() const

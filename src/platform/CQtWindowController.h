@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <thread>
+
 class CQtContentView;
 class CQtWindow;
 class QMenuBar;
@@ -152,6 +154,12 @@ private:
     bool m_fPassesInput = false;
     bool m_fLeavesFocus = false;
     bool m_fModal = false;
+
+    // Has Qt make the backing store at the window's size now and a thread
+    // of its own fault its pages in while the interface is still being
+    // built, where the first drawing faulted in every page itself.
+    void PrefaultBackingStore();
+    std::thread m_thPrefault;
 
     // Sets the window's flags and attributes for the two above.
     void ApplyInputFlags();

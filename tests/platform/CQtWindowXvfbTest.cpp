@@ -133,6 +133,44 @@ TEST_F(CXvfbDesktop, AWindowWhoseImageIsRedShowsRedOnTheScreen)
     window->DestroyWindow();
 }
 
+// A window large enough for its backing store to be made and faulted in as
+// it shows, and one too small for that, show their whole image at their
+// first drawing: no part of the store is left as it was made.
+TEST_F(CXvfbDesktop, AWindowShowsItsWholeImageAtItsFirstDrawingWhateverItsSize)
+{
+    const struct
+    {
+        float width, height;
+        uint32_t colour;
+    } cases[] = {
+        {300, 200, 0xFF2040C0u},
+        {900, 600, 0xFFC04020u},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        CAppWindow* window = NewWindow();
+        auto* backdrop = new CImageBackdrop(c.colour);
+        window->AttachBackdrop(backdrop, 1);
+        ASSERT_EQ(window->MakeWindow(CWindowBase::kCentreH | CWindowBase::kCentreV, gCRPoint(c.width, c.height),
+                                     gCRPoint(0, 0), gCString(u"Whole"), 0),
+                  1);
+        window->ShowWindow(1);
+        const QImage shot = ClientShotWhen(window,
+                                           [&](const QImage& image)
+                                           {
+                                               for (int y = 0; y < image.height(); ++y)
+                                                   for (int x = 0; x < image.width(); ++x)
+                                                       if (image.pixel(x, y) != c.colour)
+                                                           return false;
+                                               return true;
+                                           });
+        EXPECT_EQ(shot.width(), int(c.width));
+        EXPECT_EQ(shot.height(), int(c.height));
+        window->DestroyWindow();
+    }
+}
+
 // Without a window manager the window system gives the focus of a window
 // that goes to nobody: the application counts as gone to the background and
 // closes its menus. A window hidden while it holds the focus hands it to
