@@ -82,6 +82,16 @@ void CQuarterRing::Prepare(long width, long height, double inner, double outer, 
         }
         return low;
     };
+    // Each row's run is found first and the pixels held at once in room
+    // for all of them: grown pixel by pixel, the main area's ring of some
+    // tens of thousands was copied into ever larger blocks, each fresh from
+    // the system and faulted in page by page.
+    struct SRun
+    {
+        long first = 0, end = 0;
+    };
+    std::vector<SRun> runs(size_t(quarter.Height()));
+    size_t count = 0;
     for (long row = 0; row < quarter.Height(); ++row)
     {
         // A row whose nearest pixel (the right column) lies past the ring
@@ -95,10 +105,14 @@ void CQuarterRing::Prepare(long width, long height, double inner, double outer, 
         { return quarter.RadiusSquared(double(column), double(row)) <= outer * outer; };
         const auto inside = [&](long column)
         { return !(quarter.RadiusSquared(double(column), double(row)) >= inner * inner); };
-        const long first = firstHolding(0, within);
-        const long end = firstHolding(first, inside);
-        for (long column = first; column < end; ++column)
+        SRun& run = runs[size_t(row)];
+        run.first = firstHolding(0, within);
+        run.end = firstHolding(run.first, inside);
+        count += size_t(run.end - run.first);
+    }
+    m_aPixels.reserve(count);
+    for (long row = 0; row < quarter.Height(); ++row)
+        for (long column = runs[size_t(row)].first; column < runs[size_t(row)].end; ++column)
             m_aPixels.push_back({int32_t(column), int32_t(row), quarter.Angle(double(column), double(row)),
                                  quarter.RadialFraction(double(column), double(row), start, span)});
-    }
 }
