@@ -320,8 +320,11 @@ private:
     };
     // m_Columns when it was set for this blob and rectangle, else `spare`
     // made and set for them (a band seldom needs one, and making it empty
-    // costs a blob of a few rows more than looking).
-    const SColumns& ColumnsFor(const SBlob& b, const gCRect& rect, std::optional<SColumns>& spare) const;
+    // costs a blob of a few rows more than looking). The spare is held by
+    // a pointer, null until made: an empty std::optional of it was filled
+    // with 0s across the whole of its room by every blob's sampling and
+    // laying alike.
+    const SColumns& ColumnsFor(const SBlob& b, const gCRect& rect, std::unique_ptr<SColumns>& spare) const;
     SColumns m_Columns;
     // The same for the rectangle's rows (m_Lines, its first and last the
     // rectangle's top and bottom), and the columns x0 .. x1 - 1 of each row
@@ -341,7 +344,7 @@ private:
                    m_rX == b.X && m_rY == b.Y && m_rR == b.r && !m_Lines.m_arPos.empty();
         }
     };
-    const SRows& RowsFor(const SBlob& b, const gCRect& rect, std::optional<SRows>& spare) const;
+    const SRows& RowsFor(const SBlob& b, const gCRect& rect, std::unique_ptr<SRows>& spare) const;
     SRows m_Rows;
     // The paper's positions of the rectangle's columns, worked out once a
     // segment beside the columns' rather than by every laying band (none

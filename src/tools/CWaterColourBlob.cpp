@@ -912,20 +912,22 @@ void CWaterColour::EndAcrossLines()
     m_pAcross->m_Well.reset();
 }
 
-const CWaterColour::SRows& CWaterColour::RowsFor(const SBlob& b, const gCRect& rect, std::optional<SRows>& spare) const
+const CWaterColour::SRows& CWaterColour::RowsFor(const SBlob& b, const gCRect& rect, std::unique_ptr<SRows>& spare) const
 {
     if (m_Rows.Fits(b, rect))
         return m_Rows;
-    spare.emplace().Set(b, rect);
+    spare = std::make_unique<SRows>();
+    spare->Set(b, rect);
     return *spare;
 }
 
 const CWaterColour::SColumns& CWaterColour::ColumnsFor(const SBlob& b, const gCRect& rect,
-                                                       std::optional<SColumns>& spare) const
+                                                       std::unique_ptr<SColumns>& spare) const
 {
     if (m_Columns.Fits(b, rect))
         return m_Columns;
-    spare.emplace().Set(b, rect);
+    spare = std::make_unique<SColumns>();
+    spare->Set(b, rect);
     return *spare;
 }
 
@@ -1682,7 +1684,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     // A metallicity within a byte moves a cell's (a byte too) no further
     // than to itself, so the step needs no clamp.
     const bool metalByte = metal >= 0 && metal <= 255;
-    std::optional<SColumns> spare;
+    std::unique_ptr<SColumns> spare;
     const SColumns& columns = ColumnsFor(b, rect, spare);
     const bool fullScale = b.D == b.u;
     // The well column of each canvas column.
@@ -1743,7 +1745,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     // With m not negative (nor too large), a · m for an a up to 65536 rounds
     // to nearest as a plain half added.
     const bool plainRound = m >= 0.0f && m < 1.0e13f;
-    std::optional<SRows> spareRows;
+    std::unique_ptr<SRows> spareRows;
     const SRows& rows = RowsFor(b, rect, spareRows);
     const bool gathered = m_Takers.m_fReady && m_Takers.m_rcArea == rect;
     // The well row never falls from one canvas row to the next, so the
@@ -2070,7 +2072,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     const bool preserve = !m_fDryPaint && navs->m_pLayer && navs->m_pLayer->LayerPreserveTransparency();
     CLayerManager* manager = m_pCanvas ? m_pCanvas->LayerManager() : nullptr;
     const CPixel paper = manager ? manager->m_pxPaperColour : CPixel(0xFFFFFFFFu);
-    std::optional<SColumns> spare;
+    std::unique_ptr<SColumns> spare;
     const SColumns& columns = ColumnsFor(b, rect, spare);
     const bool fullScale = b.D == b.u;
     const bool masked = writer.Masked();
@@ -2123,7 +2125,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
         ownAcross.Start(map, columns.m_anFixed.data(), int32_t(columns.m_anFixed.size()), vector);
     if (!shared && !fullScale && eightAtOnce)
         ownWellAcross.Start(well, columns.m_anFixed.data(), int32_t(columns.m_anFixed.size()));
-    std::optional<SRows> spareRows;
+    std::unique_ptr<SRows> spareRows;
     const SRows& lines = RowsFor(b, rect, spareRows);
     watercolourblob::CWellAcross::CLayRow layRow;
     for (int32_t y = rect.top + firstRow; y < rect.top + firstRow + rows; ++y)
