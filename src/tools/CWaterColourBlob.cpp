@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -41,6 +43,43 @@ using CWellNav = CPaintCellMap::CPaintCellTileNav;
 
 namespace watercolourblob
 {
+// A navigator made in place when first needed and unmade with its holder.
+// An empty std::optional of one was filled with 0s across the whole of its
+// room by the compiler each time it was made, which a blob's growth, rows
+// and coverage did for every blob, most of them never making the navigator.
+template <class T> class CInPlace
+{
+public:
+    CInPlace() {}
+    ~CInPlace() { Reset(); }
+    CInPlace(const CInPlace&) = delete;
+    CInPlace& operator=(const CInPlace&) = delete;
+    template <class... Args> T& Emplace(Args&&... args)
+    {
+        Reset();
+        T* const made = new (&m_Value) T(std::forward<Args>(args)...);
+        m_fMade = true;
+        return *made;
+    }
+    void Reset()
+    {
+        if (!m_fMade)
+            return;
+        m_fMade = false;
+        m_Value.~T();
+    }
+    explicit operator bool() const { return m_fMade; }
+    T& operator*() { return m_Value; }
+    T* operator->() { return &m_Value; }
+
+private:
+    union
+    {
+        T m_Value;
+    };
+    bool m_fMade = false;
+};
+
 // The layer's cells a blob's rows read, one cursor for each column of tiles
 // the blob's rectangle meets (it is narrower than three tiles): a cursor
 // holds its tile, and a tile's cells are read in place from its first from
@@ -63,7 +102,7 @@ public:
         {
             // A slot's cursor is made when the slot is first used: a small
             // blob's rows mostly meet one column of tiles.
-            CPaintCellNav& cells = slot.m_Cells ? *slot.m_Cells : slot.m_Cells.emplace(m_pMap, nullptr);
+            CPaintCellNav& cells = slot.m_Cells ? *slot.m_Cells : slot.m_Cells.Emplace(m_pMap, nullptr);
             slot.m_pFirst = cells.GetRandomCell(tx << kShift, ty << kShift);
             if (!slot.m_pFirst && !noCreate)
             {
@@ -81,7 +120,7 @@ public:
 private:
     struct SSlot
     {
-        std::optional<CPaintCellNav> m_Cells;
+        CInPlace<CPaintCellNav> m_Cells;
         // The held tile's place and first cell, null while none is held.
         int32_t m_nTileX = -1, m_nTileY = -1;
         CPaintCell* m_pFirst = nullptr;
@@ -1079,7 +1118,7 @@ struct CWaterColour::SGrowthCells
     static constexpr int kMostTiles = 4;
     static constexpr int32_t kShift = CPaintCellMap::kTileShift, kMask = (1 << kShift) - 1;
     CPaintCellMap* m_pMap;
-    std::optional<CPaintCellNav> m_aNavs[kMostTiles];
+    watercolourblob::CInPlace<CPaintCellNav> m_aNavs[kMostTiles];
     int32_t m_anTileX[kMostTiles] = {}, m_anTileY[kMostTiles] = {};
     // The tile's first cell, null for a tile without cells.
     const CPaintCell* m_apFirst[kMostTiles] = {};
@@ -1114,7 +1153,7 @@ struct CWaterColour::SGrowthCells
                 t = 0; // never for a blob's rectangle: read on as before
             else
                 ++m_nTiles;
-            m_aNavs[t].emplace(m_pMap, nullptr);
+            m_aNavs[t].Emplace(m_pMap, nullptr);
             m_anTileX[t] = tx;
             m_anTileY[t] = ty;
             m_apFirst[t] = m_aNavs[t]->GetRandomCell(tx << kShift, ty << kShift);
@@ -1127,7 +1166,7 @@ struct CWaterColour::SGrowthCells
     bool Covered(int32_t x, int32_t y)
     {
         if (!m_aNavs[0])
-            m_aNavs[0].emplace(m_pMap, nullptr);
+            m_aNavs[0].Emplace(m_pMap, nullptr);
         return m_aNavs[0]->GetRandomTransitValue(x, y) != 0;
     }
 };
@@ -2059,9 +2098,9 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     if (!Whole(map) || !Whole(well) || !navs || !navs->m_pLayerCells)
         return 5;
     // The transit's cursor only where the blob goes into the coverage.
-    std::optional<CPaintCellNav> transit;
+    watercolourblob::CInPlace<CPaintCellNav> transit;
     if (m_fDryPaint)
-        transit.emplace(navs->m_pLayerCells->m_pMap, nullptr);
+        transit.Emplace(navs->m_pLayerCells->m_pMap, nullptr);
     CTransitWriter writer(*this, navs);
     writer.Reserve(rows);
     float E1, E2, Z;

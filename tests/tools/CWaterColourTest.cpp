@@ -192,6 +192,22 @@ TEST_F(CWaterColourTest, ALayerThatPreservesTransparencyKeepsEveryAlpha)
     navs.m_pLayer->SetLayerPreserveTransparency(0);
 }
 
+// A layer spilled out of memory is read back for a blob and spilled again
+// once the blob is done: every cursor the blob made lets go of the map,
+// its growth's, rows' and coverage's too.
+TEST_F(CWaterColourTest, ABlobOnASpilledLayerLeavesItSpilled)
+{
+    WetUnderpaint();
+    for (const float x : {150.0f, 118.0f})
+    {
+        SCOPED_TRACE(x);
+        ASSERT_EQ(map->Unload(), 0);
+        ASSERT_TRUE(map->IsSpilled());
+        ASSERT_EQ(Blob(x, 100.0f), 2);
+        EXPECT_TRUE(map->IsSpilled());
+    }
+}
+
 TEST_F(CWaterColourTest, ABandThatFailsIsReportedForEveryWorkerCount)
 {
     CThreadPool pool(8);
