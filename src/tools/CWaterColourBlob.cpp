@@ -2143,14 +2143,21 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     const bool eightAtOnce = vector && !m_fDryPaint && !masked && !preserve && !m_BlendProfile.m_fRealBlending &&
                              well.m_nWidth <= WaterColourRim::SWellLines::kRoom - 10;
     // A row's strengths and rim values by column from the row's first;
-    // room for the vector form's last eight.
+    // room for the vector form's last eight. They are only grown, not
+    // cleared: each row writes its strengths and states before it reads
+    // them, and its rim values wherever a state paints; what lies past the
+    // row's end or under a state that does not paint reaches no cell, as
+    // the laying masks those lanes and skips those columns.
     const size_t room = columns.m_arPos.size() + 8;
     thread_local std::vector<int32_t> strength, state;
     thread_local std::vector<float> rimK, rimL, rimM, rimIe;
-    for (std::vector<int32_t>* v : {&strength, &state})
-        v->assign(room, 0);
-    for (std::vector<float>* v : {&rimK, &rimL, &rimM, &rimIe})
-        v->assign(room, 0.0f);
+    if (strength.size() < room)
+    {
+        for (std::vector<int32_t>* v : {&strength, &state})
+            v->resize(room, 0);
+        for (std::vector<float>* v : {&rimK, &rimL, &rimM, &rimIe})
+            v->resize(room, 0.0f);
+    }
     const WaterColourRim::SOut out{state.data(), rimK.data(), rimL.data(), rimM.data(), rimIe.data()};
     // At reduced scale the map's lines stepped across, as the rows come to
     // them, and the well's likewise for the paint laid eight cells at a
