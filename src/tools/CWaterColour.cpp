@@ -323,29 +323,70 @@ void CWaterColour::RunSegmentTasks(SSegmentWork& work)
     }
 }
 
+namespace watercolour
+{
+// The lane this thread held in the last blob it took bands of. The blobs
+// of a stroke step a few pixels at a time, so a lane's share of the rows
+// is mostly the last one's: held again, its cells, the well's and the
+// map's rows are still in this processor's cache, where bands taken in
+// turn moved them from processor to processor at every blob.
+thread_local long t_nLane = -1;
+} // namespace watercolour
+
+long CWaterColour::TakeLane(SSegmentWork& work)
+{
+    if (std::this_thread::get_id() == work.m_Owner)
+        return 0;
+    const long lanes = std::min(work.m_nLanes, 64L);
+    long& last = watercolour::t_nLane;
+    if (last > 0 && last < lanes &&
+        (work.m_nLanesHeld.fetch_or(uint64_t(1) << last, std::memory_order_relaxed) & (uint64_t(1) << last)) == 0)
+        return last;
+    const uint64_t all = lanes == 64 ? ~uint64_t(0) : (uint64_t(1) << lanes) - 1;
+    uint64_t held = work.m_nLanesHeld.load(std::memory_order_relaxed);
+    while ((held & all) != all)
+    {
+        const long lane = __builtin_ctzll(~held);
+        if (work.m_nLanesHeld.compare_exchange_weak(held, held | (uint64_t(1) << lane), std::memory_order_relaxed))
+            return last = lane;
+    }
+    return -1;
+}
+
 void CWaterColour::RunBlobRecords(SSegmentWork& work)
 {
     SBlobThreadData* records = m_aBlobThreadData.GetData();
-    bool ready = false, failed = false;
-    for (long k = work.m_nNext.fetch_add(1, std::memory_order_relaxed); k < work.m_nCount;
-         k = work.m_nNext.fetch_add(1, std::memory_order_relaxed))
+    std::atomic<uint8_t>* const taken = m_pBlobTaken.get();
+    const long lane = TakeLane(work);
+    // The records first .. end: the lane's share from its start on, then
+    // back from the share's start, wrapping round, so that what is left of
+    // a share goes from its end, away from the lane still working on it.
+    auto take = [&](long first, long end, auto run)
     {
-        if (k < work.m_nSample)
+        const long n = end - first;
+        const long own = lane < 0 ? 0 : n * lane / work.m_nLanes;
+        const long ownEnd = lane < 0 ? 0 : n * (lane + 1) / work.m_nLanes;
+        for (long i = 0; i < n; ++i)
         {
-            SampleBlobThreadEntry(&records[k]);
-            work.m_nSampleDone.fetch_add(1, std::memory_order_release);
-            continue;
+            const long at = own + i < ownEnd ? own + i : (own - 1 - (i - (ownEnd - own)) + 2 * n) % n;
+            std::atomic<uint8_t>& flag = taken[first + at];
+            if (flag.load(std::memory_order_relaxed) == 0 && flag.exchange(1, std::memory_order_relaxed) == 0)
+                run(first + at);
         }
-        if (!ready)
-        {
-            watercolour::WaitUntil([&work] { return work.m_nSampleDone.load(std::memory_order_acquire) >= work.m_nSample; });
-            for (long i = 0; i < work.m_nSample; ++i)
-                failed = failed || records[i].m_nResult != 0;
-            ready = true;
-        }
-        if (!failed)
-            BlobThreadEntry(&records[k]);
-    }
+    };
+    take(0, work.m_nSample,
+         [&](long k)
+         {
+             SampleBlobThreadEntry(&records[k]);
+             work.m_nSampleDone.fetch_add(1, std::memory_order_release);
+         });
+    if (work.m_nCount == work.m_nSample)
+        return;
+    watercolour::WaitUntil([&work] { return work.m_nSampleDone.load(std::memory_order_acquire) >= work.m_nSample; });
+    for (long i = 0; i < work.m_nSample; ++i)
+        if (records[i].m_nResult != 0)
+            return;
+    take(work.m_nSample, work.m_nCount, [&](long k) { BlobThreadEntry(&records[k]); });
 }
 
 long CWaterColour::MakeBlobBands(CLayerNavs* navs, const SBlob& b, const gCRect& rect, long bands, long& sampling,
@@ -362,6 +403,15 @@ long CWaterColour::MakeBlobBands(CLayerNavs* navs, const SBlob& b, const gCRect&
     if (m_aBlobThreadData.GetSize() < most)
         if (long r = m_aBlobThreadData.SetSize(most, -1))
             return r;
+    if (m_nBlobTakenRoom < most)
+    {
+        m_pBlobTaken.reset(new (std::nothrow) std::atomic<uint8_t>[uint32_t(most)]);
+        m_nBlobTakenRoom = m_pBlobTaken ? most : 0;
+        if (!m_pBlobTaken)
+            return 5;
+    }
+    for (long k = 0; k < most; ++k)
+        m_pBlobTaken[size_t(k)].store(0, std::memory_order_relaxed);
     SBlobThreadData* jobs = m_aBlobThreadData.GetData();
     count = 0;
     if (!m_fDryPaint)
@@ -421,6 +471,7 @@ long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
         CThreadGroup group(CThreadPool::GetApplicationPool());
         const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
         const long helpers = std::min(std::max({work.m_nTasks, sampling, count - sampling}), processors) - 1;
+        work.m_nLanes = helpers + 1;
         for (long k = 0; k < helpers; ++k)
             if (group.RunThread(SegmentThreadEntry, &work))
                 break; // no job: what is left runs here

@@ -169,6 +169,9 @@ public:
     CPaintCellMap::CPaintCellTile m_tileWell;
     CImage16 m_imDiffuseMap;
     gCArray<SBlobThreadData> m_aBlobThreadData;
+    // Whether each blob record is taken yet, as many as it has room for.
+    std::unique_ptr<std::atomic<uint8_t>[]> m_pBlobTaken;
+    long m_nBlobTakenRoom = 0;
     SCanvasProtectThreadData m_ProtectData;
     float m_rSegThinning = 0.5f;
     float m_rSegPaintLoad = 1.0f;
@@ -255,16 +258,24 @@ private:
         // rest up to m_nCount lay.
         long m_nSample = 0;
         long m_nCount = 0;
-        std::atomic<long> m_nNext{0};
         std::atomic<long> m_nSampleDone{0};
+        // The threads meant to take the bands, each with a lane of its
+        // own: the caller lane 0, the rest as they come (bit k set once
+        // lane k is held).
+        long m_nLanes = 1;
+        std::atomic<uint64_t> m_nLanesHeld{1};
     };
     static void SegmentThreadEntry(void* data);
     // The tasks before the blob taken in turn until none is left.
     void RunSegmentTasks(SSegmentWork& work);
-    // The blob bands taken in turn until none is left: a laying band only
-    // once every sampling band is done (all are taken by then, so each is
+    // The blob bands until none is left, the sampling's, then the
+    // laying's: a thread takes first those of its lane's share of each,
+    // then those left over from the others'. A laying band only once
+    // every sampling band is done (all are taken by then, so each is
     // running or over), and none when one of them failed.
     void RunBlobRecords(SSegmentWork& work);
+    // The lane of this thread in work, -1 for none.
+    static long TakeLane(SSegmentWork& work);
     // The blob records for `bands`: the sampling's count in `sampling`,
     // all in `count`; 0 or the failure to make room.
     [[nodiscard]] long MakeBlobBands(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands,
