@@ -630,13 +630,6 @@ PIGMORA_AVX2 void BlendDownLanes(const SWellAcross& top, const SWellAcross& bott
     return LayLanes(cells, source, sourceSecond, K, L, M, Ie, lanes);
 }
 
-uint32_t WellLayPaintAvx2(const SWellAcross& top, const SWellAcross& bottom, int32_t at, uint32_t fy,
-                          CPaintCell* cells, const float* K, const float* L, const float* M, const float* Ie,
-                          uint32_t lanes)
-{
-    return WellLayPaintAvx2(top, bottom, at, WellDownOf(fy), cells, K, L, M, Ie, lanes);
-}
-
 void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)
 {
     const uint16_t* lines[2] = {top, bottom};

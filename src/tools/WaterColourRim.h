@@ -130,11 +130,8 @@ void WellBlendDownAvx2(const SWellAcross& top, const SWellAcross& bottom, int32_
                        uint64_t* sources);
 // The same blend laid at once into the eight cells from `cells` on, as
 // LayPaintAvx2 lays the sources WellBlendDownAvx2 gives for `lanes`: the
-// bits of the cells that changed.
-uint32_t WellLayPaintAvx2(const SWellAcross& top, const SWellAcross& bottom, int32_t at, uint32_t fy,
-                          CPaintCell* cells, const float* K, const float* L, const float* M, const float* Ie,
-                          uint32_t lanes);
-// The same with the row's step down made once for the row's calls.
+// bits of the cells that changed. The row's step down is made once for the
+// row's calls (WellDownOf(fy)).
 uint32_t WellLayPaintAvx2(const SWellAcross& top, const SWellAcross& bottom, int32_t at, const SWellDown& down,
                           CPaintCell* cells, const float* K, const float* L, const float* M, const float* Ie,
                           uint32_t lanes);

@@ -1094,7 +1094,8 @@ TEST(CSprayMaths, TheWellSteppedAcrossAndThenDownIsTheBlendOfItsFourCells)
             }
             std::copy(laid, laid + 8, expectedCells);
             const uint32_t expectedBits = WaterColourRim::LayPaintAvx2(expectedCells, sources, K, L, M, Ie, lanes);
-            ASSERT_EQ(WaterColourRim::WellLayPaintAvx2(across[0], across[1], at, fy, laid, K, L, M, Ie, lanes),
+            ASSERT_EQ(WaterColourRim::WellLayPaintAvx2(across[0], across[1], at, WaterColourRim::WellDownOf(fy), laid,
+                                                       K, L, M, Ie, lanes),
                       expectedBits)
                 << trial << ", column " << at;
             for (int lane = 0; lane < 8; ++lane)
