@@ -153,7 +153,7 @@ public:
     [[nodiscard]] virtual long HandleCanvasInfoRequest(CCanvasInfo* info, long set);
     // Undo forwarding (CCanvasUndo.cpp). ProtectAreaSafe is the form for the
     // stroke's worker threads.
-    [[nodiscard]] virtual long ProtectArea(CLayerNavs* navs, const gCRect& rect);
+    [[nodiscard]] long ProtectArea(CLayerNavs* navs, const gCRect& rect) override;
     [[nodiscard]] virtual long ProtectAreaSafe(CLayerNavs* navs, const gCRect& rect);
     virtual void StartProtect(long type);
     [[nodiscard]] virtual long EndProtect();

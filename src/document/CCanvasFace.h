@@ -9,6 +9,7 @@ class CImage;
 class CImage16;
 class CLayer;
 class CLayerManager;
+class CLayerNavs;
 class CPaintCellMap;
 class CQK3RendererFace;
 class CRegion;
@@ -71,6 +72,10 @@ public:
     // of its properties: 0 or the first render's error.
     [[nodiscard]] virtual long RenderOnlyActiveLayerBlocks(CLayer* layer) = 0;
     virtual void SetHasSelectionMask(long flag) = 0;
+    // Keeps the layer's cells under the rectangle for undo before a stroke
+    // changes them: 0 or the history's failure; nothing (0) for a canvas
+    // without a history of its own.
+    [[nodiscard]] virtual long ProtectArea(CLayerNavs*, const gCRect&) { return 0; }
     // The backdrop of the canvas widget's window; null before the view is
     // set up.
     virtual CVTLBackdropFace* Backdrop() = 0;

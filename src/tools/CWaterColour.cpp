@@ -225,9 +225,9 @@ long CWaterColour::PaintSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
     m_nWellBlurResult = 0;
     if (!m_fDryPaint)
         WellBlurThreadEntry(this);
-    long protect = 0;
-    if (CCanvas* canvas = StrokeCanvas())
-        protect = canvas->ProtectArea(navs, rect);
+    // Through the face the tool holds: a cast to the canvas class at every
+    // blob cost more than the protection itself.
+    const long protect = m_pCanvas ? m_pCanvas->ProtectArea(navs, rect) : 0;
     const bool first = MakePaperBands(navs, b, rect, 1);
     const long r = MakeDiffuseMap(navs, b, rect);
     for (const SPaperBand& band : m_aPaperBands)
