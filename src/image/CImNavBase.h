@@ -26,6 +26,7 @@ public:
     CImNavBase& operator=(const CImNavBase&) = delete;
 
     // Unlocks the image; the navigator is then unlocked and empty of pixels.
+    // A view leaves the image to the navigator it was made from.
     long Unlock();
 
     bool IsLocked() const { return m_fLocked != 0; }
@@ -45,9 +46,20 @@ public:
     int32_t m_nBytesPerPixel = 0;
 
 protected:
+    // A view of rectangle rect of within's, in within's coordinates and
+    // clipped to it as the constructor above clips to the image: the same
+    // pixels without a lock of its own, for code that holds one navigator
+    // of an image and works on parts of it. It must close before within;
+    // an unlocked within gives an unlocked view.
+    CImNavBase(const CImNavBase& within, const gCRect& rect);
+
     // The first byte of row y of the rectangle.
     unsigned char* RowBytesAt(int32_t y) const
     {
         return static_cast<unsigned char*>(m_pPixels) + ptrdiff_t(y) * m_nRowBytes;
     }
+
+private:
+    // Made from another navigator: the lock is that one's.
+    bool m_fView = false;
 };

@@ -222,14 +222,19 @@ void CWaterColour::WellBlurThreadEntry(void* data)
 
 long CWaterColour::PaintSegment(CLayerNavs* navs, const SBlob& b, const gCRect& rect)
 {
+    // One navigator of each image for the whole blob on this one thread:
+    // the blur and the map's building work on views of their squares, the
+    // take-up and the laying on the two themselves.
+    CImNav16 map(&m_imDiffuseMap);
+    CPaintCellMap::CPaintCellTileNav well(&m_tileWell, nullptr);
     m_nWellBlurResult = 0;
     if (!m_fDryPaint)
-        WellBlurThreadEntry(this);
+        m_nWellBlurResult = BlurPaintWell(m_Blob, &well);
     // Through the face the tool holds: a cast to the canvas class at every
     // blob cost more than the protection itself.
     const long protect = m_pCanvas ? m_pCanvas->ProtectArea(navs, rect) : 0;
     const bool first = MakePaperBands(navs, b, rect, 1);
-    const long r = MakeDiffuseMap(navs, b, rect);
+    const long r = MakeDiffuseMap(navs, b, rect, &map);
     for (const SPaperBand& band : m_aPaperBands)
         (void)CalcPaperExtents(band.m_pNavs, band.m_rcArea, band.m_rSize, band.m_nFirst, band.m_nRows, 1); // always 0
     FinishPaperExtents(first);
@@ -242,13 +247,13 @@ long CWaterColour::PaintSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
     SetBlobLines(navs, b, rect);
     // Found by the sampling as it goes.
     m_Takers.m_fReady = false;
-    return SampleAndDiffuseBlob(navs, b, rect);
+    return SampleAndDiffuseBlob(navs, b, rect, map, well);
 }
 
-long CWaterColour::MakeDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRect& rect)
+long CWaterColour::MakeDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRect& rect, const CImNav16* whole)
 {
     const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
-    CImNav16 diffuse(&m_imDiffuseMap, &square);
+    CImNav16 diffuse = whole ? CImNav16(*whole, square) : CImNav16(&m_imDiffuseMap, &square);
     if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
         return 5;
     // Built and normalised through the one navigator.

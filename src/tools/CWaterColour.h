@@ -127,8 +127,9 @@ public:
     // The geometry of the segment ending at the current stroke point.
     SBlob Geometry();
     // The well softened over the blob's map square: 0, or 5 when it
-    // cannot be locked.
-    [[nodiscard]] long BlurPaintWell(const SBlob& blob);
+    // cannot be locked. Through a view of whole, the caller's navigator of
+    // the whole well, where it is given.
+    [[nodiscard]] long BlurPaintWell(const SBlob& blob, const CPaintCellMap::CPaintCellTileNav* whole = nullptr);
     // The diffuse map over the map square (the map locked by the caller):
     // core, growth through wet paint, blur. The normalisation is apart.
     void BuildDiffuseMap(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, CImNav16& map);
@@ -136,7 +137,9 @@ public:
     static void NormalizeMap(CImNav16& map);
     // The segment's diffusion map built and normalised (left empty for a
     // flat wash): 0, or 5 when its image cannot be had at the blob's size.
-    long MakeDiffuseMap(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
+    // Through a view of whole, the caller's navigator of the whole map,
+    // where it is given.
+    long MakeDiffuseMap(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, const CImNav16* whole = nullptr);
     // Wet paint under the blob taken up into the well, for the canvas rows
     // whose well rows are firstWellRow .. + wellRows.
     [[nodiscard]] long SampleBlob(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, int32_t firstWellRow,
@@ -145,8 +148,9 @@ public:
     [[nodiscard]] long DiffuseBlob(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, int32_t firstRow,
                                    int32_t rows);
     // The blob's take-up (none for dry paint) and laying, every row on this
-    // thread.
-    [[nodiscard]] long SampleAndDiffuseBlob(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
+    // thread, through the caller's navigators of the whole map and well.
+    [[nodiscard]] long SampleAndDiffuseBlob(CLayerNavs* navs, const SBlob& blob, const gCRect& rect,
+                                            const CImNav16& map, CPaintCellMap::CPaintCellTileNav& well);
     // The two through the caller's navigators of the whole diffuse map and
     // well and its cursors of the layer's cells (of navs' layer), which one
     // thread laying a blob makes once for both.

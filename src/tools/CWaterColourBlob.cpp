@@ -980,10 +980,10 @@ const CWaterColour::SColumns& CWaterColour::ColumnsFor(const SBlob& b, const gCR
 // written once. The rest of a cell (height) is kept; the shine is cleared:
 // each segment starts with an unsampled well. A square narrower than 3
 // cells is left.
-long CWaterColour::BlurPaintWell(const SBlob& b)
+long CWaterColour::BlurPaintWell(const SBlob& b, const CWellNav* whole)
 {
     const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
-    CWellNav well(&m_tileWell, &square);
+    CWellNav well = whole ? CWellNav(*whole, square) : CWellNav(&m_tileWell, &square);
     if (!well.IsLocked() || well.m_nWidth != square.right - square.left || well.m_nHeight != square.bottom - square.top)
         return 5;
     const int32_t n = well.m_nWidth;
@@ -1677,12 +1677,11 @@ void CWaterColour::NormalizeMap(CImNav16& map)
     }
 }
 
-long CWaterColour::SampleAndDiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& rect)
+long CWaterColour::SampleAndDiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& rect, const CImNav16& map,
+                                        CWellNav& well)
 {
-    // One navigator of each image and one set of the layer's cursors for
-    // both: the laying finds held the tiles the take-up found.
-    CImNav16 map(&m_imDiffuseMap);
-    CWellNav well(&m_tileWell, nullptr);
+    // One set of the layer's cursors for both: the laying finds held the
+    // tiles the take-up found.
     if (!navs || !navs->m_pLayerCells)
         return 5;
     CRunCells runCells(navs->m_pLayerCells->m_pMap);

@@ -230,6 +230,80 @@ TEST(CImNav16, SampleBytesAndNeighbours)
     EXPECT_EQ(z.SubSampleDual(65536, 65536), 0x1234);
 }
 
+// An image that counts the unlocks it is given.
+class CCountedImage16 : public CImage16
+{
+public:
+    using CImage16::CImage16;
+    using CImage16::Unlock;
+    long Unlock(gCRect* rect) override
+    {
+        ++m_nUnlocks;
+        return CImage16::Unlock(rect);
+    }
+    int m_nUnlocks = 0;
+};
+
+// A view of a navigator's rectangle is what a navigator locked on that
+// rectangle of the image would be, whether made from the whole image or
+// from a part of it, and leaves the lock to the one it was made from.
+TEST(CImNav16, ViewIsTheRectangleOfItsNavigatorWithoutALockOfItsOwn)
+{
+    CCountedImage16 image(12, 9);
+    struct SCase
+    {
+        gCRect within; // in the image; empty for the whole image
+        gCRect rect;   // in within's
+    };
+    const SCase cases[] = {
+        {{}, {3, 2, 8, 7}},
+        {{}, {-4, -1, 5, 20}},
+        {{}, {7, 0, 12, 9}},
+        {{}, {12, 9, 12, 9}},
+        // Wholly outside: an empty view at the first pixel.
+        {{}, {13, 0, 15, 4}},
+        {{}, {0, 10, 4, 12}},
+        {{2, 3, 10, 8}, {1, 1, 4, 3}},
+        {{2, 3, 10, 8}, {-2, -3, 20, 20}},
+        {{2, 3, 10, 8}, {5, 4, 9, 9}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.within.left << "," << c.within.top << " rect " << c.rect.left << ","
+                                        << c.rect.top << "," << c.rect.right << "," << c.rect.bottom);
+        const bool whole = c.within.right == 0;
+        image.m_nUnlocks = 0;
+        {
+            CImNav16 within(&image, whole ? nullptr : &c.within);
+            // The part seen through within, in the image's coordinates.
+            const gCRect moved(c.rect.left + within.m_rcRect.left, c.rect.top + within.m_rcRect.top,
+                               c.rect.right + within.m_rcRect.left, c.rect.bottom + within.m_rcRect.top);
+            const gCRect clipped = moved.Intersection(within.m_rcRect);
+            CImNav16 direct(&image, &clipped);
+            {
+                const CImNav16 view(within, c.rect);
+                EXPECT_TRUE(view.IsLocked());
+                EXPECT_EQ(view.m_rcRect, direct.m_rcRect);
+                EXPECT_EQ(view.m_nWidth, direct.m_nWidth);
+                EXPECT_EQ(view.m_nHeight, direct.m_nHeight);
+                EXPECT_EQ(view.m_pPixels, direct.m_pPixels);
+                EXPECT_EQ(view.m_nRowBytes, direct.m_nRowBytes);
+                EXPECT_EQ(view.m_nStride, direct.m_nStride);
+                EXPECT_EQ(view.m_nBytesPerPixel, direct.m_nBytesPerPixel);
+            }
+            EXPECT_EQ(image.m_nUnlocks, 0);
+            EXPECT_TRUE(within.IsLocked());
+        }
+        EXPECT_EQ(image.m_nUnlocks, 2);
+    }
+    CImage16 empty;
+    CImNav16 none(&empty);
+    const CImNav16 view(none, gCRect(0, 0, 4, 4));
+    EXPECT_FALSE(view.IsLocked());
+    EXPECT_EQ(view.m_pPixels, nullptr);
+    EXPECT_EQ(view.m_nWidth, 0);
+}
+
 TEST(CImNav24, RowsByTheirByteLength)
 {
     CImage24 image(3, 2); // rows of 12 bytes, 9 of them pixels
