@@ -10,7 +10,6 @@ using CTileNav = CPaintCellMap::CPaintCellTileNav;
 
 CTileNav::CPaintCellTileNav(CPaintCellTile* tile, const gCRect* rect) : CImNavBase(tile, rect) {}
 
-CTileNav::CPaintCellTileNav(const CPaintCellTileNav& within, const gCRect& rect) : CImNavBase(within, rect) {}
 
 CTileNav::~CPaintCellTileNav() = default;
 

@@ -14,7 +14,7 @@ public:
     // A null rectangle means the whole image.
     CPaintCellTileNav(CPaintCellTile* tile, const gCRect* rect);
     // A view of a rectangle of within's, without a lock of its own.
-    CPaintCellTileNav(const CPaintCellTileNav& within, const gCRect& rect);
+    CPaintCellTileNav(const CPaintCellTileNav& within, const gCRect& rect) : CImNavBase(within, rect) {}
     ~CPaintCellTileNav() override;
 
     CPaintCell* Row(int32_t y) const { return reinterpret_cast<CPaintCell*>(RowBytesAt(y)); }

@@ -13,7 +13,6 @@ uint32_t Mix(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t fx, uint32
 
 CImNav16::CImNav16(CImage16* image, const gCRect* rect) : CImNavBase(image, rect) {}
 
-CImNav16::CImNav16(const CImNav16& within, const gCRect& rect) : CImNavBase(within, rect) {}
 
 CImNav16::~CImNav16() = default;
 

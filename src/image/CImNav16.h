@@ -10,7 +10,7 @@ class CImNav16 : public CImNavBase
 public:
     explicit CImNav16(CImage16* image, const gCRect* rect = nullptr);
     // A view of a rectangle of within's, without a lock of its own.
-    CImNav16(const CImNav16& within, const gCRect& rect);
+    CImNav16(const CImNav16& within, const gCRect& rect) : CImNavBase(within, rect) {}
     ~CImNav16() override;
 
     uint16_t* GetPixels() const { return static_cast<uint16_t*>(m_pPixels); }

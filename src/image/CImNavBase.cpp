@@ -47,34 +47,6 @@ CImNavBase::CImNavBase(CImageBase* image, const gCRect* rect)
     m_fLocked = 1;
 }
 
-CImNavBase::CImNavBase(const CImNavBase& within, const gCRect& rect)
-{
-    if (!within.m_fLocked)
-        return;
-    const int64_t left = rect.left < 0 ? 0 : rect.left;
-    const int64_t top = rect.top < 0 ? 0 : rect.top;
-    const int64_t right = rect.right > within.m_nWidth ? within.m_nWidth : rect.right;
-    const int64_t bottom = rect.bottom > within.m_nHeight ? within.m_nHeight : rect.bottom;
-    m_pPixels = within.m_pPixels;
-    if (left > right || top > bottom)
-        m_rcRect = gCRect(0, 0, 0, 0);
-    else
-    {
-        m_rcRect = gCRect(within.m_rcRect.left + int32_t(left), within.m_rcRect.top + int32_t(top),
-                          within.m_rcRect.left + int32_t(right), within.m_rcRect.top + int32_t(bottom));
-        m_pPixels = within.RowBytesAt(int32_t(top)) + ptrdiff_t(left) * within.m_nBytesPerPixel;
-    }
-    m_pLockRect = &m_rcRect;
-    m_nWidth = m_rcRect.Width();
-    m_nHeight = m_rcRect.Height();
-    m_nStride = within.m_nStride;
-    m_nRowBytes = within.m_nRowBytes;
-    m_nBytesPerPixel = within.m_nBytesPerPixel;
-    m_pImage = within.m_pImage;
-    m_fLocked = 1;
-    m_fView = true;
-}
-
 CImNavBase::~CImNavBase()
 {
     Unlock();
