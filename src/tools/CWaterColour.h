@@ -302,6 +302,10 @@ private:
         // The last column (from the rectangle's first) with the same well
         // column.
         std::vector<int32_t> m_anWellLast;
+        // Whether each column's well and whole map columns are one past the
+        // column before's: set with the columns, which mostly stay those of
+        // the blob before.
+        bool m_fSideBySide = true;
         void Set(const SBlob& b, const gCRect& rect) { SetLine(b, rect.left, rect.right, b.rX); }
         // The same for the canvas positions start .. end - 1 of a line
         // through the centre position `centre`: the rows take the map

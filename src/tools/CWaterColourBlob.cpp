@@ -778,6 +778,9 @@ void CWaterColour::SColumns::SetLine(const SBlob& b, int32_t start, int32_t end,
     m_anWellLast.resize(n);
     for (int32_t i = 0; i < count; ++i)
         m_anWellLast[size_t(i)] = std::min(count - 1, m_anOffsetLast[size_t(first + i)] - first);
+    m_fSideBySide = true;
+    for (size_t c = 1; c < n && m_fSideBySide; ++c)
+        m_fSideBySide = m_anWell[c] == m_anWell[c - 1] + 1 && m_anWhole[c] == m_anWhole[c - 1] + 1;
 }
 
 void CWaterColour::SRows::Set(const SBlob& b, const gCRect& rect)
@@ -1845,9 +1848,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     // Where each column's well and map columns are one past the column
     // before's, the eight from any column lie side by side in every row, and
     // the rows are taken up with no look at their ends.
-    bool eachSideBySide = vector && fullScale;
-    for (size_t c = 1; c < wellColumns.size() && eachSideBySide; ++c)
-        eachSideBySide = wellOf[c] == wellOf[c - 1] + 1 && wholeOf[c] == wholeOf[c - 1] + 1;
+    const bool eachSideBySide = vector && fullScale && columns.m_fSideBySide;
     // The rows with the marks, and without them at full scale (or over
     // well cells too wide for them).
     auto takeUpRows = [&](auto scale, auto sideBySide)

@@ -1,9 +1,12 @@
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
 #include "CWaterColour.h"
+#include "WaterColourRim.h"
 #include "TransitToolTestSupport.h"
 #include "gCMemFile.h"
 
@@ -244,6 +247,67 @@ TEST_F(CWaterColourTest, AWorkerProtectsThroughTheSafeForm)
         EXPECT_EQ(undo.m_aRecords[0].m_sName, c.call);
     }
     CThreadPool::SetApplicationPool(nullptr);
+}
+
+// The full-scale take-up in vector lanes against the portable one over
+// rectangles whose columns stay inside the well's square, and over wider
+// ones whose outer columns all take the square's edge cell, one after
+// another in both orders: a disc reaching past the square takes paint up
+// there, into a well of random cells.
+TEST_F(CWaterColourTest, TheFullScaleTakeUpInVectorLanesIsThePortableOneInsideAndPastTheWellSquare)
+{
+    if (!WaterColourRim::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    WetUnderpaint();
+    water.SetToolSize(SizeFor(10.0f));
+    Between(water, Point(150.3f, 100.2f), Point(150.3f, 100.2f));
+    CWaterColour::SBlob b = water.Geometry();
+    ASSERT_EQ(b.D, b.u);
+    b.r = float(b.u);
+    constexpr int32_t kSide = CWaterColour::kImageSide;
+    std::vector<CPaintCell> start(size_t(kSide * kSide));
+    std::mt19937 random(41);
+    for (CPaintCell& cell : start)
+    {
+        const uint64_t bits = (uint64_t(random()) << 32 | random()) & 0x0000FFFFFFFFFFFFu;
+        std::memcpy(static_cast<void*>(&cell), &bits, sizeof bits);
+    }
+    const int32_t left = b.rX - (b.u >> 1), top = b.rY - (b.u >> 1);
+    const gCRect own(left, top, left + b.u, top + b.u);
+    const struct
+    {
+        int32_t wider, right;
+    } cases[] = {{0, 0}, {3, 3}, {0, 0}, {0, 5}, {2, 0}};
+    for (const auto& c : cases)
+    {
+        const gCRect rect(own.left - c.wider, own.top, own.right + c.right, own.bottom);
+        SCOPED_TRACE(testing::Message() << "wider " << c.wider << ", right " << c.right);
+        ASSERT_EQ(water.MakeDiffuseMap(&navs, b, rect), 0);
+        std::vector<uint64_t> wells[2], layers[2];
+        for (const bool vector : {false, true})
+        {
+            WetUnderpaint();
+            CPaintCellMap::CPaintCellTileNav well(&water.m_tileWell, nullptr);
+            ASSERT_TRUE(well.IsLocked());
+            for (int32_t y = 0; y < kSide; ++y)
+                std::memcpy(static_cast<void*>(well.Row(y)), &start[size_t(y * kSide)], kSide * sizeof(CPaintCell));
+            WaterColourRim::m_fVectorRows = vector;
+            const long r = water.SampleBlob(&navs, b, rect, b.blobFirst, b.D);
+            WaterColourRim::m_fVectorRows = true;
+            ASSERT_EQ(r, 0);
+            for (int32_t y = 0; y < kSide; ++y)
+                for (int32_t x = 0; x < kSide; ++x)
+                    wells[vector].push_back(well.Row(y)[x].Bits());
+            layers[vector] = Cells();
+        }
+        size_t taken = 0;
+        for (size_t i = 0; i < start.size(); ++i)
+            taken += wells[0][i] != start[i].Bits();
+        EXPECT_GT(taken, size_t(b.D)) << "too little taken up to tell";
+        for (size_t i = 0; i < wells[0].size(); ++i)
+            ASSERT_EQ(wells[1][i], wells[0][i]) << "well cell " << i % kSide << ", " << i / kSide;
+        EXPECT_TRUE(layers[1] == layers[0]);
+    }
 }
 
 TEST_F(CWaterColourTest, SettingsHidePurityWhileDryAndLocalDataKeepsPurityWhenShort)
