@@ -95,8 +95,21 @@ public:
     // there is no tile and `noCreate` is set; else the tile is made.
     CPaintCell* At(int32_t x, int32_t y, long noCreate)
     {
-        constexpr int32_t kShift = CPaintCellMap::kTileShift, kMask = (1 << kShift) - 1;
         const int32_t tx = x >> kShift, ty = y >> kShift;
+        CPaintCell* const first = tx == m_nLastX && ty == m_nLastY ? m_pLast : Find(tx, ty, noCreate);
+        return first ? first + ((y & kMask) << kShift) + (x & kMask) : nullptr;
+    }
+
+private:
+    static constexpr int32_t kShift = CPaintCellMap::kTileShift, kMask = (1 << kShift) - 1;
+    // The first cell of tile (tx, ty), held in its column's slot, and then
+    // the tile last found; null where there is no tile and `noCreate` is
+    // set.
+    CPaintCell* Find(int32_t tx, int32_t ty, long noCreate)
+    {
+        // The slot changed may be the one of the tile last found.
+        m_nLastX = m_nLastY = kNone;
+        m_pLast = nullptr;
         SSlot& slot = m_aSlots[tx % 3];
         if (!slot.m_pFirst || slot.m_nTileX != tx || slot.m_nTileY != ty)
         {
@@ -114,10 +127,12 @@ public:
             slot.m_nTileX = tx;
             slot.m_nTileY = ty;
         }
-        return slot.m_pFirst + ((y & kMask) << kShift) + (x & kMask);
+        m_nLastX = tx;
+        m_nLastY = ty;
+        m_pLast = slot.m_pFirst;
+        return m_pLast;
     }
 
-private:
     struct SSlot
     {
         CInPlace<CPaintCellNav> m_Cells;
@@ -126,6 +141,12 @@ private:
         CPaintCell* m_pFirst = nullptr;
     };
     CPaintCellMap* m_pMap;
+    // The tile last found and its first cell, looked at before the slots:
+    // a blob's runs mostly lie in the tile of the run before. Never a
+    // missing tile, which is looked for again each time.
+    static constexpr int32_t kNone = std::numeric_limits<int32_t>::min();
+    int32_t m_nLastX = kNone, m_nLastY = kNone;
+    CPaintCell* m_pLast = nullptr;
     SSlot m_aSlots[3];
 };
 } // namespace watercolourblob
