@@ -115,6 +115,15 @@ CStickerSheet* CStickerGun::ManagerSheet(const uint8_t* id, int32_t index)
     return info.m_pSheet;
 }
 
+void CStickerGun::ManagerSheetID(const uint8_t* id, int32_t index, uint8_t* found)
+{
+    CStickerSheetNameInfo info;
+    info.m_nIndex = index;
+    std::memcpy(info.m_aID, id, 16);
+    (void)GetBackboneDataStatic(msgStickerSheetName, nullptr, GunRecord(&info)); // no sheet leaves the id
+    std::memcpy(found, info.m_aID, 16);
+}
+
 bool CStickerGun::ManagerKnows(const uint8_t* id)
 {
     // The manager gives a sheet it knows its place (-1 when it is not among

@@ -234,6 +234,10 @@ private:
     // The sticker manager's sheet for the id (the first sheet for a zero
     // id), loaded; null when it has none.
     static CStickerSheet* ManagerSheet(const uint8_t* id, int32_t index);
+    // The id of the sticker manager's sheet for the id (the first sheet's
+    // for a zero id), without reading the sheet; the id given when it has
+    // none.
+    static void ManagerSheetID(const uint8_t* id, int32_t index, uint8_t* found);
     // Whether the sticker manager knows a sheet of that id, without reading it.
     static bool ManagerKnows(const uint8_t* id);
     // One placement step's gathering of inputs 3 to 15 at the point.

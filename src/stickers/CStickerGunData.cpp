@@ -95,10 +95,14 @@ long CStickerGun::LoadLocalToolData(gCStream& stream, long length)
         return r;
     if (!(m_pBitmapSheet && std::memcmp(m_pBitmapSheet->m_aID, m_aCurrentID, 16) == 0))
     {
+        // Only the sheet's id is settled here: every start reads the gun's
+        // settings, and the sheet's stickers are read when the gun first
+        // lays one, as most starts never do.
         static constexpr uint8_t zero[16] = {};
         const bool byID = std::memcmp(m_aCurrentID, zero, 16) != 0;
-        if (CStickerSheet* sheet = ManagerSheet(m_aCurrentID, byID ? -1 : 0))
-            SetCurrentID(sheet->m_aID);
+        uint8_t id[16];
+        ManagerSheetID(m_aCurrentID, byID ? -1 : 0, id);
+        SetCurrentID(id);
     }
     return result;
 }

@@ -524,6 +524,46 @@ TEST_F(StickerGunTest, FillingTheListFetchesNoSheet)
     }
 }
 
+// Every start reads the gun's stored settings: they settle the sheet's id
+// without reading any sheet's stickers, and the sheet settled on is fetched
+// when the gun first draws from it.
+TEST_F(StickerGunTest, ReadingTheStoredSettingsFetchesNoSheet)
+{
+    auto a = GridSheet(2, 1), b = GridSheet(2, 2), c = GridSheet(2, 3);
+    struct SCase
+    {
+        const char* name;
+        std::vector<CStickerSheet*> sheets;
+        const CStickerSheet* stored; // null: no id record
+        const uint8_t* current;      // null: no sheet
+    };
+    const SCase cases[] = {{"stored and known", {a.get(), b.get()}, b.get(), b->m_aID},
+                           {"none stored", {a.get(), b.get()}, nullptr, a->m_aID},
+                           {"stored, unknown", {a.get(), b.get()}, c.get(), c->m_aID},
+                           {"none stored, no sheets", {}, nullptr, nullptr}};
+    for (const SCase& t : cases)
+    {
+        m_Backbone.m_aSheets = t.sheets;
+        m_Gun.SetCurrentID(nullptr);
+        std::vector<uint8_t> data;
+        if (t.stored)
+            Item(data, CStickerGun::kTagCurrentID, std::vector<uint8_t>(t.stored->m_aID, t.stored->m_aID + 16));
+        const std::vector<uint8_t> spacing = Int32s({0});
+        Item(data, CStickerGun::kTagSpacing, spacing);
+        m_Backbone.m_nFetched = 0;
+        ASSERT_EQ(GunLoad(m_Gun, data), 0) << t.name;
+        EXPECT_EQ(m_Backbone.m_nFetched, 0) << t.name;
+        static constexpr uint8_t kZero[16] = {};
+        EXPECT_EQ(std::memcmp(m_Gun.CurrentID(), t.current ? t.current : kZero, 16), 0) << t.name;
+        const CStickerSheet* known = nullptr;
+        for (CStickerSheet* sheet : t.sheets)
+            if (t.current && std::memcmp(sheet->m_aID, t.current, 16) == 0)
+                known = sheet;
+        EXPECT_EQ(m_Gun.CurrentSheet(), known) << t.name;
+        EXPECT_EQ(m_Backbone.m_nFetched, known ? 1 : 0) << t.name;
+    }
+}
+
 TEST_F(StickerGunTest, AChosenSheetIsFoundByItsIdAfterTheManagerRescans)
 {
     auto a = GridSheet(2, 1), b = GridSheet(2, 2);
