@@ -120,8 +120,7 @@ long CQK3PodColourPicker::LocalSetup(int64_t)
     m_pArc = dynamic_cast<CImWidget*>(m_pRoot->FindByID(kArcID));
     // New widgets hold pictures nobody painted yet, whatever their address.
     m_MainPainted = m_ArcPainted = SPainted();
-    if (CWidget* trace = m_pRoot->FindByID(kTraceButtonID))
-        (void)AddTraceLabel(trace); // without a label the button still works
+    m_pLabelledTrace = nullptr;
     m_pMainIndicator = m_pRoot->FindByID(kMainIndicatorID);
     m_pArcIndicator = m_pRoot->FindByID(kArcIndicatorID);
     if (!m_pMainIndicator || !m_pArcIndicator)
@@ -318,6 +317,11 @@ long CQK3PodColourPicker::UpdateControlsForTraceMode(long autoTrace, long redraw
             (void)m_pMainIndicator->SetVisibility(0, 0);
     }
     const long traceShows = on && !diamond ? 1 : 0;
+    if (button && traceShows && m_pLabelledTrace != button)
+    {
+        m_pLabelledTrace = button;
+        (void)AddTraceLabel(button); // without a label the button still works
+    }
     if (button)
         (void)button->SetVisibility(traceShows, 0);
     if (overlay)

@@ -249,6 +249,9 @@ protected:
     long m_nPickerStyle = 2;
     long m_fCustomActive = 0;
     CDiamondPicker* m_pDiamondPicker = nullptr;
+    // The trace button that holds its label: the label is made when the
+    // button first shows, as most panes never enter trace mode.
+    CWidget* m_pLabelledTrace = nullptr;
 
     // What the gesture forms keep between events: the previous point and
     // the record each drag writes back.

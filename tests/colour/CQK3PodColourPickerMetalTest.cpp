@@ -671,16 +671,39 @@ protected:
     CQK3PodColourPicker* m_pPane = nullptr;
 };
 
+// The masks among a widget's children.
+long MaskChildren(CWidget& widget)
+{
+    long masks = 0;
+    for (long k = 0; k < widget.ChildCount(); ++k)
+        masks += dynamic_cast<CMaskWidget*>(widget.Child(k)) != nullptr;
+    return masks;
+}
+
 // The pane's own resources carry the template, the label's font and the
-// trace button: its label is made in the set-up, the slider follows the
+// trace button: its label is made when the button first shows, in trace
+// mode, and kept for every later showing; the slider follows the
 // backbone's metallic value, and pictures arrive as messages.
 TEST_F(CMetalPaneTest, TheRealPaneLabelsItsButtonsAndTakesPicturesByMessage)
 {
     ASSERT_NE(Pane(), nullptr);
     CWidget* trace = Pane()->ControlRoot()->FindByID(CQK3PodColourPicker::kTraceButtonID);
     ASSERT_NE(trace, nullptr);
+    EXPECT_FALSE(trace->Visible());
+    EXPECT_EQ(MaskChildren(*trace), 0) << "no label for a button not shown";
+    CImage tracing(8, 8);
+    colours.m_pTracing = &tracing;
+    for (int32_t autoTrace : {1, 0, 1})
+    {
+        colours.m_fAutoTrace = autoTrace;
+        ASSERT_EQ(Pane()->ProcessData(msgTracingAutoTrace, nullptr, colourtest::At(&autoTrace), 1), 0);
+        EXPECT_EQ(trace->Visible(), autoTrace != 0);
+        EXPECT_EQ(MaskChildren(*trace), 1) << "one label, made as the button first showed";
+    }
+    colours.m_pTracing = nullptr;
     auto* label = trace->ChildCount() > 0 ? dynamic_cast<CMaskWidget*>(trace->Child(0)) : nullptr;
     ASSERT_NE(label, nullptr) << "the trace button's label";
+    EXPECT_NE(dynamic_cast<CWidgetEffectShadow*>(label->EffectUnder(0)), nullptr) << "with its shadow";
     {
         CImNav8 nav(label->Image());
         long lettered = 0;
