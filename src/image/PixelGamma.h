@@ -712,29 +712,54 @@ struct SLinearBytes
     return _mm512_mask_blend_epi32(none, _mm512_mask_blend_epi32(whole, mix, src), dst);
 }
 
+// The sixteen-pixel steps of AlphaBlendRowPermutes from pixel i on, of the
+// split form or not, until a step leaves lanes to the general over-composite:
+// that step's result is stored, its lanes come back in over and its base in
+// below, and the first pixel past it is returned (past the last step when
+// none does). The loop calls nothing, so that its constants stay in
+// registers: with the call to the general form in it, every step made them
+// again after the call's possible return.
+template <bool kSplit>
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline int32_t AlphaBlendStepsPermutes(
+    CPixel* dest, const CPixel* src, int32_t i, int32_t count, const SLinearBytes& linear,
+    const CPixel::CGammaTable& table, __mmask16& over, __m512i& below)
+{
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m512i s = _mm512_loadu_si512(src + i);
+        if (!_mm512_test_epi32_mask(s, _mm512_set1_epi32(int(0xFF000000u))))
+            continue;
+        const __m512i d = _mm512_loadu_si512(dest + i);
+        const __m512i r =
+            kSplit ? AlphaBlend16Words(d, s, linear, over) : AlphaBlend16Permutes(d, s, linear, table, over);
+        _mm512_storeu_si512(dest + i, r);
+        if (over)
+        {
+            below = d;
+            return i + 16;
+        }
+    }
+    over = 0;
+    return i;
+}
+
 // AlphaBlendRowAvx2 with the linear table in registers.
 [[gnu::target(PIGMORA_PERMUTES)]] inline void AlphaBlendRowPermutes(CPixel* dest, const CPixel* src, int32_t count,
                                                                     const CPixel::CGammaTable& table)
 {
     const SLinearBytes linear = LinearBytes(table);
     int32_t i = 0;
-    for (; i + 16 <= count; i += 16)
+    for (;;)
     {
-        const __m512i s = _mm512_loadu_si512(src + i);
-        const __mmask16 shows = _mm512_test_epi32_mask(s, _mm512_set1_epi32(int(0xFF000000u)));
-        if (!shows)
-            continue;
-        const __m512i d = _mm512_loadu_si512(dest + i);
-        __mmask16 over;
-        const __m512i r =
-            linear.split ? AlphaBlend16Words(d, s, linear, over) : AlphaBlend16Permutes(d, s, linear, table, over);
-        _mm512_storeu_si512(dest + i, r);
-        if (over)
-        {
-            alignas(64) uint32_t below[16];
-            _mm512_store_si512(below, d);
-            OverLanes(dest + i, src + i, below, uint32_t(over), 16, table);
-        }
+        __mmask16 over = 0;
+        __m512i d = _mm512_setzero_si512();
+        i = linear.split ? AlphaBlendStepsPermutes<true>(dest, src, i, count, linear, table, over, d)
+                         : AlphaBlendStepsPermutes<false>(dest, src, i, count, linear, table, over, d);
+        if (!over)
+            break;
+        alignas(64) uint32_t below[16];
+        _mm512_store_si512(below, d);
+        OverLanes(dest + i - 16, src + i - 16, below, uint32_t(over), 16, table);
     }
     for (; i + 8 <= count; i += 8)
     {
