@@ -712,14 +712,19 @@ bool RendererShading::HaveWide()
     return have;
 }
 
-[[gnu::target(PIGMORA_WIDE)]] void RendererShading::ShadeRowWide(const CQK2Light* lights, long count,
-                                                                const float* nx, const float* ny,
-                                                                const float* nz, const uint32_t* gm,
-                                                                int32_t n, CPixel* out, CImNav8* env, const uint32_t* quads,
-                                                                CPixel* glintRow, int32_t x0)
+namespace
+{
+// ShadeRowWide's sixteen-pixel steps from pixel i on, until one that the
+// eight-lane form must take (a glint, or sums too large for 32-bit lanes):
+// returns that step's first pixel, or the first past the last step. The
+// loop calls nothing, so that its constants stay in registers: with the
+// eight-lane form called in it, every step made them again after the call's
+// possible return.
+[[gnu::target(PIGMORA_WIDE), gnu::always_inline]] inline int32_t ShadeStepsWide(
+    const CQK2Light* lights, long count, const float* nx, const float* ny, const float* nz, const uint32_t* gm,
+    int32_t i, int32_t n, CPixel* out, CImNav8* env, const uint32_t* quads)
 {
     const __m512i zero = _mm512_setzero_si512(), bytes = _mm512_set1_epi32(0xFF);
-    int32_t i = 0;
     for (; i + 16 <= n; i += 16)
     {
         const __m512i colour = _mm512_loadu_si512(out + i);
@@ -738,10 +743,7 @@ bool RendererShading::HaveWide()
         const __mmask16 glints = shows & _mm512_cmpeq_epi32_mask(metal, _mm512_set1_epi32(256)) &
                                  _mm512_cmpgt_epi32_mask(gloss, _mm512_set1_epi32(253));
         if (glints)
-        {
-            ShadeRowAvx2(lights, count, nx + i, ny + i, nz + i, gm + i, 16, out + i, env, quads, glintRow, x0 + i);
-            continue;
-        }
+            return i;
         const __m512 x = _mm512_loadu_ps(nx + i), y = _mm512_loadu_ps(ny + i), z = _mm512_loadu_ps(nz + i);
         const __m512 glossPlus = _mm512_maskz_cvtepi32_ps(kAll, _mm512_add_epi32(gloss, _mm512_set1_epi32(1)));
         const __m512 unmetal = _mm512_maskz_cvtepi32_ps(kAll, _mm512_sub_epi32(_mm512_set1_epi32(256), metal));
@@ -782,10 +784,7 @@ bool RendererShading::HaveWide()
         // singly.
         if (_mm512_cmpgt_epi32_mask(specular, _mm512_set1_epi32((1 << 18) - 1)) |
             _mm512_cmpgt_epi32_mask(diffuse, _mm512_set1_epi32((1 << 19) - 1)))
-        {
-            ShadeRowAvx2(lights, count, nx + i, ny + i, nz + i, gm + i, 16, out + i, env, quads, glintRow, x0 + i);
-            continue;
-        }
+            return i;
         const __m512i red = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, colour, 16), bytes);
         const __m512i green = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, colour, 8), bytes);
         const __m512i blue = _mm512_and_si512(colour, bytes);
@@ -834,6 +833,25 @@ bool RendererShading::HaveWide()
             _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, sg, 16), bytes), 8),
                             _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, sb, 16), bytes)));
         _mm512_storeu_si512(out + i, _mm512_maskz_mov_epi32(shows, shaded));
+    }
+    return i;
+}
+} // namespace
+
+[[gnu::target(PIGMORA_WIDE)]] void RendererShading::ShadeRowWide(const CQK2Light* lights, long count,
+                                                                const float* nx, const float* ny,
+                                                                const float* nz, const uint32_t* gm,
+                                                                int32_t n, CPixel* out, CImNav8* env, const uint32_t* quads,
+                                                                CPixel* glintRow, int32_t x0)
+{
+    int32_t i = 0;
+    for (;;)
+    {
+        i = ShadeStepsWide(lights, count, nx, ny, nz, gm, i, n, out, env, quads);
+        if (i + 16 > n)
+            break;
+        ShadeRowAvx2(lights, count, nx + i, ny + i, nz + i, gm + i, 16, out + i, env, quads, glintRow, x0 + i);
+        i += 16;
     }
     ShadeRowAvx2(lights, count, nx + i, ny + i, nz + i, gm + i, n - i, out + i, env, quads, glintRow, x0 + i);
 }
