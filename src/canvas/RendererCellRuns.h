@@ -98,22 +98,34 @@ inline bool CellRun(const CPaintCell* cells, int32_t j0, int32_t n, uint32_t o, 
 }
 
 // CellRun's steps for eight cells whose colours and second words are given;
-// the lanes that show come back set.
+// the lanes that show come back set. The row's gloss and metal are moved as
+// the two words of each lane they are held in (gloss in the high word, metal
+// in the low, each 0..255), both at once: the cell's shine and metal
+// shuffled into the same words, the weight into both words, and each step's
+// product (at most 17 bits with its sign) taken shifted down by 8 from its
+// low and high halves, the same floor as the steps in 32 bits.
 PIGMORA_RUNS_AVX2 __m256i Cell8(__m256i colour, __m256i second, __m256i weight, uint32_t* g, CPixel* tops)
 {
-    const __m256i bytes = _mm256_set1_epi32(0xFF);
-    const __m256i wc = _mm256_srli_epi32(
+    // The weight wc is the high word of the product: copied into the low.
+    const __m256i product =
         _mm256_mullo_epi32(_mm256_add_epi32(_mm256_srli_epi32(colour, 25),
                                             _mm256_mullo_epi32(_mm256_srli_epi32(colour, 24), _mm256_set1_epi32(257))),
-                           weight),
-        16);
+                           weight);
+    const __m256i wc = _mm256_shuffle_epi8(
+        product, _mm256_setr_epi32(0x03020302, 0x07060706, 0x0B0A0B0A, 0x0F0E0F0E, 0x03020302, 0x07060706,
+                                   0x0B0A0B0A, 0x0F0E0F0E));
+    // The cell's metal (byte 3 of its second word) to the low word, its even
+    // shine (byte 2) to the high.
+    const __m256i cell = _mm256_and_si256(
+        _mm256_shuffle_epi8(second, _mm256_setr_epi32(int(0x80028003u), int(0x80068007u), int(0x800A800Bu),
+                                                      int(0x800E800Fu), int(0x80028003u), int(0x80068007u),
+                                                      int(0x800A800Bu), int(0x800E800Fu))),
+        _mm256_set1_epi32(0x00FE00FF));
     const __m256i gm = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g));
-    __m256i gloss = _mm256_srli_epi32(gm, 16), metal = _mm256_and_si256(gm, bytes);
-    const __m256i shine = _mm256_and_si256(_mm256_srli_epi32(second, 16), _mm256_set1_epi32(0xFE));
-    gloss = _mm256_add_epi32(gloss, _mm256_srai_epi32(_mm256_madd_epi16(_mm256_sub_epi32(shine, gloss), wc), 8));
-    metal = _mm256_add_epi32(
-        metal, _mm256_srai_epi32(_mm256_madd_epi16(_mm256_sub_epi32(_mm256_srli_epi32(second, 24), metal), wc), 8));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(g), _mm256_or_si256(_mm256_slli_epi32(gloss, 16), metal));
+    const __m256i d = _mm256_sub_epi16(cell, gm);
+    const __m256i step = _mm256_or_si256(_mm256_slli_epi16(_mm256_mulhi_epi16(d, wc), 8),
+                                         _mm256_srli_epi16(_mm256_mullo_epi16(d, wc), 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(g), _mm256_add_epi16(gm, step));
     const __m256i a = _mm256_mullo_epi32(_mm256_srli_epi32(colour, 8), weight);
     const __m256i shows = _mm256_cmpgt_epi32(_mm256_srli_epi32(a, 24), _mm256_setzero_si256());
     const __m256i top = _mm256_or_si256(_mm256_and_si256(a, _mm256_set1_epi32(int(0xFF000000u))),
@@ -299,22 +311,26 @@ PIGMORA_RUNS_WIDE void Bump16(__m512i colour, __m512i second, __m512i weight, ui
 // Cell8 for sixteen cells; the lanes that show come back set.
 PIGMORA_RUNS_WIDE __mmask16 Cell16(__m512i colour, __m512i second, __m512i weight, uint32_t* g, CPixel* tops)
 {
-    const __m512i bytes = _mm512_set1_epi32(0xFF);
-    const __m512i wc = _mm512_maskz_srli_epi32(
-        kAll16,
+    const __mmask32 words = ~__mmask32(0);
+    // The weight wc is the high word of the product: copied into the low.
+    const __m512i product =
         _mm512_mullo_epi32(_mm512_add_epi32(_mm512_maskz_srli_epi32(kAll16, colour, 25),
                                             _mm512_mullo_epi32(_mm512_maskz_srli_epi32(kAll16, colour, 24),
                                                                _mm512_set1_epi32(257))),
-                           weight),
-        16);
+                           weight);
+    const __m512i wc = _mm512_shuffle_epi8(
+        product, _mm512_set4_epi32(0x0F0E0F0E, 0x0B0A0B0A, 0x07060706, 0x03020302));
+    // The cell's metal (byte 3 of its second word) to the low word, its even
+    // shine (byte 2) to the high.
+    const __m512i cell = _mm512_and_si512(
+        _mm512_shuffle_epi8(second, _mm512_set4_epi32(int(0x800E800Fu), int(0x800A800Bu), int(0x80068007u),
+                                                      int(0x80028003u))),
+        _mm512_set1_epi32(0x00FE00FF));
     const __m512i gm = _mm512_loadu_si512(g);
-    __m512i gloss = _mm512_maskz_srli_epi32(kAll16, gm, 16), metal = _mm512_and_si512(gm, bytes);
-    const __m512i shine = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll16, second, 16), _mm512_set1_epi32(0xFE));
-    gloss = _mm512_add_epi32(gloss, _mm512_maskz_srai_epi32(kAll16, _mm512_madd_epi16(_mm512_sub_epi32(shine, gloss), wc), 8));
-    metal = _mm512_add_epi32(
-        metal, _mm512_maskz_srai_epi32(
-                   kAll16, _mm512_madd_epi16(_mm512_sub_epi32(_mm512_maskz_srli_epi32(kAll16, second, 24), metal), wc), 8));
-    _mm512_storeu_si512(g, _mm512_or_si512(_mm512_maskz_slli_epi32(kAll16, gloss, 16), metal));
+    const __m512i d = _mm512_sub_epi16(cell, gm);
+    const __m512i step = _mm512_or_si512(_mm512_maskz_slli_epi16(words, _mm512_mulhi_epi16(d, wc), 8),
+                                         _mm512_maskz_srli_epi16(words, _mm512_mullo_epi16(d, wc), 8));
+    _mm512_storeu_si512(g, _mm512_add_epi16(gm, step));
     const __m512i a = _mm512_mullo_epi32(_mm512_maskz_srli_epi32(kAll16, colour, 8), weight);
     const __mmask16 shows = _mm512_test_epi32_mask(a, _mm512_set1_epi32(int(0xFF000000u)));
     const __m512i top = _mm512_or_si512(_mm512_and_si512(a, _mm512_set1_epi32(int(0xFF000000u))),
