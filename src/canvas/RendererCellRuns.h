@@ -128,8 +128,8 @@ PIGMORA_RUNS_AVX2 __m256i Cell8(__m256i colour, __m256i second, __m256i weight, 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(g), _mm256_add_epi16(gm, step));
     const __m256i a = _mm256_mullo_epi32(_mm256_srli_epi32(colour, 8), weight);
     const __m256i shows = _mm256_cmpgt_epi32(_mm256_srli_epi32(a, 24), _mm256_setzero_si256());
-    const __m256i top = _mm256_or_si256(_mm256_and_si256(a, _mm256_set1_epi32(int(0xFF000000u))),
-                                        _mm256_and_si256(colour, _mm256_set1_epi32(0xFFFFFF)));
+    // The weighted alpha byte beside the cell's colour, by one byte blend.
+    const __m256i top = _mm256_blendv_epi8(colour, a, _mm256_set1_epi32(int(0xFF000000u)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(tops), _mm256_and_si256(top, shows));
     return shows;
 }
@@ -333,9 +333,11 @@ PIGMORA_RUNS_WIDE __mmask16 Cell16(__m512i colour, __m512i second, __m512i weigh
     _mm512_storeu_si512(g, _mm512_add_epi16(gm, step));
     const __m512i a = _mm512_mullo_epi32(_mm512_maskz_srli_epi32(kAll16, colour, 8), weight);
     const __mmask16 shows = _mm512_test_epi32_mask(a, _mm512_set1_epi32(int(0xFF000000u)));
-    const __m512i top = _mm512_or_si512(_mm512_and_si512(a, _mm512_set1_epi32(int(0xFF000000u))),
-                                        _mm512_and_si512(colour, _mm512_set1_epi32(0xFFFFFF)));
-    _mm512_storeu_si512(tops, _mm512_maskz_mov_epi32(shows, top));
+    // The weighted alpha byte beside the cell's colour where it shows, 0
+    // elsewhere, by one bitwise select (0xCA: the first operand's bits
+    // choose the second's, else the third's).
+    _mm512_storeu_si512(tops, _mm512_maskz_ternarylogic_epi32(shows, _mm512_set1_epi32(int(0xFF000000u)), a, colour,
+                                                              0xCA));
     return shows;
 }
 
