@@ -321,12 +321,13 @@ namespace
 {
 #define PIGMORA_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
 
-// Round: halves away from zero, then truncated.
+// Round: halves away from zero, then truncated; the half is given the
+// value's sign, which is the same sum (v - 0.5 is v + -0.5, and -0, which
+// Round takes up, truncates to 0 either way).
 PIGMORA_AVX2 __m256i Round8(__m256 v)
 {
-    const __m256 half = _mm256_set1_ps(0.5f);
-    const __m256 up = _mm256_add_ps(v, half), down = _mm256_sub_ps(v, half);
-    return _mm256_cvttps_epi32(_mm256_blendv_ps(down, up, _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GE_OQ)));
+    const __m256 half = _mm256_or_ps(_mm256_and_ps(v, _mm256_set1_ps(-0.0f)), _mm256_set1_ps(0.5f));
+    return _mm256_cvttps_epi32(_mm256_add_ps(v, half));
 }
 
 // Dot(l, n), the same three products and two differences in order.
@@ -556,11 +557,13 @@ namespace
 // register, which the compiler warns of.
 constexpr __mmask16 kAll = 0xFFFF;
 
+// Round8's steps, the half given the value's sign by one bitwise select
+// (0xCA: the first operand's bits choose the second's, else the third's).
 PIGMORA_AVX512 __m512i Round16(__m512 v)
 {
-    const __m512 half = _mm512_set1_ps(0.5f);
-    const __mmask16 up = _mm512_cmp_ps_mask(v, _mm512_setzero_ps(), _CMP_GE_OQ);
-    return _mm512_maskz_cvttps_epi32(kAll, _mm512_mask_blend_ps(up, _mm512_sub_ps(v, half), _mm512_add_ps(v, half)));
+    const __m512i half = _mm512_ternarylogic_epi32(_mm512_set1_epi32(int(0x80000000u)), _mm512_castps_si512(v),
+                                                   _mm512_castps_si512(_mm512_set1_ps(0.5f)), 0xCA);
+    return _mm512_maskz_cvttps_epi32(kAll, _mm512_add_ps(v, _mm512_castsi512_ps(half)));
 }
 
 PIGMORA_AVX512 __m512 Dot16(const C3RPoint& l, __m512 x, __m512 y, __m512 z)
