@@ -342,7 +342,10 @@ PIGMORA_RUNS_WIDE __mmask16 Cell16(__m512i colour, __m512i second, __m512i weigh
 }
 
 // BumpCellRunAvx2 sixteen cells at a time, the last fewer than sixteen by
-// it; the run to come is asked for two lines for every sixteen done.
+// it; the run to come is asked for two lines for every sixteen done, into
+// the second cache only: asked into the first, its lines held the first
+// cache's few outstanding misses from the run's own cells, and the walk
+// waited at each asking for one to come free.
 template <long (*kBump)(long, long, long), bool kFresh = false>
 [[gnu::target(PIGMORA_RUNS_WIDE_TARGET)]] bool BumpCellRunWide(uint32_t* heights, const CPaintCell* cells, int32_t n,
                                                              uint32_t o, uint32_t* g, CPixel* tops,
@@ -354,9 +357,9 @@ template <long (*kBump)(long, long, long), bool kFresh = false>
     for (; j + 16 <= n; j += 16)
     {
         if (j < aheadN)
-            __builtin_prefetch(ahead + j, 0, 3);
+            __builtin_prefetch(ahead + j, 0, 2);
         if (j + 8 < aheadN)
-            __builtin_prefetch(ahead + j + 8, 0, 3);
+            __builtin_prefetch(ahead + j + 8, 0, 2);
         __m512i colour, second;
         LoadCells16(cells + j, colour, second);
         Bump16<kBump, kFresh>(colour, second, weight, heights + j);
