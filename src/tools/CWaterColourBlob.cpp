@@ -257,6 +257,13 @@ public:
         m_aStates.assign(count, kFree);
     }
 
+    // Parts first .. first + count - 1 to be made again: for one thread's
+    // set alone.
+    void Clear(size_t first, size_t count)
+    {
+        std::fill(m_aStates.begin() + ptrdiff_t(first), m_aStates.begin() + ptrdiff_t(first + count), kFree);
+    }
+
     // Whether part i is made, as Ensure would find it.
     bool Made(size_t i) { return std::atomic_ref<uint8_t>(m_aStates[i]).load(std::memory_order_acquire) == kMade; }
 
@@ -434,27 +441,35 @@ public:
         m_aFixed.assign(size_t(m_nStride), count > 0 ? fixed[count - 1] : 0);
         std::copy(fixed, fixed + count, m_aFixed.begin());
         // The lines, then one of zero cells; each stepped across eight
-        // columns at a time as the rows come to them.
-        const size_t lines = size_t(well.m_nHeight + 1);
-        m_aWords.resize(lines * 4 * size_t(m_nStride));
-        m_aReals.resize(lines * 4 * size_t(m_nStride));
-        m_aCells.resize(lines);
-        // Each line's arrays, in the stretch of its words and reals.
-        m_aLines.resize(lines);
-        for (size_t row = 0; row < lines; ++row)
+        // columns at a time as the rows come to them. Bands laying rows
+        // anywhere at once keep a place for each line. One thread's rows
+        // come down the well in order, each reading two neighbouring lines
+        // (one even, one odd), so two places taken in turn (and one for the
+        // zero cells) hold every line still read and stay in the
+        // processor's nearest cache, where a place for each line was a
+        // stretch of some hundred kilobytes, cold again at each blob.
+        m_fTurns = !shared;
+        const size_t places = m_fTurns ? size_t(kTurns + 1) : size_t(well.m_nHeight + 1);
+        m_aWords.resize(places * 4 * size_t(m_nStride));
+        m_aReals.resize(places * 4 * size_t(m_nStride));
+        m_aCells.resize(places);
+        // Each place's arrays, in the stretch of its words and reals.
+        m_aLines.resize(places);
+        for (size_t place = 0; place < places; ++place)
         {
-            const size_t base = row * 4 * size_t(m_nStride), stride = size_t(m_nStride);
+            const size_t base = place * 4 * size_t(m_nStride), stride = size_t(m_nStride);
             uint32_t* words = &m_aWords[base];
             float* reals = &m_aReals[base];
-            m_aLines[row] = WaterColourRim::SWellAcross{
+            m_aLines[place] = WaterColourRim::SWellAcross{
                 words,
                 words + stride,
                 reinterpret_cast<int32_t*>(words + 2 * stride),
                 words + 3 * stride,
                 {reals, reals + stride, reals + 2 * stride, reals + 3 * stride}};
         }
-        m_Loaded.Reset(lines, shared);
-        m_Ready.Reset(lines * size_t(m_nBlocks), shared);
+        m_anHeld.assign(places, -1);
+        m_Loaded.Reset(places, shared);
+        m_Ready.Reset(places * size_t(m_nBlocks), shared);
     }
 
     // The paint of the row at the 16.16 position y for eight columns from
@@ -467,8 +482,10 @@ public:
             std::fill(sources, sources + 8, uint64_t(0));
             return;
         }
-        WaterColourRim::WellBlendDownAvx2(Line(row >= 0 ? row : height, at), Line(row + 1 < height ? row + 1 : height, at),
-                                          at, uint32_t(y >> 8) & 0xFF, lanes, sources);
+        const int32_t top = row >= 0 ? row : height, bottom = row + 1 < height ? row + 1 : height;
+        const size_t topPlace = Place(top), bottomPlace = Place(bottom);
+        WaterColourRim::WellBlendDownAvx2(Line(top, topPlace, at), Line(bottom, bottomPlace, at), at,
+                                          uint32_t(y >> 8) & 0xFF, lanes, sources);
     }
 
     // The paint of the row at the 16.16 position y laid into eight cells
@@ -490,10 +507,14 @@ public:
                 return;
             m_nTop = row >= 0 ? row : height;
             m_nBottom = row + 1 < height ? row + 1 : height;
-            m_pTop = &across.m_aLines[size_t(m_nTop)];
-            m_pBottom = &across.m_aLines[size_t(m_nBottom)];
-            m_nTopRuns = size_t(m_nTop) * size_t(across.m_nBlocks);
-            m_nBottomRuns = size_t(m_nBottom) * size_t(across.m_nBlocks);
+            // Two neighbouring lines, or a line and the zero cells' line,
+            // never share a place.
+            m_nTopPlace = across.Place(m_nTop);
+            m_nBottomPlace = across.Place(m_nBottom);
+            m_pTop = &across.m_aLines[m_nTopPlace];
+            m_pBottom = &across.m_aLines[m_nBottomPlace];
+            m_nTopRuns = m_nTopPlace * size_t(across.m_nBlocks);
+            m_nBottomRuns = m_nBottomPlace * size_t(across.m_nBlocks);
             m_Down = WaterColourRim::WellDownOf(uint32_t(y >> 8) & 0xFF);
         }
 
@@ -508,13 +529,13 @@ public:
             const int32_t first = at >> 3, last = (at + 7) >> 3;
             if (first != m_nKnown)
             {
-                m_pAcross->Ready(m_nTop, m_nTopRuns, first);
-                m_pAcross->Ready(m_nBottom, m_nBottomRuns, first);
+                m_pAcross->Ready(m_nTop, m_nTopPlace, m_nTopRuns, first);
+                m_pAcross->Ready(m_nBottom, m_nBottomPlace, m_nBottomRuns, first);
             }
             if (last != first)
             {
-                m_pAcross->Ready(m_nTop, m_nTopRuns, last);
-                m_pAcross->Ready(m_nBottom, m_nBottomRuns, last);
+                m_pAcross->Ready(m_nTop, m_nTopPlace, m_nTopRuns, last);
+                m_pAcross->Ready(m_nBottom, m_nBottomPlace, m_nBottomRuns, last);
             }
             m_nKnown = last;
             return WaterColourRim::WellLayPaintAvx2(*m_pTop, *m_pBottom, at, m_Down, cells, K, L, M, Ie, lanes);
@@ -524,7 +545,9 @@ public:
         CWellAcross* m_pAcross = nullptr;
         bool m_fOutside = true;
         int32_t m_nTop = 0, m_nBottom = 0;
-        // Where the two lines' runs' flags start, found once for the row.
+        // The two lines' places, and where their runs' flags start, found
+        // once for the row.
+        size_t m_nTopPlace = 0, m_nBottomPlace = 0;
         size_t m_nTopRuns = 0, m_nBottomRuns = 0;
         const WaterColourRim::SWellAcross* m_pTop = nullptr;
         const WaterColourRim::SWellAcross* m_pBottom = nullptr;
@@ -533,39 +556,60 @@ public:
     };
 
 private:
-    // Run `block` of line `row` made, the line's runs' flags from `runs`
-    // on.
-    void Ready(int32_t row, size_t runs, int32_t block)
+    // The places taken in turn by one thread's lines, the even lines' and
+    // the odd lines', and one more for the zero cells' line.
+    static constexpr int32_t kTurns = 2;
+
+    // The place of line `row` (the well's height for the line of zero
+    // cells); taken in turn, a place holding another line is made ready
+    // for this one, each of its runs to be made again.
+    size_t Place(int32_t row)
     {
-        if (!m_Ready.Made(runs + size_t(block)))
-            Make(row, block);
+        if (!m_fTurns)
+            return size_t(row);
+        const size_t place = row == m_pWell->m_nHeight ? size_t(kTurns) : size_t(row & (kTurns - 1));
+        if (m_anHeld[place] != row)
+        {
+            m_anHeld[place] = row;
+            m_Loaded.Clear(place, 1);
+            m_Ready.Clear(place * size_t(m_nBlocks), size_t(m_nBlocks));
+        }
+        return place;
     }
 
-    // Line `row` (the line of zero cells for the well's height), stepped
-    // across at least for the eight columns from `at`. Most calls find both
-    // of their runs of eight made, so that test comes first and the making
-    // is apart.
-    const WaterColourRim::SWellAcross& Line(int32_t row, int32_t at)
+    // Run `block` of line `row` at its place made, the place's runs' flags
+    // from `runs` on.
+    void Ready(int32_t row, size_t place, size_t runs, int32_t block)
+    {
+        if (!m_Ready.Made(runs + size_t(block)))
+            Make(row, place, block);
+    }
+
+    // Line `row` (the line of zero cells for the well's height) at its
+    // place, stepped across at least for the eight columns from `at`. Most
+    // calls find both of their runs of eight made, so that test comes first
+    // and the making is apart.
+    const WaterColourRim::SWellAcross& Line(int32_t row, size_t place, int32_t at)
     {
         // The run of `at` and the run of its eighth column: the same one
         // where `at` starts a run, looked at again.
-        const size_t base = size_t(row) * size_t(m_nBlocks);
+        const size_t base = place * size_t(m_nBlocks);
         const int32_t first = at >> 3, last = (at + 7) >> 3;
         if (!m_Ready.Made(base + size_t(first)))
-            Make(row, first);
+            Make(row, place, first);
         if (!m_Ready.Made(base + size_t(last)))
-            Make(row, last);
-        return m_aLines[size_t(row)];
+            Make(row, place, last);
+        return m_aLines[place];
     }
 
-    [[gnu::noinline]] void Make(int32_t row, int32_t block)
+    [[gnu::noinline]] void Make(int32_t row, size_t place, int32_t block)
     {
-        const WaterColourRim::SWellAcross& line = m_aLines[size_t(row)];
-        m_Ready.Ensure(size_t(row) * size_t(m_nBlocks) + size_t(block),
+        const WaterColourRim::SWellAcross& line = m_aLines[place];
+        m_Ready.Ensure(place * size_t(m_nBlocks) + size_t(block),
                        [&]
                        {
-                           WaterColourRim::SWellLines& cells = m_aCells[size_t(row)];
-                           m_Loaded.Ensure(size_t(row),
+                           WaterColourRim::SWellLines& cells = m_aCells[place];
+                           m_Loaded.Ensure(place,
                                            [&]
                                            {
                                                cells.LoadTopAvx2(row < m_pWell->m_nHeight ? m_pWell->Row(row) : nullptr,
@@ -586,10 +630,14 @@ private:
 
     const CPaintCellMap::CPaintCellTileNav* m_pWell = nullptr;
     int32_t m_nBlocks = 0, m_nStride = 0;
+    // Whether the places are taken in turn, and the line each holds (-1
+    // for none yet).
+    bool m_fTurns = false;
+    std::vector<int32_t> m_anHeld;
     std::vector<int32_t> m_aFixed;
     std::vector<uint32_t> m_aWords;
     std::vector<float> m_aReals;
-    // Each line's cells by column from -1 on, once a band reads it.
+    // Each place's line's cells by column from -1 on, once a band reads it.
     std::vector<WaterColourRim::SWellLines> m_aCells;
     std::vector<WaterColourRim::SWellAcross> m_aLines;
     CMadeParts m_Loaded;
