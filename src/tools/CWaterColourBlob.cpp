@@ -309,10 +309,15 @@ public:
         m_pMap = &map;
         m_pFixed = fixed;
         m_nCount = count;
-        // The lines, then one of 0s.
-        m_aValues.resize(size_t(map.m_nHeight + 1) * size_t(count));
+        // The lines, then one of 0s: a place for each line where bands lay
+        // rows anywhere at once, else two taken in turn, as CWellAcross
+        // keeps its lines.
+        m_fTurns = !shared;
+        const size_t places = m_fTurns ? size_t(kTurns) : size_t(map.m_nHeight);
+        m_aValues.resize((places + 1) * size_t(count));
         std::fill(m_aValues.end() - count, m_aValues.end(), 0);
-        m_Ready.Reset(size_t(map.m_nHeight), shared);
+        m_anHeld.assign(places, -1);
+        m_Ready.Reset(places, shared);
     }
 
     // The strengths (v · F) >> 16 of the row at the 16.16 position y, for
@@ -336,11 +341,25 @@ public:
     }
 
 private:
-    const int32_t* Zeros() const { return &m_aValues[size_t(m_pMap->m_nHeight) * size_t(m_nCount)]; }
+    // The places taken in turn by one thread's lines, the even lines' and
+    // the odd lines'.
+    static constexpr int32_t kTurns = 2;
+
+    const int32_t* Zeros() const { return &m_aValues[m_anHeld.size() * size_t(m_nCount)]; }
     const int32_t* Line(int32_t row)
     {
-        int32_t* values = &m_aValues[size_t(row) * size_t(m_nCount)];
-        m_Ready.Ensure(size_t(row),
+        size_t place = size_t(row);
+        if (m_fTurns)
+        {
+            place = size_t(row & (kTurns - 1));
+            if (m_anHeld[place] != row)
+            {
+                m_anHeld[place] = row;
+                m_Ready.Clear(place, 1);
+            }
+        }
+        int32_t* values = &m_aValues[place * size_t(m_nCount)];
+        m_Ready.Ensure(place,
                        [&]
                        {
                            if (m_fVector)
@@ -357,6 +376,10 @@ private:
     const CImNav16* m_pMap = nullptr;
     const int32_t* m_pFixed = nullptr;
     int32_t m_nCount = 0;
+    // Whether the places are taken in turn, and the line each holds (-1
+    // for none yet).
+    bool m_fTurns = false;
+    std::vector<int32_t> m_anHeld;
     std::vector<int32_t> m_aValues;
     CMadeParts m_Ready;
 };
