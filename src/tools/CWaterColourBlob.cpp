@@ -522,14 +522,20 @@ public:
     public:
         void Start(CWellAcross& across, int32_t y)
         {
-            m_pAcross = &across;
             m_nKnown = -1;
             const int32_t height = across.m_pWell->m_nHeight, row = y >> 16;
             m_fOutside = !across.m_pWell->m_pPixels || y < -65536 || row >= height;
             if (m_fOutside)
                 return;
-            m_nTop = row >= 0 ? row : height;
-            m_nBottom = row + 1 < height ? row + 1 : height;
+            m_Down = WaterColourRim::WellDownOf(uint32_t(y >> 8) & 0xFF);
+            const int32_t top = row >= 0 ? row : height, bottom = row + 1 < height ? row + 1 : height;
+            // A row that reads the lines of the row laid before it finds
+            // them where that row did: only the rows laid take places.
+            if (m_pAcross == &across && top == m_nTop && bottom == m_nBottom)
+                return;
+            m_pAcross = &across;
+            m_nTop = top;
+            m_nBottom = bottom;
             // Two neighbouring lines, or a line and the zero cells' line,
             // never share a place.
             m_nTopPlace = across.Place(m_nTop);
@@ -538,7 +544,6 @@ public:
             m_pBottom = &across.m_aLines[m_nBottomPlace];
             m_nTopRuns = m_nTopPlace * size_t(across.m_nBlocks);
             m_nBottomRuns = m_nBottomPlace * size_t(across.m_nBlocks);
-            m_Down = WaterColourRim::WellDownOf(uint32_t(y >> 8) & 0xFF);
         }
 
         uint32_t LayEight(int32_t at, uint32_t lanes, CPaintCell* cells, const float* K, const float* L,
