@@ -106,3 +106,43 @@ TEST_F(CVTLAppSplashTest, TheSplashPictureKeepsItsPixelsHoweverItsFileIsEncoded)
     EXPECT_EQ(digest, 14715638433678991829ull);
     ASSERT_EQ(m_pApp->CVTLApp::EndSplash(), 0);
 }
+
+TEST_F(CVTLAppSplashTest, TheSplashDrawsItsPictureWholeAndItsTextsOverIt)
+{
+    SetString(100, u"Beta|2.5");
+    SetString(3000000448, u"Painted_by_hand.");
+    ASSERT_EQ(m_pApp->CVTLApp::DoSplash(), 0);
+    auto* root = dynamic_cast<CBackdrop*>(m_pApp->SplashWindow()->GetBackdrop());
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->m_imBackdrop, nullptr);
+    auto* picture = dynamic_cast<CImWidget*>(Splash());
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->Image(), nullptr);
+    const gCRect texts[] = {Splash()->FindByID(128702)->ClientRect(), Splash()->FindByID(128706)->ClientRect()};
+    // Where no text lies the window shows the picture's own pixels; each
+    // text changes some of those under it.
+    long outside = 0, differing[2] = {0, 0};
+    {
+        CImNav shown(root->m_imBackdrop);
+        CImNav own(picture->Image());
+        ASSERT_EQ(root->m_imBackdrop->GetWidth(), picture->Image()->GetWidth());
+        ASSERT_EQ(root->m_imBackdrop->GetHeight(), picture->Image()->GetHeight());
+        for (int32_t y = 0; y < picture->Image()->GetHeight(); ++y)
+            for (int32_t x = 0; x < picture->Image()->GetWidth(); ++x)
+            {
+                const bool same = shown.Row(y)[x].Value() == own.Row(y)[x].Value();
+                bool inText = false;
+                for (int k = 0; k < 2; ++k)
+                    if (texts[k].Contains(gCPoint(x, y)))
+                    {
+                        inText = true;
+                        differing[k] += same ? 0 : 1;
+                    }
+                outside += inText || same ? 0 : 1;
+            }
+    }
+    EXPECT_EQ(outside, 0) << "pixels away from the texts that are not the picture's";
+    EXPECT_GT(differing[0], 20) << "the version line is not drawn";
+    EXPECT_GT(differing[1], 20) << "the credit is not drawn";
+    ASSERT_EQ(m_pApp->CVTLApp::EndSplash(), 0);
+}
