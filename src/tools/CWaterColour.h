@@ -12,6 +12,7 @@
 #include "CImage16.h"
 #include "CPaintCellMap.h"
 #include "CToolBase.h"
+#include "PaperGrain.h"
 
 class CImNav16;
 namespace watercolourblob
@@ -19,7 +20,6 @@ namespace watercolourblob
 class CRunCells;
 }
 class CPaintCellNav;
-class CPaperGrain;
 
 // The watercolour. It lays translucent, wet paint that gathers at the edge
 // of each dab, seeps into wet paint already on the layer, picks up the wet
@@ -377,6 +377,9 @@ private:
         // columns are worked out in.
         std::array<int32_t, 3> m_anTerms{};
         std::vector<int64_t> m_anSpare;
+        // The grain the blob's columns were set from, which the laying
+        // bands read their rows from wherever they read these columns.
+        std::optional<CPaperGrain> m_Grain;
         bool Fits(const gCRect& rect) const
         {
             return m_nLeft == rect.left && m_nRight == rect.right && !m_anX.empty() &&

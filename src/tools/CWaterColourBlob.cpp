@@ -905,8 +905,10 @@ void CWaterColour::SPaperColumns::Set(const CPaperGrain& grain, const gCRect& re
         m_nLeft = rect.left;
         m_nRight = rect.right;
         m_anX.clear();
+        m_Grain.reset();
         return;
     }
+    m_Grain.emplace(grain);
     // A column's position hangs on the column and the paper's terms alone:
     // those of the last rectangle's columns that this one shares are kept
     // (a blob's rectangle mostly lies a column or none from the last
@@ -2204,7 +2206,6 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     ThinningConstants(m_rSegThinning, E1, E2, Z);
     const long F = PickUpFactor();
     const int32_t paperMin = m_segEnd.m_nPaperMin, paperMax = m_segEnd.m_nPaperMax;
-    const CPaperGrain grain(*navs, m_pCanvas);
     const bool preserve = !m_fDryPaint && navs->m_pLayer && navs->m_pLayer->LayerPreserveTransparency();
     CLayerManager* manager = m_pCanvas ? m_pCanvas->LayerManager() : nullptr;
     const CPixel paper = manager ? manager->m_pxPaperColour : CPixel(0xFFFFFFFFu);
@@ -2217,15 +2218,24 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     // when they were worked out for it, else the band's own.
     // Those and the rows' arrays below are the thread's, kept for its next
     // band: each starts as a fresh one would.
+    // The grain, read only on rough paper, is the one those columns were
+    // set from, made for this blob from the same layer and canvas, else the
+    // band's own; a copy here, which the row loops read as their own.
     thread_local std::vector<int64_t> ownPaperX;
     const int64_t* paperX = nullptr;
-    if (rough && m_PaperColumns.Fits(rect) && m_PaperColumns.m_anX.size() == columns.m_arPos.size())
+    const bool keptColumns =
+        rough && m_PaperColumns.Fits(rect) && m_PaperColumns.m_anX.size() == columns.m_arPos.size();
+    const std::optional<CPaperGrain> grain =
+        keptColumns ? m_PaperColumns.m_Grain
+        : rough     ? std::optional<CPaperGrain>(std::in_place, *navs, m_pCanvas)
+                    : std::nullopt;
+    if (keptColumns)
         paperX = m_PaperColumns.m_anX.data();
     else if (rough)
     {
         ownPaperX.assign(columns.m_arPos.size(), 0);
         for (size_t i = 0; i < ownPaperX.size(); ++i)
-            ownPaperX[i] = grain.PositionX(rect.left + int32_t(i));
+            ownPaperX[i] = grain->PositionX(rect.left + int32_t(i));
         paperX = ownPaperX.data();
     }
     WaterColourRim::SRow rim;
@@ -2299,7 +2309,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
             // The paper's row only where its grain is read.
             std::optional<CPaperGrain::CRow> paperRow;
             if (rough)
-                paperRow.emplace(grain, grain.PositionY(y));
+                paperRow.emplace(*grain, grain->PositionY(y));
             int32_t x = x0;
             if (fullScale && !rough)
             {

@@ -1607,5 +1607,52 @@ TEST_F(CSprayReferenceTest, TheWatercolourSplitRunsWithoutAPoolAndFromAWorker)
         EXPECT_TRUE(run(where) == expected) << where;
     navs.m_nPaperDepth = 0;
 }
+
+// A brush that painted on one paper and then strokes on paper moved up,
+// shallower or turned over, its first blob where its last blob was: that
+// blob's columns' paper positions are those of the blob before, and the
+// grain it reads down them must be the new paper's, as a fresh brush's is.
+TEST_F(CSprayReferenceTest, AWatercolourOnAnotherPaperLaysWhatAFreshBrushLays)
+{
+    struct SCase
+    {
+        const char* name;
+        int32_t offsetY, depth;
+        long workers;
+    } const cases[] = {
+        {"moved up", 5, 512, 1},
+        {"shallower", 0, 300, 1},
+        {"turned over", 0, -512, 1},
+        {"moved up on workers", 5, 512, 3},
+        {"turned over on workers", 0, -512, 3},
+    };
+    auto run = [&](CWaterColour& water, long workers, int segments)
+    {
+        CThreadSettings settings(1, workers);
+        Clear();
+        Underpaint(map, 11, kWidth, kHeight);
+        water.InitializeTool();
+        water.SetToolSize(0.4f);
+        water.m_segStart.m_nPaperMax = -1;
+        Between(water, Point(150, 100), Point(150, 100));
+        water.LoadToolHead();
+        // The same seed: the longer stroke's first blob is the shorter's last.
+        return Snapshot(RandomStroke(water, 41, segments));
+    };
+    for (const SCase& c : cases)
+    {
+        navs.m_nPaperOffsetY = 0;
+        navs.m_nPaperDepth = 512;
+        CWaterColour used;
+        (void)run(used, c.workers, 1);
+        navs.m_nPaperOffsetY = c.offsetY;
+        navs.m_nPaperDepth = c.depth;
+        CWaterColour fresh;
+        const SResult expected = run(fresh, c.workers, 4);
+        EXPECT_TRUE(run(used, c.workers, 4) == expected) << c.name;
+    }
+    navs.m_nPaperOffsetY = 0;
+    navs.m_nPaperDepth = 0;
+}
 } // namespace
 
