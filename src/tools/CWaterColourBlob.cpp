@@ -2280,20 +2280,29 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
         ownWellAcross.Start(well, columns.m_anFixed.data(), int32_t(columns.m_anFixed.size()));
     std::unique_ptr<SRows> spareRows;
     const SRows& lines = RowsFor(b, rect, spareRows);
+    // The columns' and rows' positions as plain arrays: a cell laid may lie
+    // anywhere as far as the compiler knows, and the vectors' arrays were
+    // looked up again after each.
+    const int32_t* const wholeOf = columns.m_anWhole.data();
+    const int32_t* const fixedOf = columns.m_anFixed.data();
+    const int32_t* const rowWholeOf = lines.m_Lines.m_anWhole.data();
+    const int32_t* const rowFixedOf = lines.m_Lines.m_anFixed.data();
+    const int32_t* const fromOf = lines.m_anFrom.data();
+    const int32_t* const toOf = lines.m_anTo.data();
     watercolourblob::CWellAcross::CLayRow layRow;
     for (int32_t y = rect.top + firstRow; y < rect.top + firstRow + rows; ++y)
     {
         const size_t row = size_t(y - rect.top);
-        const int32_t my16 = lines.m_Lines.m_anFixed[row];
+        const int32_t my16 = rowFixedOf[row];
         // The blends' rows are read at a reduced scale alone: at full scale
         // they are made outside, which reads no line.
         const CWellRow wellRow(well, fullScale ? std::numeric_limits<int32_t>::min() : my16);
         // At full scale the well row is the canvas row's offset from the
         // centre's, within the well.
-        const int32_t whole = lines.m_Lines.m_anWhole[row];
+        const int32_t whole = rowWholeOf[row];
         const CPaintCell* const wellLine = fullScale ? well.Row(whole) : nullptr;
         const float dy = float(y) - b.Y;
-        const int32_t x0 = lines.m_anFrom[row], x1 = lines.m_anTo[row];
+        const int32_t x0 = fromOf[row], x1 = toOf[row];
         if (x0 >= x1)
             continue;
         // At a reduced scale the row's runs of eight are laid from the
@@ -2315,7 +2324,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
             {
                 // The row's map values follow one another, and v · F is
                 // below 2^32.
-                const uint16_t* const values = mapLine + columns.m_anWhole[size_t(x0 - rect.left)];
+                const uint16_t* const values = mapLine + wholeOf[size_t(x0 - rect.left)];
                 MapStrengths(values, x1 - x0, uint32_t(F), strength.data());
                 x = x1;
             }
@@ -2333,7 +2342,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
             for (; x < x1; ++x)
             {
                 const size_t column = size_t(x - rect.left);
-                const uint32_t v = fullScale ? mapLine[columns.m_anWhole[column]] : mapRow.At(columns.m_anFixed[column]);
+                const uint32_t v = fullScale ? mapLine[wholeOf[column]] : mapRow.At(fixedOf[column]);
                 int32_t H = 0;
                 if (rough)
                     H = std::clamp((paperRow->At(paperX[column]) >> 8) - paperMin, 0, paperMax - paperMin);
@@ -2387,7 +2396,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                     if (fullScale)
                     {
                         uint64_t sources[8];
-                        std::memcpy(sources, static_cast<const void*>(&wellLine[columns.m_anWhole[column]]),
+                        std::memcpy(sources, static_cast<const void*>(&wellLine[wholeOf[column]]),
                                     sizeof sources);
                         bits = WaterColourRim::LayPaintAvx2(firstCell + (x - from), sources, &rimK[i], &rimL[i],
                                                             &rimM[i], &rimIe[i], lanes);
@@ -2413,7 +2422,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 if (lanes)
                 {
                     uint64_t sources[8];
-                    std::memcpy(sources, static_cast<const void*>(&wellLine[columns.m_anWhole[size_t(at - rect.left)]]),
+                    std::memcpy(sources, static_cast<const void*>(&wellLine[wholeOf[size_t(at - rect.left)]]),
                                 sizeof sources);
                     const uint32_t bits = WaterColourRim::LayPaintAvx2(firstCell + (at - from), sources, &rimK[i],
                                                                        &rimL[i], &rimM[i], &rimIe[i], lanes);
@@ -2439,7 +2448,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                     uint64_t sources[8] = {};
                     const size_t column = size_t(x - rect.left);
                     if (fullScale)
-                        std::memcpy(sources, static_cast<const void*>(&wellLine[columns.m_anWhole[column]]),
+                        std::memcpy(sources, static_cast<const void*>(&wellLine[wholeOf[column]]),
                                     size_t(n) * sizeof sources[0]);
                     else
                         wellAcross.PaintEight(my16, int32_t(column), lanes, sources);
@@ -2472,7 +2481,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 {
                     const size_t column = size_t(x - rect.left);
                     const CPaintCell source =
-                        fullScale ? wellLine[columns.m_anWhole[column]] : wellRow.Paint(columns.m_anFixed[column]);
+                        fullScale ? wellLine[wholeOf[column]] : wellRow.Paint(fixedOf[column]);
                     changed = LayPaint(firstCell[x - from], source, rimK[i], rimL[i], rimM[i], rimIe[i], preserve, paper);
                 }
                 if (changed)
