@@ -86,6 +86,13 @@ inline std::filesystem::path StopAndSave(CPigmoraSession& session, const SPane& 
         !session.Run("xdotool type --delay 15 '" + name + "'") || !session.Run("xdotool key Return") ||
         !WaitUntil([&] { return !Shown(session.Connection(), prompt); }))
         return {};
+    // Off the windows before the saver goes: the name line lies over the
+    // canvas, and a program behind its events shows the brush outline there
+    // once the saver has gone, however soon the pointer left, and takes it
+    // off only at its next beat, after a capture that found the picture
+    // still may have been taken.
+    if (!session.Run("xdotool mousemove 1430 890"))
+        return {};
     // Qt's file dialog is wider than any of the program's panes.
     const xcb_window_t files = Brings(session, QSize(441, 200), [&] { return Key(session, saver, "Return"); });
     if (files == XCB_WINDOW_NONE || !Key(session, files, "Return"))
