@@ -1931,19 +1931,32 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
             marks[c] = SMark{c >> 6, {uint64_t(bits), uint64_t(bits >> 64)}};
         }
     }
+    // The marks and the bits as plain arrays, like the columns' positions
+    // below: each look into the thread's vectors went through the thread's
+    // storage again.
+    uint64_t* const tookUpBits = tookUp.data();
+    const size_t tookUpWords = tookUp.size();
+    const SMark* const markOf = marks.data();
     auto markTookUp = [&](int32_t c)
     {
-        const SMark& mark = marks[size_t(c)];
-        tookUp[mark.m_nWord] |= mark.m_anBits[0];
-        tookUp[mark.m_nWord + 1] |= mark.m_anBits[1];
+        const SMark& mark = markOf[size_t(c)];
+        tookUpBits[mark.m_nWord] |= mark.m_anBits[0];
+        tookUpBits[mark.m_nWord + 1] |= mark.m_anBits[1];
     };
-    // The columns' positions as plain arrays: a byte stored (the well's
-    // metallicity and shine) may lie anywhere as far as the compiler knows,
-    // and the vectors' arrays were looked up again after each.
+    // The columns' and rows' positions as plain arrays, and the blob's wash
+    // kept apart: a byte stored (the well's metallicity and shine) may lie
+    // anywhere as far as the compiler knows, and the vectors' arrays and the
+    // wash were looked up again after each.
     const int32_t* const wellOf = wellColumns.data();
     const int32_t* const lastOf = columns.m_anWellLast.data();
     const int32_t* const wholeOf = columns.m_anWhole.data();
     const int32_t* const fixedOf = columns.m_anFixed.data();
+    const int32_t* const rowWellOf = wellRowOf.data();
+    const int32_t* const rowWholeOf = rows.m_Lines.m_anWhole.data();
+    const int32_t* const rowFixedOf = rows.m_Lines.m_anFixed.data();
+    const int32_t* const fromOf = rows.m_anFrom.data();
+    const int32_t* const toOf = rows.m_anTo.data();
+    const bool flatWash = m_fFlatWash != 0;
     // Where each column's well and map columns are one past the column
     // before's, the eight from any column lie side by side in every row, and
     // the rows are taken up with no look at their ends.
@@ -1958,24 +1971,24 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
         if (reduced && fullScale)
             __builtin_unreachable();
         // All but the row's distance fixed for the blob.
-        WaterColourRim::STakeUp takeUp{X, 0.0f, r2, uint32_t(F), m_fFlatWash != 0, m, metal};
+        WaterColourRim::STakeUp takeUp{X, 0.0f, r2, uint32_t(F), flatWash, m, metal};
         for (size_t row = rowFirst; row < rowEnd; ++row)
         {
             const int32_t y = rect.top + int32_t(row);
-            const int32_t wy = wellRowOf[row];
+            const int32_t wy = rowWellOf[row];
             if (reduced && wy != tookUpRow)
             {
-                std::fill(tookUp.begin(), tookUp.end(), 0);
+                std::fill(tookUpBits, tookUpBits + tookUpWords, 0);
                 tookUpRow = wy;
             }
-            const CMapRow mapRow(map, rows.m_Lines.m_anFixed[row]);
+            const CMapRow mapRow(map, rowFixedOf[row]);
             const float dy = float(y) - b.Y;
-            const int32_t x0 = rows.m_anFrom[row], x1 = rows.m_anTo[row];
+            const int32_t x0 = fromOf[row], x1 = toOf[row];
             if (x0 >= x1)
                 continue;
             // At full scale the map row is the canvas row's offset from the
             // centre's, within the map.
-            const uint16_t* const mapLine = fullScale ? map.Row(rows.m_Lines.m_anWhole[row]) : nullptr;
+            const uint16_t* const mapLine = fullScale ? map.Row(rowWholeOf[row]) : nullptr;
             CPaintCell* const wellLine = well.Row(wy);
             const float dy2 = dy * dy;
             takeUp.dy2 = dy2;
@@ -1984,8 +1997,8 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
             const bool eightAtFullScale =
                 eachEight ||
                 (vector && fullScale &&
-                 wellColumns[size_t(x1 - 1 - left)] - wellColumns[size_t(x0 - left)] == x1 - 1 - x0 &&
-                 columns.m_anWhole[size_t(x1 - 1 - left)] - columns.m_anWhole[size_t(x0 - left)] == x1 - 1 - x0);
+                 wellOf[size_t(x1 - 1 - left)] - wellOf[size_t(x0 - left)] == x1 - 1 - x0 &&
+                 wholeOf[size_t(x1 - 1 - left)] - wholeOf[size_t(x0 - left)] == x1 - 1 - x0);
             // A tile's run of the row at a time: without a tile no cell of the
             // run is there, with one the run's cells follow its first.
             for (int32_t runStart = x0; runStart < x1;)
@@ -2025,11 +2038,11 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                                 continue;
                             const int32_t x = base + k;
                             const size_t c = size_t(x - left);
-                            const int32_t wellColumn = wellColumns[c];
+                            const int32_t wellColumn = wellOf[c];
                             alignas(32) uint64_t pairs[8], leftWells[8];
                             uint32_t taken =
                                 WaterColourRim::TakeUpEightAvx2(first + (x - from), wellLine + wellColumn,
-                                                                mapLine ? mapLine + columns.m_anWhole[c] : nullptr, x,
+                                                                mapLine ? mapLine + wholeOf[c] : nullptr, x,
                                                                 takeUp, lanes, pairs, leftWells);
                             // Each well cell taken up is stored whole, its
                             // colour's red, green and blue the mix's.
@@ -2047,7 +2060,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                     if constexpr (reduced)
                     {
                         const int32_t o = base - left, shift = o & 63;
-                        const uint64_t* word = &tookUp[size_t(o >> 6)];
+                        const uint64_t* word = &tookUpBits[size_t(o >> 6)];
                         const uint64_t done = shift ? word[0] >> shift | word[1] << (64 - shift) : word[0];
                         open = ~done & (n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1);
                         if (!open)
@@ -2081,7 +2094,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                         CPaintCell* cell = first + (x - from);
                         const CPixel layer = cell->m_pxColour;
                         long a = 65536;
-                        if (!m_fFlatWash)
+                        if (!flatWash)
                         {
                             const long v = fullScale ? mapLine[wholeOf[x - left]] : mapRow.At(fixedOf[x - left]);
                             a = (v * F) >> 16;
