@@ -122,9 +122,10 @@ long CStartupUIManager::DoPostConstructionSetup()
     // Long work still runs without its indicator; the user is told once.
     if (failed)
         ReportPanelFailure(long(kProgressPanesNotMade));
-    // The tool remembered goes in hand again now that the panes that mark
-    // it are there.
-    SelectRememberedTool();
+    // The tool remembered went in hand at the set-up, and the pods and the
+    // canvas took it then; the window's making puts no other in hand, so
+    // selecting it again here would only draw the tool picker over with the
+    // same picture.
     const long r = ReadShowPanelPersistency();
     ReadStickerSheetState();
     m_fInterfaceReady = 1;

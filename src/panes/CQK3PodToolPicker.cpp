@@ -302,9 +302,9 @@ long CQK3PodToolPicker::ProcessLocalData(uint32_t id, const void* data, int64_t 
         if (m_pProxyCanvas)
             (void)m_pProxyCanvas->ProcessData(id, data, value, flag);
         (void)UpdateSizePercent(-1.0f, 0);
-        // The interface's making selects the remembered tool more than once,
-        // and nothing the painter does can come between: the preview the
-        // tool already drew is the one it would draw again.
+        // Until the interface is ready nothing the painter does can come
+        // between two selects of the same tool: the preview the tool
+        // already drew is the one it would draw again.
         CQK3UIManagerFace* ui = UIManager();
         const bool shown = m_pProxyCanvas && m_pProxyCanvas->m_pCurrentTool == m_pPreviewedTool && ui &&
                            !ui->InterfaceReady();

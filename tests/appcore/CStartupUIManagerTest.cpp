@@ -30,6 +30,21 @@ TEST_F(CStartupUIManagerTest, TheSetUpSelectsTheOilBrush)
     EXPECT_EQ(m_Spine.RequestsOf(msgSelectTool)[0].m_nValue, 4900);
 }
 
+// The tool goes in hand once, before the window is made: the window's
+// making puts no other in hand, and selecting it again once the window is
+// there would only redraw the tool picker with the same picture.
+TEST_F(CStartupUIManagerTest, TheWholeSetUpSelectsTheToolOnceBeforeTheWindow)
+{
+    CTestApp app;
+    CStartupUIManager ui;
+    ASSERT_EQ(ui.Setup(), 0);
+    ASSERT_EQ(m_Spine.CountOf(msgSelectTool), 1);
+    ASSERT_EQ(ui.DoBuildTypeSetup(), 0);
+    ASSERT_EQ(ui.DoPostConstructionSetup(), 0);
+    ASSERT_EQ(m_Spine.CountOf(msgSelectTool), 1);
+    EXPECT_EQ(m_Spine.RequestsOf(msgSelectTool)[0].m_nValue, 4900);
+}
+
 namespace
 {
 // A sticker manager that counts the reads of its sheets' kept state.
