@@ -134,21 +134,32 @@ TEST(Pigmora, TheSwatchPaneAddsNamesAndPicksSwatchesThatTheNextStartKeeps)
     ASSERT_TRUE(plus.has_value()) << "the plus widget shows once the list is scrolled down";
     ASSERT_TRUE(ClickInPane(session, pane, InRow(*plus, kChipX + 9)));
 
-    // The new swatch takes the plus widget's row, the plus widget the next
-    // one; the editor lies over the new swatch's name.
-    const QImage added =
-        PaneShot(session, pane,
-                 [&](const QImage& shot)
-                 { return RowOf(shot, kPlusGrey) && *RowOf(shot, kPlusGrey) != *plus; });
+    // The new swatch takes the row above the plus widget, wherever the list
+    // scrolls it to keep it in view; the editor lies over its name.
+    const auto editorAbovePlus = [&](const QImage& shot)
+    {
+        const std::optional<int> row = RowOf(shot, kPlusGrey);
+        return row && Changed(listed, shot, NameArea(*row - kRowStep)) > 100;
+    };
+    const QImage added = PaneShot(session, pane, editorAbovePlus);
     const std::optional<int> plusAfter = RowOf(added, kPlusGrey);
     ASSERT_TRUE(plusAfter.has_value());
     const int newRow = *plusAfter - kRowStep;
-    EXPECT_GT(Changed(listed, added, NameArea(newRow)), 100)
-        << "the editor opened over the new row";
+    EXPECT_TRUE(editorAbovePlus(added)) << "the editor opened over the new row";
+    // The name typed shows in the editor before Return keeps it: the kept
+    // name is the picture that changes from this one as the editor goes.
     ASSERT_TRUE(session.Run("xdotool type --delay 40 Marigold"));
-    ASSERT_TRUE(session.Run("xdotool key Return"));
-    const QImage named = PaneShot(
+    const QImage typed = PaneShot(
         session, pane, [&](const QImage& shot) { return TextWidth(shot, NameArea(newRow)) > 40; });
+    ASSERT_TRUE(session.Run("xdotool key Return"));
+    const QImage named =
+        PaneShot(session, pane,
+                 [&](const QImage& shot)
+                 {
+                     return Changed(typed, shot, NameArea(newRow)) > 100 &&
+                            TextWidth(shot, NameArea(newRow)) > 40;
+                 });
+    EXPECT_GT(Changed(typed, named, NameArea(newRow)), 100) << "the editor went with Return";
     const int nameWidth = TextWidth(named, NameArea(newRow));
     EXPECT_GT(nameWidth, 40) << "the whole typed name shows, not one letter of it";
 
