@@ -370,6 +370,9 @@ long CQK3LayerCanvasPane::HandleLocalButton(CQK2Control* control)
         for (long k = 0; k < TileCount(); ++k)
             CCanvasPresetTile::Tint(TileButton(k)->Root(), TileButton(k) == control, InterfaceColour(), 0);
         (void)SetOverrideState(1, 1);
+        // The preview was drawn with the preset's paper while the layer still
+        // followed the painting's, that is white: it shows the stroke now.
+        (void)UpdateLocalPreview(1);
         // Switching on whitened the tiles: the chosen one shows again.
         CCanvasPresetTile::Tint(control->Root(), true, InterfaceColour(), 1);
         if (CQK3ResourceCollection* collection = Collection())

@@ -8,7 +8,9 @@
 
 #include "CCanvasInfo.h"
 #include "CCanvasPresetTile.h"
+#include "CCrayonNew.h"
 #include "CDialogService.h"
+#include "CFakeBackbone.h"
 #include "CHeadlessDialogService.h"
 #include "CImNav.h"
 #include "CImNav8.h"
@@ -269,6 +271,25 @@ protected:
                     file && Utf8(file->FullName()) == name + ".canvaspreset")
                     return pane.TileButton(k);
         return nullptr;
+    }
+    // Pixels of a picture widget of the pane that are not white.
+    static long NotWhite(CQK3LayerCanvasPane* pane, int32_t id)
+    {
+        auto* widget = dynamic_cast<CImWidget*>(pane->Contents()->FindByID(id));
+        CImage* image = widget ? widget->Image() : nullptr;
+        void* pixels = nullptr;
+        if (!image || image->Lock(pixels) || !pixels)
+            return -1;
+        long n = 0;
+        for (int32_t y = 0; y < image->GetHeight(); ++y)
+        {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(pixels) +
+                                                                int64_t(y) * image->GetLockedRowBytes());
+            for (int32_t x = 0; x < image->GetWidth(); ++x)
+                n += row[x] != 0xFFFFFFFFu;
+        }
+        (void)image->Unlock();
+        return n;
     }
     static uint32_t TintOf(CQK2Button* tile)
     {
@@ -712,12 +733,28 @@ TEST_F(CCanvasPanesTest, OnlyAPictureFromTheGrainPickerReplacesTheLayersGrain)
 
 TEST_F(CCanvasPanesTest, APresetTileGivesTheLayerThatPresetsGrainScaleAndDepth)
 {
+    // A backbone that makes crayons, so that the preview paints.
+    CFakeBackbone crayons;
+    crayons.m_pForward = &m_Papers;
+    crayons.m_fnMakeTool = [](long type) -> CToolBaseFace*
+    {
+        if (type != 4902)
+            return nullptr;
+        auto* crayon = new CCrayonNew;
+        crayon->InitializeTool();
+        return crayon;
+    };
+    CScopedBackboneModule scopedCrayons{&crayons};
     CQK3LayerCanvasPane* pane = MakeLayerPane(0);
     ASSERT_EQ(pane->LocalPrepareForShow(0), 0);
     ASSERT_EQ(pane->Override(), 0);
+    EXPECT_EQ(NotWhite(pane, CQK3LayerCanvasPane::kPreviewID), 0) << "the layer follows the painting's paper";
     ASSERT_EQ(pane->HandleButton(TileOf(*pane, "Tinted")), 2);
     EXPECT_EQ(pane->Override(), 1);
     EXPECT_EQ(CPapers::FirstPixel(pane->Grain()), 0x20);
+    // The layer followed the painting's paper until the click: the preview
+    // shows the stroke on the preset's paper all the same.
+    EXPECT_GT(NotWhite(pane, CQK3LayerCanvasPane::kPreviewID), 100);
     EXPECT_FLOAT_EQ(pane->Scale(), 0.8f);
     EXPECT_FLOAT_EQ(pane->Depth(), -0.4f);
     EXPECT_NE(TintOf(TileOf(*pane, "Tinted")), 0xFFFFFFFFu);

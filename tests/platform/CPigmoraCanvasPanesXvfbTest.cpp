@@ -251,7 +251,11 @@ TEST(Pigmora, ALayersOwnCoarsePaperFromItsRowMenuTakesOnOKAloneAndOnlyForThatLay
         if (!ClickInPane(session, pane, kContents + kLayerPaperPage + *tile))
             return "no click";
         // The preview shows the stroke on the grain once it is chosen.
-        (void)PaneShot(session, pane, [&](const QImage& shot) { return Changed(shown, shot, QRect(10, 262 + 24, 120, 68)) > 20; });
+        const QRect preview(10, 262 + 24, 120, 68);
+        const QImage chosen =
+            PaneShot(session, pane, [&](const QImage& shot) { return Changed(shown, shot, preview) > 20; });
+        if (Changed(shown, chosen, preview) <= 20)
+            return "the preview did not show the stroke on the chosen paper";
         const QPoint press(pane.place.width() - button.x(), pane.place.height() - button.y());
         if (!ClickInPane(session, pane, press))
             return "no click";
