@@ -88,7 +88,8 @@ int TextWidth(const QImage& shot, const QRect& area)
     return right >= left ? right - left + 1 : 0;
 }
 
-// Scrolls the list down with the wheel until the plus widget shows.
+// Scrolls the list down with the wheel until the plus widget shows: one
+// turn reaches the end of the shipped swatches.
 std::optional<int> ScrollToPlus(CPigmoraSession& session, const SPane& pane, QImage& shot)
 {
     const QPoint list = OnScreen(pane, kContents + QPoint(60, 60));
@@ -96,7 +97,7 @@ std::optional<int> ScrollToPlus(CPigmoraSession& session, const SPane& pane, QIm
     {
         (void)session.Run("xdotool windowraise " + std::to_string(pane.window));
         (void)session.Run("xdotool mousemove " + std::to_string(list.x()) + " " +
-                          std::to_string(list.y()) + " click --repeat 8 --delay 30 5");
+                          std::to_string(list.y()) + " click --repeat 24 --delay 30 5");
         shot = PaneShot(session, pane,
                         [](const QImage& s) { return RowOf(s, kPlusGrey).has_value(); });
         if (const std::optional<int> plus = RowOf(shot, kPlusGrey))
