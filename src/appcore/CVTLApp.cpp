@@ -114,13 +114,16 @@ long CVTLApp::LoadBaseFont()
         return r;
     if (long r = m_BaseFontIndex.SetupIndex(&m_fileBaseFont))
         return r;
-    if (long r = gCFont::LoadFromRes(gCString(u"QK3_BaseFont"), &m_fileBaseFont, &m_BaseFontIndex))
-        return r;
-    // The face joins the platform's fonts at once, so that it serves any
-    // text for which the machine has no font it can draw.
+    return gCFont::LoadFromRes(gCString(u"QK3_BaseFont"), &m_fileBaseFont, &m_BaseFontIndex);
+}
+
+void CVTLApp::JoinBaseFont()
+{
+    // The face joins the platform's fonts before the interface is made, so
+    // that it serves any text for which the machine has no font it can
+    // draw; a missing one was no error.
     gCFont* font = nullptr;
     (void)gCFont::UseFont(font, gCString(u"QK3_BaseFont"));
-    return 0;
 }
 
 long CVTLApp::MakeTempFolder()
@@ -195,6 +198,9 @@ long CVTLApp::Initialize(gCString paths)
     // and leaves them unlit rather than stopping the start.
     (void)CShinyWidget::SetDefaultLights();
     (void)DoSplash();
+    // Parsed once the splash shows, which the painter then sees sooner; the
+    // splash's own lines are drawn in a face of the system's.
+    JoinBaseFont();
     CVTLBackbone::RegisterPaintingTools();
     RegisterTextLayerMaker();
     // The streams' record writers (texture copies, stored thumbnails) reach

@@ -310,9 +310,10 @@ protected:
     // manager; their registrations go with them. Answers the code.
     long UnwindStart(long code);
     // The base font of the file string 202 names, when the file is there,
-    // its platform font made at once: 0, or the code of the opening or the
-    // loading.
+    // into the font pool: 0, or the code of the opening or the loading.
     long LoadBaseFont();
+    // The pooled base font's platform font made, when there is one.
+    void JoinBaseFont();
     // Makes the private folder of the run under $TMPDIR: 0, or 16.
     long MakeTempFolder();
     // Where the temporary names go on from; the first request seeds it

@@ -18,6 +18,7 @@
 #include "CVTLBackbone.h"
 #include "CVTLAppTestSupport.h"
 #include "StringTableBytes.h"
+#include "gCFont.h"
 #include "gCMemFile.h"
 
 namespace fs = std::filesystem;
@@ -189,6 +190,30 @@ TEST_F(CVTLAppTest, AJoinedTextIsSplitAtEveryPercentAndTrimmed)
     app.UI()->m_aDropped.clear();
     EXPECT_EQ(app.OSFilesDropped(List({u"/x%y.ptg"})), 0);
     EXPECT_EQ(app.UI()->m_aDropped, std::vector<std::vector<std::string>>({{"/x%y.ptg"}}));
+}
+
+// The base font is pooled by the resource start; its platform font is
+// made once the splash shows, so that the splash shows sooner.
+TEST_F(CVTLAppTest, TheBaseFontJoinsThePlatformsFontsOnceTheSplashShows)
+{
+    struct CSplashWatch : CTestApp
+    {
+        bool joinedAtSplash = true;
+        long DoSplash() override
+        {
+            joinedAtSplash = BaseFont() && BaseFont()->m_pFontRef;
+            return CTestApp::DoSplash();
+        }
+        static gCFont* BaseFont()
+        {
+            return dynamic_cast<gCFont*>(m_pApp->FindResourceByName(eResourcePoolFonts, gCString(u"QK3_BaseFont")));
+        }
+    } app;
+    ASSERT_EQ(app.InitResFile(), 0);
+    ASSERT_NE(CSplashWatch::BaseFont(), nullptr);
+    ASSERT_EQ(app.Initialize(gCString()), 0);
+    EXPECT_FALSE(app.joinedAtSplash);
+    EXPECT_NE(CSplashWatch::BaseFont()->m_pFontRef, nullptr);
 }
 
 TEST_F(CVTLAppTest, EmptyLaunchTextSendsNothing)
