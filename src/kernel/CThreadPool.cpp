@@ -193,23 +193,8 @@ void CThreadPool::CPoolThr::Run()
 // ---------------------------------------------------------------------------
 // CThreadPool
 
-namespace
-{
-// The processors this thread may run on (and the threads it makes, which
-// inherit its affinity), at least 1.
-long UsableProcessors()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-        if (const int count = CPU_COUNT(&set); count > 0)
-            return count;
-    return CThreadPool::CalculateProcessorCount();
-}
-} // namespace
-
 CThreadPool::CThreadPool(unsigned long limit)
-    : m_nLimit(limit < kHardLimit ? uint32_t(limit) : kHardLimit), m_nProcessors(UsableProcessors())
+    : m_nLimit(limit < kHardLimit ? uint32_t(limit) : kHardLimit), m_nProcessors(CalculateProcessorCount())
 {
 }
 
@@ -244,6 +229,13 @@ CThreadPool::~CThreadPool()
 
 long CThreadPool::CalculateProcessorCount()
 {
+    // A program confined to some processors (taskset, a container's cpuset)
+    // that made a worker for every processor online would crowd its few.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        if (const int count = CPU_COUNT(&set); count > 0)
+            return count;
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count < 1 ? 1 : count;
 }

@@ -177,7 +177,9 @@ public:
     long GetThreadCount();
     long GetIdleCount();
 
-    // The system's count of processors, never below 1.
+    // The processors the calling thread may run on (and the threads it
+    // makes, which inherit its affinity), else the system's count of
+    // processors online; never below 1.
     static long CalculateProcessorCount();
 
     // The pool thread the caller runs on, null on any other thread.

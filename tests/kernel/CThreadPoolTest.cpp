@@ -948,6 +948,25 @@ TEST_P(CThreadGroupProcessorTest, SameResultsWhateverTheProcessorCount)
 
 INSTANTIATE_TEST_SUITE_P(Processors, CThreadGroupProcessorTest, ::testing::Values(1, 2, 8));
 
+// The application's processor count, which sizes the renderer's and the
+// strokes' workers, is that of the processors the program may run on.
+TEST(CThreadPoolProcessorsTest, TheCountIsThatOfTheProcessorsTheProgramMayRunOn)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof(allowed), &allowed), 0);
+    const int usable = CPU_COUNT(&allowed);
+    EXPECT_EQ(CThreadPool::CalculateProcessorCount(), usable);
+    for (int count : {1, 2})
+    {
+        if (count > usable)
+            continue;
+        SCOPED_TRACE(count);
+        ConfineToProcessors confine(count);
+        EXPECT_EQ(CThreadPool::CalculateProcessorCount(), count);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The pool itself
 
