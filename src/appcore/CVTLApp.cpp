@@ -121,9 +121,12 @@ void CVTLApp::JoinBaseFont()
 {
     // The face joins the platform's fonts before the interface is made, so
     // that it serves any text for which the machine has no font it can
-    // draw; a missing one was no error.
+    // draw. A missing one was no error, and gets no substitute here.
+    const gCString name(u"QK3_BaseFont");
+    if (!FindResourceByName(eResourcePoolFonts, name))
+        return;
     gCFont* font = nullptr;
-    (void)gCFont::UseFont(font, gCString(u"QK3_BaseFont"));
+    (void)gCFont::UseFont(font, name);
 }
 
 long CVTLApp::MakeTempFolder()

@@ -216,6 +216,17 @@ TEST_F(CVTLAppTest, TheBaseFontJoinsThePlatformsFontsOnceTheSplashShows)
     EXPECT_NE(CSplashWatch::BaseFont()->m_pFontRef, nullptr);
 }
 
+// Without the base font's file the start goes on, and no other face is
+// pooled under its name.
+TEST_F(CVTLAppTest, WithoutTheBaseFontsFileNoFaceTakesItsName)
+{
+    fs::remove(m_Root / "Resources/BaseFont.grf");
+    CTestApp app;
+    ASSERT_EQ(app.InitResFile(), 0);
+    ASSERT_EQ(app.Initialize(gCString()), 0);
+    EXPECT_EQ(app.FindResourceByName(eResourcePoolFonts, gCString(u"QK3_BaseFont")), nullptr);
+}
+
 TEST_F(CVTLAppTest, EmptyLaunchTextSendsNothing)
 {
     CTestApp app;
