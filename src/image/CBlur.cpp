@@ -1370,6 +1370,223 @@ template <int N>
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + width - 8), Load8(values + width - 8));
     }
 }
+
+// --- The blur of an image up to 80 values wide, a row to a few vectors ---
+// As the sixteen's above, with each row held in R vectors side by side:
+// a pass along the row reads a value D lanes away in the vector itself or
+// the one before or after it (D vectors away at D of 16 or more), the first
+// value standing for those before the row and the last for those past it.
+// The image is never turned over, so the general form's two turns are
+// saved, and the passes along a row stay in registers.
+
+// Byte picks that move the eight values from a row's 8th last on into
+// lanes 8 - n on of a vector's low half, for a last vector of n values
+// (1 to 7), the lanes past the end taking the last.
+struct SLowPicks
+{
+    alignas(16) uint8_t pick[8][16];
+    SLowPicks()
+    {
+        for (int n = 1; n < 8; ++n)
+            for (int k = 0; k < 8; ++k)
+            {
+                const int from = k < n ? k + 8 - n : 7;
+                pick[n][2 * k] = uint8_t(2 * from);
+                pick[n][2 * k + 1] = uint8_t(2 * from + 1);
+            }
+    }
+};
+const SLowPicks kLowPicks;
+
+// Lane i of vector k of a row, D lanes before it and after it.
+template <int D, int R>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i BeforeIn(const __m256i (&x)[R], int k, __m256i first)
+{
+    if constexpr (D >= 16)
+        return k - D / 16 >= 0 ? x[k - D / 16] : first;
+    else
+    {
+        const __m256i prev = k > 0 ? x[k - 1] : first;
+        const __m256i low = _mm256_permute2x128_si256(x[k], prev, 0x03); // prev's high half, then x's low
+        if constexpr (D == 8)
+            return low;
+        else
+            return _mm256_alignr_epi8(x[k], low, 16 - 2 * D);
+    }
+}
+
+template <int D, int R>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i AfterIn(const __m256i (&x)[R], int k, __m256i last)
+{
+    if constexpr (D >= 16)
+        return k + D / 16 < R ? x[k + D / 16] : last;
+    else
+    {
+        const __m256i next = k + 1 < R ? x[k + 1] : last;
+        const __m256i high = _mm256_permute2x128_si256(x[k], next, 0x21); // x's high half, then next's low
+        if constexpr (D == 8)
+            return high;
+        else
+            return _mm256_alignr_epi8(high, x[k], 2 * D);
+    }
+}
+
+// The later passes along a row from distance D down to 1, the lanes past
+// the row's end set back to its last value after each pass but the last.
+template <int D, int R>
+[[gnu::target("avx2"), gnu::always_inline]] inline void LaterAlongWide(__m256i (&x)[R], __m256i first, __m256i last,
+                                                                      __m256i tail)
+{
+    if constexpr (D >= 1)
+    {
+        __m256i mixed[R];
+#pragma GCC unroll 8
+        for (int k = 0; k < R; ++k)
+            mixed[k] = LaterMix<true>(BeforeIn<D>(x, k, first), x[k], AfterIn<D>(x, k, last));
+        if constexpr (D > 1)
+            mixed[R - 1] = _mm256_blendv_epi8(mixed[R - 1], last, tail);
+#pragma GCC unroll 8
+        for (int k = 0; k < R; ++k)
+            x[k] = mixed[k];
+        LaterAlongWide<D / 2, R>(x, first, last, tail);
+    }
+}
+
+// The along passes of the blur (the widest at N) over every row of the
+// image into rows[0 ..), R vectors a row.
+template <int N, int R>
+[[gnu::target("avx2")]] void AlongRowsWide(const CImNav16& nav, int32_t width, int32_t height, uint32_t fraction,
+                                           __m256i* rows)
+{
+    const uint32_t w = fraction >> 2, c = 65536 - 2 * w;
+    const __m256i kc = _mm256_set1_epi16(int16_t(c)), kw = _mm256_set1_epi16(int16_t(w));
+    // The last vector's values, 1 to 16.
+    const int32_t lastCount = width - 16 * (R - 1);
+    const __m128i pick = lastCount >= 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(kRowPicks.pick[lastCount]))
+                                        : _mm_load_si128(reinterpret_cast<const __m128i*>(kLowPicks.pick[lastCount]));
+    const __m256i index = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i tail = _mm256_cmpgt_epi16(index, _mm256_set1_epi16(int16_t(lastCount - 1)));
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const uint16_t* const row = nav.Row(y);
+        const __m256i first = _mm256_set1_epi16(int16_t(row[0])), last = _mm256_set1_epi16(int16_t(row[width - 1]));
+        __m256i x[R];
+#pragma GCC unroll 8
+        for (int k = 0; k + 1 < R; ++k)
+            x[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 16 * k));
+        const uint16_t* const lastRow = row + 16 * (R - 1);
+        if (lastCount == 16)
+            x[R - 1] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lastRow));
+        else if (lastCount >= 8)
+            x[R - 1] = _mm256_inserti128_si256(_mm256_castsi128_si256(Load8(lastRow)),
+                                               _mm_shuffle_epi8(Load8(row + width - 8), pick), 1);
+        else
+            x[R - 1] = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_shuffle_epi8(Load8(row + width - 8), pick)),
+                                               _mm256_castsi256_si128(last), 1);
+        if (w != 0)
+        {
+            __m256i mixed[R];
+#pragma GCC unroll 8
+            for (int k = 0; k < R; ++k)
+                mixed[k] = FirstMix(BeforeIn<N>(x, k, first), x[k], AfterIn<N>(x, k, last), kc, kw);
+#pragma GCC unroll 8
+            for (int k = 0; k < R; ++k)
+                x[k] = mixed[k];
+            x[R - 1] = _mm256_blendv_epi8(x[R - 1], last, tail);
+        }
+        LaterAlongWide<N / 2, R>(x, first, last, tail);
+#pragma GCC unroll 8
+        for (int k = 0; k < R; ++k)
+            rows[ptrdiff_t(y) * R + k] = x[k];
+    }
+}
+
+// The passes down the columns of `height` rows of `vectors` vectors each,
+// held from rows[0] on, with `reach` rows before and after them in both
+// buffers; the buffer left holding the result.
+[[gnu::target("avx2")]] __m256i* DownRowsWide(__m256i* from, __m256i* to, int32_t height, int32_t vectors,
+                                              uint32_t reach, uint32_t fraction)
+{
+    const ptrdiff_t n = vectors;
+    for (ptrdiff_t k = 1; k <= ptrdiff_t(reach); ++k)
+        for (ptrdiff_t i = 0; i < n; ++i)
+        {
+            from[-k * n + i] = to[-k * n + i] = from[i];
+            from[(height - 1 + k) * n + i] = to[(height - 1 + k) * n + i] = from[(height - 1) * n + i];
+        }
+    const ptrdiff_t all = ptrdiff_t(height) * n;
+    const uint32_t w = fraction >> 2, c = 65536 - 2 * w;
+    if (w != 0)
+    {
+        const __m256i kc = _mm256_set1_epi16(int16_t(c)), kw = _mm256_set1_epi16(int16_t(w));
+        const ptrdiff_t d = ptrdiff_t(reach) * n;
+        for (ptrdiff_t i = 0; i < all; ++i)
+            to[i] = FirstMix(from[i - d], from[i], from[i + d], kc, kw);
+        std::swap(from, to);
+    }
+    for (uint32_t distance = reach >> 1; distance >= 1; distance >>= 1)
+    {
+        const ptrdiff_t d = ptrdiff_t(distance) * n;
+        for (ptrdiff_t i = 0; i < all; ++i)
+            to[i] = LaterMix<false>(from[i - d], from[i], from[i + d]);
+        std::swap(from, to);
+    }
+    return from;
+}
+
+// A vector's room, for the thread's buffers of rows.
+struct alignas(32) SVectorRoom
+{
+    uint16_t lanes[16];
+};
+
+// GaussianBlurSmall of an image 8 to 16 * R values wide and 8 to 80 high,
+// with the steps of its radius.
+template <int R> [[gnu::target("avx2")]] void BlurWide(CImNav16& nav, uint32_t step, uint32_t fraction)
+{
+    const int32_t width = nav.m_nWidth, height = nav.m_nHeight;
+    const uint32_t alongReach = Reach(uint32_t(width), step), downReach = Reach(uint32_t(height), step);
+    const uint32_t alongFraction = step > uint32_t(width) ? 65536 : fraction;
+    const uint32_t downFraction = step > uint32_t(height) ? 65536 : fraction;
+    // The rows with room for the passes down to read past either end; the
+    // thread's, kept for its next blur.
+    thread_local std::vector<SVectorRoom> room[2];
+    const size_t pad = size_t(downReach) * R, size = size_t(height) * R + 2 * pad;
+    for (std::vector<SVectorRoom>& buffer : room)
+        if (buffer.size() < size)
+            buffer.resize(size);
+    __m256i* const rows = reinterpret_cast<__m256i*>(room[0].data()) + pad;
+    __m256i* const spare = reinterpret_cast<__m256i*>(room[1].data()) + pad;
+    switch (alongReach)
+    {
+    case 1: AlongRowsWide<1, R>(nav, width, height, alongFraction, rows); break;
+    case 2: AlongRowsWide<2, R>(nav, width, height, alongFraction, rows); break;
+    case 4: AlongRowsWide<4, R>(nav, width, height, alongFraction, rows); break;
+    case 8: AlongRowsWide<8, R>(nav, width, height, alongFraction, rows); break;
+    case 16: AlongRowsWide<16, R>(nav, width, height, alongFraction, rows); break;
+    case 32: AlongRowsWide<32, R>(nav, width, height, alongFraction, rows); break;
+    default: AlongRowsWide<64, R>(nav, width, height, alongFraction, rows); break;
+    }
+    const __m256i* const result = DownRowsWide(rows, spare, height, R, downReach, downFraction);
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const uint16_t* const values = reinterpret_cast<const uint16_t*>(result + ptrdiff_t(y) * R);
+        uint16_t* const row = nav.Row(y);
+        if (width < 16)
+        {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row), Load8(values));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + width - 8), Load8(values + width - 8));
+            continue;
+        }
+        int32_t x = 0;
+        for (; x + 16 <= width; x += 16)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + x)));
+        if (x < width)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + width - 16),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + width - 16)));
+    }
+}
 #endif
 } // namespace
 
@@ -1396,6 +1613,18 @@ long CBlur::GaussianBlurSmall(CImNav16& nav, float radius)
     if (width >= 8 && width <= 16 && height >= 8 && height <= 16 && kMixHasAvx2 && m_fWideSmallLanes)
     {
         BlurSixteen(nav, step, fraction);
+        return 1;
+    }
+    if (width >= 8 && width <= 80 && height >= 8 && height <= 80 && kMixHasAvx2 && m_fWideSmallLanes)
+    {
+        switch ((width + 15) / 16)
+        {
+        case 1: BlurWide<1>(nav, step, fraction); break;
+        case 2: BlurWide<2>(nav, step, fraction); break;
+        case 3: BlurWide<3>(nav, step, fraction); break;
+        case 4: BlurWide<4>(nav, step, fraction); break;
+        default: BlurWide<5>(nav, step, fraction); break;
+        }
         return 1;
     }
 #endif

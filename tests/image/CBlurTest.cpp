@@ -340,6 +340,13 @@ TEST(CBlur, SmallFormGivesTheGeneralBytes)
             for (const float radius : {0.3f, 0.6f, 0.75f, 1.0f, 1.3f, 1.7f, 2.0f, 2.01f, 2.5f, 3.0f, 3.3f, 4.0f, 5.0f,
                                        6.6f, 8.0f, 8.8f, 11.3f, 16.0f, 23.0f, 40.0f})
                 cases.push_back({w, h, radius});
+    // Rows of two to five vectors, the last one full or holding one value
+    // to fifteen, at passes along them that reach within a vector, to the
+    // next and past the next.
+    for (const int32_t w : {17, 24, 31, 32, 33, 47, 54, 63, 64, 65, 79, 80})
+        for (const int32_t h : {8, 15, 54, 80})
+            for (const float radius : {0.6f, 2.01f, 3.3f, 8.8f, 16.0f, 23.0f, 40.0f, 90.0f})
+                cases.push_back({w, h, radius});
     uint32_t seed = 1;
     for (const SCase& c : cases)
         for (int sparse = 0; sparse < 2; ++sparse)
