@@ -1341,9 +1341,63 @@ template <int N>
     return from;
 }
 
+// The 16 values v · 65535 / most, rounded down: a real estimate, one off
+// at most (the quotient stays below 2^16, the estimate's error far below
+// 1), settled by the remainder, which lies within -most .. 2 · most and so
+// is exact in wrapping 32-bit arithmetic.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i StretchedEight(__m128i eight, __m256 scale, __m256i most,
+                                                                         __m256i mostLess1)
+{
+    const __m256i v = _mm256_cvtepu16_epi32(eight);
+    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(v), scale));
+    const __m256i r = _mm256_sub_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(65535)), _mm256_mullo_epi32(q, most));
+    q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_setzero_si256(), r)); // r < 0: one less
+    return _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, mostLess1));          // r >= most: one more
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Stretched(__m256i values, __m256 scale, __m256i most,
+                                                                    __m256i mostLess1)
+{
+    // The pack takes four of each half's eight in turn.
+    return _mm256_permute4x64_epi64(
+        _mm256_packus_epi32(StretchedEight(_mm256_castsi256_si128(values), scale, most, mostLess1),
+                            StretchedEight(_mm256_extracti128_si256(values, 1), scale, most, mostLess1)),
+        0xD8);
+}
+
+// The blurred rows of `vectors` vectors each, the last vector of a row
+// holding `lastCount` values (the lanes past them unused), stretched so
+// that the largest is 65535; left where every value is 0 or the largest
+// is 65535 already.
+template <int R> [[gnu::target("avx2")]] void StretchRows(__m256i* rows, int32_t height, int32_t lastCount)
+{
+    constexpr int32_t vectors = R;
+    const __m256i index = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i used = _mm256_cmpgt_epi16(_mm256_set1_epi16(int16_t(lastCount)), index);
+    const ptrdiff_t all = ptrdiff_t(height) * vectors;
+    __m256i largest = _mm256_setzero_si256();
+    for (ptrdiff_t i = 0; i < all; i += vectors)
+    {
+#pragma GCC unroll 8
+        for (int32_t k = 0; k + 1 < vectors; ++k)
+            largest = _mm256_max_epu16(largest, rows[i + k]);
+        largest = _mm256_max_epu16(largest, _mm256_and_si256(rows[i + vectors - 1], used));
+    }
+    // The largest is the complement of the complements' least.
+    const __m128i halves = _mm_max_epu16(_mm256_castsi256_si128(largest), _mm256_extracti128_si256(largest, 1));
+    const uint32_t most =
+        65535u - uint32_t(_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(halves, _mm_set1_epi16(-1)))) & 0xFFFF);
+    if (most == 0 || most == 65535)
+        return;
+    const __m256 scale = _mm256_set1_ps(65535.0f / float(most));
+    const __m256i m = _mm256_set1_epi32(int32_t(most)), mLess1 = _mm256_set1_epi32(int32_t(most) - 1);
+    for (ptrdiff_t i = 0; i < all; ++i)
+        rows[i] = Stretched(rows[i], scale, m, mLess1);
+}
+
 // GaussianBlurSmall of an image of 8 to 16 values either way, with the
 // steps of its radius.
-[[gnu::target("avx2")]] void BlurSixteen(CImNav16& nav, uint32_t step, uint32_t fraction)
+[[gnu::target("avx2")]] void BlurSixteen(CImNav16& nav, uint32_t step, uint32_t fraction, bool stretch)
 {
     const int32_t width = nav.m_nWidth, height = nav.m_nHeight;
     // A pass as wide as the lines or wider reads only the lines' ends: the
@@ -1361,7 +1415,9 @@ template <int N>
     case 8: AlongRows<8>(nav, width, height, alongFraction, rows); break;
     default: AlongRows<16>(nav, width, height, alongFraction, rows); break;
     }
-    const __m256i* const result = DownRows(rows, buffers[1] + 16, height, downReach, downFraction);
+    __m256i* const result = DownRows(rows, buffers[1] + 16, height, downReach, downFraction);
+    if (stretch)
+        StretchRows<1>(result, height, width);
     for (int32_t y = 0; y < height; ++y)
     {
         const uint16_t* const values = reinterpret_cast<const uint16_t*>(result + y);
@@ -1542,7 +1598,7 @@ struct alignas(32) SVectorRoom
 
 // GaussianBlurSmall of an image 8 to 16 * R values wide and 8 to 80 high,
 // with the steps of its radius.
-template <int R> [[gnu::target("avx2")]] void BlurWide(CImNav16& nav, uint32_t step, uint32_t fraction)
+template <int R> [[gnu::target("avx2")]] void BlurWide(CImNav16& nav, uint32_t step, uint32_t fraction, bool stretch)
 {
     const int32_t width = nav.m_nWidth, height = nav.m_nHeight;
     const uint32_t alongReach = Reach(uint32_t(width), step), downReach = Reach(uint32_t(height), step);
@@ -1567,7 +1623,9 @@ template <int R> [[gnu::target("avx2")]] void BlurWide(CImNav16& nav, uint32_t s
     case 32: AlongRowsWide<32, R>(nav, width, height, alongFraction, rows); break;
     default: AlongRowsWide<64, R>(nav, width, height, alongFraction, rows); break;
     }
-    const __m256i* const result = DownRowsWide(rows, spare, height, R, downReach, downFraction);
+    __m256i* const result = DownRowsWide(rows, spare, height, R, downReach, downFraction);
+    if (stretch)
+        StretchRows<R>(result, height, width - 16 * (R - 1));
     for (int32_t y = 0; y < height; ++y)
     {
         const uint16_t* const values = reinterpret_cast<const uint16_t*>(result + ptrdiff_t(y) * R);
@@ -1590,44 +1648,74 @@ template <int R> [[gnu::target("avx2")]] void BlurWide(CImNav16& nav, uint32_t s
 #endif
 } // namespace
 
+namespace
+{
+// The steps of the small blur's radius. They hang on the radius alone,
+// which the thread's last blur mostly had too (the blobs of a stroke at an
+// even pressure): they are kept for it, where each blur took a logarithm.
+void SmallSteps(float radius, uint32_t& step, uint32_t& fraction)
+{
+    thread_local float lastRadius = std::numeric_limits<float>::quiet_NaN();
+    thread_local uint32_t lastStep = 0, lastFraction = 0;
+    if (!(radius == lastRadius))
+    {
+        float real;
+        CBlur::LevelSteps(CBlur::Level(radius), lastStep, real, lastFraction);
+        lastRadius = radius;
+    }
+    step = lastStep;
+    fraction = lastFraction;
+}
+
+// The small blur (stretched where asked) of an image the vectors take, 8 to
+// 80 values either way: false, with the image left, for any other.
+bool BlurInVectors(CImNav16& nav, uint32_t step, uint32_t fraction, bool stretch)
+{
+#if defined(__SSE2__)
+    const int32_t width = nav.m_nWidth, height = nav.m_nHeight;
+    if (!kMixHasAvx2 || !CBlur::m_fWideSmallLanes || width < 8 || width > 80 || height < 8 || height > 80)
+        return false;
+    if (width <= 16 && height <= 16)
+    {
+        BlurSixteen(nav, step, fraction, stretch);
+        return true;
+    }
+    switch ((width + 15) / 16)
+    {
+    case 1: BlurWide<1>(nav, step, fraction, stretch); break;
+    case 2: BlurWide<2>(nav, step, fraction, stretch); break;
+    case 3: BlurWide<3>(nav, step, fraction, stretch); break;
+    case 4: BlurWide<4>(nav, step, fraction, stretch); break;
+    default: BlurWide<5>(nav, step, fraction, stretch); break;
+    }
+    return true;
+#else
+    (void)nav, (void)step, (void)fraction, (void)stretch;
+    return false;
+#endif
+}
+} // namespace
+
+bool CBlur::GaussianBlurSmallStretched(CImNav16& nav, float radius)
+{
+    if (!HasPixels(nav) || SmallRadius(radius))
+        return false;
+    uint32_t step, fraction;
+    SmallSteps(radius, step, fraction);
+    return BlurInVectors(nav, step, fraction, true);
+}
+
 long CBlur::GaussianBlurSmall(CImNav16& nav, float radius)
 {
     if (!HasPixels(nav))
         return 0;
     if (SmallRadius(radius))
         return 1;
-    // The steps hang on the radius alone, which the thread's last blur
-    // mostly had too (the blobs of a stroke at an even pressure): they are
-    // kept for it, where each blur took a logarithm.
-    thread_local float lastRadius = std::numeric_limits<float>::quiet_NaN();
-    thread_local uint32_t lastStep = 0, lastFraction = 0;
-    if (!(radius == lastRadius))
-    {
-        float real;
-        LevelSteps(Level(radius), lastStep, real, lastFraction);
-        lastRadius = radius;
-    }
-    const uint32_t step = lastStep, fraction = lastFraction;
+    uint32_t step, fraction;
+    SmallSteps(radius, step, fraction);
     const int32_t width = nav.m_nWidth, height = nav.m_nHeight;
-#if defined(__SSE2__)
-    if (width >= 8 && width <= 16 && height >= 8 && height <= 16 && kMixHasAvx2 && m_fWideSmallLanes)
-    {
-        BlurSixteen(nav, step, fraction);
+    if (BlurInVectors(nav, step, fraction, false))
         return 1;
-    }
-    if (width >= 8 && width <= 80 && height >= 8 && height <= 80 && kMixHasAvx2 && m_fWideSmallLanes)
-    {
-        switch ((width + 15) / 16)
-        {
-        case 1: BlurWide<1>(nav, step, fraction); break;
-        case 2: BlurWide<2>(nav, step, fraction); break;
-        case 3: BlurWide<3>(nav, step, fraction); break;
-        case 4: BlurWide<4>(nav, step, fraction); break;
-        default: BlurWide<5>(nav, step, fraction); break;
-        }
-        return 1;
-    }
-#endif
     const size_t w = size_t(width), h = size_t(height);
     // The passes along rows are those down the columns of the image turned
     // over, so both go down lines, and each pass is one run over the whole

@@ -79,6 +79,14 @@ public:
     // GaussianBlurSmall takes sixteen values at a time where the processor
     // has AVX2 unless a test clears this to run the narrower form.
     static inline bool m_fWideSmallLanes = true;
+    // GaussianBlurSmall's values then stretched so that the largest is
+    // 65535 (each v · 65535 / the largest, rounded down; an image of 0s, or
+    // one whose largest is 65535 already, left as blurred), in the blur's
+    // own run over the image, where the wide form takes it (AVX2, 8 to 80
+    // values either way, a radius that blurs): true then, and false with
+    // the image left where it does not, for the caller to blur and stretch
+    // apart.
+    static bool GaussianBlurSmallStretched(CImNav16& nav, float radius);
     static long GaussianBlurH(CImage16* image, float radius);
     static long GaussianBlurH(CImNav16& nav, float radius);
     static long GaussianBlurV(CImage16* image, float radius);

@@ -259,8 +259,7 @@ long CWaterColour::MakeDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRect
     // Built and normalised through the one navigator.
     if (!m_fFlatWash)
     {
-        BuildDiffuseMap(navs, b, rect, diffuse);
-        NormalizeMap(diffuse);
+        BuildDiffuseMap(navs, b, rect, diffuse, true);
     }
     return 0;
 }

@@ -131,8 +131,10 @@ public:
     // the whole well, where it is given.
     [[nodiscard]] long BlurPaintWell(const SBlob& blob, const CPaintCellMap::CPaintCellTileNav* whole = nullptr);
     // The diffuse map over the map square (the map locked by the caller):
-    // core, growth through wet paint, blur. The normalisation is apart.
-    void BuildDiffuseMap(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, CImNav16& map);
+    // core, growth through wet paint, blur, and NormalizeMap's
+    // normalisation where `normalise` asks.
+    void BuildDiffuseMap(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, CImNav16& map,
+                         bool normalise = false);
     // The map square's values scaled so that its largest is 65535.
     static void NormalizeMap(CImNav16& map);
     // The segment's diffusion map built and normalised (left empty for a

@@ -1551,7 +1551,7 @@ template <bool kRows> bool CWaterColour::SGrowth::Side(int32_t o, SChord& chord)
     return alive;
 }
 
-void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRect& rect, CImNav16& map)
+void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRect& rect, CImNav16& map, bool normalise)
 {
     // The core: a disc of half the blob's radius.
     const float cx = float(kCentre) + b.X - float(b.rX), cy = float(kCentre) + b.Y - float(b.rY);
@@ -1743,7 +1743,15 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
     }
     const float P = (m_segStart.m_Point.m_rPressure + m_segEnd.m_Point.m_rPressure) / 2.0f;
     const float radius = float(b.D) / float(b.u) * (b.r / 9.0f + std::min(6.0f, 20.0f * P * m_rSize));
+    // Normalised in the blur's own run over the map where its vector form
+    // takes it, which finds the largest value and scales the map before it
+    // stores it: the blur's store, the search and the scaling each went
+    // over the map's rows.
+    if (normalise && WaterColourRim::m_fVectorRows && CBlur::GaussianBlurSmallStretched(map, radius))
+        return;
     (void)CBlur::GaussianBlurSmall(map, radius); // a blur that cannot run leaves the map sharp
+    if (normalise)
+        NormalizeMap(map);
 }
 
 void CWaterColour::NormalizeMap(CImNav16& map)

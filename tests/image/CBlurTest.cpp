@@ -393,6 +393,94 @@ TEST(CBlur, SmallFormGivesTheGeneralBytes)
         }
 }
 
+// The stretched small form against the small form and a stretch apart
+// (v · 65535 / the largest, rounded down), on rows of one to five vectors:
+// noise, sparse discs, values far below 65535 (so the scale is large), an
+// image of 0s and one of 65535s, which are left as blurred; and the images
+// the vectors do not take, left as they were.
+TEST(CBlur, StretchedSmallFormGivesTheBlurStretched)
+{
+    enum EFill
+    {
+        eNoise,
+        eSparse,
+        eFaint,
+        eZeros,
+        eFull
+    };
+    struct SCase
+    {
+        int32_t w, h;
+        float radius;
+        EFill fill;
+        bool taken;
+    };
+    const SCase cases[] = {
+        {8, 8, 1.0f, eNoise, true},     {14, 14, 2.01f, eSparse, true},  {16, 13, 8.8f, eFaint, true},
+        {14, 14, 3.3f, eZeros, true},   {14, 14, 3.3f, eFull, true},     {17, 8, 0.6f, eNoise, true},
+        {33, 40, 16.0f, eSparse, true}, {54, 54, 8.8f, eSparse, true},   {54, 54, 8.8f, eFaint, true},
+        {63, 20, 3.3f, eNoise, true},   {80, 80, 6.6f, eSparse, true},   {80, 80, 40.0f, eFaint, true},
+        {54, 54, 2.0f, eZeros, true},   {79, 15, 23.0f, eFull, true},    {7, 8, 2.0f, eNoise, false},
+        {8, 7, 2.0f, eNoise, false},    {81, 20, 2.0f, eNoise, false},   {20, 81, 2.0f, eNoise, false},
+        {14, 14, 0.0f, eNoise, false},
+    };
+    uint32_t seed = 7;
+    for (const SCase& c : cases)
+    {
+        CImage16 blurred(c.w + 6, c.h + 4), stretched(c.w + 6, c.h + 4);
+        Noise(blurred, seed++);
+        const gCRect part(3, 2, 3 + c.w, 2 + c.h);
+        {
+            CImNav16 nav(&blurred, &part);
+            for (int32_t y = 0; y < nav.m_nHeight; ++y)
+                for (int32_t x = 0; x < nav.m_nWidth; ++x)
+                {
+                    uint16_t& v = nav.Row(y)[x];
+                    const int32_t dx = x - nav.m_nWidth / 2, dy = y - nav.m_nHeight / 3;
+                    const bool inside = dx * dx + dy * dy < c.w * c.h / 8;
+                    v = c.fill == eSparse ? (inside ? 65535 : 0)
+                        : c.fill == eFaint ? uint16_t(v % 300)
+                        : c.fill == eZeros ? 0
+                        : c.fill == eFull  ? 65535
+                                           : v;
+                }
+        }
+        {
+            CImNav16 from(&blurred), to(&stretched);
+            for (int32_t y = 0; y < from.m_nHeight; ++y)
+                std::copy(from.Row(y), from.Row(y) + from.m_nWidth, to.Row(y));
+        }
+        const Values before = Levels(stretched);
+        CImNav16 a(&blurred, &part), b(&stretched, &part);
+        ASSERT_EQ(CBlur::GaussianBlurSmallStretched(b, c.radius), c.taken) << c.w << "x" << c.h;
+        if (!c.taken)
+        {
+            EXPECT_EQ(Levels(stretched), before) << c.w << "x" << c.h;
+            continue;
+        }
+        ASSERT_EQ(CBlur::GaussianBlurSmall(a, c.radius), 1);
+        uint32_t most = 0;
+        for (int32_t y = 0; y < a.m_nHeight; ++y)
+            for (int32_t x = 0; x < a.m_nWidth; ++x)
+                most = std::max<uint32_t>(most, a.Row(y)[x]);
+        if (most != 0 && most != 65535)
+            for (int32_t y = 0; y < a.m_nHeight; ++y)
+                for (int32_t x = 0; x < a.m_nWidth; ++x)
+                    a.Row(y)[x] = uint16_t(uint64_t(a.Row(y)[x]) * 65535u / most);
+        EXPECT_EQ(Levels(stretched), Levels(blurred)) << c.w << "x" << c.h << " radius " << c.radius;
+    }
+    // Where a test clears the wide lanes the vectors take nothing.
+    CBlur::m_fWideSmallLanes = false;
+    CImage16 image(14, 14);
+    Noise(image, 3);
+    const Values before = Levels(image);
+    CImNav16 nav(&image);
+    const bool taken = CBlur::GaussianBlurSmallStretched(nav, 3.0f);
+    CBlur::m_fWideSmallLanes = true;
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(Levels(image), before);
+}
+
 TEST(CBlur, TinyRadiusChangesNothing)
 {
     CImage image(9, 7);
