@@ -665,25 +665,39 @@ struct SLinearBytes
 // the others as words, the step q = (|ld - ls| s + 32767) >> 16 from the high
 // and low halves of the 16-bit products, the from-linear bytes of all
 // channels looked up together. The alpha bytes go through the same steps
-// and are dropped.
-[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i AlphaBlend16Words(__m512i dst, __m512i src,
-                                                                                      const SLinearBytes& linear,
-                                                                                      __mmask16& over)
+// and are dropped. kN registers of sixteen pixels at once (over: bit j for
+// pixel j of them all), each step made for all before the next: the steps
+// of one register wait on each other (the lookups, the products, the
+// packing and the lookup back), and the processor's queue, filled with one
+// register's chain, found little else to run beside it.
+template <int kN>
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline void AlphaBlendWords(const __m512i* dst,
+                                                                                 const __m512i* src,
+                                                                                 const SLinearBytes& linear,
+                                                                                 __m512i* out, uint32_t& over)
 {
     const __mmask16 all = 0xFFFF;
-    const __m512i loD = Permute256(dst, linear.lo), hiD = Permute256(dst, linear.hi);
-    const __m512i loS = Permute256(src, linear.lo), hiS = Permute256(src, linear.hi);
     // Each pixel's source alpha as a 16-bit opacity (a × 257) in its four
     // words: the alpha byte twice.
     const __m512i alphaFirst = _mm512_maskz_broadcast_i32x4(all, _mm_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7));
     const __m512i alphaSecond =
         _mm512_maskz_broadcast_i32x4(all, _mm_setr_epi8(11, 11, 11, 11, 11, 11, 11, 11, 15, 15, 15, 15, 15, 15, 15, 15));
-    const __m512i ld[2] = {_mm512_unpacklo_epi8(loD, hiD), _mm512_unpackhi_epi8(loD, hiD)};
-    const __m512i ls[2] = {_mm512_unpacklo_epi8(loS, hiS), _mm512_unpackhi_epi8(loS, hiS)};
-    const __m512i opacity[2] = {_mm512_shuffle_epi8(src, alphaFirst), _mm512_shuffle_epi8(src, alphaSecond)};
-    __m512i index[2];
-#pragma GCC unroll 2
-    for (int half = 0; half < 2; ++half)
+    // Register r's channels as words in halves 2r and 2r + 1.
+    __m512i ld[2 * kN], ls[2 * kN], opacity[2 * kN], index[2 * kN];
+#pragma GCC unroll 4
+    for (int r = 0; r < kN; ++r)
+    {
+        const __m512i loD = Permute256(dst[r], linear.lo), hiD = Permute256(dst[r], linear.hi);
+        const __m512i loS = Permute256(src[r], linear.lo), hiS = Permute256(src[r], linear.hi);
+        ld[2 * r] = _mm512_unpacklo_epi8(loD, hiD);
+        ld[2 * r + 1] = _mm512_unpackhi_epi8(loD, hiD);
+        ls[2 * r] = _mm512_unpacklo_epi8(loS, hiS);
+        ls[2 * r + 1] = _mm512_unpackhi_epi8(loS, hiS);
+        opacity[2 * r] = _mm512_shuffle_epi8(src[r], alphaFirst);
+        opacity[2 * r + 1] = _mm512_shuffle_epi8(src[r], alphaSecond);
+    }
+#pragma GCC unroll 8
+    for (int half = 0; half < 2 * kN; ++half)
     {
         const __m512i diff = _mm512_abs_epi16(_mm512_sub_epi16(ld[half], ls[half]));
         const __m512i up = _mm512_mulhi_epu16(diff, opacity[half]), under = _mm512_mullo_epi16(diff, opacity[half]);
@@ -699,43 +713,84 @@ struct SLinearBytes
     // under 256, so that the packing saturates none.
     const __mmask32 words = ~__mmask32(0);
     const __m512i low8 = _mm512_set1_epi16(0xFF);
-    const __m512i low = _mm512_packus_epi16(_mm512_and_si512(index[0], low8), _mm512_and_si512(index[1], low8));
-    const __m512i high = _mm512_packus_epi16(_mm512_maskz_srli_epi16(words, index[0], 4),
-                                             _mm512_maskz_srli_epi16(words, index[1], 4));
-    const __m512i mix = _mm512_or_si512(SplitLookup(low, high, linear), _mm512_set1_epi32(int(0xFF000000u)));
+    __m512i low[kN], high[kN];
+#pragma GCC unroll 4
+    for (int r = 0; r < kN; ++r)
+    {
+        low[r] = _mm512_packus_epi16(_mm512_and_si512(index[2 * r], low8), _mm512_and_si512(index[2 * r + 1], low8));
+        high[r] = _mm512_packus_epi16(_mm512_maskz_srli_epi16(words, index[2 * r], 4),
+                                      _mm512_maskz_srli_epi16(words, index[2 * r + 1], 4));
+    }
     // The alphas compared as the pixels themselves: an alpha is 0 below
     // 2^24 and 255 from 255 × 2^24 on.
     const __m512i shown = _mm512_set1_epi32(1 << 24), opaque = _mm512_set1_epi32(int(0xFF000000u));
-    const __mmask16 none = _mm512_cmplt_epu32_mask(src, shown);
-    const __mmask16 whole = _mm512_cmpge_epu32_mask(src, opaque) | _mm512_cmplt_epu32_mask(dst, shown);
-    over = __mmask16(~(none | whole | _mm512_cmpge_epu32_mask(dst, opaque)));
-    return _mm512_mask_blend_epi32(none, _mm512_mask_blend_epi32(whole, mix, src), dst);
+    over = 0;
+#pragma GCC unroll 4
+    for (int r = 0; r < kN; ++r)
+    {
+        const __m512i mix = _mm512_or_si512(SplitLookup(low[r], high[r], linear), opaque);
+        const __mmask16 none = _mm512_cmplt_epu32_mask(src[r], shown);
+        const __mmask16 whole = _mm512_cmpge_epu32_mask(src[r], opaque) | _mm512_cmplt_epu32_mask(dst[r], shown);
+        over |= uint32_t(__mmask16(~(none | whole | _mm512_cmpge_epu32_mask(dst[r], opaque)))) << (16 * r);
+        out[r] = _mm512_mask_blend_epi32(none, _mm512_mask_blend_epi32(whole, mix, src[r]), dst[r]);
+    }
 }
 
-// The sixteen-pixel steps of AlphaBlendRowPermutes from pixel i on, of the
-// split form or not, until a step leaves lanes to the general over-composite:
-// that step's result is stored, its lanes come back in over and its base in
-// below, and the first pixel past it is returned (past the last step when
-// none does). The loop calls nothing, so that its constants stay in
-// registers: with the call to the general form in it, every step made them
-// again after the call's possible return.
+// The steps of AlphaBlendRowPermutes from pixel i on, of the split form or
+// not, until a step leaves lanes to the general over-composite: that step's
+// result is stored, its lanes come back in over (bit j: its pixel j) and its
+// bases in below, its first pixel in from, and the first pixel past it is
+// returned (past the last step when none does). The split form steps 32
+// pixels at a time while it can, the others and the rest 16. The loop calls
+// nothing, so that its constants stay in registers: with the call to the
+// general form in it, every step made them again after the call's possible
+// return.
 template <bool kSplit>
 [[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline int32_t AlphaBlendStepsPermutes(
     CPixel* dest, const CPixel* src, int32_t i, int32_t count, const SLinearBytes& linear,
-    const CPixel::CGammaTable& table, __mmask16& over, __m512i& below)
+    const CPixel::CGammaTable& table, uint32_t& over, int32_t& from, __m512i* below)
 {
+    if constexpr (kSplit)
+        for (; i + 32 <= count; i += 32)
+        {
+            const __m512i s[2] = {_mm512_loadu_si512(src + i), _mm512_loadu_si512(src + i + 16)};
+            if (!_mm512_test_epi32_mask(_mm512_or_si512(s[0], s[1]), _mm512_set1_epi32(int(0xFF000000u))))
+                continue;
+            const __m512i d[2] = {_mm512_loadu_si512(dest + i), _mm512_loadu_si512(dest + i + 16)};
+            __m512i r[2];
+            AlphaBlendWords<2>(d, s, linear, r, over);
+            _mm512_storeu_si512(dest + i, r[0]);
+            _mm512_storeu_si512(dest + i + 16, r[1]);
+            if (over)
+            {
+                below[0] = d[0];
+                below[1] = d[1];
+                from = i;
+                return i + 32;
+            }
+        }
     for (; i + 16 <= count; i += 16)
     {
         const __m512i s = _mm512_loadu_si512(src + i);
         if (!_mm512_test_epi32_mask(s, _mm512_set1_epi32(int(0xFF000000u))))
             continue;
         const __m512i d = _mm512_loadu_si512(dest + i);
-        const __m512i r =
-            kSplit ? AlphaBlend16Words(d, s, linear, over) : AlphaBlend16Permutes(d, s, linear, table, over);
-        _mm512_storeu_si512(dest + i, r);
-        if (over)
+        __m512i r;
+        uint32_t lanes;
+        if constexpr (kSplit)
+            AlphaBlendWords<1>(&d, &s, linear, &r, lanes);
+        else
         {
-            below = d;
+            __mmask16 general;
+            r = AlphaBlend16Permutes(d, s, linear, table, general);
+            lanes = general;
+        }
+        _mm512_storeu_si512(dest + i, r);
+        if (lanes)
+        {
+            below[0] = d;
+            over = lanes;
+            from = i;
             return i + 16;
         }
     }
@@ -751,15 +806,17 @@ template <bool kSplit>
     int32_t i = 0;
     for (;;)
     {
-        __mmask16 over = 0;
-        __m512i d = _mm512_setzero_si512();
-        i = linear.split ? AlphaBlendStepsPermutes<true>(dest, src, i, count, linear, table, over, d)
-                         : AlphaBlendStepsPermutes<false>(dest, src, i, count, linear, table, over, d);
+        uint32_t over = 0;
+        int32_t from = 0;
+        __m512i d[2] = {_mm512_setzero_si512(), _mm512_setzero_si512()};
+        i = linear.split ? AlphaBlendStepsPermutes<true>(dest, src, i, count, linear, table, over, from, d)
+                         : AlphaBlendStepsPermutes<false>(dest, src, i, count, linear, table, over, from, d);
         if (!over)
             break;
-        alignas(64) uint32_t below[16];
-        _mm512_store_si512(below, d);
-        OverLanes(dest + i - 16, src + i - 16, below, uint32_t(over), 16, table);
+        alignas(64) uint32_t below[32];
+        _mm512_store_si512(below, d[0]);
+        _mm512_store_si512(below + 16, d[1]);
+        OverLanes(dest + from, src + from, below, over, i - from, table);
     }
     for (; i + 8 <= count; i += 8)
     {
