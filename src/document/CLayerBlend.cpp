@@ -1059,60 +1059,113 @@ PIGMORA_AVX512 __m512 Unit16(__m512i c)
     return _mm512_fmadd_ps(_mm512_fnmadd_ps(q, _mm512_set1_ps(255.0f), x), r, q);
 }
 
-PIGMORA_AVX512 __m512i HueColours16(__m512i b, __m512i t, __mmask16& grey)
+// The colours of kN registers of sixteen pixels at once, each step made for
+// all before the next: one register's steps wait on each other, through two
+// divisions, and the processor found little else to run beside them.
+template <int kN> PIGMORA_AVX512 void HueColours16(const __m512i* b, const __m512i* t, __m512i* out, __mmask16* grey)
 {
     const __m512i bytes = _mm512_set1_epi32(0xFF);
-    const __m512i tr = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, t, 16), bytes);
-    const __m512i tg = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, t, 8), bytes);
-    const __m512i tb = _mm512_and_si512(t, bytes);
-    const __m512i thi = _mm512_maskz_max_epi32(kAll, tr, _mm512_maskz_max_epi32(kAll, tg, tb));
-    const __m512i tlo = _mm512_maskz_min_epi32(kAll, tr, _mm512_maskz_min_epi32(kAll, tg, tb));
-    grey = _mm512_cmpeq_epi32_mask(thi, tlo);
-    const __m512 red = Unit16(tr), green = Unit16(tg), blue = Unit16(tb);
-    // As HueColours8: the units of the largest and smallest channel are the
-    // largest and smallest unit.
-    const __m512 delta = _mm512_sub_ps(_mm512_maskz_max_ps(kAll, red, _mm512_maskz_max_ps(kAll, green, blue)),
-                                       _mm512_maskz_min_ps(kAll, red, _mm512_maskz_min_ps(kAll, green, blue)));
-    const __mmask16 redMax = _mm512_cmpeq_epi32_mask(tr, thi), greenMax = _mm512_cmpeq_epi32_mask(tg, thi);
-    const __m512 a = _mm512_mask_blend_ps(redMax, _mm512_mask_blend_ps(greenMax, red, blue), green);
-    const __m512 c = _mm512_mask_blend_ps(redMax, _mm512_mask_blend_ps(greenMax, green, red), blue);
-    const __m512 q = _mm512_div_ps(_mm512_sub_ps(a, c), delta);
-    __m512 h = _mm512_mask_blend_ps(redMax,
+    __m512 h[kN];
+#pragma GCC unroll 4
+    for (int r = 0; r < kN; ++r)
+    {
+        const __m512i tr = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, t[r], 16), bytes);
+        const __m512i tg = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, t[r], 8), bytes);
+        const __m512i tb = _mm512_and_si512(t[r], bytes);
+        const __m512i thi = _mm512_maskz_max_epi32(kAll, tr, _mm512_maskz_max_epi32(kAll, tg, tb));
+        const __m512i tlo = _mm512_maskz_min_epi32(kAll, tr, _mm512_maskz_min_epi32(kAll, tg, tb));
+        grey[r] = _mm512_cmpeq_epi32_mask(thi, tlo);
+        const __m512 red = Unit16(tr), green = Unit16(tg), blue = Unit16(tb);
+        // As HueColours8: the units of the largest and smallest channel are
+        // the largest and smallest unit.
+        const __m512 delta = _mm512_sub_ps(_mm512_maskz_max_ps(kAll, red, _mm512_maskz_max_ps(kAll, green, blue)),
+                                           _mm512_maskz_min_ps(kAll, red, _mm512_maskz_min_ps(kAll, green, blue)));
+        const __mmask16 redMax = _mm512_cmpeq_epi32_mask(tr, thi), greenMax = _mm512_cmpeq_epi32_mask(tg, thi);
+        const __m512 a = _mm512_mask_blend_ps(redMax, _mm512_mask_blend_ps(greenMax, red, blue), green);
+        const __m512 c = _mm512_mask_blend_ps(redMax, _mm512_mask_blend_ps(greenMax, green, red), blue);
+        const __m512 q = _mm512_div_ps(_mm512_sub_ps(a, c), delta);
+        h[r] = _mm512_mask_blend_ps(redMax,
                                     _mm512_mask_blend_ps(greenMax, _mm512_add_ps(q, _mm512_set1_ps(4.0f)),
                                                          _mm512_add_ps(q, _mm512_set1_ps(2.0f))),
                                     q);
-    h = _mm512_mul_ps(h, _mm512_set1_ps(0.16666667f));
-    h = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(h, _mm512_setzero_ps(), _CMP_LT_OQ), h,
-                             _mm512_add_ps(h, _mm512_set1_ps(1.0f)));
-
-    const __m512i br = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, b, 16), bytes);
-    const __m512i bg = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, b, 8), bytes);
-    const __m512i bb = _mm512_and_si512(b, bytes);
-    const __m512 bmax = Unit16(_mm512_maskz_max_epi32(kAll, br, _mm512_maskz_max_epi32(kAll, bg, bb)));
-    const __m512 bmin = Unit16(_mm512_maskz_min_epi32(kAll, br, _mm512_maskz_min_epi32(kAll, bg, bb)));
-    const __m512 sum = _mm512_add_ps(bmax, bmin);
+    }
     const __m512 half = _mm512_set1_ps(0.5f);
-    const __m512 lightness = _mm512_mul_ps(half, sum);
-    const __m512 spread = _mm512_sub_ps(bmax, bmin);
-    const __m512 den = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(lightness, half, _CMP_LT_OQ),
-                                            _mm512_sub_ps(_mm512_sub_ps(_mm512_set1_ps(2.0f), bmax), bmin), sum);
-    const __m512 saturation = _mm512_div_ps(spread, den);
-    const __m512 m2 = _mm512_mask_blend_ps(
-        _mm512_cmp_ps_mask(lightness, half, _CMP_LE_OQ),
-        _mm512_sub_ps(_mm512_add_ps(lightness, saturation), _mm512_mul_ps(lightness, saturation)),
-        _mm512_mul_ps(lightness, _mm512_add_ps(_mm512_set1_ps(1.0f), saturation)));
-    const __m512 m1 = _mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(2.0f), lightness), m2);
+    __m512 lightness[kN], spread[kN], saturation[kN];
+#pragma GCC unroll 4
+    for (int r = 0; r < kN; ++r)
+    {
+        h[r] = _mm512_mul_ps(h[r], _mm512_set1_ps(0.16666667f));
+        h[r] = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(h[r], _mm512_setzero_ps(), _CMP_LT_OQ), h[r],
+                                    _mm512_add_ps(h[r], _mm512_set1_ps(1.0f)));
+        const __m512i br = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, b[r], 16), bytes);
+        const __m512i bg = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, b[r], 8), bytes);
+        const __m512i bb = _mm512_and_si512(b[r], bytes);
+        const __m512 bmax = Unit16(_mm512_maskz_max_epi32(kAll, br, _mm512_maskz_max_epi32(kAll, bg, bb)));
+        const __m512 bmin = Unit16(_mm512_maskz_min_epi32(kAll, br, _mm512_maskz_min_epi32(kAll, bg, bb)));
+        const __m512 sum = _mm512_add_ps(bmax, bmin);
+        lightness[r] = _mm512_mul_ps(half, sum);
+        spread[r] = _mm512_sub_ps(bmax, bmin);
+        const __m512 den = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(lightness[r], half, _CMP_LT_OQ),
+                                                _mm512_sub_ps(_mm512_sub_ps(_mm512_set1_ps(2.0f), bmax), bmin), sum);
+        saturation[r] = _mm512_div_ps(spread[r], den);
+    }
     const __m512 third = _mm512_set1_ps(1.0f / 3.0f), one = _mm512_set1_ps(1.0f);
-    const __m512 hr = _mm512_add_ps(h, third), hb = _mm512_sub_ps(h, third);
-    const __m512i r8 = HlsByte16(HueValue16(
-        m1, m2, _mm512_mask_sub_ps(hr, _mm512_cmp_ps_mask(hr, one, _CMP_GE_OQ), hr, one)));
-    const __m512i g8 = HlsByte16(HueValue16(m1, m2, h));
-    const __m512i b8 = HlsByte16(HueValue16(
-        m1, m2, _mm512_mask_add_ps(hb, _mm512_cmp_ps_mask(hb, _mm512_setzero_ps(), _CMP_LT_OQ), hb, one)));
-    const __m512i colour = _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, r8, 16),
-                                           _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, g8, 8), b8));
-    const __m512i flat = _mm512_mullo_epi32(HlsByte16(lightness), _mm512_set1_epi32(0x010101));
-    return _mm512_mask_blend_epi32(_mm512_cmp_ps_mask(spread, _mm512_setzero_ps(), _CMP_EQ_OQ), colour, flat);
+#pragma GCC unroll 4
+    for (int r = 0; r < kN; ++r)
+    {
+        const __m512 m2 = _mm512_mask_blend_ps(
+            _mm512_cmp_ps_mask(lightness[r], half, _CMP_LE_OQ),
+            _mm512_sub_ps(_mm512_add_ps(lightness[r], saturation[r]), _mm512_mul_ps(lightness[r], saturation[r])),
+            _mm512_mul_ps(lightness[r], _mm512_add_ps(_mm512_set1_ps(1.0f), saturation[r])));
+        const __m512 m1 = _mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(2.0f), lightness[r]), m2);
+        const __m512 hr = _mm512_add_ps(h[r], third), hb = _mm512_sub_ps(h[r], third);
+        const __m512i r8 = HlsByte16(HueValue16(
+            m1, m2, _mm512_mask_sub_ps(hr, _mm512_cmp_ps_mask(hr, one, _CMP_GE_OQ), hr, one)));
+        const __m512i g8 = HlsByte16(HueValue16(m1, m2, h[r]));
+        const __m512i b8 = HlsByte16(HueValue16(
+            m1, m2, _mm512_mask_add_ps(hb, _mm512_cmp_ps_mask(hb, _mm512_setzero_ps(), _CMP_LT_OQ), hb, one)));
+        const __m512i colour = _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, r8, 16),
+                                               _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, g8, 8), b8));
+        const __m512i flat = _mm512_mullo_epi32(HlsByte16(lightness[r]), _mm512_set1_epi32(0x010101));
+        out[r] = _mm512_mask_blend_epi32(_mm512_cmp_ps_mask(spread[r], _mm512_setzero_ps(), _CMP_EQ_OQ), colour, flat);
+    }
+}
+
+// The pixels RowHueOverWide hands to the over-composite for kN times
+// sixteen pixels of a stretch, into x.
+template <int kN> PIGMORA_AVX512 void HueStretch16(const CPixel* dest, const CPixel* top, CPixel* x)
+{
+    __m512i b[kN], t[kN], rgb[kN];
+    __mmask16 grey[kN];
+#pragma GCC unroll 4
+    for (int r = 0; r < kN; ++r)
+    {
+        b[r] = _mm512_loadu_si512(dest + 16 * r);
+        t[r] = _mm512_loadu_si512(top + 16 * r);
+    }
+    HueColours16<kN>(b, t, rgb, grey);
+    const __m512i zero = _mm512_setzero_si512(), bytes = _mm512_set1_epi32(0xFF);
+    for (int r = 0; r < kN; ++r)
+    {
+        const __m512i at = _mm512_maskz_srli_epi32(kAll, t[r], 24), ab = _mm512_maskz_srli_epi32(kAll, b[r], 24);
+        const __mmask16 none = _mm512_cmpeq_epi32_mask(at, zero), bare = _mm512_cmpeq_epi32_mask(ab, zero);
+        // Transparent where the base stays; the top over a bare base.
+        __m512i p = _mm512_maskz_mov_epi32(__mmask16(~grey[r]), _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, at, 24), rgb[r]));
+        p = _mm512_maskz_mov_epi32(__mmask16(~none), _mm512_mask_blend_epi32(bare, p, t[r]));
+        _mm512_store_si512(x + 16 * r, p);
+        // A part-covered base: the colour moves toward the top's.
+        const __mmask16 partial = __mmask16(~(none | bare | grey[r] | _mm512_cmpeq_epi32_mask(ab, bytes)));
+        if (partial)
+        {
+            alignas(64) uint32_t colours[16];
+            _mm512_store_si512(colours, rgb[r]);
+            for (int j = 0; j < 16; ++j)
+                if (partial & (1u << j))
+                    x[16 * r + j] = CPixel(top[16 * r + j].A() << 24 |
+                                           TowardTop(colours[j], top[16 * r + j].Value(),
+                                                     UncoveredWeight(dest[16 * r + j].A())));
+        }
+    }
 }
 
 // RowHueOverAvx2 sixteen pixels at a time; returns the pixels done (a
@@ -1127,32 +1180,13 @@ PIGMORA_AVX512 __m512i HueColours16(__m512i b, __m512i t, __mmask16& grey)
     while (i + 16 <= count)
     {
         const int32_t n = std::min(kStretch, (count - i) & ~15);
-        for (int32_t k = 0; k < n; k += 16)
-        {
-            const __m512i b = _mm512_loadu_si512(dest + i + k);
-            const __m512i t = _mm512_loadu_si512(top + i + k);
-            __mmask16 grey;
-            const __m512i rgb = HueColours16(b, t, grey);
-            const __m512i zero = _mm512_setzero_si512(), bytes = _mm512_set1_epi32(0xFF);
-            const __m512i at = _mm512_maskz_srli_epi32(kAll, t, 24), ab = _mm512_maskz_srli_epi32(kAll, b, 24);
-            const __mmask16 none = _mm512_cmpeq_epi32_mask(at, zero), bare = _mm512_cmpeq_epi32_mask(ab, zero);
-            // Transparent where the base stays; the top over a bare base.
-            __m512i p = _mm512_maskz_mov_epi32(__mmask16(~grey), _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, at, 24), rgb));
-            p = _mm512_maskz_mov_epi32(__mmask16(~none), _mm512_mask_blend_epi32(bare, p, t));
-            _mm512_store_si512(x + k, p);
-            // A part-covered base: the colour moves toward the top's.
-            const __mmask16 partial = __mmask16(~(none | bare | grey | _mm512_cmpeq_epi32_mask(ab, bytes)));
-            if (partial)
-            {
-                alignas(64) uint32_t colours[16];
-                _mm512_store_si512(colours, rgb);
-                for (int j = 0; j < 16; ++j)
-                    if (partial & (1u << j))
-                        x[k + j] = CPixel(top[i + k + j].A() << 24 |
-                                          TowardTop(colours[j], top[i + k + j].Value(),
-                                                    UncoveredWeight(dest[i + k + j].A())));
-            }
-        }
+        int32_t k = 0;
+        for (; k + 64 <= n; k += 64)
+            HueStretch16<4>(dest + i + k, top + i + k, x + k);
+        for (; k + 32 <= n; k += 32)
+            HueStretch16<2>(dest + i + k, top + i + k, x + k);
+        if (k < n)
+            HueStretch16<1>(dest + i + k, top + i + k, x + k);
         AlphaBlendRowVector(dest + i, x, n, gamma);
         i += n;
     }

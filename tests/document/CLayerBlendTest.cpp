@@ -844,6 +844,43 @@ TEST(CLayerBlend, RowProceduresGiveTheSingleProceduresBytes)
     EXPECT_EQ(CLayerBlend::RowProc(0, 3), nullptr);
 }
 
+// Rows of every length up to 300, of the random pairs (bases of every alpha,
+// so that the part-covered bases and the general over-composite take lanes
+// of every step), give the single procedure's bytes in every form: the
+// vector loops step through a row by 64, 32, 16 and 8 pixels and singly, and
+// each length ends a row on another mix of them.
+TEST(CLayerBlend, RowProceduresOfEveryLengthGiveTheSingleProceduresBytes)
+{
+    constexpr int32_t kLongest = 300;
+    const auto pairs = RowPairs(4099u, size_t(kLongest));
+    for (long mode : {0L, 3L, 7L, 13L})
+    {
+        const CLayerBlend::RowBlendProc row = CLayerBlend::RowProc(mode, CLayerBlend::kFinalGammaAlphaBlend);
+        const Proc single = Procedure(mode, CLayerBlend::kFinalGammaAlphaBlend);
+        for (EForm form : kForms)
+            for (int32_t count = 1; count <= kLongest; ++count)
+            {
+                std::vector<CPixel> dest, top;
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    dest.emplace_back(pairs[size_t(i)].first);
+                    top.emplace_back(pairs[size_t(i)].second);
+                }
+                {
+                    CFormScope scope(form);
+                    row(dest.data(), top.data(), count, Gamma(), 0);
+                }
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    const auto [b, t] = pairs[size_t(i)];
+                    const uint32_t expected = (t >> 24) == 0 ? b : single(CPixel(b), CPixel(t), Gamma()).Value();
+                    ASSERT_EQ(Hex(dest[size_t(i)].Value()), Hex(expected))
+                        << "mode " << mode << FormName(form) << ", length " << count << ", pixel " << i;
+                }
+            }
+    }
+}
+
 // The over-composite's row form looks the from-linear table up in its split
 // form where the table has one, else whole: both, through tables of other
 // gammas too (one too steep for the split form), give the single
