@@ -665,16 +665,16 @@ struct SLinearBytes
 // the others as words, the step q = (|ld - ls| s + 32767) >> 16 from the high
 // and low halves of the 16-bit products, the from-linear bytes of all
 // channels looked up together. The alpha bytes go through the same steps
-// and are dropped. kN registers of sixteen pixels at once (over: bit j for
-// pixel j of them all), each step made for all before the next: the steps
-// of one register wait on each other (the lookups, the products, the
-// packing and the lookup back), and the processor's queue, filled with one
-// register's chain, found little else to run beside it.
+// and are dropped. kN registers of sixteen pixels at once, at most four
+// (over: bit j for pixel j of them all), each step made for all before the
+// next: the steps of one register wait on each other (the lookups, the
+// products, the packing and the lookup back), and the processor's queue,
+// filled with one register's chain, found little else to run beside it.
 template <int kN>
 [[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline void AlphaBlendWords(const __m512i* dst,
                                                                                  const __m512i* src,
                                                                                  const SLinearBytes& linear,
-                                                                                 __m512i* out, uint32_t& over)
+                                                                                 __m512i* out, uint64_t& over)
 {
     const __mmask16 all = 0xFFFF;
     // Each pixel's source alpha as a 16-bit opacity (a × 257) in its four
@@ -731,44 +731,69 @@ template <int kN>
         const __m512i mix = _mm512_or_si512(SplitLookup(low[r], high[r], linear), opaque);
         const __mmask16 none = _mm512_cmplt_epu32_mask(src[r], shown);
         const __mmask16 whole = _mm512_cmpge_epu32_mask(src[r], opaque) | _mm512_cmplt_epu32_mask(dst[r], shown);
-        over |= uint32_t(__mmask16(~(none | whole | _mm512_cmpge_epu32_mask(dst[r], opaque)))) << (16 * r);
+        over |= uint64_t(__mmask16(~(none | whole | _mm512_cmpge_epu32_mask(dst[r], opaque)))) << (16 * r);
         out[r] = _mm512_mask_blend_epi32(none, _mm512_mask_blend_epi32(whole, mix, src[r]), dst[r]);
     }
+}
+
+// One step of AlphaBlendWords over kN times sixteen pixels, stored unless
+// no source pixel of them shows; true when it leaves lanes to the general
+// over-composite, which come back in over, their bases in below.
+template <int kN>
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline bool StepWords(CPixel* dest, const CPixel* src,
+                                                                           const SLinearBytes& linear, uint64_t& over,
+                                                                           __m512i* below)
+{
+    __m512i s[kN], d[kN], r[kN];
+    __m512i shows = _mm512_setzero_si512();
+    for (int k = 0; k < kN; ++k)
+    {
+        s[k] = _mm512_loadu_si512(src + 16 * k);
+        shows = _mm512_or_si512(shows, s[k]);
+    }
+    if (!_mm512_test_epi32_mask(shows, _mm512_set1_epi32(int(0xFF000000u))))
+        return false;
+    for (int k = 0; k < kN; ++k)
+        d[k] = _mm512_loadu_si512(dest + 16 * k);
+    AlphaBlendWords<kN>(d, s, linear, r, over);
+    for (int k = 0; k < kN; ++k)
+        _mm512_storeu_si512(dest + 16 * k, r[k]);
+    if (!over)
+        return false;
+    for (int k = 0; k < kN; ++k)
+        below[k] = d[k];
+    return true;
 }
 
 // The steps of AlphaBlendRowPermutes from pixel i on, of the split form or
 // not, until a step leaves lanes to the general over-composite: that step's
 // result is stored, its lanes come back in over (bit j: its pixel j) and its
 // bases in below, its first pixel in from, and the first pixel past it is
-// returned (past the last step when none does). The split form steps 32
-// pixels at a time while it can, the others and the rest 16. The loop calls
-// nothing, so that its constants stay in registers: with the call to the
-// general form in it, every step made them again after the call's possible
-// return.
+// returned (past the last step when none does). The split form steps 64
+// pixels at a time while it can, then 32, the others and the rest 16. The
+// loop calls nothing, so that its constants stay in registers: with the call
+// to the general form in it, every step made them again after the call's
+// possible return.
 template <bool kSplit>
 [[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline int32_t AlphaBlendStepsPermutes(
     CPixel* dest, const CPixel* src, int32_t i, int32_t count, const SLinearBytes& linear,
-    const CPixel::CGammaTable& table, uint32_t& over, int32_t& from, __m512i* below)
+    const CPixel::CGammaTable& table, uint64_t& over, int32_t& from, __m512i* below)
 {
     if constexpr (kSplit)
-        for (; i + 32 <= count; i += 32)
-        {
-            const __m512i s[2] = {_mm512_loadu_si512(src + i), _mm512_loadu_si512(src + i + 16)};
-            if (!_mm512_test_epi32_mask(_mm512_or_si512(s[0], s[1]), _mm512_set1_epi32(int(0xFF000000u))))
-                continue;
-            const __m512i d[2] = {_mm512_loadu_si512(dest + i), _mm512_loadu_si512(dest + i + 16)};
-            __m512i r[2];
-            AlphaBlendWords<2>(d, s, linear, r, over);
-            _mm512_storeu_si512(dest + i, r[0]);
-            _mm512_storeu_si512(dest + i + 16, r[1]);
-            if (over)
+    {
+        for (; i + 64 <= count; i += 64)
+            if (StepWords<4>(dest + i, src + i, linear, over, below))
             {
-                below[0] = d[0];
-                below[1] = d[1];
+                from = i;
+                return i + 64;
+            }
+        for (; i + 32 <= count; i += 32)
+            if (StepWords<2>(dest + i, src + i, linear, over, below))
+            {
                 from = i;
                 return i + 32;
             }
-        }
+    }
     for (; i + 16 <= count; i += 16)
     {
         const __m512i s = _mm512_loadu_si512(src + i);
@@ -776,7 +801,7 @@ template <bool kSplit>
             continue;
         const __m512i d = _mm512_loadu_si512(dest + i);
         __m512i r;
-        uint32_t lanes;
+        uint64_t lanes;
         if constexpr (kSplit)
             AlphaBlendWords<1>(&d, &s, linear, &r, lanes);
         else
@@ -806,17 +831,19 @@ template <bool kSplit>
     int32_t i = 0;
     for (;;)
     {
-        uint32_t over = 0;
+        uint64_t over = 0;
         int32_t from = 0;
-        __m512i d[2] = {_mm512_setzero_si512(), _mm512_setzero_si512()};
+        __m512i d[4];
         i = linear.split ? AlphaBlendStepsPermutes<true>(dest, src, i, count, linear, table, over, from, d)
                          : AlphaBlendStepsPermutes<false>(dest, src, i, count, linear, table, over, from, d);
         if (!over)
             break;
-        alignas(64) uint32_t below[32];
-        _mm512_store_si512(below, d[0]);
-        _mm512_store_si512(below + 16, d[1]);
-        OverLanes(dest + from, src + from, below, over, i - from, table);
+        alignas(64) uint32_t below[64];
+        for (int32_t k = 0; k < (i - from) / 16; ++k)
+            _mm512_store_si512(below + 16 * k, d[k]);
+        for (int32_t k = 0; k < i - from; k += 32)
+            OverLanes(dest + from + k, src + from + k, below + k, uint32_t(over >> k),
+                      std::min(32, i - from - k), table);
     }
     for (; i + 8 <= count; i += 8)
     {
