@@ -176,6 +176,8 @@ int32_t ByteLerp(int32_t a, int32_t b, int32_t w)
 class CMapRow
 {
 public:
+    // A row outside every map, for a caller that reads none.
+    CMapRow() : m_nWidth(0), m_nFy(0), m_fOutside(true) {}
     CMapRow(const CImNav16& map, int32_t y)
         : m_nWidth(map.m_nWidth), m_nFy(uint32_t(y >> 8) & 255),
           m_fOutside(y < -65536 || (y >> 16) >= map.m_nHeight)
@@ -395,6 +397,8 @@ namespace
 class CWellRow
 {
 public:
+    // A row outside every well, for a caller that reads none.
+    CWellRow() : m_nWidth(0), m_nFy(0), m_fOutside(true) {}
     CWellRow(const CPaintCellMap::CPaintCellTileNav& well, int32_t y)
         : m_nWidth(well.m_nWidth), m_nFy(int32_t(y >> 8) & 0xFF),
           m_fOutside(!well.m_pPixels || y < -65536 || (y >> 16) >= well.m_nHeight)
@@ -2317,7 +2321,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
         const int32_t my16 = rowFixedOf[row];
         // The blends' rows are read at a reduced scale alone: at full scale
         // they are made outside, which reads no line.
-        const CWellRow wellRow(well, fullScale ? std::numeric_limits<int32_t>::min() : my16);
+        const CWellRow wellRow = fullScale ? CWellRow() : CWellRow(well, my16);
         // At full scale the well row is the canvas row's offset from the
         // centre's, within the well.
         const int32_t whole = rowWholeOf[row];
@@ -2334,7 +2338,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
         {
             // The map's strength at each column, less the paper height:
             // raised paper needs more of the map.
-            const CMapRow mapRow(map, fullScale ? std::numeric_limits<int32_t>::min() : my16);
+            const CMapRow mapRow = fullScale ? CMapRow() : CMapRow(map, my16);
             const uint16_t* const mapLine = fullScale ? map.Row(whole) : nullptr;
             // The paper's row only where its grain is read.
             std::optional<CPaperGrain::CRow> paperRow;
