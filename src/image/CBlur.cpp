@@ -1341,6 +1341,96 @@ template <int N>
     return from;
 }
 
+// The passes down the columns of `height` rows of R vectors each, held
+// from rows[0] on, with `reach` rows before and after them in both
+// buffers; the buffer left holding the result.
+//
+// Between the passes the rows hold the values' complements (65535 - v):
+// there the mean of two rounded down, ~avg(~b, ~a), is one avg, and a
+// later pass's (b + 2s + a) >> 2, which is the mean of that mean and s
+// rounded down, becomes avg(avg(B, A), S) on the complements, where on the
+// values it took eight steps. The first pass turns the values over as it
+// writes them and the last turns them back. (The rows of a sixteen-wide
+// image are too few for the turning to pay: they keep DownRows.)
+template <bool FromComplements, bool ToComplements>
+[[gnu::target("avx2"), gnu::always_inline]] inline void DownPass(const __m256i* from, __m256i* to, ptrdiff_t all,
+                                                                 ptrdiff_t d)
+{
+    const __m256i ones = _mm256_set1_epi16(-1);
+    for (ptrdiff_t i = 0; i < all; ++i)
+    {
+        __m256i b = from[i - d], s = from[i], a = from[i + d];
+        if constexpr (!FromComplements)
+        {
+            b = _mm256_xor_si256(b, ones);
+            s = _mm256_xor_si256(s, ones);
+            a = _mm256_xor_si256(a, ones);
+        }
+        const __m256i mix = _mm256_avg_epu16(_mm256_avg_epu16(b, a), s);
+        to[i] = ToComplements ? mix : _mm256_xor_si256(mix, ones);
+    }
+}
+
+template <int R>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i* DownRowsWide(__m256i* from, __m256i* to, int32_t height,
+                                                                        uint32_t reach, uint32_t fraction)
+{
+    constexpr ptrdiff_t n = R;
+    const ptrdiff_t pad = ptrdiff_t(reach) * n;
+    const ptrdiff_t all = ptrdiff_t(height) * n;
+    const __m256i ones = _mm256_set1_epi16(-1);
+    // The first pass reads the values past the ends from `from` and the
+    // second their complements from `to`.
+    for (ptrdiff_t k = 1; k <= ptrdiff_t(reach); ++k)
+#pragma GCC unroll 8
+        for (ptrdiff_t i = 0; i < n; ++i)
+        {
+            from[-k * n + i] = from[i];
+            to[-k * n + i] = _mm256_xor_si256(from[i], ones);
+            from[(height - 1 + k) * n + i] = from[(height - 1) * n + i];
+            to[(height - 1 + k) * n + i] = _mm256_xor_si256(from[(height - 1) * n + i], ones);
+        }
+    const uint32_t w = fraction >> 2, c = 65536 - 2 * w;
+    bool values = true; // `from` holds the values, not their complements
+    // After the first pass the buffer it read is written by the second and
+    // read by the third: its rows past the ends become complements too.
+    auto turned = [&]
+    {
+        if (values)
+        {
+            std::copy(from - pad, from, to - pad);
+            std::copy(from + all, from + all + pad, to + all);
+        }
+        values = false;
+    };
+    if (w != 0)
+    {
+        const __m256i kc = _mm256_set1_epi16(int16_t(c)), kw = _mm256_set1_epi16(int16_t(w));
+        const ptrdiff_t d = pad;
+        const __m256i flip = reach > 1 ? ones : _mm256_setzero_si256();
+        for (ptrdiff_t i = 0; i < all; ++i)
+            to[i] = _mm256_xor_si256(FirstMix(from[i - d], from[i], from[i + d], kc, kw), flip);
+        std::swap(from, to);
+        turned();
+    }
+    for (uint32_t distance = reach >> 1; distance >= 1; distance >>= 1)
+    {
+        const ptrdiff_t d = ptrdiff_t(distance) * n;
+        const bool last = distance == 1;
+        if (values && last)
+            DownPass<false, false>(from, to, all, d);
+        else if (values)
+            DownPass<false, true>(from, to, all, d);
+        else if (last)
+            DownPass<true, false>(from, to, all, d);
+        else
+            DownPass<true, true>(from, to, all, d);
+        std::swap(from, to);
+        turned();
+    }
+    return from;
+}
+
 // The 16 values v · 65535 / most, rounded down: a real estimate, one off
 // at most (the quotient stays below 2^16, the estimate's error far below
 // 1), settled by the remainder, which lies within -most .. 2 · most and so
@@ -1557,39 +1647,6 @@ template <int N, int R>
     }
 }
 
-// The passes down the columns of `height` rows of `vectors` vectors each,
-// held from rows[0] on, with `reach` rows before and after them in both
-// buffers; the buffer left holding the result.
-[[gnu::target("avx2")]] __m256i* DownRowsWide(__m256i* from, __m256i* to, int32_t height, int32_t vectors,
-                                              uint32_t reach, uint32_t fraction)
-{
-    const ptrdiff_t n = vectors;
-    for (ptrdiff_t k = 1; k <= ptrdiff_t(reach); ++k)
-        for (ptrdiff_t i = 0; i < n; ++i)
-        {
-            from[-k * n + i] = to[-k * n + i] = from[i];
-            from[(height - 1 + k) * n + i] = to[(height - 1 + k) * n + i] = from[(height - 1) * n + i];
-        }
-    const ptrdiff_t all = ptrdiff_t(height) * n;
-    const uint32_t w = fraction >> 2, c = 65536 - 2 * w;
-    if (w != 0)
-    {
-        const __m256i kc = _mm256_set1_epi16(int16_t(c)), kw = _mm256_set1_epi16(int16_t(w));
-        const ptrdiff_t d = ptrdiff_t(reach) * n;
-        for (ptrdiff_t i = 0; i < all; ++i)
-            to[i] = FirstMix(from[i - d], from[i], from[i + d], kc, kw);
-        std::swap(from, to);
-    }
-    for (uint32_t distance = reach >> 1; distance >= 1; distance >>= 1)
-    {
-        const ptrdiff_t d = ptrdiff_t(distance) * n;
-        for (ptrdiff_t i = 0; i < all; ++i)
-            to[i] = LaterMix<false>(from[i - d], from[i], from[i + d]);
-        std::swap(from, to);
-    }
-    return from;
-}
-
 // A vector's room, for the thread's buffers of rows.
 struct alignas(32) SVectorRoom
 {
@@ -1623,7 +1680,7 @@ template <int R> [[gnu::target("avx2")]] void BlurWide(CImNav16& nav, uint32_t s
     case 32: AlongRowsWide<32, R>(nav, width, height, alongFraction, rows); break;
     default: AlongRowsWide<64, R>(nav, width, height, alongFraction, rows); break;
     }
-    __m256i* const result = DownRowsWide(rows, spare, height, R, downReach, downFraction);
+    __m256i* const result = DownRowsWide<R>(rows, spare, height, downReach, downFraction);
     if (stretch)
         StretchRows<R>(result, height, width - 16 * (R - 1));
     for (int32_t y = 0; y < height; ++y)
