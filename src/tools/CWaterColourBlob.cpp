@@ -1342,8 +1342,9 @@ struct CWaterColour::SGrowth
     }
 
     // One side of the ring at offset o across it (-reach or reach): whether
-    // it grows on.
-    template <bool kRows> bool Side(int32_t o, SChord& chord);
+    // it grows on. kLanes: a row side at full scale of 16 pixels or more
+    // goes in vector lanes.
+    template <bool kRows, bool kLanes = false> bool Side(int32_t o, SChord& chord);
     // Whether each side of the ring at `reach`, its pixels all set
     // already, grows on and sets nothing: its line and its offsets lie in
     // the rectangle and the map, and the disc holds its middle offset, so
@@ -1370,7 +1371,7 @@ bool CWaterColour::SGrowth::Settled(int32_t reach) const
     return true;
 }
 
-template <bool kRows> bool CWaterColour::SGrowth::Side(int32_t o, SChord& chord)
+template <bool kRows, bool kLanes> bool CWaterColour::SGrowth::Side(int32_t o, SChord& chord)
 {
     constexpr bool horizontal = kRows;
     const SAxis& a = m_aAxes[kRows ? 0 : 1];
@@ -1495,6 +1496,11 @@ template <bool kRows> bool CWaterColour::SGrowth::Side(int32_t o, SChord& chord)
         const CPaintCell* const sideCells = m_Layer.At(firstX, firstY);
         if (!sideCells)
             return grow([](int32_t) { return false; });
+        // A row side's pixels, its inner row's and its cells lie side by
+        // side: sixteen at a time in the vector lanes.
+        if constexpr (horizontal && kLanes)
+            if (to - from >= 15)
+                return WaterColourRim::GrowRowAvx2(pixel, at, sideCells, to - from + 1) || alive;
         return grow([&](int32_t j) { return sideCells[(j - from) * cellStep].IsWet(); });
     }
     // The line's and the inner line's set pixels as bits (one before the
@@ -1737,14 +1743,24 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
             ++reach;
         first = std::max(first, reach);
     }
-    for (int32_t k = first; k < b.u / 2 && (top || bottom || left || right); ++k)
+    auto rings = [&](auto lanes)
     {
-        const int32_t reach = std::max(0, k);
-        top = top && growth.Side<true>(-reach, growth.m_aChords[0]);
-        bottom = bottom && growth.Side<true>(reach, growth.m_aChords[1]);
-        left = left && growth.Side<false>(-reach, growth.m_aChords[2]);
-        right = right && growth.Side<false>(reach, growth.m_aChords[3]);
-    }
+        for (int32_t k = first; k < b.u / 2 && (top || bottom || left || right); ++k)
+        {
+            const int32_t reach = std::max(0, k);
+            top = top && growth.Side<true, lanes>(-reach, growth.m_aChords[0]);
+            bottom = bottom && growth.Side<true, lanes>(reach, growth.m_aChords[1]);
+            left = left && growth.Side<false>(-reach, growth.m_aChords[2]);
+            right = right && growth.Side<false>(reach, growth.m_aChords[3]);
+        }
+    };
+    // The row sides at full scale go in vector lanes where they have 16
+    // pixels or more: ring k's sides have at most 2k + 1, and the rings
+    // stop short of u / 2, so a blob of 16 pixels or fewer has none.
+    if (!reduced && b.u > 16 && WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2())
+        rings(std::true_type());
+    else
+        rings(std::false_type());
     const float P = (m_segStart.m_Point.m_rPressure + m_segEnd.m_Point.m_rPressure) / 2.0f;
     const float radius = float(b.D) / float(b.u) * (b.r / 9.0f + std::min(6.0f, 20.0f * P * m_rSize));
     // Normalised in the blur's own run over the map where its vector form

@@ -1132,6 +1132,59 @@ PIGMORA_AVX2 void WellDownBytes(CPaintCell* row, int32_t n, const uint64_t* abov
     WellDownBytes<false>(rows[n - 1], n, above, below, self);
 }
 
+namespace
+{
+// The wet flags (bit 0 of the shine, bit 16 of a cell's second word) of
+// sixteen cells as lanes of 0xFFFF or 0, in the cells' order: the second
+// words of cells 0, 1, 4, 5 | 2, 3, 6, 7 and likewise from 8, the flag
+// moved to their top bit, which the signed pack keeps, then the pairs put
+// in order.
+PIGMORA_AVX2 __m256i WetLanes(const CPaintCell* cells, __m256i order)
+{
+    const float* const words = reinterpret_cast<const float*>(cells);
+    const __m256i low = _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_loadu_ps(words), _mm256_loadu_ps(words + 8), _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m256i high = _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_loadu_ps(words + 16), _mm256_loadu_ps(words + 24), _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m256i packed = _mm256_packs_epi32(_mm256_slli_epi32(low, 15), _mm256_slli_epi32(high, 15));
+    return _mm256_srai_epi16(_mm256_permutevar8x32_epi32(packed, order), 15);
+}
+
+// Sixteen pixels of a row side from pixels[i] on, as GrowRowAvx2 has it;
+// `dead` keeps the lanes so far with a pixel of 0 over a cell not wet.
+PIGMORA_AVX2 void GrowSixteen(uint16_t* pixels, const uint16_t* inner, const CPaintCell* cells, int32_t i,
+                              __m256i order, __m256i& dead)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+    const __m256i z0 = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(inner + i - 1)), zero);
+    const __m256i z1 = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(inner + i)), zero);
+    const __m256i z2 = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(inner + i + 1)), zero);
+    // Two of the three 0: fewer than two set.
+    const __m256i few = _mm256_or_si256(_mm256_and_si256(z0, z1), _mm256_and_si256(z2, _mm256_or_si256(z0, z1)));
+    const __m256i wet = WetLanes(cells + i, order);
+    const __m256i empty = _mm256_cmpeq_epi16(p, zero);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i),
+                        _mm256_or_si256(p, _mm256_andnot_si256(few, _mm256_and_si256(empty, wet))));
+    dead = _mm256_and_si256(dead, _mm256_andnot_si256(wet, empty));
+}
+} // namespace
+
+[[gnu::target("avx2")]] bool GrowRowAvx2(uint16_t* pixels, const uint16_t* inner, const CPaintCell* cells,
+                                         int32_t count)
+{
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    __m256i dead = _mm256_set1_epi16(-1);
+    // A second pass over a pixel sets nothing more and finds it set or its
+    // cell wet as the first did: the row's last sixteen may overlap.
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        GrowSixteen(pixels, inner, cells, i, order, dead);
+    if (i < count)
+        GrowSixteen(pixels, inner, cells, count - 16, order, dead);
+    return !_mm256_testc_si256(dead, _mm256_set1_epi16(-1));
+}
+
 void DiscRowsPortable(float X, float Y, float r, int32_t top, int32_t count, int32_t left, int32_t right,
                       int32_t* from, int32_t* to)
 {

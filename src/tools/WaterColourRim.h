@@ -221,6 +221,14 @@ uint32_t TakeUpEightAvx2(const CPaintCell* cells, const CPaintCell* wells, const
 constexpr int32_t kWellSide = 80;
 void WellBlurAvx2(CPaintCell* const* rows, int32_t n);
 
+// One row side of the diffuse map's growth at full scale, count pixels
+// (16 or more) from `pixels` on: a pixel still 0 becomes 65535 where two of
+// the three pixels of `inner` at its own place and either side of it are
+// set and cells[i] (the layer's cell under pixel i) is wet. Whether any
+// pixel was set before or any cell under a pixel that was 0 is wet: the
+// side's own growing on.
+bool GrowRowAvx2(uint16_t* pixels, const uint16_t* inner, const CPaintCell* cells, int32_t count);
+
 // The columns from[i] .. to[i] - 1 (within left .. right) of row top + i,
 // for `count` rows, that may hold cells of the disc of radius r about
 // (X, Y), where the loops test dx * dx + dy * dy < r * r in floats (dy the

@@ -1231,6 +1231,58 @@ TEST(CSprayMaths, TheWellSoftenedInVectorLanesIsThePortableForm)
         }
 }
 
+// A row side of the growth in vector lanes against the rule pixel by
+// pixel, for rows of 16 to 60 pixels, so that the last sixteen overlap
+// those before them by every amount: pixels, inner pixels and wet cells at
+// random and in runs, the pixels just past the row left.
+TEST(CSprayMaths, TheGrowthsRowSideInVectorLanesIsThePixelRule)
+{
+    if (!WaterColourRim::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 random(31);
+    for (int32_t count = 16; count <= 60; ++count)
+        for (int trial = 0; trial < 40; ++trial)
+        {
+            // How often a value is set: rows nearly all 0, nearly all set,
+            // or between.
+            const uint32_t odds = 1 + uint32_t(trial % 5) * 2;
+            auto set = [&] { return random() % 10 < odds; };
+            std::vector<uint16_t> pixels(size_t(count) + 2), inner(size_t(count) + 2);
+            std::vector<CPaintCell> cells(static_cast<size_t>(count));
+            for (uint16_t& p : pixels)
+                p = set() ? uint16_t(1 + random() % 65535) : 0;
+            for (uint16_t& p : inner)
+                p = set() ? uint16_t(1 + random() % 65535) : 0;
+            for (CPaintCell& cell : cells)
+            {
+                const uint64_t bits = uint64_t(random()) << 32 | random();
+                std::memcpy(static_cast<void*>(&cell), &bits, sizeof bits);
+                cell.m_nShine = uint8_t((cell.m_nShine & 0xFE) | (set() ? 1 : 0));
+            }
+            std::vector<uint16_t> expected = pixels;
+            bool alive = false;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                uint16_t& p = expected[size_t(i) + 1];
+                if (p)
+                {
+                    alive = true;
+                    continue;
+                }
+                const int nearby = (inner[size_t(i)] != 0) + (inner[size_t(i) + 1] != 0) + (inner[size_t(i) + 2] != 0);
+                if (cells[size_t(i)].IsWet())
+                {
+                    alive = true;
+                    if (nearby >= 2)
+                        p = 65535;
+                }
+            }
+            const bool grows = WaterColourRim::GrowRowAvx2(pixels.data() + 1, inner.data() + 1, cells.data(), count);
+            ASSERT_EQ(grows, alive) << count << " pixels, trial " << trial;
+            ASSERT_EQ(pixels, expected) << count << " pixels, trial " << trial;
+        }
+}
+
 struct SWaterCase
 {
     const char* name;
