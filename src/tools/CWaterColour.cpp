@@ -280,7 +280,9 @@ void CWaterColour::SegmentThreadEntry(void* data)
 {
     auto* work = static_cast<SSegmentWork*>(data);
     CWaterColour* tool = work->m_pTool;
-    tool->RunSegmentTasks(*work);
+    // The lane is held from the start: its gathering bands come first.
+    const long lane = TakeLane(*work);
+    tool->RunSegmentTasks(*work, lane);
     if (std::this_thread::get_id() == work->m_Owner)
         return;
     // The map takes this thread's wait for a spin's time or longer: past
@@ -290,24 +292,28 @@ void CWaterColour::SegmentThreadEntry(void* data)
         if (!wait.Spin())
             CThreadWait::Sleep(work->m_nGo, 0);
     if (work->m_nGo.load(std::memory_order_relaxed) == 1)
-        tool->RunBlobRecords(*work);
+        tool->RunBlobRecords(*work, lane);
 }
 
-void CWaterColour::RunSegmentTasks(SSegmentWork& work)
+void CWaterColour::RunSegmentTasks(SSegmentWork& work, long lane)
 {
-    for (long k = work.m_nNextTask.fetch_add(1, std::memory_order_relaxed); k < work.m_nTasks;
+    // Each band sets the bits of its own rows only. The lane's from the
+    // middle out, as the map's growth reads their wetness.
+    for (size_t i = 0; lane > 0 && i < m_aTakerBands.size(); ++i)
+        if (m_anTakerLane[i] == lane &&
+            std::atomic_ref<uint8_t>(m_afTakerTaken[i]).exchange(1, std::memory_order_relaxed) == 0)
+        {
+            const std::pair<int32_t, int32_t> band = m_aTakerBands[i];
+            m_Takers.Gather(m_ProtectData.m_pNavs->m_pLayerCells->m_pMap, band.first, band.second,
+                            WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2());
+            work.m_nTasksDone.fetch_add(1, std::memory_order_release);
+        }
+    const long turns = work.m_nTasks - long(m_aTakerBands.size());
+    for (long k = work.m_nNextTask.fetch_add(1, std::memory_order_relaxed); k < turns;
          k = work.m_nNextTask.fetch_add(1, std::memory_order_relaxed))
     {
         long task = k;
-        if (task < long(m_aTakerBands.size()))
-        {
-            // Each band sets the bits of its own rows only. First, from
-            // the middle out, as the map's growth reads their wetness.
-            const std::pair<int32_t, int32_t> band = m_aTakerBands[size_t(task)];
-            m_Takers.Gather(m_ProtectData.m_pNavs->m_pLayerCells->m_pMap, band.first, band.second,
-                            WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2());
-        }
-        else if (task -= long(m_aTakerBands.size()); work.m_fBlur && task-- == 0)
+        if (work.m_fBlur && task-- == 0)
             WellBlurThreadEntry(this);
         else if (task-- == 0)
             ProtectCanvasThreadEntry(&m_ProtectData); // from any thread: the locked form
@@ -325,6 +331,16 @@ void CWaterColour::RunSegmentTasks(SSegmentWork& work)
         }
         work.m_nTasksDone.fetch_add(1, std::memory_order_release);
     }
+}
+
+void CWaterColour::SkipTakerBands(SSegmentWork& work)
+{
+    long skipped = 0;
+    for (uint8_t& taken : m_afTakerTaken)
+        if (std::atomic_ref<uint8_t>(taken).exchange(1, std::memory_order_relaxed) == 0)
+            ++skipped;
+    if (skipped)
+        work.m_nTasksDone.fetch_add(skipped, std::memory_order_release);
 }
 
 namespace watercolour
@@ -357,11 +373,10 @@ long CWaterColour::TakeLane(SSegmentWork& work)
     return -1;
 }
 
-void CWaterColour::RunBlobRecords(SSegmentWork& work)
+void CWaterColour::RunBlobRecords(SSegmentWork& work, long lane)
 {
     SBlobThreadData* records = m_aBlobThreadData.GetData();
     std::atomic<uint8_t>* const taken = m_pBlobTaken.get();
-    const long lane = TakeLane(work);
     // The records first .. end: the lane's share from its start on, then
     // back from the share's start, wrapping round, so that what is left of
     // a share goes from its end, away from the lane still working on it.
@@ -450,7 +465,10 @@ long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
     m_Takers.m_fReady = false;
     if (!m_fDryPaint && navs && navs->m_pLayerCells)
     {
-        const int32_t h = rect.bottom - rect.top, per = int32_t(CWorkSplit::RowsPerJob(h, bands, 8));
+        // Twice as many bands as the split's, so that each lane has about
+        // two of its own.
+        const int32_t h = rect.bottom - rect.top,
+                      per = int32_t(CWorkSplit::RowsPerJob(h, 2 * bands, 8));
         m_Takers.Start(rect, per);
         for (int32_t row = 0; row < h; row += per)
             m_aTakerBands.emplace_back(row, std::min(per, h - row));
@@ -466,6 +484,28 @@ long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
     work.m_nTasks = (work.m_fBlur ? 3 : 2) + long(m_aPaperBands.size()) + long(m_aTakerBands.size());
     work.m_nSample = sampling;
     work.m_nCount = count;
+    const long processors =
+        std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
+    const long helpers =
+        std::min(std::max({work.m_nTasks, sampling, count - sampling}), processors) - 1;
+    work.m_nLanes = helpers + 1;
+    // Each gathering band to the lane whose share of the laying records
+    // (as RunBlobRecords cuts them) holds its middle row.
+    m_anTakerLane.assign(m_aTakerBands.size(), 0);
+    m_afTakerTaken.assign(m_aTakerBands.size(), 0);
+    {
+        const SBlobThreadData* jobs = m_aBlobThreadData.GetData();
+        const long laying = count - sampling;
+        for (size_t i = 0; i < m_aTakerBands.size() && laying > 0; ++i)
+        {
+            const int32_t row = m_aTakerBands[i].first + m_aTakerBands[i].second / 2;
+            long lane = 0;
+            while (lane + 1 < work.m_nLanes &&
+                   jobs[sampling + laying * (lane + 1) / work.m_nLanes].m_nFirstRow <= row)
+                ++lane;
+            m_anTakerLane[i] = lane;
+        }
+    }
     long r = 0;
     {
         // The workers take the tasks before the blob while this thread
@@ -473,16 +513,14 @@ long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
         // writes. The blob starts once all are done, before the layer
         // changes, and this thread has settled the paper extents.
         CThreadGroup group(CThreadPool::GetApplicationPool());
-        const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
-        const long helpers = std::min(std::max({work.m_nTasks, sampling, count - sampling}), processors) - 1;
-        work.m_nLanes = helpers + 1;
         for (long k = 0; k < helpers; ++k)
             if (group.RunThread(SegmentThreadEntry, &work))
                 break; // no job: what is left runs here
         m_fGrowthTakers = !m_aTakerBands.empty();
         r = MakeDiffuseMap(navs, b, rect);
         m_fGrowthTakers = false;
-        RunSegmentTasks(work);
+        RunSegmentTasks(work, 0);
+        SkipTakerBands(work);
         watercolour::WaitUntil([&work] { return work.m_nTasksDone.load(std::memory_order_acquire) >= work.m_nTasks; });
         FinishPaperExtents(first);
         m_Takers.m_fReady = !m_aTakerBands.empty();
@@ -495,7 +533,7 @@ long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
         work.m_nGo.store(r ? 2 : 1, std::memory_order_release);
         CThreadWait::Wake(work.m_nGo, int(std::max(1L, helpers)));
         if (!r)
-            RunBlobRecords(work);
+            RunBlobRecords(work, 0);
         group.RunLeftAndWait();
         EndAcrossLines();
     }

@@ -250,9 +250,10 @@ private:
         // must not wait for what that thread does after it.
         std::thread::id m_Owner;
         // The tasks before the blob: the bands gathering the cells that
-        // may take paint up (and the wet cells), then the well's blur when
+        // may take paint up (and the wet cells), each taken by its lane,
+        // then, taken in turn from m_nNextTask, the well's blur when
         // m_fBlur, the protection, the columns' and rows' positions and
-        // the paper bands.
+        // the paper bands. m_nTasks counts them all.
         bool m_fBlur = false;
         long m_nTasks = 0;
         std::atomic<long> m_nNextTask{0};
@@ -272,14 +273,19 @@ private:
         std::atomic<uint64_t> m_nLanesHeld{1};
     };
     static void SegmentThreadEntry(void* data);
-    // The tasks before the blob taken in turn until none is left.
-    void RunSegmentTasks(SSegmentWork& work);
+    // The tasks before the blob: the gathering bands of this thread's
+    // lane (none for lane 0, the thread building the map, or -1), then
+    // the rest taken in turn until none is left.
+    void RunSegmentTasks(SSegmentWork& work, long lane);
+    // The gathering bands no lane took, done without gathering: their
+    // rows are read by the sampling itself. Once the map is built.
+    void SkipTakerBands(SSegmentWork& work);
     // The blob bands until none is left, the sampling's, then the
     // laying's: a thread takes first those of its lane's share of each,
     // then those left over from the others'. A laying band only once
     // every sampling band is done (all are taken by then, so each is
     // running or over), and none when one of them failed.
-    void RunBlobRecords(SSegmentWork& work);
+    void RunBlobRecords(SSegmentWork& work, long lane);
     // The lane of this thread in work, -1 for none.
     static long TakeLane(SSegmentWork& work);
     // The blob records for `bands`: the sampling's count in `sampling`,
@@ -394,7 +400,8 @@ private:
     // column on, m_nWords words a row, the last a margin: gathered in bands
     // of rows on the workers while the map is built (the layer changes only
     // when the blob is laid), and read by the sampling bands once
-    // m_fReady is set; a segment on one thread finds them as it goes.
+    // m_fReady is set, in the rows of the bands gathered (the rest, and a
+    // segment on one thread, find them as they go).
     struct STakers
     {
         gCRect m_rcArea;
@@ -433,7 +440,16 @@ private:
         }
     };
     STakers m_Takers;
+    // The gathering bands (each m_Takers.m_nBandRows rows, from the
+    // rectangle's top), and the lane whose laying share holds each band's
+    // middle row: the thread laying those rows gathers them, from cells
+    // mostly still in its processor's cache, where bands gathered by
+    // whichever thread came moved the cells from processor to processor
+    // twice a blob. Each is taken once (a byte a band), by its lane or,
+    // untaken once the map is built, by no one.
     std::vector<std::pair<int32_t, int32_t>> m_aTakerBands;
+    std::vector<long> m_anTakerLane;
+    std::vector<uint8_t> m_afTakerTaken;
     // The map's growth reads the layer's wetness from m_Takers where its
     // bands are gathered: while a split segment's map is built.
     bool m_fGrowthTakers = false;

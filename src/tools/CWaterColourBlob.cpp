@@ -1915,13 +1915,18 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     const bool plainRound = m >= 0.0f && m < 1.0e13f;
     std::unique_ptr<SRows> spareRows;
     const SRows& rows = RowsFor(b, rect, spareRows);
-    const bool gathered = m_Takers.m_fReady && m_Takers.m_rcArea == rect;
+    // Rows of bands no lane gathered are read here.
+    const bool takersReady = m_Takers.m_fReady && m_Takers.m_rcArea == rect;
     // The well row never falls from one canvas row to the next, so the
     // rows that take up paint into this band's well rows lie together.
     const std::vector<int32_t>& wellRowOf = rows.m_Lines.m_anWell;
     const size_t rowFirst = size_t(std::lower_bound(wellRowOf.begin(), wellRowOf.end(), firstWellRow) - wellRowOf.begin());
     const size_t rowEnd =
         size_t(std::lower_bound(wellRowOf.begin(), wellRowOf.end(), firstWellRow + wellRows) - wellRowOf.begin());
+    // Mostly every row of the band is gathered, and then no row asks.
+    const bool allGathered =
+        takersReady && rowFirst < rowEnd &&
+        m_Takers.Gathered(rect.top + int32_t(rowFirst), rect.top + int32_t(rowEnd) - 1);
     // At a reduced scale the canvas rows over one well row meet the same
     // well cells, and a well cell that took up paint for the first of them
     // takes nothing more: the columns (from the rectangle's left) whose
@@ -2014,6 +2019,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
             const int32_t x0 = fromOf[row], x1 = toOf[row];
             if (x0 >= x1)
                 continue;
+            const bool gathered = allGathered || (takersReady && m_Takers.Gathered(y, y));
             // At full scale the map row is the canvas row's offset from the
             // centre's, within the map.
             const uint16_t* const mapLine = fullScale ? map.Row(rowWholeOf[row]) : nullptr;
