@@ -15,12 +15,15 @@
 // tool's stroke took (the process's minor faults over it). Run with
 // --benchmark_repetitions=5 --benchmark_report_aggregates_only=true and read
 // the medians. Without the anchor library the counters hold the tool's
-// figures only.
+// figures only. BM_WorkersBesideOne times each stroke on 2, 4 or 8 workers
+// beside the same stroke on one, in the same iteration: the speed-up to read
+// on a machine whose processors' speed changes.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -275,15 +278,68 @@ void BM_Stroke(benchmark::State& state)
     CAppBase::m_nProcessorCount = 1;
 }
 
-void Arguments(benchmark::internal::Benchmark* b)
+// The same stroke on the given workers and on one, in turn within each
+// iteration (which goes first alternates), so that both meet the same
+// processors: on a machine whose processors change speed from one second to
+// the next, runs of the two a second apart differ by more than the workers
+// do. The iteration's time is the stroke on the workers; the counters give
+// both strokes' milliseconds and the speed-up (one worker's time over the
+// workers'; under 1 the workers are slower).
+void BM_WorkersBesideOne(benchmark::State& state)
+{
+    SStrokeScene& scene = Scene();
+    const STool& entry = Tools()[size_t(state.range(0))];
+    const float width = float(state.range(1));
+    const long workers = state.range(2);
+    CAppBase::m_fMultiThreadEnabled = 1;
+    double oneMs = 0.0, workersMs = 0.0;
+    float pixels = 0.0f;
+    bool workersFirst = false;
+    for (auto _ : state)
+    {
+        double ms[2] = {0.0, 0.0}; // one worker, the workers
+        for (int k = 0; k < 2; ++k)
+        {
+            const int which = workersFirst ? 1 - k : k;
+            CAppBase::m_nProcessorCount = which ? workers : 1;
+            scene.map->Zero();
+            ms[which] = ToolStroke(scene, entry, width, pixels);
+        }
+        workersFirst = !workersFirst;
+        if (ms[0] < 0.0 || ms[1] < 0.0)
+        {
+            state.SkipWithError("the stroke failed");
+            break;
+        }
+        state.SetIterationTime(ms[1] / 1000.0);
+        oneMs += ms[0];
+        workersMs += ms[1];
+    }
+    const double n = double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["one_ms"] = oneMs / n;
+    state.counters["workers_ms"] = workersMs / n;
+    if (workersMs > 0.0)
+        state.counters["speedup"] = oneMs / workersMs;
+    state.SetLabel(std::string(entry.name) + " " + std::to_string(int(std::lround(pixels))) + " px, " +
+                   std::to_string(workers) + " workers beside 1");
+    scene.map->Zero();
+    CAppBase::m_nProcessorCount = 1;
+}
+
+void Arguments(benchmark::internal::Benchmark* b, std::initializer_list<long> workerCounts)
 {
     for (long tool = 0; tool < long(Tools().size()); ++tool)
         for (long width : {10, 50, 200})
-            for (long workers : {1, 2, 4, 8})
+            for (long workers : workerCounts)
                 b->Args({tool, width, workers});
 }
 BENCHMARK(BM_Stroke)
-    ->Apply(Arguments)
+    ->Apply([](benchmark::internal::Benchmark* b) { Arguments(b, {1, 2, 4, 8}); })
+    ->ArgNames({"tool", "width", "workers"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_WorkersBesideOne)
+    ->Apply([](benchmark::internal::Benchmark* b) { Arguments(b, {2, 4, 8}); })
     ->ArgNames({"tool", "width", "workers"})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
