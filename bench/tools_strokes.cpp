@@ -236,13 +236,37 @@ CAnchor& Anchor()
 }
 #endif
 
+// What a stroke benchmark's arguments name: the tool, the width and the
+// workers.
+struct SStrokeArgs
+{
+    const STool& entry;
+    float width;
+    long workers;
+};
+
+SStrokeArgs ArgsOf(const benchmark::State& state)
+{
+    CAppBase::m_fMultiThreadEnabled = 1;
+    return {Tools()[size_t(state.range(0))], float(state.range(1)), state.range(2)};
+}
+
+// The label and the clean-up after a stroke benchmark.
+void Finish(benchmark::State& state, SStrokeScene& scene, const SStrokeArgs& args, float pixels, const char* more)
+{
+    state.SetLabel(std::string(args.entry.name) + " " + std::to_string(int(std::lround(pixels))) + " px, " +
+                   std::to_string(args.workers) + " workers" + more);
+    scene.map->Zero();
+    CAppBase::m_nProcessorCount = 1;
+}
+
 void BM_Stroke(benchmark::State& state)
 {
     SStrokeScene& scene = Scene();
-    const STool& entry = Tools()[size_t(state.range(0))];
-    const float width = float(state.range(1));
-    const long workers = state.range(2);
-    CAppBase::m_fMultiThreadEnabled = 1;
+    const SStrokeArgs args = ArgsOf(state);
+    const STool& entry = args.entry;
+    const float width = args.width;
+    const long workers = args.workers;
     CAppBase::m_nProcessorCount = workers;
     double toolMs = 0.0, anchorMs = 0.0, faults = 0.0;
     float pixels = 0.0f;
@@ -272,10 +296,7 @@ void BM_Stroke(benchmark::State& state)
         state.counters["anchor_ms"] = anchorMs / n;
         state.counters["ratio"] = toolMs / anchorMs;
     }
-    state.SetLabel(std::string(entry.name) + " " + std::to_string(int(std::lround(pixels))) + " px, " +
-                   std::to_string(workers) + " workers");
-    scene.map->Zero();
-    CAppBase::m_nProcessorCount = 1;
+    Finish(state, scene, args, pixels, "");
 }
 
 // The same stroke on the given workers and on one, in turn within each
@@ -288,10 +309,7 @@ void BM_Stroke(benchmark::State& state)
 void BM_WorkersBesideOne(benchmark::State& state)
 {
     SStrokeScene& scene = Scene();
-    const STool& entry = Tools()[size_t(state.range(0))];
-    const float width = float(state.range(1));
-    const long workers = state.range(2);
-    CAppBase::m_fMultiThreadEnabled = 1;
+    const SStrokeArgs args = ArgsOf(state);
     double oneMs = 0.0, workersMs = 0.0;
     float pixels = 0.0f;
     bool workersFirst = false;
@@ -301,9 +319,9 @@ void BM_WorkersBesideOne(benchmark::State& state)
         for (int k = 0; k < 2; ++k)
         {
             const int which = workersFirst ? 1 - k : k;
-            CAppBase::m_nProcessorCount = which ? workers : 1;
+            CAppBase::m_nProcessorCount = which ? args.workers : 1;
             scene.map->Zero();
-            ms[which] = ToolStroke(scene, entry, width, pixels);
+            ms[which] = ToolStroke(scene, args.entry, args.width, pixels);
         }
         workersFirst = !workersFirst;
         if (ms[0] < 0.0 || ms[1] < 0.0)
@@ -320,10 +338,7 @@ void BM_WorkersBesideOne(benchmark::State& state)
     state.counters["workers_ms"] = workersMs / n;
     if (workersMs > 0.0)
         state.counters["speedup"] = oneMs / workersMs;
-    state.SetLabel(std::string(entry.name) + " " + std::to_string(int(std::lround(pixels))) + " px, " +
-                   std::to_string(workers) + " workers beside 1");
-    scene.map->Zero();
-    CAppBase::m_nProcessorCount = 1;
+    Finish(state, scene, args, pixels, " beside 1");
 }
 
 void Arguments(benchmark::internal::Benchmark* b, std::initializer_list<long> workerCounts)
